@@ -1,0 +1,201 @@
+#include "client/core/Config.h"
+
+#include "client/core/Cipher.h"
+#include "client/core/Globals.h"
+#include "client/core/Helpers.h"
+#include "platform/ansi/Ansi.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+
+std::unique_ptr<IniFile> ConfigIni;
+
+namespace {
+
+constexpr char HexPrefix[] = "hex:";
+constexpr char MailScrambleByte = 0x05;
+
+// A strict whole number: optional sign and digits only.
+bool toWholeNumber(const QString &text, int &value)
+{
+    if (text.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!(c.isDigit() || (i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+')))))
+            return false;
+    }
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+// True when an INI line gives these bytes back exactly.
+bool survivesIniLine(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return true;
+    if (bytes.contains('\0') || bytes.contains('\r') || bytes.contains('\n'))
+        return false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    if (blank(bytes.front()) || blank(bytes.back()))
+        return false;
+    if (bytes.size() >= 2 && (bytes.front() == '"' || bytes.front() == '\'') && bytes.back() == bytes.front())
+        return false;
+    return !bytes.startsWith(HexPrefix);
+}
+
+}  // namespace
+
+QByteArray ConfigCipherKey()
+{
+    return QByteArrayLiteral(TAV_CONFIG_CIPHER_KEY);
+}
+
+QByteArray StoredPasswordValue(const QString &plainPassword)
+{
+    const QByteArray cipher = EncryptString(ansi::encode(plainPassword), ConfigCipherKey());
+    if (survivesIniLine(cipher))
+        return cipher;
+    return HexPrefix + cipher.toHex();
+}
+
+QString PasswordFromStoredValue(const QByteArray &stored)
+{
+    QByteArray cipher = stored;
+    if (stored.startsWith(HexPrefix)) {
+        const QByteArray digits = stored.mid(static_cast<qsizetype>(sizeof HexPrefix - 1));
+        const bool allHex = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        if (allHex && digits.size() % 16 == 0)
+            cipher = QByteArray::fromHex(digits);
+    }
+    return ansi::decode(DecryptString(cipher, ConfigCipherKey()));
+}
+
+bool WriteLoginPassword(const QString &plainPassword)
+{
+    if (!ConfigIni)
+        return false;
+    return ConfigIni->writeRaw(QStringLiteral("velbo"), QStringLiteral("Password"), StoredPasswordValue(plainPassword));
+}
+
+QString ReadConfigValue(const QString &key, const QString &section)
+{
+    if (!ConfigIni)
+        return {};
+    return ConfigIni->readString(section, key);
+}
+
+bool WriteConfigValue(const QString &key, const QString &value, const QString &section)
+{
+    if (!ConfigIni)
+        return false;
+    return ConfigIni->writeString(section, key, value);
+}
+
+QByteArray ScrambleMailPassword(const QByteArray &password)
+{
+    QByteArray out = password;
+    for (char &c : out)
+        c = static_cast<char>(c ^ MailScrambleByte);
+    return out;
+}
+
+QString MailAccountFilePath()
+{
+    return AppDir + QStringLiteral("Data/config.dat");
+}
+
+void LoadMailAccount()
+{
+    QFile f(MailAccountFilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QList<QByteArray> lines = f.readAll().split('\n');
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    while (lines.size() < 5)
+        lines.append(QByteArray());
+    MailAddress = ansi::decode(lines[0]);
+    MailPop3Host = ansi::decode(lines[1]);
+    MailSmtpHost = ansi::decode(lines[2]);
+    MailPassword = ansi::decode(ScrambleMailPassword(lines[3]));
+    MailKeepCopy = lines[4] == "Save";
+}
+
+bool LoadConfig(const QString &programDir)
+{
+    // 1. The program folder becomes the current folder.
+    AppDir = QDir(programDir).absolutePath();
+    if (!AppDir.endsWith(QLatin1Char('/')))
+        AppDir += QLatin1Char('/');
+    QDir::setCurrent(AppDir);
+
+    // 2. The INI file; a missing one reads as empty.
+    ConfigIni = std::make_unique<IniFile>(AppDir + QStringLiteral("app/Config.ini"));
+
+    // 3. The sixteen keys in order; the first key that must be a number and is not ends the read.
+    const QString velbo = QStringLiteral("velbo");
+    const QString playKind = QStringLiteral("PlayKind");
+    const QString duty = QStringLiteral("Duty");
+    auto text = [](const QString &section, const char *key) {
+        return ConfigIni->readString(section, QLatin1String(key));
+    };
+    CurrentUserName.clear();
+    CurrentPassword.clear();
+    CurrentDepartment.clear();
+    ConfigStyle = ConfigCloseAD = ConfigDutyOffDay = 0;
+    for (QString *value : {&ConfigHomePage, &ConfigSavePath, &ConfigMusicPath, &ConfigAudioKinds, &ConfigPlayLoop,
+                           &ConfigPlayRepeat, &ConfigDutyInTime, &ConfigDutyOutTime, &ConfigDutyServer, &ConfigMapURL})
+        value->clear();
+    for (QString *value : {&MailAddress, &MailPop3Host, &MailSmtpHost, &MailPassword})
+        value->clear();
+    MailKeepCopy = false;
+
+    bool complete = false;
+    [&] {
+        CurrentUserName = text(velbo, "UserName");
+        CurrentPassword = PasswordFromStoredValue(ConfigIni->readRaw(velbo, QStringLiteral("PassWord")));
+        CurrentDepartment = text(velbo, "Department");
+        if (!toWholeNumber(text(velbo, "Style"), ConfigStyle))
+            return;
+        ConfigHomePage = text(velbo, "HomePage");
+        ConfigSavePath = text(velbo, "SavePath");
+        if (!toWholeNumber(text(velbo, "CloseAD"), ConfigCloseAD))
+            return;
+        ConfigMusicPath = text(velbo, "MusicPath");
+        ConfigAudioKinds = text(playKind, "Audio");
+        ConfigPlayLoop = text(playKind, "Loop");
+        ConfigPlayRepeat = text(playKind, "Repeat");
+        ConfigDutyInTime = text(duty, "InTime");
+        ConfigDutyOutTime = text(duty, "OutTime");
+        if (!toWholeNumber(text(duty, "OffDay"), ConfigDutyOffDay))
+            return;
+        ConfigDutyServer = text(duty, "Server");
+        ConfigMapURL = text(velbo, "MAP");
+        complete = true;
+    }();
+
+    // 4. The mail account, also after an early stop.
+    LoadMailAccount();
+
+    // 5. Run-time flags.
+    AppClosing = false;
+    MailShowProgress = true;
+    SmtpSessionCount = 0;
+    MailReceiving = false;
+    DownloadBusy = false;
+    LastSeekTick = 0;
+    LoggedIn = false;
+    UpdateReady = false;
+
+    // 6, 7. Own address and signature identity.
+    LocalIP = DetectLocalIP();
+    SignerIdentity = QLatin1Char('(') + CurrentDepartment + QLatin1Char(')') + CurrentUserName;
+    return complete;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// app/Config.ini and the mail account file, loaded once at start-up into the globals of
+// Globals.h. After start-up the INI file is reached only through ReadConfigValue and
+// WriteConfigValue, which never throw.
+
+#include "platform/ini/IniFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+// The INI file object, made by LoadConfig and kept for the whole run.
+extern std::unique_ptr<IniFile> ConfigIni;
+
+// Key of the login-password cipher: a setting of the build.
+QByteArray ConfigCipherKey();
+
+// Reads the sixteen keys in order, the mail account, resets the run-time flags and sets LocalIP
+// and SignerIdentity. False when reading stopped at a key that had to be a whole number.
+// `programDir` is the folder of the program file (with or without a trailing "/").
+bool LoadConfig(const QString &programDir);
+
+QString ReadConfigValue(const QString &key, const QString &section);
+bool WriteConfigValue(const QString &key, const QString &value, const QString &section);
+
+// The stored form of a login password: the raw cipher bytes when an INI line carries them
+// unchanged, otherwise "hex:" and the hex digits of the cipher.
+QByteArray StoredPasswordValue(const QString &plainPassword);
+// The plain password of a stored value (either form).
+QString PasswordFromStoredValue(const QByteArray &stored);
+// Enciphers and writes the login password under velbo/Password.
+bool WriteLoginPassword(const QString &plainPassword);
+
+// Data/config.dat: address, POP3 host, SMTP host, scrambled password, "Save" or "No".
+QString MailAccountFilePath();
+void LoadMailAccount();
+
+// The reversible one-byte XOR of stored mail passwords. Its constant keeps every character that
+// can be typed (blank and above) away from CR and LF, so that line-based files stay intact.
+QByteArray ScrambleMailPassword(const QByteArray &password);

@@ -1,0 +1,38 @@
+#include "client/core/Globals.h"
+
+QString AppDir;
+
+QString CurrentUserName;
+QString CurrentPassword;
+QString CurrentDepartment;
+QString LocalIP;
+QString SignerIdentity;
+
+int ConfigStyle = 0;
+QString ConfigHomePage;
+QString ConfigSavePath;
+int ConfigCloseAD = 0;
+QString ConfigMusicPath;
+QString ConfigAudioKinds;
+QString ConfigPlayLoop;
+QString ConfigPlayRepeat;
+QString ConfigDutyInTime;
+QString ConfigDutyOutTime;
+int ConfigDutyOffDay = 0;
+QString ConfigDutyServer;
+QString ConfigMapURL;
+
+QString MailAddress;
+QString MailPop3Host;
+QString MailSmtpHost;
+QString MailPassword;
+bool MailKeepCopy = false;
+
+std::atomic<bool> AppClosing{false};
+std::atomic<bool> LoggedIn{false};
+std::atomic<bool> UpdateReady{false};
+std::atomic<bool> MailShowProgress{true};
+std::atomic<bool> MailReceiving{false};
+std::atomic<int> SmtpSessionCount{0};
+std::atomic<bool> DownloadBusy{false};
+std::atomic<long long> LastSeekTick{0};

@@ -1,0 +1,127 @@
+#include "client/core/Helpers.h"
+
+#include "platform/ansi/Ansi.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkInterface>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <stdexcept>
+#include <unistd.h>
+
+void CutField(QString &line, QString &field)
+{
+    const qsizetype p = line.indexOf(QLatin1Char(';'));
+    if (p < 0) {
+        field = line;
+        line.clear();
+        return;
+    }
+    field = line.left(p);
+    line.remove(0, p + 1);
+}
+
+QString CutField(QString &line)
+{
+    QString field;
+    CutField(line, field);
+    return field;
+}
+
+QString ComputerNameText()
+{
+    char buffer[256] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0)
+        return {};
+    return QString::fromLocal8Bit(buffer);
+}
+
+QString HostToIP(const QString &host)
+{
+    if (host.isEmpty())
+        return {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *result = nullptr;
+    if (::getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &result) != 0 || !result)
+        return {};
+    char text[INET_ADDRSTRLEN] = {};
+    const auto *in = reinterpret_cast<const sockaddr_in *>(result->ai_addr);
+    ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    ::freeaddrinfo(result);
+    return QString::fromLatin1(text);
+}
+
+QString DetectLocalIP()
+{
+    const QString byName = HostToIP(ComputerNameText());
+    if (!byName.isEmpty() && !QHostAddress(byName).isLoopback())
+        return byName;
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : interfaces) {
+        const auto flags = iface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        const auto entries = iface.addressEntries();
+        for (const QNetworkAddressEntry &entry : entries) {
+            const QHostAddress a = entry.ip();
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+                return a.toString();
+        }
+    }
+    return byName;
+}
+
+void DeleteDirectoryTree(const QString &dir)
+{
+    QDir d(dir);
+    if (!d.exists())
+        return;
+    const auto entries = d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            DeleteDirectoryTree(entry.absoluteFilePath());
+            d.rmdir(entry.fileName());
+        } else {
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
+bool SaveTextAsHtml(const QString &text, const QString &fileName)
+{
+    const QString lower = text.toLower();
+    auto both = [&lower](const char *open, const char *close) {
+        return lower.contains(QLatin1String(open)) && lower.contains(QLatin1String(close));
+    };
+    const bool isPage = both("<head>", "</head>") || both("<html>", "</html>") || both("<table>", "</table>")
+        || both("<body>", "</body>");
+    QString out = text;
+    if (!isPage)
+        out.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(ansi::encode(out)) >= 0;
+}
+
+QString SizeText(const QString &size)
+{
+    bool ok = false;
+    const int n = size.toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument("'" + size.toStdString() + "' is not a valid integer value");
+    if (n < 1024)
+        return QString::number(n) + QStringLiteral("Byte");
+    if (n < 1048576)
+        return QString::number(n / 1024.0, 'f', 2) + QStringLiteral("KB");
+    if (n < 1073741824)
+        return QString::number(n / 1048576.0, 'f', 2) + QStringLiteral("MB");
+    return QString::number(n / 1073741824.0, 'f', 2) + QStringLiteral("GB");
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The modules of velbo hook their own work into the main window's creation and closing, so that
+// the core never includes them. Steps run in the order of their phase, then of registration.
+
+#include <functional>
+
+namespace lifecycle {
+
+// Closing of the main window, after AppClosing is set.
+enum class ClosePhase {
+    RefuseFileOffer,      // a file offer waiting for the user's answer is refused
+    StopNetwork,          // after the window is hidden and the pause: client and server go down
+    CloseSharedMemory,    // the "linkmans" block
+    RunUpdate,            // a verified update program is started
+    FreeResources,        // tray icon, notification window, lyric lines, voice
+};
+
+void onClose(ClosePhase phase, std::function<void()> step);
+// Runs every step of a phase; an exception in a step ends that step quietly.
+void runClose(ClosePhase phase);
+
+// For tests: forget every registered step.
+void reset();
+
+}  // namespace lifecycle

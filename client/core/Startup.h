@@ -1,0 +1,24 @@
+#pragma once
+// The life of one velbo process: single instance, splash, configuration, database, main window,
+// login, message loop, and the ordered shutdown.
+
+#include <functional>
+#include <vector>
+
+class TmainFrm;
+
+struct VelboModules {
+    // Opens the local database. False stops the start (the hook has told the user why).
+    std::function<bool()> openDatabase;
+    // Each module fills its pages, handlers and menu entries into the new main window.
+    std::vector<std::function<void(TmainFrm &)>> fillMainWindow;
+};
+
+int RunVelbo(int argc, char **argv, const VelboModules &modules);
+
+// FormClose's order: StopNetwork, shared memory, update, resources.
+void ShutdownVelbo(TmainFrm *frame);
+void StopNetwork(TmainFrm *frame);
+
+// Ends the process at once (the activation guard), releasing the shared memory first.
+[[noreturn]] void TerminateVelbo();

@@ -1,0 +1,114 @@
+#include "client/core/Startup.h"
+
+#include "client/core/Config.h"
+#include "client/core/Globals.h"
+#include "client/core/Lifecycle.h"
+#include "client/core/forms/TflashFrm.h"
+#include "client/core/forms/TfrmLogin.h"
+#include "client/core/forms/TmainFrm.h"
+#include "platform/instance/SingleInstance.h"
+#include "platform/thread/GuiThread.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QByteArray WakeMessage = QByteArrayLiteral("1124 513");
+
+}  // namespace
+
+int RunVelbo(int argc, char **argv, const VelboModules &modules)
+{
+    // A peer that closes early must never end the process through SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    // 2. Single instance: wake the running copy and end.
+    if (SingleInstance::wakeRunningCopy(AppTitle, WakeMessage))
+        return 0;
+    SingleInstance instance(AppTitle);
+    instance.listen();
+
+    // 3. Only now the application takes its title.
+    QApplication::setApplicationName(AppTitle);
+    QApplication::setApplicationDisplayName(AppTitle);
+    ui::setDefaultCaption(AppTitle);
+    gui_thread::init();
+
+    // 4. Splash.
+    auto splash = std::make_unique<TflashFrm>();
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    // 5. Configuration; its result is not looked at.
+    LoadConfig(QApplication::applicationDirPath());
+
+    // 6. Database, then the main window.
+    if (modules.openDatabase && !modules.openDatabase())
+        return 1;
+    auto frame = std::make_unique<TmainFrm>();
+    QObject::connect(&instance, &SingleInstance::wakeRequested, frame.get(), [&frame](const QByteArray &message) {
+        if (message == WakeMessage)
+            frame->WMTrayIcon(TmainFrm::WM_LBUTTONDOWN);
+    });
+    for (const auto &fill : modules.fillMainWindow)
+        fill(*frame);
+
+    // 7. Splash away.
+    splash.reset();
+
+    // 8. Login.
+    int result = 0;
+    {
+        TfrmLogin login;
+        if (login.exec() == QDialog::Accepted) {
+            // 9. Logged in: the main window shows when the loop starts.
+            LoggedIn = true;
+            frame->show();
+            result = app.exec();
+        } else {
+            lifecycle::runClose(lifecycle::ClosePhase::CloseSharedMemory);
+        }
+    }
+    // 10. Forms freed, process ends.
+    frame.reset();
+    return result;
+}
+
+void StopNetwork(TmainFrm *frame)
+{
+    AppClosing = true;
+    gui_thread::beginShutdown();
+    lifecycle::runClose(lifecycle::ClosePhase::RefuseFileOffer);
+    if (frame)
+        frame->hide();
+    // The GUI thread blocks for a second so that running send loops see AppClosing first.
+    QThread::msleep(1000);
+    lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
+}
+
+void ShutdownVelbo(TmainFrm *frame)
+{
+    StopNetwork(frame);
+    lifecycle::runClose(lifecycle::ClosePhase::CloseSharedMemory);
+    if (UpdateReady)
+        lifecycle::runClose(lifecycle::ClosePhase::RunUpdate);
+    lifecycle::runClose(lifecycle::ClosePhase::FreeResources);
+}
+
+void TerminateVelbo()
+{
+    lifecycle::runClose(lifecycle::ClosePhase::CloseSharedMemory);
+    std::exit(0);
+}

@@ -1,0 +1,26 @@
+# One target carries the compiler settings of every library and program.
+add_library(tav_settings INTERFACE)
+target_compile_options(tav_settings INTERFACE -Wall -Wextra -Wpedantic)
+target_include_directories(tav_settings INTERFACE ${CMAKE_SOURCE_DIR})
+if(TAV_WERROR)
+  target_compile_options(tav_settings INTERFACE -Werror)
+endif()
+target_compile_definitions(tav_settings INTERFACE
+  QT_NO_CAST_FROM_BYTEARRAY
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_FOREACH
+  TAV_CONFIG_CIPHER_KEY="${TAV_CONFIG_CIPHER_KEY}"
+  TAV_DATABASE_PASSWORD="${TAV_DATABASE_PASSWORD}")
+
+# tav_library(<name> [WIDGETS] SOURCES_DIR <dir>... LIBS <libs>...)
+# Gathers every .cpp/.h of the given folders into one static library.
+function(tav_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  set(srcs)
+  foreach(d ${ARG_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS "${d}/*.cpp" "${d}/*.h")
+    list(APPEND srcs ${found})
+  endforeach()
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC tav_settings ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,67 @@
+#include "platform/ansi/Ansi.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace ansi {
+namespace {
+
+// Converts with iconv; on an input sequence the target cannot take, writes `replacement` and
+// skips `skipBytes` of input (one UTF-8 character or one source byte).
+QByteArray convert(const char *to, const char *from, const QByteArray &in, const QByteArray &replacement,
+                   bool skipUtf8Char)
+{
+    QByteArray out;
+    if (in.isEmpty())
+        return out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return in;
+    out.reserve(in.size() * 2);
+    char *inPtr = const_cast<char *>(in.constData());
+    size_t inLeft = static_cast<size_t>(in.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
+        if (rc != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG)
+            continue;
+        // EILSEQ or EINVAL: replace the offending character and go on.
+        out.append(replacement);
+        size_t skip = 1;
+        if (skipUtf8Char) {
+            const auto lead = static_cast<unsigned char>(*inPtr);
+            skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        }
+        if (skip > inLeft)
+            skip = inLeft;
+        inPtr += skip;
+        inLeft -= skip;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+QByteArray encode(const QString &text)
+{
+    return convert("GBK", "UTF-8", text.toUtf8(), QByteArrayLiteral("?"), true);
+}
+
+QString decode(const QByteArray &bytes)
+{
+    return QString::fromUtf8(convert("UTF-8", "GB18030", bytes, QByteArrayLiteral("\xEF\xBF\xBD"), false));
+}
+
+int byteLength(const QString &text)
+{
+    return static_cast<int>(encode(text).size());
+}
+
+}  // namespace ansi

@@ -1,0 +1,20 @@
+#pragma once
+// The ANSI code page of the system is GBK: every byte that leaves the program for a peer, a
+// datagram, an INI file or the shared-memory block is GBK; everything that comes in is read as
+// GB18030 (a superset, so nothing a GBK peer writes is lost).
+
+#include <QByteArray>
+#include <QString>
+
+namespace ansi {
+
+// Text to GBK bytes. A character GBK cannot hold becomes "?".
+QByteArray encode(const QString &text);
+
+// GB18030 bytes to text. A broken sequence becomes U+FFFD; decoding never fails.
+QString decode(const QByteArray &bytes);
+
+// The byte count of the text in GBK: the length that goes on the wire.
+int byteLength(const QString &text);
+
+}  // namespace ansi

@@ -1,0 +1,31 @@
+#pragma once
+// One running copy per desktop session. The first copy listens on a local socket named after the
+// application title (in $XDG_RUNTIME_DIR when set, else the temporary folder); a later copy finds
+// it there, hands it a wake message and ends.
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(QString title, QObject *parent = nullptr);
+
+    // The path of the socket for a title.
+    static QString socketPath(const QString &title);
+
+    // True when another copy answered and took the wake message `message`.
+    static bool wakeRunningCopy(const QString &title, const QByteArray &message, int timeoutMs = 1000);
+
+    // Starts listening as the running copy. False when the socket cannot be made.
+    bool listen();
+
+signals:
+    // A later copy asked this one to wake, with the bytes it sent.
+    void wakeRequested(const QByteArray &message);
+
+private:
+    QString title_;
+    QLocalServer server_;
+};

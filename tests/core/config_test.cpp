@@ -1,0 +1,132 @@
+#include "client/core/Cipher.h"
+#include "client/core/Config.h"
+#include "client/core/Globals.h"
+#include "platform/ansi/Ansi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("app"));
+        QDir(dir.path()).mkpath(QStringLiteral("Data"));
+    }
+    void writeIni(const QByteArray &content)
+    {
+        QFile f(dir.filePath(QStringLiteral("app/Config.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    void writeMailAccount(const QByteArray &content)
+    {
+        QFile f(dir.filePath(QStringLiteral("Data/config.dat")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QTemporaryDir dir;
+};
+
+QByteArray rawCipher(const char *password)
+{
+    return EncryptString(QByteArray(password), ConfigCipherKey());
+}
+
+}  // namespace
+
+TEST_F(ConfigTest, FullFileLoadsEverything)
+{
+    writeIni("[velbo]\r\nUserName=" + ansi::encode(QStringLiteral("张三")) + "\r\nPassWord=" + rawCipher("secret")
+             + "\r\nDepartment=" + ansi::encode(QStringLiteral("财务部"))
+             + "\r\nStyle=3\r\nHomePage=http://intra/\r\nSavePath=/tmp/in\r\nCloseAD=1\r\nMusicPath=/m\r\n"
+               "MAP=http://map/\r\n[PlayKind]\r\nAudio=MP3;WAV\r\nLoop=1\r\nRepeat=0\r\n"
+               "[Duty]\r\nInTime=08:30:00\r\nOutTime=17:30:00\r\nOffDay=6\r\nServer=10.1.1.1\r\n");
+    writeMailAccount("me@example.org\r\npop.example.org\r\nsmtp.example.org\r\n" + ScrambleMailPassword("m@il;pw")
+                     + "\r\nSave\r\n");
+    EXPECT_TRUE(LoadConfig(dir.path()));
+    EXPECT_EQ(AppDir, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(QDir::currentPath(), dir.path());
+    EXPECT_EQ(CurrentUserName, QStringLiteral("张三"));
+    EXPECT_EQ(CurrentPassword, QStringLiteral("secret"));
+    EXPECT_EQ(CurrentDepartment, QStringLiteral("财务部"));
+    EXPECT_EQ(ConfigStyle, 3);
+    EXPECT_EQ(ConfigHomePage, QStringLiteral("http://intra/"));
+    EXPECT_EQ(ConfigSavePath, QStringLiteral("/tmp/in"));
+    EXPECT_EQ(ConfigCloseAD, 1);
+    EXPECT_EQ(ConfigMusicPath, QStringLiteral("/m"));
+    EXPECT_EQ(ConfigAudioKinds, QStringLiteral("MP3;WAV"));
+    EXPECT_EQ(ConfigPlayLoop, QStringLiteral("1"));
+    EXPECT_EQ(ConfigPlayRepeat, QStringLiteral("0"));
+    EXPECT_EQ(ConfigDutyInTime, QStringLiteral("08:30:00"));
+    EXPECT_EQ(ConfigDutyOutTime, QStringLiteral("17:30:00"));
+    EXPECT_EQ(ConfigDutyOffDay, 6);
+    EXPECT_EQ(ConfigDutyServer, QStringLiteral("10.1.1.1"));
+    EXPECT_EQ(ConfigMapURL, QStringLiteral("http://map/"));
+    EXPECT_EQ(SignerIdentity, QStringLiteral("(财务部)张三"));
+    EXPECT_EQ(MailAddress, QStringLiteral("me@example.org"));
+    EXPECT_EQ(MailPop3Host, QStringLiteral("pop.example.org"));
+    EXPECT_EQ(MailSmtpHost, QStringLiteral("smtp.example.org"));
+    EXPECT_EQ(MailPassword, QStringLiteral("m@il;pw"));
+    EXPECT_TRUE(MailKeepCopy);
+    EXPECT_FALSE(LocalIP.isEmpty());
+}
+
+TEST_F(ConfigTest, BadStyleStopsTheReadButNotTheRest)
+{
+    writeIni("[velbo]\r\nUserName=li\r\nPassWord=\r\nDepartment=IT\r\nStyle=blue\r\nHomePage=http://x/\r\n"
+             "CloseAD=1\r\n[Duty]\r\nServer=10.1.1.1\r\n");
+    writeMailAccount("a@b.c\r\np\r\ns\r\n\r\nNo\r\n");
+    EXPECT_FALSE(LoadConfig(dir.path()));
+    EXPECT_EQ(CurrentUserName, QStringLiteral("li"));
+    EXPECT_EQ(CurrentPassword, QString());
+    EXPECT_EQ(CurrentDepartment, QStringLiteral("IT"));
+    EXPECT_EQ(ConfigStyle, 0);
+    EXPECT_EQ(ConfigHomePage, QString());
+    EXPECT_EQ(ConfigCloseAD, 0);
+    EXPECT_EQ(ConfigDutyServer, QString());
+    EXPECT_EQ(MailAddress, QStringLiteral("a@b.c"));
+    EXPECT_FALSE(MailKeepCopy);
+    EXPECT_FALSE(LocalIP.isEmpty());
+}
+
+TEST_F(ConfigTest, MissingFileLoadsEmptyValues)
+{
+    EXPECT_FALSE(LoadConfig(dir.path()));
+    EXPECT_EQ(CurrentUserName, QString());
+    EXPECT_EQ(CurrentPassword, QString());
+    EXPECT_EQ(MailAddress, QString());
+    EXPECT_EQ(ReadConfigValue(QStringLiteral("UserName"), QStringLiteral("velbo")), QString());
+}
+
+TEST_F(ConfigTest, StoredPasswordsRoundTripInBothForms)
+{
+    ASSERT_FALSE(LoadConfig(dir.path()));
+    // "admin" enciphers to bytes that begin with LF: such a value is kept in hex; the rest raw.
+    ASSERT_TRUE(EncryptString("admin", ConfigCipherKey()).startsWith('\n'));
+    EXPECT_TRUE(StoredPasswordValue(QStringLiteral("admin")).startsWith("hex:"));
+    for (const QString &password : {QStringLiteral("admin"), QStringLiteral("secret"), QStringLiteral("口令 1"),
+                                    QString()}) {
+        ASSERT_TRUE(WriteLoginPassword(password));
+        ASSERT_TRUE(WriteConfigValue(QStringLiteral("Style"), QStringLiteral("0"), QStringLiteral("velbo")));
+        LoadConfig(dir.path());
+        EXPECT_EQ(CurrentPassword, password);
+    }
+}
+
+TEST(MailScramble, IsAnInvolutionThatNeverMakesLineBreaks)
+{
+    QByteArray typeable;
+    for (int c = 0x20; c <= 0xFF; ++c)
+        typeable.append(static_cast<char>(c));
+    const QByteArray scrambled = ScrambleMailPassword(typeable);
+    EXPECT_EQ(scrambled.size(), typeable.size());
+    EXPECT_FALSE(scrambled.contains('\r'));
+    EXPECT_FALSE(scrambled.contains('\n'));
+    EXPECT_EQ(ScrambleMailPassword(scrambled), typeable);
+}
