@@ -19,6 +19,11 @@ void onClose(ClosePhase phase, std::function<void()> step);
 // Runs every step of a phase; an exception in a step ends that step quietly.
 void runClose(ClosePhase phase);
 
+// Every activation of the main window, after the login guard, in order of registration
+// (the command server is made active, then the queue counters run).
+void onActivate(std::function<void()> step);
+void runActivate();
+
 // For tests: forget every registered step.
 void reset();
 

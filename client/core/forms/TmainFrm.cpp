@@ -1,6 +1,7 @@
 #include "client/core/forms/TmainFrm.h"
 
 #include "client/core/Globals.h"
+#include "client/core/Lifecycle.h"
 #include "client/core/Startup.h"
 #include "platform/ui/MessageBox.h"
 
@@ -37,8 +38,8 @@ void TmainFrm::FormActivate()
     if (!LoggedIn) {
         ui::message(this, QStringLiteral("The program has not been logged in!"));
         TerminateVelbo();
-        return;
     }
+    lifecycle::runActivate();
 }
 
 void TmainFrm::FormClose()
