@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace db {
 
@@ -174,14 +175,97 @@ Statement prepare(sqlite3 *handle, const QString &sql, const QHash<QString, QVar
     return stmt;
 }
 
+// What a statement's text becomes before it is prepared: SQLite's dialect and, for a select of
+// one table's rows, the table and the form that also reads each row's rowid.
+struct StatementForm {
+    QString sql;
+    QString table;
+    QString withRowid;
+};
+
+StatementForm formOf(const QString &text)
+{
+    StatementForm form;
+    form.sql = translateJet(text);
+    const auto m = editableSelect().match(form.sql);
+    if (m.hasMatch() && !m.captured(u"rest").contains(notOneTable())) {
+        form.table = unquoted(m.captured(u"table"));
+        form.withRowid = QLatin1StringView("select rowid, ") + m.captured(u"cols") + QLatin1StringView(" from ") +
+                         m.captured(u"table") + m.captured(u"rest");
+    }
+    return form;
+}
+
+// The program runs the same few hundred statement texts over and over: their forms are kept.
+StatementForm cachedFormOf(const QString &text)
+{
+    static std::mutex mutex;
+    static QHash<QString, StatementForm> cache;
+    {
+        std::lock_guard lock(mutex);
+        const auto it = cache.constFind(text);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    StatementForm form = formOf(text);
+    std::lock_guard lock(mutex);
+    if (cache.size() >= 512)
+        cache.clear();
+    cache.insert(text, form);
+    return form;
+}
+
+// The fields of a statement's rows, looked up by name as spelled and in lower case (so that
+// the usual lookup, the name as the statement spells it, needs no case folding); a repeated
+// name counts as its first column. Kept per statement text, and checked against the
+// statement's own column names each time (a changed table gives changed names).
+struct FieldSet {
+    QList<QByteArray> utf8;
+    QStringList names;
+    QHash<QString, int> index;
+};
+
+FieldSet fieldsOf(sqlite3_stmt *stmt, int first)
+{
+    static std::mutex mutex;
+    static QHash<QByteArray, FieldSet> cache;
+    const QByteArray key(sqlite3_sql(stmt));
+    const int columns = sqlite3_column_count(stmt);
+    {
+        std::lock_guard lock(mutex);
+        const auto it = cache.constFind(key);
+        if (it != cache.constEnd() && it->utf8.size() == columns - first) {
+            bool same = true;
+            for (int c = first; c < columns && same; ++c)
+                same = it->utf8[c - first] == sqlite3_column_name(stmt, c);
+            if (same)
+                return *it;
+        }
+    }
+    FieldSet set;
+    for (int c = first; c < columns; ++c) {
+        const QByteArray utf8(sqlite3_column_name(stmt, c));
+        const QString name = QString::fromUtf8(utf8);
+        const int at = int(set.names.size());
+        if (!set.index.contains(name.toLower()))
+            set.index.insert(name.toLower(), at);
+        if (!set.index.contains(name))
+            set.index.insert(name, at);
+        set.utf8 << utf8;
+        set.names << name;
+    }
+    std::lock_guard lock(mutex);
+    if (cache.size() >= 512)
+        cache.clear();
+    cache.insert(key, set);
+    return set;
+}
+
 }  // namespace
 
 QString singleTableOf(const QString &select)
 {
-    const auto m = editableSelect().match(translateJet(select));
-    if (!m.hasMatch() || m.captured(u"rest").contains(notOneTable()))
-        return {};
-    return unquoted(m.captured(u"table"));
+    return cachedFormOf(select).table;
 }
 
 Query::Query(Connection &connection, const QString &sql) : connection_(&connection), sql_(sql) {}
@@ -262,17 +346,9 @@ bool Query::run(bool wantRows)
     Lease lease(*connection_);
     if (!lease.handle())
         return fail(lease.error());
-    QString sql = translateJet(sql_);
-    QString table;
-    if (wantRows) {
-        const auto m = editableSelect().match(sql);
-        if (m.hasMatch() && !m.captured(u"rest").contains(notOneTable())) {
-            table = unquoted(m.captured(u"table"));
-            sql = QLatin1StringView("select rowid, ") + m.captured(u"cols") + QLatin1StringView(" from ") +
-                  m.captured(u"table") + m.captured(u"rest");
-        }
-    }
-    Statement stmt = prepare(lease.handle(), sql, bindings_, &error_);
+    const StatementForm form = cachedFormOf(sql_);
+    const QString table = wantRows ? form.table : QString();
+    Statement stmt = prepare(lease.handle(), table.isEmpty() ? form.sql : form.withRowid, bindings_, &error_);
     if (!stmt)
         return false;
     int rc;
@@ -289,12 +365,9 @@ bool Query::run(bool wantRows)
     if (columns == 0)
         return fail(QStringLiteral("The statement returns no rows."));
     const int first = table.isEmpty() ? 0 : 1;
-    for (int c = first; c < columns; ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
-        if (!fieldIndex_.contains(name.toLower()))  // a repeated name: the first one counts
-            fieldIndex_.insert(name.toLower(), int(fields_.size()));
-        fields_ << name;
-    }
+    const FieldSet fieldSet = fieldsOf(stmt.get(), first);
+    fields_ = fieldSet.names;
+    fieldIndex_ = fieldSet.index;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         QVector<QVariant> row(columns - first);
         for (int c = first; c < columns; ++c)
@@ -418,17 +491,26 @@ bool Query::setCurrentRow(int row)
 
 int Query::fieldIndex(const QString &field) const
 {
+    const auto exact = fieldIndex_.constFind(field);
+    if (exact != fieldIndex_.constEnd())
+        return *exact;
     return fieldIndex_.value(field.toLower(), -1);
+}
+
+const QVariant &Query::cell(const QString &field) const
+{
+    static const QVariant null;
+    const int column = fieldIndex(field);
+    if (column < 0 || current_ < 0)
+        return null;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return column < buffer_.size() ? buffer_[column] : null;
+    return rows_[current_][column];
 }
 
 QVariant Query::value(const QString &field) const
 {
-    const int column = fieldIndex(field);
-    if (column < 0 || current_ < 0)
-        return {};
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
-        return buffer_.value(column);
-    return rows_[current_][column];
+    return cell(field);
 }
 
 QVariant Query::valueAt(int row, int column) const
@@ -442,7 +524,7 @@ QVariant Query::valueAt(int row, int column) const
 
 bool Query::isNull(const QString &field) const
 {
-    return !value(field).isValid();
+    return !cell(field).isValid();
 }
 
 QString Query::displayText(const QVariant &value)
@@ -462,12 +544,12 @@ QString Query::displayText(const QVariant &value)
 
 QString Query::asText(const QString &field) const
 {
-    return displayText(value(field));
+    return displayText(cell(field));
 }
 
 qint64 Query::asInt(const QString &field) const
 {
-    const QVariant v = value(field);
+    const QVariant &v = cell(field);
     switch (v.typeId()) {
     case QMetaType::LongLong:
         return v.toLongLong();
@@ -489,7 +571,7 @@ qint64 Query::asInt(const QString &field) const
 
 double Query::asFloat(const QString &field) const
 {
-    const QVariant v = value(field);
+    const QVariant &v = cell(field);
     switch (v.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Double:
@@ -506,7 +588,7 @@ double Query::asFloat(const QString &field) const
 
 bool Query::asBool(const QString &field) const
 {
-    const QVariant v = value(field);
+    const QVariant &v = cell(field);
     if (v.typeId() == QMetaType::QString) {
         const QString text = v.toString().trimmed();
         return text.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0 ||

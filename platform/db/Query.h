@@ -146,6 +146,7 @@ public:
     static QString displayText(const QVariant &value);
 
 private:
+    const QVariant &cell(const QString &field) const;
     bool fail(const QString &error);
     bool run(bool wantRows);
     bool postIfEditing();
@@ -159,7 +160,7 @@ private:
 
     DataSetState state_ = DataSetState::Inactive;
     QStringList fields_;
-    QHash<QString, int> fieldIndex_;  // lower-case name -> column
+    QHash<QString, int> fieldIndex_;  // name as spelled and in lower case -> column
     QVector<QVector<QVariant>> rows_;
     QVector<qint64> rowids_;           // for an editable query: each row's rowid
     QString table_;                    // the one table of an editable query
