@@ -427,53 +427,43 @@ bool Query::postIfEditing()
     return true;
 }
 
-bool Query::First()
+bool Query::moveTo(int row, bool *edge)
 {
     if (!postIfEditing())
         return false;
-    if (rows_.isEmpty()) {
-        eof_ = bof_ = true;
+    if (row < 0 || row >= rows_.size()) {
+        *edge = true;  // moving past the first or last row only sets Bof or Eof
+        if (rows_.isEmpty())
+            eof_ = bof_ = true;
         return false;
     }
-    setCurrent(0);
+    setCurrent(row);
+    return true;
+}
+
+bool Query::First()
+{
+    if (!moveTo(0, &bof_))
+        return false;
     bof_ = true;
     return true;
 }
 
 bool Query::Next()
 {
-    if (!postIfEditing())
-        return false;
-    if (current_ < 0 || current_ + 1 >= rows_.size()) {
-        eof_ = true;
-        return false;
-    }
-    setCurrent(current_ + 1);
-    return true;
+    return moveTo(current_ + 1, &eof_);
 }
 
 bool Query::Prior()
 {
-    if (!postIfEditing())
-        return false;
-    if (current_ <= 0) {
-        bof_ = true;
-        return false;
-    }
-    setCurrent(current_ - 1);
-    return true;
+    return moveTo(current_ - 1, &bof_);
 }
 
 bool Query::Last()
 {
-    if (!postIfEditing())
+    if (!moveTo(int(rows_.size()) - 1, &eof_))
         return false;
-    if (rows_.isEmpty()) {
-        eof_ = bof_ = true;
-        return false;
-    }
-    setCurrent(int(rows_.size()) - 1);
-    eof_ = true;
+    eof_ = true;  // as after a Next past the last row
     return true;
 }
 
@@ -724,31 +714,41 @@ bool Query::Post()
 
 void Query::Cancel()
 {
-    if (state_ == DataSetState::Edit) {
-        state_ = DataSetState::Browse;
-        buffer_.clear();
-        changed_.clear();
+    const DataSetState was = state_;
+    if (was != DataSetState::Edit && was != DataSetState::Insert)
+        return;
+    state_ = DataSetState::Browse;
+    buffer_.clear();
+    changed_.clear();
+    if (was == DataSetState::Edit) {
         if (observer_)
             observer_->queryRowChanged(current_);
-    } else if (state_ == DataSetState::Insert) {
-        const int row = current_;
-        state_ = DataSetState::Browse;
-        buffer_.clear();
-        changed_.clear();
+        return;
+    }
+    const int row = current_;  // the new row goes again
+    removeSnapshotRow(row);
+    settleAt(row);
+}
+
+void Query::removeSnapshotRow(int row)
+{
+    if (observer_)
+        observer_->queryAboutToRemove(row);
+    rows_.remove(row);
+    rowids_.remove(row);
+    if (observer_)
+        observer_->queryRemoved();
+}
+
+void Query::settleAt(int row)
+{
+    if (rows_.isEmpty()) {
+        current_ = -1;
+        eof_ = bof_ = true;
         if (observer_)
-            observer_->queryAboutToRemove(row);
-        rows_.remove(row);
-        rowids_.remove(row);
-        if (observer_)
-            observer_->queryRemoved();
-        if (rows_.isEmpty()) {
-            current_ = -1;
-            eof_ = bof_ = true;
-            if (observer_)
-                observer_->queryCurrentChanged(-1);
-        } else {
-            setCurrent(std::min(row, int(rows_.size()) - 1));
-        }
+            observer_->queryCurrentChanged(-1);
+    } else {
+        setCurrent(std::min(row, int(rows_.size()) - 1));
     }
 }
 
@@ -796,24 +796,12 @@ bool Query::deleteRows(QList<int> rows)
     const int current = current_;
     int removedBefore = 0;
     for (int row : std::as_const(rows)) {
-        if (observer_)
-            observer_->queryAboutToRemove(row);
-        rows_.remove(row);
-        rowids_.remove(row);
-        if (observer_)
-            observer_->queryRemoved();
+        removeSnapshotRow(row);
         if (row < current)
             ++removedBefore;
     }
-    if (rows_.isEmpty()) {
-        current_ = -1;
-        eof_ = bof_ = true;
-        if (observer_)
-            observer_->queryCurrentChanged(-1);
-    } else {
-        // The row that followed the current one becomes current, as after a single delete.
-        setCurrent(std::min(current - removedBefore, int(rows_.size()) - 1));
-    }
+    // The row that followed the current one becomes current, as after a single delete.
+    settleAt(current - removedBefore);
     return true;
 }
 

@@ -152,6 +152,10 @@ private:
     bool postIfEditing();
     bool readRow(qint64 rowid, QVector<QVariant> *values);
     void setCurrent(int row);
+    bool moveTo(int row, bool *edge);
+    void removeSnapshotRow(int row);
+    // After rows were removed: the given row, or the last one, becomes current.
+    void settleAt(int row);
     void clearSnapshot();
 
     Connection *connection_;
