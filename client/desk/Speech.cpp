@@ -4,10 +4,9 @@
 #include "platform/speech/PcmSink.h"
 #include "platform/thread/GuiThread.h"
 
+#include <QList>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
-
-#include <QList>
 
 #include <atomic>
 #include <chrono>
@@ -263,7 +262,7 @@ void ShutdownSpeech()
 bool ReadingActive()
 {
     std::lock_guard guard(state().lock);
-    return state().SpeechVoice != nullptr;
+    return state().runningThreads > 0;
 }
 
 QString ReadingVoiceName()

@@ -24,7 +24,7 @@ void StopReading();
 // the reading threads to finish.
 void ShutdownSpeech();
 
-// True while a reading has a voice (from its start until its thread has released it).
+// True from StartReading until the thread of every reading started has ended.
 bool ReadingActive();
 
 // The voice name of the reading now running; empty when idle.
