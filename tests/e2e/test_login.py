@@ -35,6 +35,9 @@ class LoginDialogTest(DesktopTestCase):
             with self.subTest(attempt=attempt):
                 self.assert_refused(login, attempt)
 
+        # Only the password counts: the user name may be changed at will.
+        atspi.set_text(login.user_edit, 'someone else')
+        self.assertEqual(login.user_name(), 'someone else')
         login.log_in('secret')
         wait_until(lambda: program.windows() == [('frame', MAIN_CAPTION)], 30,
                    'the main window alone, without the login dialog')

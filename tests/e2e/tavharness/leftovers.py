@@ -24,7 +24,7 @@ def owned_dir(prefix, parent=None):
     return path
 
 
-def _alive(pid):
+def process_alive(pid):
     # A zombie is dead for this purpose: it ran its last line, its parent just has not reaped it.
     try:
         with open('/proc/%d/stat' % pid) as f:
@@ -39,7 +39,7 @@ def _stale(path):
         if os.stat(path).st_uid != os.geteuid():
             return False
         with open(os.path.join(path, _OWNER)) as f:
-            return not _alive(int(f.read().strip()))
+            return not process_alive(int(f.read().strip()))
     except (OSError, ValueError):
         return False
 

@@ -83,7 +83,8 @@ def wait_until(condition, timeout, what):
     """Polls condition() until it returns a true value, which is returned.
 
     Exceptions of condition() count as "not yet" (an application may be half started); the
-    last one is reported when the bound runs out.
+    last one is reported when the bound runs out. An AssertionError is a definite failure (the
+    program ended, an inner wait ran out) and ends the wait at once.
     """
     deadline = time.monotonic() + timeout
     last_error = None
@@ -95,6 +96,8 @@ def wait_until(condition, timeout, what):
             if value:
                 return value
             last_error = None
+        except AssertionError:
+            raise
         except Exception as e:  # noqa: BLE001 - see docstring
             last_error = e
         if time.monotonic() >= deadline:

@@ -35,7 +35,7 @@ def _remove_stale_namespaces():
     for line in _ip('netns', 'list').stdout.decode().splitlines():
         name = line.split()[0] if line.split() else ''
         match = _NAME.match(name)
-        if match and not os.path.exists('/proc/%s' % match.group(1)):
+        if match and not leftovers.process_alive(int(match.group(1))):
             _ip('netns', 'delete', name, check=False)
 
 
