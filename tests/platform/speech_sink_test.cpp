@@ -41,13 +41,19 @@ std::vector<std::int16_t> tone(double seconds)
     return samples;
 }
 
-bool canConnect(const std::string &path)
+sockaddr_un unixAddress(const std::string &path)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    return address;
+}
+
+bool canConnect(const std::string &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = unixAddress(path);
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
     ::close(fd);
     return ok;
 }
@@ -198,13 +204,22 @@ private:
     std::atomic<int> peak_{0};
 };
 
-TEST(PcmSink, PlaysOnARunningServer)
-{
+// Each case gets a daemon of its own, and this process's clients are pointed at it.
+class PcmSinkOnServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.waitReady());
+        useServer(dir, server.address());
+    }
+
     QTemporaryDir dir;
+    PulseServer server{dir};
+};
+
+TEST_F(PcmSinkOnServer, Plays)
+{
     MonitorRecorder recorder;
-    PulseServer server(dir);
-    ASSERT_TRUE(server.waitReady());
-    useServer(dir, server.address());
     ASSERT_TRUE(recorder.start());
 
     auto sink = pcm::openSink({Rate, 1}, QStringLiteral("test tone"));
@@ -224,13 +239,8 @@ TEST(PcmSink, PlaysOnARunningServer)
     EXPECT_GE(recorder.peak(), 1000);
 }
 
-TEST(PcmSink, StreamGoesOnAfterADiscard)
+TEST_F(PcmSinkOnServer, StreamGoesOnAfterADiscard)
 {
-    QTemporaryDir dir;
-    PulseServer server(dir);
-    ASSERT_TRUE(server.waitReady());
-    useServer(dir, server.address());
-
     auto sink = pcm::openSink({Rate, 1}, QStringLiteral("test tone"));
     ASSERT_TRUE(sink->playing());
     const auto samples = tone(0.2);
@@ -242,13 +252,8 @@ TEST(PcmSink, StreamGoesOnAfterADiscard)
     EXPECT_TRUE(sink->playing());
 }
 
-TEST(PcmSink, AServerThatDiesMidStreamLeavesASilentSink)
+TEST_F(PcmSinkOnServer, AServerThatDiesMidStreamLeavesASilentSink)
 {
-    QTemporaryDir dir;
-    PulseServer server(dir);
-    ASSERT_TRUE(server.waitReady());
-    useServer(dir, server.address());
-
     auto sink = pcm::openSink({Rate, 1}, QStringLiteral("test tone"));
     ASSERT_TRUE(sink->playing());
     server.stop(SIGKILL);
@@ -269,10 +274,8 @@ TEST(PcmSink, WithoutAServerTheAudioIsDropped)
     const std::string dead = dir.filePath(QStringLiteral("dead.sock")).toStdString();
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        dead.copy(address.sun_path, sizeof(address.sun_path) - 1);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+        const sockaddr_un address = unixAddress(dead);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
         ::close(fd);
     }
     const auto samples = tone(10.0);
