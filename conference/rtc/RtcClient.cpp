@@ -239,6 +239,8 @@ bool RtcEngine::start()
                        .filePath(QStringLiteral("parlex/rtc.conf"));
     QDir().mkpath(QFileInfo(settings).absolutePath());
 
+    // The engine reports only its errors: parlex keeps no log of its own.
+    linphone::LoggingService::get()->setLogLevel(linphone::LogLevel::Error);
     auto factory = linphone::Factory::get();
     // mediastreamer would load the Qt 5 video plugin of the system from its default folder; an
     // empty folder keeps every plugin out of this Qt 6 process.
