@@ -162,6 +162,7 @@ public:
         call->setSpeakerVolumeGain(float(volume_[RTCAD_SPEAKER]) / VolumeMax);
         call->setMicrophoneVolumeGain(float(volume_[RTCAD_MICROPHONE]) / VolumeMax);
         call->setSpeakerMuted(muted_[RTCAD_SPEAKER]);
+        call->setMicrophoneMuted(muted_[RTCAD_MICROPHONE]);
     }
     void applyAudioToCalls()
     {
@@ -276,6 +277,10 @@ bool RtcEngine::start()
     // parlex rings itself (playRing); the engine's own ring stays silent.
     core_->setRing("");
     core_->setMaxCalls(16);
+    // Media ports are chosen per call and carried in the offer, so two engines never clash.
+    core_->setAudioPort(-1);
+    core_->setVideoPort(-1);
+    core_->setTextPort(-1);
 
     // No SIP port until listening is asked for; outgoing requests use a free one meanwhile.
     auto transports = factory->createTransports();
@@ -703,7 +708,7 @@ int CRtcClient::mediaCapabilities() const
     if (!core)
         return 0;
     int caps = 0;
-    for (const auto &device : core->getAudioDevices()) {
+    for (const auto &device : core->getExtendedAudioDevices()) {
         const int c = int(device->getCapabilities());
         if (c & int(linphone::AudioDevice::Capabilities::CapabilityRecord))
             caps |= RTCMT_AUDIO_SEND;
@@ -800,7 +805,7 @@ QStringList audioDevices(const std::shared_ptr<linphone::Core> &core, linphone::
     QStringList out;
     if (!core)
         return out;
-    for (const auto &device : core->getAudioDevices())
+    for (const auto &device : core->getExtendedAudioDevices())
         if (int(device->getCapabilities()) & int(want))
             out << qs(device->getId());
     return out;
