@@ -722,9 +722,18 @@ int CRtcClient::mediaCapabilities() const
     return caps;
 }
 
+namespace {
+
+bool isAudioDevice(AudioDevice device)
+{
+    return device == RTCAD_SPEAKER || device == RTCAD_MICROPHONE;
+}
+
+}  // namespace
+
 bool CRtcClient::volume(AudioDevice device, int *value) const
 {
-    if (!engine_->core_ || (device != RTCAD_SPEAKER && device != RTCAD_MICROPHONE) || !value)
+    if (!engine_->core_ || !isAudioDevice(device) || !value)
         return false;
     *value = engine_->volume_[device];
     return true;
@@ -732,7 +741,7 @@ bool CRtcClient::volume(AudioDevice device, int *value) const
 
 bool CRtcClient::setVolume(AudioDevice device, int value)
 {
-    if (!engine_->core_ || (device != RTCAD_SPEAKER && device != RTCAD_MICROPHONE))
+    if (!engine_->core_ || !isAudioDevice(device))
         return false;
     engine_->volume_[device] = std::clamp(value, 0, VolumeMax);
     engine_->applyAudioToCalls();
@@ -741,7 +750,7 @@ bool CRtcClient::setVolume(AudioDevice device, int value)
 
 bool CRtcClient::audioMuted(AudioDevice device, bool *muted) const
 {
-    if (!engine_->core_ || (device != RTCAD_SPEAKER && device != RTCAD_MICROPHONE) || !muted)
+    if (!engine_->core_ || !isAudioDevice(device) || !muted)
         return false;
     *muted = engine_->muted_[device];
     return true;
@@ -749,7 +758,7 @@ bool CRtcClient::audioMuted(AudioDevice device, bool *muted) const
 
 bool CRtcClient::setAudioMuted(AudioDevice device, bool muted)
 {
-    if (!engine_->core_ || (device != RTCAD_SPEAKER && device != RTCAD_MICROPHONE))
+    if (!engine_->core_ || !isAudioDevice(device))
         return false;
     engine_->muted_[device] = muted;
     if (device == RTCAD_MICROPHONE)

@@ -356,43 +356,50 @@ bool CConferenceDlg::ShowSessionWindow(const std::shared_ptr<CRtcSession> &sessi
     return true;
 }
 
+bool CConferenceDlg::ensureCallTarget()
+{
+    // Without a chosen contact the address is asked for once; after that prompt's OK there is
+    // always a target, even an empty one.
+    if (HasCallTarget)
+        return true;
+    CRemoteAddressDlg prompt(this);
+    if (prompt.exec() != QDialog::Accepted)
+        return false;
+    SetTarget(prompt.address());
+    return true;
+}
+
 void CConferenceDlg::OnVideoRequest()
 {
-    if (!HasCallTarget) {
-        CRemoteAddressDlg prompt(this);
-        if (prompt.exec() != QDialog::Accepted)
-            return;
-        SetTarget(prompt.address());
-    }
-    StartSession(rtc::RTCST_PC_TO_PC);
+    if (ensureCallTarget())
+        StartSession(rtc::RTCST_PC_TO_PC);
 }
 
 void CConferenceDlg::OnTextChat()
 {
-    if (!HasCallTarget) {
-        CRemoteAddressDlg prompt(this);
-        if (prompt.exec() != QDialog::Accepted)
-            return;
-        SetTarget(prompt.address());
-    }
+    if (!ensureCallTarget())
+        return;
     StartSession(rtc::RTCST_IM);
     QListWidgetItem *item = ContactList->currentItem();
     if (ContactList->count() > 0 && item && item->isSelected() && ChatWindow)
         ChatWindow->setWindowTitle(QStringLiteral("Chat with %1").arg(item->text()));
 }
 
+void CConferenceDlg::startApplet(rtc::T120Applet applet, const QString &name)
+{
+    // The engine has no T.120 applets: starting one fails, and the user is told so.
+    if (RtcClient && !RtcClient->isT120AppletRunning(applet) && !RtcClient->startT120Applet(applet))
+        ui::message(this, QStringLiteral("The %1 applet is not available.").arg(name), ConferenceTitle);
+}
+
 void CConferenceDlg::OnWhiteBoard()
 {
-    if (RtcClient && !RtcClient->isT120AppletRunning(rtc::RTCTA_WHITEBOARD) &&
-        !RtcClient->startT120Applet(rtc::RTCTA_WHITEBOARD))
-        ui::message(this, QStringLiteral("The White Board applet is not available."), ConferenceTitle);
+    startApplet(rtc::RTCTA_WHITEBOARD, QStringLiteral("White Board"));
 }
 
 void CConferenceDlg::OnRemoteAssistance()
 {
-    if (RtcClient && !RtcClient->isT120AppletRunning(rtc::RTCTA_APPSHARING) &&
-        !RtcClient->startT120Applet(rtc::RTCTA_APPSHARING))
-        ui::message(this, QStringLiteral("The Remote Assistance applet is not available."), ConferenceTitle);
+    startApplet(rtc::RTCTA_APPSHARING, QStringLiteral("Remote Assistance"));
 }
 
 void CConferenceDlg::OnTuningWizard()

@@ -97,6 +97,8 @@ private:
     void OnShowWindow();
     void placeBottomRight();
     QPushButton *addButton(int id, const QString &text);
+    bool ensureCallTarget();
+    void startApplet(rtc::T120Applet applet, const QString &name);
 
     ConferenceOptions options_;
     QListWidget *ContactList = nullptr;

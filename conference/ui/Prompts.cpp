@@ -9,11 +9,21 @@
 
 namespace {
 
-QPushButton *button(QWidget *parent, const QString &text, const QString &name)
+// The row of a prompt's two buttons: the first is the default one and accepts, the second
+// rejects.
+void addAnswerRow(QDialog *dialog, QVBoxLayout *layout, const QString &yes, const QString &no)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
+    auto *row = new QHBoxLayout;
+    auto *accept = new QPushButton(yes, dialog);
+    accept->setObjectName(QStringLiteral("IDOK"));
+    auto *reject = new QPushButton(no, dialog);
+    reject->setObjectName(QStringLiteral("IDCANCEL"));
+    accept->setDefault(true);
+    row->addWidget(accept);
+    row->addWidget(reject);
+    layout->addLayout(row);
+    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(reject, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 }  // namespace
@@ -25,15 +35,7 @@ CIncomingCallDlg::CIncomingCallDlg(QWidget *parent) : QDialog(parent)
     setFont(QFont(QStringLiteral("Arial"), 9));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Received a video request"), this));
-    auto *row = new QHBoxLayout;
-    auto *accept = button(this, QStringLiteral("Accept"), QStringLiteral("IDOK"));
-    auto *refuse = button(this, QStringLiteral("Refuse"), QStringLiteral("IDCANCEL"));
-    accept->setDefault(true);
-    row->addWidget(accept);
-    row->addWidget(refuse);
-    layout->addLayout(row);
-    connect(accept, &QPushButton::clicked, this, &QDialog::accept);
-    connect(refuse, &QPushButton::clicked, this, &QDialog::reject);
+    addAnswerRow(this, layout, QStringLiteral("Accept"), QStringLiteral("Refuse"));
 }
 
 CRemoteAddressDlg::CRemoteAddressDlg(QWidget *parent) : QDialog(parent)
@@ -49,15 +51,7 @@ CRemoteAddressDlg::CRemoteAddressDlg(QWidget *parent) : QDialog(parent)
     label->setBuddy(edit_);
     layout->addWidget(label);
     layout->addWidget(edit_);
-    auto *row = new QHBoxLayout;
-    auto *ok = button(this, QStringLiteral("OK"), QStringLiteral("IDOK"));
-    auto *cancel = button(this, QStringLiteral("Cancel"), QStringLiteral("IDCANCEL"));
-    ok->setDefault(true);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addAnswerRow(this, layout, QStringLiteral("OK"), QStringLiteral("Cancel"));
 }
 
 QString CRemoteAddressDlg::address() const

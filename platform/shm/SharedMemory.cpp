@@ -24,6 +24,13 @@ bool fail(QString *error, const char *step)
     return false;
 }
 
+// Maps `size` bytes of `fd`; null when mmap fails.
+void *mapBlock(int fd, std::size_t size, int protection)
+{
+    void *p = ::mmap(nullptr, size, protection, MAP_SHARED, fd, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
 }  // namespace
 
 SharedMemoryBlock::~SharedMemoryBlock()
@@ -38,21 +45,13 @@ bool SharedMemoryBlock::create(const QString &name, std::size_t size, unsigned m
     fd_ = ::shm_open(n.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (fd_ < 0)
         return fail(error, "shm_open");
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-        const bool r = fail(error, "ftruncate");
-        close();
-        return r;
-    }
-    void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (p == MAP_FAILED) {
-        const bool r = fail(error, "mmap");
-        close();
-        return r;
-    }
-    data_ = p;
-    size_ = size;
-    writable_ = true;
-    return true;
+    const char *failed = nullptr;
+    void *p = nullptr;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        failed = "ftruncate";
+    else if (!(p = mapBlock(fd_, size, PROT_READ | PROT_WRITE)))
+        failed = "mmap";
+    return finishOpen(failed, error, p, size, true);
 }
 
 bool SharedMemoryBlock::openReadOnly(const QString &name, QString *error)
@@ -63,27 +62,32 @@ bool SharedMemoryBlock::openReadOnly(const QString &name, QString *error)
     if (fd_ < 0)
         return fail(error, "shm_open");
     struct stat st {};
+    const char *failed = nullptr;
+    void *p = nullptr;
+    std::size_t size = 0;
     if (::fstat(fd_, &st) != 0) {
-        const bool r = fail(error, "fstat");
-        close();
-        return r;
-    }
-    if (st.st_size <= 0) {
+        failed = "fstat";
+    } else if (st.st_size <= 0) {
         errno = EINVAL;
-        const bool r = fail(error, "mmap");
-        close();
-        return r;
+        failed = "mmap";
+    } else {
+        size = static_cast<std::size_t>(st.st_size);
+        if (!(p = mapBlock(fd_, size, PROT_READ)))
+            failed = "mmap";
     }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    void *p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
-    if (p == MAP_FAILED) {
-        const bool r = fail(error, "mmap");
+    return finishOpen(failed, error, p, size, false);
+}
+
+bool SharedMemoryBlock::finishOpen(const char *failedStep, QString *error, void *data, std::size_t size, bool writable)
+{
+    if (failedStep) {
+        fail(error, failedStep);
         close();
-        return r;
+        return false;
     }
-    data_ = p;
+    data_ = data;
     size_ = size;
-    writable_ = false;
+    writable_ = writable;
     return true;
 }
 

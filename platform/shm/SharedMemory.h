@@ -37,6 +37,9 @@ public:
     static bool unlink(const QString &name);
 
 private:
+    // Keeps the mapping, or reports the step that failed and closes everything.
+    bool finishOpen(const char *failedStep, QString *error, void *data, std::size_t size, bool writable);
+
     void *data_ = nullptr;
     std::size_t size_ = 0;
     int fd_ = -1;
