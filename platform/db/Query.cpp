@@ -133,9 +133,8 @@ const QRegularExpression &notOneTable()
 }
 
 // A statement prepared on the handle, with the query's values bound to its parameters.
-Statement prepare(sqlite3 *handle, const QString &sql, const QHash<QString, QVariant> &bindings, QString *error)
+Statement prepare(sqlite3 *handle, const QByteArray &text, const QHash<QString, QVariant> &bindings, QString *error)
 {
-    const QByteArray text = sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK) {
@@ -178,20 +177,22 @@ Statement prepare(sqlite3 *handle, const QString &sql, const QHash<QString, QVar
 // What a statement's text becomes before it is prepared: SQLite's dialect and, for a select of
 // one table's rows, the table and the form that also reads each row's rowid.
 struct StatementForm {
-    QString sql;
+    QByteArray sql;        // in UTF-8, as prepared
     QString table;
-    QString withRowid;
+    QByteArray withRowid;  // prepared instead of sql when rows are wanted of an editable select
 };
 
 StatementForm formOf(const QString &text)
 {
     StatementForm form;
-    form.sql = translateJet(text);
-    const auto m = editableSelect().match(form.sql);
+    const QString sql = translateJet(text);
+    form.sql = sql.toUtf8();
+    const auto m = editableSelect().match(sql);
     if (m.hasMatch() && !m.captured(u"rest").contains(notOneTable())) {
         form.table = unquoted(m.captured(u"table"));
-        form.withRowid = QLatin1StringView("select rowid, ") + m.captured(u"cols") + QLatin1StringView(" from ") +
-                         m.captured(u"table") + m.captured(u"rest");
+        form.withRowid = (QLatin1StringView("select rowid, ") + m.captured(u"cols") + QLatin1StringView(" from ") +
+                          m.captured(u"table") + m.captured(u"rest"))
+                             .toUtf8();
     }
     return form;
 }

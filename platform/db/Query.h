@@ -15,8 +15,9 @@
 //     q.setSQL(QStringLiteral("delete from netdoc"));
 //     q.ExecSQL();
 //
-// Open runs the select once and keeps every row in memory (a static cursor: later changes by
-// others are seen after Requery or a new Open). ExecSQL runs one statement without rows.
+// Open runs the select and keeps every row in memory (a static cursor: later changes by others
+// are seen after Requery or the next Open; Open on an open query runs it again). ExecSQL runs one
+// statement without rows; a text holding a second statement is refused.
 // Each call runs on the calling thread's own SQLite handle, so a Query may be made and used on
 // any thread; one Query object is used by one thread at a time.
 //
