@@ -1,9 +1,12 @@
 // velbo's entry: the start-up of the client with the modules that fill its main window.
 
 #include "client/core/Startup.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/exchange/Exchange.h"
 
 int main(int argc, char **argv)
 {
     VelboModules modules;
+    modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallExchange(frame); });
     return RunVelbo(argc, argv, modules);
 }
