@@ -1,6 +1,6 @@
 // velbo's entry: the start-up of the client with the modules that fill its main window.
 
-#include "client/core/Startup.h"
+#include "client/core/forms/Startup.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Exchange.h"
 

@@ -1,4 +1,4 @@
-#include "client/core/Startup.h"
+#include "client/core/forms/Startup.h"
 
 #include "client/core/Config.h"
 #include "client/core/Globals.h"
@@ -25,12 +25,22 @@ const QByteArray WakeMessage = QByteArrayLiteral("1124 513");
 
 }  // namespace
 
+bool VelboApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        TmainFrm::AppEventsException();
+        return false;
+    }
+}
+
 int RunVelbo(int argc, char **argv, const VelboModules &modules)
 {
     // A peer that closes early must never end the process through SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
-    QApplication app(argc, argv);
+    VelboApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
     // 2. Single instance: wake the running copy and end.
@@ -64,6 +74,7 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
     });
     for (const auto &fill : modules.fillMainWindow)
         fill(*frame);
+    frame->FormCreate();
 
     // 7. Splash away.
     splash.reset();

@@ -2,34 +2,392 @@
 
 #include "client/core/Globals.h"
 #include "client/core/Lifecycle.h"
-#include "client/core/Startup.h"
+#include "client/core/forms/Startup.h"
+#include "platform/locale/Locale.h"
+#include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
 
 TmainFrm *mainFrm = nullptr;
+
+namespace {
+
+// The page panels, in the order of the window's layout.
+const char *const PageNames[] = {"Panel1",  "Panel2",  "Panel3",  "Panel4",  "Panel5",  "Panel6",  "Panel7",
+                                 "Panel8",  "Panel10", "Panel12", "Panel13", "Panel14", "Panel15", "Panel18",
+                                 "Panel19", "Panel20", "Panel21", "Panel23", "Panel24", "Panel25", "Panel26",
+                                 "Panel36", "Panel37", "Panel38", "Panel39", "Panel40", "Panel41", "Panel42"};
+
+struct CategoryInfo {
+    const char *panel;
+    const char *caption;
+    const char *exitButton;
+};
+// Each category panel carries all five category buttons, in this order, and an "Exit" button.
+const CategoryInfo Categories[] = {
+    {"leftPanel1", "Day-to-day affairs", "Button7"},
+    {"leftPanel6", "Corporate Affairs", "Button78"},
+    {"leftPanel3", "Network", "Button110"},
+    {"leftPanel4", "Utility", "Button112"},
+    {"leftPanel5", "System Settings", "Button146"},
+};
+
+const QString StatusContactLine = QStringLiteral("Quorvel Tavrel office suite - support: ext. 8000");
+
+QIcon makeAppIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x1f, 0x4e, 0x8c));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(1, 1, 30, 30, 6, 6);
+    p.setPen(Qt::white);
+    QFont f;
+    f.setBold(true);
+    f.setPixelSize(20);
+    p.setFont(f);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("Q"));
+    return QIcon(pixmap);
+}
+
+}  // namespace
 
 TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainFrm"));
     setWindowTitle(MainCaption);
+    setWindowIcon(makeAppIcon());
     resize(1024, 768);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+
+    pmPopIcon = new QMenu(this);
+    pmPopIcon->setObjectName(QStringLiteral("pmPopIcon"));
+    fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    auto makeAction = [this](QMenu *menu, const char *name, const char *text) {
+        QAction *action = menu->addAction(QLatin1String(text));
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    N1 = makeAction(pmPopIcon, "N1", "Show / Hide Window");
+    pmPopIcon->addSeparator();
+    N2 = makeAction(pmPopIcon, "N2", "Exit");
+    N76 = makeAction(fileMenu, "N76", "Show / Hide Window");
+    fileMenu->addSeparator();
+    N128 = makeAction(fileMenu, "N128", "Exit");
+    for (QAction *toggle : {N1, N76})
+        connect(toggle, &QAction::triggered, this, &TmainFrm::N1Click);
+    for (QAction *exit : {N2, N128})
+        connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    setCentralWidget(central);
+    buildLeftPanel();
+    buildRightPanel();
+    row->addWidget(leftPanel);
+    row->addWidget(rightPanel, 1);
+    buildStatusBar();
+
+    auto makeTimer = [this](const char *name, int interval, bool enabled) {
+        auto *timer = new QTimer(this);
+        timer->setObjectName(QLatin1String(name));
+        timer->setInterval(interval);
+        if (enabled)
+            timer->start();
+        return timer;
+    };
+    Timer1 = makeTimer("Timer1", 60000, true);
+    Timer2 = makeTimer("Timer2", 1000, true);
+    Timer3 = makeTimer("Timer3", 1000, false);
+    Timer4 = makeTimer("Timer4", 1000, true);
+    Timer5 = makeTimer("Timer5", 900000, true);
+    connect(Timer4, &QTimer::timeout, this, &TmainFrm::Timer4Timer);
+
     mainFrm = this;
 }
 
-void TmainFrm::WMTrayIcon(int lParam)
+TmainFrm::~TmainFrm()
 {
-    if (lParam == WM_LBUTTONDOWN) {
-        if (isMinimized())
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-        raise();
-        activateWindow();
+    if (mainFrm == this)
+        mainFrm = nullptr;
+}
+
+void TmainFrm::buildLeftPanel()
+{
+    leftPanel = new QWidget(this);
+    leftPanel->setObjectName(QStringLiteral("leftPanel"));
+    leftPanel->setFixedWidth(137);
+    leftPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(leftPanel, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmPopIcon->popup(leftPanel->mapToGlobal(pos)); });
+    auto *stack = new QVBoxLayout(leftPanel);
+    stack->setContentsMargins(2, 2, 2, 2);
+
+    for (const CategoryInfo &info : Categories) {
+        auto *panel = new QFrame(leftPanel);
+        panel->setObjectName(QLatin1String(info.panel));
+        panel->setFrameShape(QFrame::StyledPanel);
+        auto *column = new QVBoxLayout(panel);
+        column->setContentsMargins(2, 2, 2, 2);
+        int index = 0;
+        for (const CategoryInfo &button : Categories) {
+            auto *b = new QPushButton(QLatin1String(button.caption), panel);
+            b->setObjectName(QLatin1String(info.panel) + QStringLiteral("Category") + QString::number(++index));
+            connect(b, &QPushButton::clicked, this, [this, b] { Button1Click(b->text()); });
+            column->addWidget(b);
+            // The launch entries of the panel's own category sit under its button.
+            if (qstrcmp(button.panel, info.panel) == 0) {
+                auto *area = new QVBoxLayout;
+                area->setSpacing(4);
+                column->addLayout(area);
+                launchAreas_[panel] = area;
+                column->addStretch(1);
+            }
+        }
+        auto *exit = new QPushButton(QStringLiteral("Exit"), panel);
+        exit->setObjectName(QLatin1String(info.exitButton));
+        connect(exit, &QPushButton::clicked, this, &QWidget::close);
+        column->addWidget(exit);
+        stack->addWidget(panel);
+        panel->setVisible(categories_.empty());
+        categories_.push_back(panel);
+    }
+}
+
+void TmainFrm::buildRightPanel()
+{
+    rightPanel = new QWidget(this);
+    rightPanel->setObjectName(QStringLiteral("rightPanel"));
+    auto *column = new QVBoxLayout(rightPanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    topPanel = new QWidget(rightPanel);
+    topPanel->setObjectName(QStringLiteral("topPanel"));
+    topPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(topPanel, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmPopIcon->popup(topPanel->mapToGlobal(pos)); });
+    auto *topLayout = new QVBoxLayout(topPanel);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    Panel30 = new QFrame(topPanel);
+    Panel30->setObjectName(QStringLiteral("Panel30"));
+    Panel30->setFixedHeight(167);
+    Panel30->setAutoFillBackground(true);
+    QPalette white = Panel30->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel30->setPalette(white);
+    auto *lines = new QVBoxLayout(Panel30);
+    auto makeLabel = [this](const char *name) {
+        auto *label = new QLabel(Panel30);
+        label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    };
+    Label147 = makeLabel("Label147");
+    Label148 = makeLabel("Label148");
+    Label149 = makeLabel("Label149");
+    Label150 = makeLabel("Label150");
+    Label153 = makeLabel("Label153");
+    for (QLabel *label : {Label147, Label148, Label149, Label150, Label153})
+        lines->addWidget(label);
+    lines->addStretch(1);
+    topLayout->addWidget(Panel30);
+    column->addWidget(topPanel);
+
+    pageStack_ = new QStackedWidget(rightPanel);
+    pageStack_->setObjectName(QStringLiteral("pageStack"));
+    for (const char *name : PageNames) {
+        auto *panel = new QWidget(pageStack_);
+        panel->setObjectName(QLatin1String(name));
+        pageStack_->addWidget(panel);
+        pages_.push_back(panel);
+    }
+    column->addWidget(pageStack_, 1);
+
+    // The notification panel floats over the work area; its owner places and fills it.
+    Panel35 = new QFrame(rightPanel);
+    Panel35->setObjectName(QStringLiteral("Panel35"));
+    Panel35->hide();
+}
+
+void TmainFrm::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    statusPanel0_ = new QLabel(StatusContactLine, bar);
+    statusPanel0_->setObjectName(QStringLiteral("StatusBar1Panel0"));
+    statusPanel0_->setFixedWidth(600);
+    statusPanel1_ = new QLabel(QStringLiteral("On-line work"), bar);
+    statusPanel1_->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    statusPanel1_->setTextFormat(Qt::PlainText);
+    statusPanel1_->setMinimumWidth(350);
+    bar->addWidget(statusPanel0_);
+    bar->addWidget(statusPanel1_, 1);
+}
+
+void TmainFrm::buildTray()
+{
+    tray_ = new QSystemTrayIcon(windowIcon(), this);
+    tray_->setObjectName(QStringLiteral("TrayIcon"));
+    tray_->setToolTip(AppTitle);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            WMTrayIcon(WM_LBUTTONDOWN);
+        else if (reason == QSystemTrayIcon::Context)
+            WMTrayIcon(WM_RBUTTONDOWN);
+    });
+}
+
+QWidget *TmainFrm::page(const QString &name) const
+{
+    for (QWidget *p : pages_) {
+        if (p->objectName() == name)
+            return p;
+    }
+    return nullptr;
+}
+
+void TmainFrm::ShowPage(QWidget *panel)
+{
+    if (!panel || pageStack_->indexOf(panel) < 0)
+        return;
+    pageStack_->setCurrentWidget(panel);
+    panel->raise();
+}
+
+QWidget *TmainFrm::category(const QString &name) const
+{
+    for (QWidget *c : categories_) {
+        if (c->objectName() == name)
+            return c;
+    }
+    return nullptr;
+}
+
+void TmainFrm::ShowCategory(QWidget *panel)
+{
+    for (QWidget *c : categories_)
+        c->setVisible(false);
+    if (panel)
+        panel->setVisible(true);
+}
+
+QVBoxLayout *TmainFrm::launchArea(QWidget *categoryPanel) const
+{
+    const auto it = launchAreas_.find(categoryPanel);
+    return it == launchAreas_.end() ? nullptr : it->second;
+}
+
+void TmainFrm::Button1Click(const QString &caption)
+{
+    for (const CategoryInfo &info : Categories) {
+        if (caption == QLatin1String(info.caption)) {
+            ShowCategory(category(QLatin1String(info.panel)));
+            return;
+        }
+    }
+}
+
+void TmainFrm::SetStatusText(const QString &text)
+{
+    if (!gui_thread::isGuiThread()) {
+        gui_thread::post([text] {
+            if (mainFrm)
+                mainFrm->SetStatusText(text);
+        });
+        return;
+    }
+    statusPanel1_->setText(text);
+}
+
+QString TmainFrm::statusText() const
+{
+    return statusPanel1_->text();
+}
+
+void TmainFrm::addCreateStep(CreateStep step, std::function<void()> work)
+{
+    createSteps_[step].push_back(std::move(work));
+}
+
+void TmainFrm::runCreateStep(CreateStep step)
+{
+    const auto it = createSteps_.find(step);
+    if (it == createSteps_.end())
+        return;
+    for (const auto &work : it->second)
+        work();
+}
+
+void TmainFrm::FormCreate()
+{
+    // An error in any step ends the creation there and goes to the exception handler.
+    try {
+        QDir::setCurrent(AppDir);
+        buildTray();
+        runCreateStep(CreateStep::ResetDeskValues);
+        runCreateStep(CreateStep::ResetDatePickers);
+        runCreateStep(CreateStep::LibraryCategory);
+        runCreateStep(CreateStep::FillConfigurationPage);
+        if (!ConfigSavePath.isEmpty() && !QDir(ConfigSavePath).exists())
+            QDir().mkdir(ConfigSavePath);
+        runCreateStep(CreateStep::ApplySkin);
+        runCreateStep(CreateStep::NavigateHomePage);
+        runCreateStep(CreateStep::ExpandLibraryTree);
+        ShowCategory(category(QStringLiteral("leftPanel1")));
+        ShowPage(page(QStringLiteral("Panel1")));
+        runCreateStep(CreateStep::OpenPlanPage);
+        Timer1->start();
+        runCreateStep(CreateStep::ReminderStatusLines);
+        runCreateStep(CreateStep::CreateNotifyWindow);
+        try {
+            runCreateStep(CreateStep::BuildPlaylist);
+        } catch (...) {
+        }
+        runCreateStep(CreateStep::WriteLinkmans);
+    } catch (...) {
+        AppEventsException();
+    }
+    Timer4Timer();
+    // The tray icon goes when the window closes.
+    lifecycle::onClose(lifecycle::ClosePhase::FreeResources, [this] {
+        if (tray_)
+            tray_->hide();
+        trayAdded_ = false;
+    });
+}
+
+void TmainFrm::FormShow()
+{
+    if (tray_ && !trayAdded_) {
+        tray_->show();
+        trayAdded_ = true;
     }
 }
 
@@ -50,11 +408,64 @@ void TmainFrm::FormClose()
     ShutdownVelbo(this);
 }
 
+void TmainFrm::Timer4Timer()
+{
+    Label147->setText(QStringLiteral("Hello, now is   ") + locale_fmt::DateTimeToStr(QDateTime::currentDateTime()));
+}
+
+void TmainFrm::WMTrayIcon(int lParam)
+{
+    if (lParam == WM_LBUTTONDOWN) {
+        show();
+        if (isMinimized())
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        raise();
+        activateWindow();
+    } else if (lParam == WM_RBUTTONDOWN) {
+        raise();
+        activateWindow();
+        pmPopIcon->popup(QCursor::pos());
+    }
+}
+
+void TmainFrm::N1Click()
+{
+    if (isVisible())
+        hide();
+    else
+        WMTrayIcon(WM_LBUTTONDOWN);
+}
+
+void TmainFrm::AppEventsException()
+{
+    MailReceiving = false;
+}
+
 bool TmainFrm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QMainWindow::event(event);
+}
+
+void TmainFrm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TmainFrm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Minimising hides the window into the tray. Without a tray to bring it back from, the
+    // window stays an ordinary minimised window instead of becoming unreachable.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayAdded_
+        && QSystemTrayIcon::isSystemTrayAvailable()) {
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            hide();
+        });
+    }
 }
 
 void TmainFrm::closeEvent(QCloseEvent *event)

@@ -1,7 +1,24 @@
 #pragma once
-// The main window. It hosts every page; modules fill their pages into it when velbo starts.
+// The main window: left category panels, the top panel with the clock line and status lines, the
+// page panels of which one is shown at a time, the status bar, the tray icon and the timers.
+// Modules fill their pages, menu entries and creation steps into it when velbo starts; the frame
+// itself knows none of them.
 
 #include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+class QFrame;
+class QPushButton;
+class QVBoxLayout;
 
 class TmainFrm : public QMainWindow {
     Q_OBJECT
@@ -11,20 +28,106 @@ public:
     static constexpr int WM_LBUTTONDOWN = 513;
     static constexpr int WM_RBUTTONDOWN = 516;
 
+    // The steps of the window's creation that belong to other modules, in the order they run.
+    enum class CreateStep {
+        ResetDeskValues,      // status-line values and the lyric list
+        ResetDatePickers,     // date pickers of the record pages
+        LibraryCategory,      // the library's current category
+        FillConfigurationPage,
+        ApplySkin,
+        NavigateHomePage,
+        ExpandLibraryTree,
+        OpenPlanPage,         // after the first category is shown
+        ReminderStatusLines,  // after Timer1 is enabled
+        CreateNotifyWindow,
+        BuildPlaylist,
+        WriteLinkmans,
+    };
+
     explicit TmainFrm(QWidget *parent = nullptr);
+    ~TmainFrm() override;
 
-    // The tray callback: 513 shows, restores and focuses the window.
-    void WMTrayIcon(int lParam);
+    // The 28 page panels by name ("Panel1" ... "Panel42"), and every one of them.
+    QWidget *page(const QString &name) const;
+    const std::vector<QWidget *> &pagePanels() const { return pages_; }
+    void ShowPage(QWidget *panel);
 
+    // The five category panels by name ("leftPanel1" ...).
+    QWidget *category(const QString &name) const;
+    void ShowCategory(QWidget *panel);
+    // Where a category panel's launch entries go.
+    QVBoxLayout *launchArea(QWidget *categoryPanel) const;
+
+    // The handler of all 25 category buttons: picks the panel by the clicked button's caption.
+    void Button1Click(const QString &caption);
+
+    // Status bar panel 1 (progress texts); callable from any thread.
+    void SetStatusText(const QString &text);
+    QString statusText() const;
+
+    // A creation step of a module; runs inside FormCreate at its place.
+    void addCreateStep(CreateStep step, std::function<void()> work);
+    // Runs once after the modules have filled the window.
+    void FormCreate();
+    void FormShow();
     void FormActivate();
     void FormClose();
+    void Timer4Timer();
+
+    // The tray callback: 513 shows, restores and focuses; 516 opens the tray menu.
+    void WMTrayIcon(int lParam);
+    bool trayIconAdded() const { return trayAdded_; }
+
+    // An exception that reaches the GUI loop: only the mail-receive mark is cleared.
+    static void AppEventsException();
+
+    // Controls other modules drive.
+    QWidget *leftPanel = nullptr;
+    QWidget *rightPanel = nullptr;
+    QWidget *topPanel = nullptr;
+    QFrame *Panel30 = nullptr;
+    QLabel *Label147 = nullptr;  // clock line
+    QLabel *Label148 = nullptr;  // status lines
+    QLabel *Label149 = nullptr;
+    QLabel *Label150 = nullptr;
+    QLabel *Label153 = nullptr;
+    QWidget *Panel35 = nullptr;  // notification panel
+    QMenu *pmPopIcon = nullptr;  // tray menu, also the context menu of the left and top panels
+    QMenu *fileMenu = nullptr;
+    QAction *N1 = nullptr;       // tray "Show / Hide Window"
+    QAction *N2 = nullptr;       // tray "Exit"
+    QAction *N76 = nullptr;      // File "Show / Hide Window"
+    QAction *N128 = nullptr;     // File "Exit"
+    void N1Click();              // toggles the window between shown and hidden
+    QTimer *Timer1 = nullptr;    // reminders, 60 s
+    QTimer *Timer2 = nullptr;    // player position, 1 s
+    QTimer *Timer3 = nullptr;    // lyric line, 1 s, off at start
+    QTimer *Timer4 = nullptr;    // clock line, 1 s
+    QTimer *Timer5 = nullptr;    // send pump, 15 min
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildLeftPanel();
+    void buildRightPanel();
+    void buildStatusBar();
+    void buildTray();
+    void runCreateStep(CreateStep step);
+
+    std::vector<QWidget *> pages_;
+    std::vector<QWidget *> categories_;
+    std::map<QWidget *, QVBoxLayout *> launchAreas_;
+    QStackedWidget *pageStack_ = nullptr;
+    QLabel *statusPanel0_ = nullptr;
+    QLabel *statusPanel1_ = nullptr;
+    QSystemTrayIcon *tray_ = nullptr;
+    bool trayAdded_ = false;
     bool closed_ = false;
+    std::map<CreateStep, std::vector<std::function<void()>>> createSteps_;
 };
 
 // The one main window of the process, set while it exists.

@@ -2,6 +2,8 @@
 // The life of one velbo process: single instance, splash, configuration, database, main window,
 // login, message loop, and the ordered shutdown.
 
+#include <QApplication>
+
 #include <functional>
 #include <vector>
 
@@ -12,6 +14,14 @@ struct VelboModules {
     std::function<bool()> openDatabase;
     // Each module fills its pages, handlers and menu entries into the new main window.
     std::vector<std::function<void(TmainFrm &)>> fillMainWindow;
+};
+
+// An exception that escapes a handler ends at the frame's exception handler, which shows nothing;
+// the program goes on.
+class VelboApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override;
 };
 
 int RunVelbo(int argc, char **argv, const VelboModules &modules);

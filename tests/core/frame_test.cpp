@@ -1,0 +1,152 @@
+#include "client/core/Globals.h"
+#include "client/core/forms/Startup.h"
+#include "client/core/forms/TmainFrm.h"
+#include "platform/thread/GuiThread.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <stdexcept>
+#include <thread>
+
+class FrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        LoggedIn = true;
+        ui::setMessageHandler([](const ui::MessageRequest &) { return ui::Answer::Ok; });
+    }
+
+    void showPageLeavesExactlyOnePanelVisible()
+    {
+        TmainFrm frame;
+        frame.FormCreate();
+        frame.show();
+        QCOMPARE(int(frame.pagePanels().size()), 28);
+        for (QWidget *panel : frame.pagePanels()) {
+            frame.ShowPage(panel);
+            int visible = 0;
+            for (QWidget *other : frame.pagePanels())
+                visible += other->isVisible() ? 1 : 0;
+            QCOMPARE(visible, 1);
+            QVERIFY(panel->isVisible());
+            QVERIFY(frame.topPanel->isVisible());
+            QVERIFY(!frame.Panel35->isVisible());
+        }
+    }
+
+    void creationShowsFirstCategoryAndPlanPage()
+    {
+        TmainFrm frame;
+        frame.FormCreate();
+        frame.show();
+        QVERIFY(frame.page(QStringLiteral("Panel1"))->isVisible());
+        QVERIFY(frame.category(QStringLiteral("leftPanel1"))->isVisible());
+        QVERIFY(frame.Label147->text().startsWith(QStringLiteral("Hello, now is   ")));
+        QCOMPARE(frame.windowTitle(), MainCaption);
+        QCOMPARE(frame.Timer1->interval(), 60000);
+        QCOMPARE(frame.Timer4->interval(), 1000);
+        QCOMPARE(frame.Timer5->interval(), 900000);
+        QVERIFY(!frame.Timer3->isActive());
+    }
+
+    void everyCategoryButtonShowsItsCategory()
+    {
+        TmainFrm frame;
+        frame.FormCreate();
+        frame.show();
+        const QList<QPair<QString, QString>> expected = {
+            {QStringLiteral("Day-to-day affairs"), QStringLiteral("leftPanel1")},
+            {QStringLiteral("Corporate Affairs"), QStringLiteral("leftPanel6")},
+            {QStringLiteral("Network"), QStringLiteral("leftPanel3")},
+            {QStringLiteral("Utility"), QStringLiteral("leftPanel4")},
+            {QStringLiteral("System Settings"), QStringLiteral("leftPanel5")},
+        };
+        QWidget *page = frame.page(QStringLiteral("Panel19"));
+        frame.ShowPage(page);
+        int buttons = 0;
+        for (const auto &[ownerCaption, ownerName] : expected) {
+            // Click every category button of the currently visible panel, each in turn.
+            for (const auto &[caption, panelName] : expected) {
+                QWidget *visiblePanel = nullptr;
+                for (const auto &[c, name] : expected) {
+                    if (frame.category(name)->isVisible())
+                        visiblePanel = frame.category(name);
+                }
+                QVERIFY(visiblePanel);
+                QPushButton *button = nullptr;
+                for (QPushButton *b : visiblePanel->findChildren<QPushButton *>()) {
+                    if (b->text() == caption)
+                        button = b;
+                }
+                QVERIFY(button);
+                button->click();
+                ++buttons;
+                for (const auto &[c, name] : expected)
+                    QCOMPARE(frame.category(name)->isVisible(), name == panelName);
+                QVERIFY(page->isVisible());  // a category switch keeps the page
+            }
+            frame.ShowCategory(frame.category(ownerName));
+            Q_UNUSED(ownerCaption);
+        }
+        QCOMPARE(buttons, 25);
+        frame.Button1Click(QStringLiteral("No such category"));
+        QVERIFY(frame.category(QStringLiteral("leftPanel5"))->isVisible());
+    }
+
+    void trayClickBringsTheWindowBack()
+    {
+        TmainFrm frame;
+        frame.FormCreate();
+        frame.show();
+        QVERIFY(frame.trayIconAdded());
+        frame.N1Click();  // "Show / Hide Window"
+        QVERIFY(!frame.isVisible());
+        frame.WMTrayIcon(TmainFrm::WM_LBUTTONDOWN);
+        QVERIFY(frame.isVisible());
+        frame.showMinimized();
+        frame.WMTrayIcon(TmainFrm::WM_LBUTTONDOWN);
+        QVERIFY(frame.isVisible());
+        QVERIFY(!frame.isMinimized());
+        frame.WMTrayIcon(0);  // other callbacks do nothing
+        QVERIFY(frame.isVisible());
+    }
+
+    void statusTextFromAWorkerArrivesOnTheGuiThread()
+    {
+        TmainFrm frame;
+        frame.FormCreate();
+        QCOMPARE(frame.statusText(), QStringLiteral("On-line work"));
+        std::thread worker([] { mainFrm->SetStatusText(QStringLiteral("10:00:00 sent")); });
+        worker.join();
+        QTRY_COMPARE(frame.statusText(), QStringLiteral("10:00:00 sent"));
+    }
+
+    void exceptionInAHandlerOnlyClearsTheMailMark()
+    {
+        MailReceiving = true;
+        QTimer timer;
+        bool ran = false;
+        connect(&timer, &QTimer::timeout, &timer, [&ran] {
+            ran = true;
+            throw std::runtime_error("handler failed");
+        });
+        timer.setSingleShot(true);
+        timer.start(0);
+        QTRY_VERIFY(ran);
+        QTRY_VERIFY(!MailReceiving);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    VelboApplication app(argc, argv);
+    gui_thread::init();
+    FrameTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "frame_test.moc"
