@@ -3,6 +3,24 @@
 #include "platform/ansi/Ansi.h"
 #include "platform/net/TcpClient.h"
 
+#include <algorithm>
+
+bool StaffPeerDirectory::isColleagueAddress(const QString &ip) const
+{
+    const QList<StaffEntry> rows = rows_();
+    return std::any_of(rows.begin(), rows.end(), [&](const StaffEntry &e) { return e.ip == ip; });
+}
+
+QStringList StaffPeerDirectory::colleagueAddresses(const QString &identity) const
+{
+    QStringList addresses;
+    for (const StaffEntry &e : rows_()) {
+        if (QStringLiteral("(") + e.department + QStringLiteral(")") + e.name == identity)
+            addresses.append(e.ip);
+    }
+    return addresses;
+}
+
 PeerCheck::PeerCheck(std::shared_ptr<const PeerDirectory> directory, OwnAddressTest isOwnAddress)
     : directory_(directory ? std::move(directory) : std::make_shared<NoColleagues>()),
       isOwnAddress_(isOwnAddress ? std::move(isOwnAddress) : OwnAddressTest(net::isOwnAddress))

@@ -5,6 +5,7 @@
 // colleague's address. Anything else is closed without a reply.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,26 @@ class NoColleagues : public PeerDirectory {
 public:
     bool isColleagueAddress(const QString &) const override { return false; }
     QStringList colleagueAddresses(const QString &) const override { return {}; }
+};
+
+// One colleague as the staff directory (T_user) holds it.
+struct StaffEntry {
+    QString name;
+    QString department;
+    QString ip;
+};
+
+// The check's view over the staff directory: `rows` reads the colleagues afresh at each call
+// (from the connection thread), so a change of the directory counts at once.
+class StaffPeerDirectory : public PeerDirectory {
+public:
+    using Rows = std::function<QList<StaffEntry>()>;
+    explicit StaffPeerDirectory(Rows rows) : rows_(std::move(rows)) {}
+    bool isColleagueAddress(const QString &ip) const override;
+    QStringList colleagueAddresses(const QString &identity) const override;
+
+private:
+    Rows rows_;
 };
 
 class PeerCheck {

@@ -149,7 +149,7 @@ SendRun SendToEach(PeerSender &sender, const QStringList &recipients, const Send
             goOn = !steps.accepted || steps.accepted(sender, ip, QString());
         } else {
             const QString reply = sender.request(steps.line ? steps.line(ip) : QString());
-            if (sender.accepts(reply))
+            if (steps.accepts ? steps.accepts(reply) : sender.accepts(reply))
                 goOn = !steps.accepted || steps.accepted(sender, ip, reply);
             else
                 goOn = !steps.refused || steps.refused(ip, reply);

@@ -138,6 +138,8 @@ struct SendRun {
 struct SendSteps {
     // The command line for a recipient.
     std::function<QString(const QString &ip)> line;
+    // Replaces the kind's success test where a command has codes of its own (attendance).
+    std::function<bool(const QString &reply)> accepts;
     // The reply passed the success test: write the body. False stops the run.
     std::function<bool(PeerSender &sender, const QString &ip, const QString &reply)> accepted;
     // The reply failed the test (empty after a time-out or a broken connection). False stops.

@@ -7,37 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 using namespace socket_test;
 
 namespace {
-
-class FakeDirectory : public PeerDirectory {
-public:
-    explicit FakeDirectory(std::vector<std::pair<QString, QString>> rows) : rows_(std::move(rows)) {}
-    bool isColleagueAddress(const QString &ip) const override
-    {
-        for (const auto &[identity, address] : rows_) {
-            if (address == ip)
-                return true;
-        }
-        return false;
-    }
-    QStringList colleagueAddresses(const QString &identity) const override
-    {
-        QStringList found;
-        for (const auto &[who, address] : rows_) {
-            if (who == identity)
-                found.append(address);
-        }
-        return found;
-    }
-
-private:
-    std::vector<std::pair<QString, QString>> rows_;
-};
 
 // Answers "Rp...;ret=1;" followed by the first characters of the rest of the line.
 void echoHandler(PeerThread &AThread, const QString &Line)
@@ -56,10 +30,15 @@ protected:
         for (const char *word : {"SendPlanCMD", "SendLeave", "SendFileCMD"})
             table.add(word, echoHandler);
         table.add("SendDiaryCMD", [](PeerThread &, const QString &) { throw std::runtime_error("handler failed"); });
-        auto directory = std::make_shared<FakeDirectory>(std::vector<std::pair<QString, QString>>{
-            {QStringLiteral("(Sales)Li"), QStringLiteral("127.0.0.2")},
-            {QStringLiteral("(Hr)Wang"), QStringLiteral("127.0.0.3")},
-            {QStringLiteral("(销售部)李四"), QStringLiteral("127.0.0.4")},
+        auto directory = std::make_shared<StaffPeerDirectory>([] {
+            return QList<StaffEntry>{
+                {QStringLiteral("Li"), QStringLiteral("Sales"), QStringLiteral("127.0.0.2")},
+                {QStringLiteral("Wang"), QStringLiteral("Hr"), QStringLiteral("127.0.0.3")},
+                {QStringLiteral("李四"), QStringLiteral("销售部"), QStringLiteral("127.0.0.4")},
+                // A name kept twice, at two workstations: either address is the colleague's.
+                {QStringLiteral("Zhao"), QStringLiteral("Hr"), QStringLiteral("127.0.0.5")},
+                {QStringLiteral("Zhao"), QStringLiteral("Hr"), QStringLiteral("127.0.0.6")},
+            };
         });
         PeerCheck check(directory, [](const QString &ip) { return ip == QLatin1String("127.0.0.1"); });
         server = std::make_unique<PeerCommandServer>(table, std::move(check), PeerCommandServer::Options{0, limits});
@@ -210,6 +189,8 @@ TEST_F(Dispatcher, LinesAreAcceptedOnlyFromThisMachineAndColleagues)
         {"127.0.0.3", QStringLiteral("SendPlanCMD;(Sales)Li;x"), false},
         {"127.0.0.4", QStringLiteral("SendLeave;(销售部)李四;x"), true},
         {"127.0.0.2", QStringLiteral("SendLeave;(销售部)李四;x"), false},
+        {"127.0.0.6", QStringLiteral("SendLeave;(Hr)Zhao;x"), true},
+        {"127.0.0.5", QStringLiteral("SendLeave;(Sales)Zhao;x"), true},   // nobody of that department
         // Not a record command: the sender field is not checked.
         {"127.0.0.2", QStringLiteral("SendFileCMD;(Hr)Wang;a.txt;1"), true},
         // A stranger gets nothing, whatever it sends.

@@ -445,3 +445,26 @@ TEST_F(Senders, ASearchAnswerIsReadUpToItsEndLine)
     EXPECT_EQ(hits, (QStringList{QStringLiteral("RpSearchRes;Ret=1;歌曲;1024;Music;3"),
                                  QStringLiteral("RpSearchRes;Ret=1;book;10;Book;0")}));
 }
+
+TEST_F(Senders, ACommandWithCodesOfItsOwnReplacesTheKindsTest)
+{
+    table.add("SendDutyCMD", [](PeerThread &AThread, const QString &) { AThread.writeLine(QStringLiteral("RpSendDuty;ret=3")); });
+    PeerSender s(SenderKind::Record);
+    aim(s);
+    QStringList accepted, refused;
+    SendSteps steps;
+    steps.line = [](const QString &) { return QStringLiteral("SendDutyCMD;(Hr)Wang;签入"); };
+    steps.accepted = [&](PeerSender &, const QString &, const QString &reply) {
+        accepted.append(reply);
+        return true;
+    };
+    steps.refused = [&](const QString &, const QString &reply) {
+        refused.append(reply);
+        return true;
+    };
+    SendToEach(s, {QStringLiteral("127.0.0.1")}, steps);
+    EXPECT_EQ(refused, QStringList{QStringLiteral("RpSendDuty;ret=3")});
+    steps.accepts = [](const QString &reply) { return reply.startsWith(QLatin1String("RpSendDuty;ret=")); };
+    SendToEach(s, {QStringLiteral("127.0.0.1")}, steps);
+    EXPECT_EQ(accepted, QStringList{QStringLiteral("RpSendDuty;ret=3")});
+}
