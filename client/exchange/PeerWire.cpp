@@ -47,7 +47,8 @@ QString PeerReplyLine::replyWord(const QString &commandWord)
 QString PeerReplyLine::make(const QString &commandWord, int code)
 {
     const bool resource = commandWord == QLatin1String("SearchResCMD") || commandWord == QLatin1String("DownLoadCMD");
-    return replyWord(commandWord) + (resource ? QStringLiteral(";Ret=") : QStringLiteral(";ret=")) + QString::number(code);
+    const QString ret = (resource ? QStringLiteral(";Ret=") : QStringLiteral(";ret=")) + QString::number(code);
+    return replyWord(commandWord) + ret;
 }
 
 QString PeerLabel()

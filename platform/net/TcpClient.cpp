@@ -112,7 +112,9 @@ bool TcpClient::connect(const QString &host, quint16 port, int timeoutMs, QStrin
     if (fd < 0)
         return fail(fd, QString::fromLocal8Bit(std::strerror(errno)));
     if (localPort_ != 0 && !bindLocalPort(fd, localPort_, range_))
-        return fail(fd, QStringLiteral("local port %1: %2").arg(localPort_).arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(fd, QStringLiteral("local port %1: %2")
+                            .arg(localPort_)
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
     if (!connectWithin(fd, peer, timeoutMs))
         return fail(fd, QString::fromLocal8Bit(std::strerror(errno)));
     auto connection = std::make_shared<TcpConnection>(fd, idleLimitMs_);

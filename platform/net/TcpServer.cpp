@@ -57,7 +57,7 @@ bool TcpServer::start(quint16 port, QString *error)
 {
     auto fail = [&](const char *what) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
+            *error = QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
         if (listenFd_ >= 0)
             ::close(listenFd_);
         listenFd_ = -1;
@@ -118,7 +118,8 @@ void TcpServer::acceptLoop(std::shared_ptr<State> state)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        auto connection = std::make_unique<TcpConnection>(fd, state->settings.idleLimitMs, state->settings.maxLineLength);
+        const Settings &limits = state->settings;
+        auto connection = std::make_unique<TcpConnection>(fd, limits.idleLimitMs, limits.maxLineLength);
         std::lock_guard lock(state->mutex);
         if (int(state->connections.size()) >= state->settings.maxConnections) {
             ++state->refused;

@@ -209,7 +209,8 @@ TEST_F(Senders, RecordBodiesArriveAsAnnounced)
     const Case cases[] = {
         // Three Chinese characters announce 6 bytes, and the receiver cuts 6 bytes.
         {"SendLeave", {QStringLiteral("请假单")}, QStringLiteral("127.0.0.1 ok 请假单")},
-        {"SendLeave", {QStringLiteral("一"), QString(), QStringLiteral("二三 x")}, QStringLiteral("127.0.0.1 ok 一||二三 x")},
+        {"SendLeave", {QStringLiteral("一"), QString(), QStringLiteral("二三 x")},
+         QStringLiteral("127.0.0.1 ok 一||二三 x")},
         {"SendFinance", {QStringLiteral("凭证"), QStringLiteral("ok")}, QStringLiteral("127.0.0.1 ok 凭证|ok")},
         {"SendFinance", {QString()}, QStringLiteral("127.0.0.1 ok ")},
     };
@@ -300,8 +301,9 @@ TEST_F(Senders, FileChunkStreamArrivesWhole)
         PeerSender s(SenderKind::FileSend);
         aim(s);
         ASSERT_TRUE(s.connect(QStringLiteral("127.0.0.1")));
-        const QString reply = s.request(PeerCommandLine::join(
-            {QStringLiteral("SendFileCMD"), QStringLiteral("(Hr)Wang"), QStringLiteral("a.bin"), QString::number(size)}));
+        const QStringList fields{QStringLiteral("SendFileCMD"), QStringLiteral("(Hr)Wang"), QStringLiteral("a.bin"),
+                                 QString::number(size)};
+        const QString reply = s.request(PeerCommandLine::join(fields));
         ASSERT_TRUE(s.accepts(reply)) << reply.toStdString();
         qint64 sentPieces = 0;
         EXPECT_TRUE(FileChunkStream::send(*s.connection(), file, qint32(size), 0, [&](qint64 piece, qint64 done) {
@@ -352,9 +354,9 @@ TEST_F(Senders, ADownloadStreamsFromItsStartPiece)
         ASSERT_TRUE(s.connect(QStringLiteral("127.0.0.1")));
         EXPECT_GE(s.connection()->localPort(), 8000);
         EXPECT_LE(s.connection()->localPort(), 8999);
-        const QString reply = s.request(PeerCommandLine::join({QStringLiteral("DownLoadCMD"), QStringLiteral("(Hr)Wang"),
-                                                               QStringLiteral("t"), QStringLiteral("k"),
-                                                               QString::number(start)}));
+        const QStringList fields{QStringLiteral("DownLoadCMD"), QStringLiteral("(Hr)Wang"), QStringLiteral("t"),
+                                 QStringLiteral("k"), QString::number(start)};
+        const QString reply = s.request(PeerCommandLine::join(fields));
         ASSERT_TRUE(s.accepts(reply)) << reply.toStdString();
         qint32 size = 0;
         ASSERT_TRUE(FileChunkStream::parseSize(reply.mid(17), size));
@@ -448,7 +450,9 @@ TEST_F(Senders, ASearchAnswerIsReadUpToItsEndLine)
 
 TEST_F(Senders, ACommandWithCodesOfItsOwnReplacesTheKindsTest)
 {
-    table.add("SendDutyCMD", [](PeerThread &AThread, const QString &) { AThread.writeLine(QStringLiteral("RpSendDuty;ret=3")); });
+    table.add("SendDutyCMD", [](PeerThread &AThread, const QString &) {
+        AThread.writeLine(QStringLiteral("RpSendDuty;ret=3"));
+    });
     PeerSender s(SenderKind::Record);
     aim(s);
     QStringList accepted, refused;
