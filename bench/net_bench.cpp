@@ -243,14 +243,24 @@ int main()
 
     const int rounds = 5;
     const int lines = 20000;
-    const int connections = 2000;
+    // Each connection leaves a TIME_WAIT entry on a local port for a minute; a few thousand keep
+    // the port search of connect() out of the figures.
+    const int connections = 1000;
     double best[6] = {};
     auto keep = [&](int i, double v) { best[i] = std::max(best[i], v); };
+    // Rounds alternate which side goes first, so that a burst of load on the machine does not
+    // always fall on the same side.
     for (int r = 0; r < rounds; ++r) {
-        keep(0, linesOnOneConnection(server.port(), lines));
-        keep(1, linesOnOneConnection(rawLines.port(), lines));
-        keep(2, linesWithAConnectionEach(server.port(), connections));
-        keep(3, linesWithAConnectionEach(rawLines.port(), connections));
+        const bool oursFirst = r % 2 == 0;
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == oursFirst) {
+                keep(0, linesOnOneConnection(server.port(), lines));
+                keep(2, linesWithAConnectionEach(server.port(), connections));
+            } else {
+                keep(1, linesOnOneConnection(rawLines.port(), lines));
+                keep(3, linesWithAConnectionEach(rawLines.port(), connections));
+            }
+        }
     }
 
     const qint32 size = 256 * 1048576 + 12345;
@@ -264,8 +274,13 @@ int main()
     }
     rawCopyMiBps(rawFiles.port(), file.fileName(), size);   // warms the page cache
     for (int r = 0; r < rounds; ++r) {
-        keep(4, streamMiBps(server.port(), file.fileName(), size));
-        keep(5, rawCopyMiBps(rawFiles.port(), file.fileName(), size));
+        const bool oursFirst = r % 2 == 0;
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == oursFirst)
+                keep(4, streamMiBps(server.port(), file.fileName(), size));
+            else
+                keep(5, rawCopyMiBps(rawFiles.port(), file.fileName(), size));
+        }
     }
 
     std::printf("best of %d rounds, loopback\n", rounds);
