@@ -16,7 +16,7 @@ qsizetype tableIndex(QByteArrayView word)
 
 }  // namespace
 
-const PeerCommandSpec *FindPeerCommand(QByteArrayView word)
+const PeerCommandEntry *FindPeerCommand(QByteArrayView word)
 {
     const qsizetype i = tableIndex(word);
     return i < 0 ? nullptr : &PeerCommandTable[size_t(i)];
@@ -76,7 +76,7 @@ bool IdTCPServer1Execute(PeerThread &AThread)
         return false;
     // A line without ";" has the empty word, which no table word equals.
     const PeerDispatchTable::Match match = AThread.table().find(PeerCommandLine::commandWord(line));
-    if (!AThread.check().accepts(connection.peerAddress(), match.spec && match.spec->recordCommand, line))
+    if (!AThread.check().accepts(connection.peerAddress(), match.entry && match.entry->recordCommand, line))
         return false;
     if (match.handler)
         match.handler(AThread, ansi::decode(line));

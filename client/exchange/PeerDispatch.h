@@ -26,7 +26,7 @@ enum class PeerBody {
     ExactThenTrailer,    // exactly the announced RecordBodyStream, then the AttachmentTrailer
 };
 
-struct PeerCommandSpec {
+struct PeerCommandEntry {
     const char *word;
     PeerBody body;
     // The second field is the SignerIdentity or PeerLabel of the sending colleague, who must then
@@ -35,7 +35,7 @@ struct PeerCommandSpec {
 };
 
 // The dispatch table, in the order in which the command word is compared.
-inline constexpr std::array<PeerCommandSpec, 18> PeerCommandTable = {{
+inline constexpr std::array<PeerCommandEntry, 18> PeerCommandTable = {{
     {"SendFileCMD", PeerBody::FileChunks, false},
     {"SearchResCMD", PeerBody::ReplyLines, false},
     {"DownLoadCMD", PeerBody::WritesFileChunks, false},
@@ -57,7 +57,7 @@ inline constexpr std::array<PeerCommandSpec, 18> PeerCommandTable = {{
 }};
 
 // The table row of a command word, or null.
-const PeerCommandSpec *FindPeerCommand(QByteArrayView word);
+const PeerCommandEntry *FindPeerCommand(QByteArrayView word);
 
 class PeerDispatchTable;
 
@@ -93,7 +93,7 @@ public:
     void remove(QByteArrayView word);
 
     struct Match {
-        const PeerCommandSpec *spec;
+        const PeerCommandEntry *entry;
         PeerHandler handler;   // empty when the word is in the table but has no handler yet
     };
     // The row of the first table word equal to `word`, with its handler.

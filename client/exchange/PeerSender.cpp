@@ -17,18 +17,18 @@ QString expand(const char *pattern, const QString &replyWord)
 }
 
 // The connection's remaining bytes are drained for at most this long before it is closed.
-int drainTime(const SenderKindSpec &kind)
+int drainTime(const SenderKindEntry &kind)
 {
     return kind.readTimeoutMs > 0 ? kind.readTimeoutMs : kind.connectTimeoutMs;
 }
 
 }  // namespace
 
-const SenderKindSpec &SenderKindOf(SenderKind kind)
+const SenderKindEntry &SenderKindOf(SenderKind kind)
 {
-    for (const SenderKindSpec &spec : SenderKinds) {
-        if (spec.kind == kind)
-            return spec;
+    for (const SenderKindEntry &entry : SenderKinds) {
+        if (entry.kind == kind)
+            return entry;
     }
     return SenderKinds.front();
 }
@@ -46,7 +46,7 @@ quint16 BoundPortFor(const BoundPortRule &rule, qint64 tickCount, qint64 taskId)
     return 0;
 }
 
-bool ReplyAccepts(const SenderKindSpec &kind, const QString &commandWord, const QString &reply)
+bool ReplyAccepts(const SenderKindEntry &kind, const QString &commandWord, const QString &reply)
 {
     const QString word = PeerReplyLine::replyWord(commandWord);
     const ReplyTest &t = kind.accepts;
@@ -61,7 +61,7 @@ bool ReplyAccepts(const SenderKindSpec &kind, const QString &commandWord, const 
     return true;
 }
 
-bool ReplyEndsAnswer(const SenderKindSpec &kind, const QString &commandWord, const QString &reply)
+bool ReplyEndsAnswer(const SenderKindEntry &kind, const QString &commandWord, const QString &reply)
 {
     return *kind.endsAnswer && reply.contains(expand(kind.endsAnswer, PeerReplyLine::replyWord(commandWord)));
 }

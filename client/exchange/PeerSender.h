@@ -43,7 +43,7 @@ struct ReplyTest {
     const char *notHolds;      // the reply must not hold it
 };
 
-struct SenderKindSpec {
+struct SenderKindEntry {
     SenderKind kind;
     BoundPortRule boundPort;
     int connectTimeoutMs;
@@ -53,7 +53,7 @@ struct SenderKindSpec {
     const char *endsAnswer;    // a reply line holding it ends a many-line answer
 };
 
-inline constexpr std::array<SenderKindSpec, 7> SenderKinds = {{
+inline constexpr std::array<SenderKindEntry, 7> SenderKinds = {{
     {SenderKind::PlanOrLog, {BoundPortRule::From::TickCount, 9000}, 3000, 5000, 5000,
      {"%1;ret=1", "", "", ""}, ""},
     {SenderKind::Record, {BoundPortRule::From::TickCount, 9000}, 5000, 5000, 5000,
@@ -70,15 +70,15 @@ inline constexpr std::array<SenderKindSpec, 7> SenderKinds = {{
      {"", "", "", ""}, ""},
 }};
 
-const SenderKindSpec &SenderKindOf(SenderKind kind);
+const SenderKindEntry &SenderKindOf(SenderKind kind);
 
 // The port of the rule for a tick count or task id; 0 when the system picks.
 quint16 BoundPortFor(const BoundPortRule &rule, qint64 tickCount, qint64 taskId);
 
 // The kind's success test on a reply to a command.
-bool ReplyAccepts(const SenderKindSpec &kind, const QString &commandWord, const QString &reply);
+bool ReplyAccepts(const SenderKindEntry &kind, const QString &commandWord, const QString &reply);
 // For many-line answers: the line ends the answer.
-bool ReplyEndsAnswer(const SenderKindSpec &kind, const QString &commandWord, const QString &reply);
+bool ReplyEndsAnswer(const SenderKindEntry &kind, const QString &commandWord, const QString &reply);
 
 // Milliseconds since the machine started.
 qint64 TickCount();
@@ -90,7 +90,7 @@ public:
     explicit PeerSender(SenderKind kind, qint64 taskId = 0);
     ~PeerSender();
 
-    const SenderKindSpec &kind() const { return kind_; }
+    const SenderKindEntry &kind() const { return kind_; }
     // The local port the rule chose (0: the system picks). On a clash the next free port of the
     // same range is taken.
     quint16 boundPort() const { return boundPort_; }
@@ -122,7 +122,7 @@ public:
     void disconnect();
 
 private:
-    const SenderKindSpec &kind_;
+    const SenderKindEntry &kind_;
     quint16 boundPort_;
     quint16 peerPort_ = PeerCommandServer::DefaultPort;
     net::TcpClient client_;

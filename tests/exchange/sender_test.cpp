@@ -140,7 +140,7 @@ TEST(SenderKinds, SuccessTestsOfEachKind)
                   c.accepted)
             << c.word << " / " << c.reply;
     }
-    const SenderKindSpec &search = SenderKindOf(SenderKind::ResourceSearch);
+    const SenderKindEntry &search = SenderKindOf(SenderKind::ResourceSearch);
     EXPECT_TRUE(ReplyEndsAnswer(search, QStringLiteral("SearchResCMD"), QStringLiteral("..RpSearchRes;Ret=0")));
     EXPECT_FALSE(ReplyEndsAnswer(search, QStringLiteral("SearchResCMD"), QStringLiteral("RpSearchRes;Ret=1;a")));
 }
