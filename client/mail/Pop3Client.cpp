@@ -41,11 +41,13 @@ std::optional<qint64> numberAt(const QByteArray &line, int index)
 
 struct Pop3Client::Handle {
     CURL *easy = nullptr;
+    CURLU *url = nullptr;
     curl_socket_t socket = CURL_SOCKET_BAD;
     ~Handle()
     {
         if (easy)
             curl_easy_cleanup(easy);
+        curl_url_cleanup(url);
     }
 };
 
@@ -84,14 +86,13 @@ bool Pop3Client::connect(const Settings &settings)
         return false;
     }
     // The address is put together part by part, so a host text can only ever be a host.
-    CURLU *url = curl_url();
+    CURLU *url = handle->url = curl_url();
     const QByteArray host = settings.host.trimmed().toUtf8();
     const QByteArray port = QByteArray::number(settings.port);
     const bool urlOk = url && curl_url_set(url, CURLUPART_SCHEME, "pop3", 0) == CURLUE_OK && !host.isEmpty()
                        && curl_url_set(url, CURLUPART_HOST, host.constData(), 0) == CURLUE_OK
                        && curl_url_set(url, CURLUPART_PORT, port.constData(), 0) == CURLUE_OK;
     if (!urlOk) {
-        curl_url_cleanup(url);
         lastError_ = QStringLiteral("bad host");
         return false;
     }
@@ -102,7 +103,6 @@ bool Pop3Client::connect(const Settings &settings)
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
     curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>((settings.readTimeoutMs + 999) / 1000));
     const CURLcode rc = curl_easy_perform(easy);
-    curl_url_cleanup(url);
     if (rc != CURLE_OK) {
         lastError_ = QString::fromUtf8(curl_easy_strerror(rc));
         return false;
