@@ -1,9 +1,11 @@
 // velbo's entry: the start-up of the client with the modules that fill its main window.
 
 #include "client/core/forms/Startup.h"
+#include "client/desk/forms/ReadAloud.h"
 
 int main(int argc, char **argv)
 {
     VelboModules modules;
+    modules.fillMainWindow.push_back(InstallReadAloud);
     return RunVelbo(argc, argv, modules);
 }
