@@ -150,25 +150,26 @@ private:
         return fromGText(GText(internet_address_list_to_string(list.get(), nullptr, FALSE)));
     }
 
+    // A parameter of a structured header field (Content-Disposition, Content-Type), decoded.
+    template <typename Parsed>
+    QString parameter(GMimeObject *object, const char *name, Parsed *(*parse)(GMimeParserOptions *, const char *),
+                      const char *(*get)(Parsed *, const char *), const char *key) const
+    {
+        const QByteArray value = RewriteEncodedWordsForParser(unfolded(object, name));
+        if (value.trimmed().isEmpty())
+            return {};
+        GObjectPtr<Parsed> parsed(parse(options_, value.constData()));
+        const char *text = parsed ? get(parsed.get(), key) : nullptr;
+        return text ? QString::fromUtf8(text) : QString();
+    }
+
     QString fileName(GMimeObject *object) const
     {
-        const QByteArray disposition = RewriteEncodedWordsForParser(unfolded(object, "Content-Disposition"));
-        if (!disposition.trimmed().isEmpty()) {
-            GObjectPtr<GMimeContentDisposition> parsed(g_mime_content_disposition_parse(options_, disposition.constData()));
-            if (parsed) {
-                if (const char *name = g_mime_content_disposition_get_parameter(parsed.get(), "filename"))
-                    return QString::fromUtf8(name);
-            }
-        }
-        const QByteArray type = RewriteEncodedWordsForParser(unfolded(object, "Content-Type"));
-        if (!type.trimmed().isEmpty()) {
-            GObjectPtr<GMimeContentType> parsed(g_mime_content_type_parse(options_, type.constData()));
-            if (parsed) {
-                if (const char *name = g_mime_content_type_get_parameter(parsed.get(), "name"))
-                    return QString::fromUtf8(name);
-            }
-        }
-        return {};
+        const QString name = parameter(object, "Content-Disposition", g_mime_content_disposition_parse,
+                                       g_mime_content_disposition_get_parameter, "filename");
+        if (!name.isEmpty())
+            return name;
+        return parameter(object, "Content-Type", g_mime_content_type_parse, g_mime_content_type_get_parameter, "name");
     }
 
     static bool markedAsAttachment(GMimeObject *object)
