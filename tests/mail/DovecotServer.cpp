@@ -1,5 +1,7 @@
 #include "DovecotServer.h"
 
+#include "platform/ansi/Ansi.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -160,7 +162,7 @@ bool DovecotServer::writeConfig(const QString &user, const QString &password)
         .arg(base, loginUser, internalUser, QString::number(mailUid_), QString::number(mailGid_), QString::number(port_))
         .toUtf8();
     return writeFile(path(QStringLiteral("dovecot.conf")), config)
-           && writeFile(path(QStringLiteral("passwd")), (user + QStringLiteral(":{PLAIN}") + password + QStringLiteral("::::::\n")).toUtf8());
+           && writeFile(path(QStringLiteral("passwd")), ansi::encode(user + QStringLiteral(":{PLAIN}") + password + QStringLiteral("::::::\n")));
 }
 
 bool DovecotServer::start(const QString &user, const QString &password, const std::vector<Message> &messages)
@@ -265,7 +267,7 @@ QStringList DovecotServer::commands() const
     });
     QStringList out;
     for (const QByteArray &line : lines)
-        out.append(QString::fromUtf8(line.mid(line.indexOf(' ') + 1)).trimmed());
+        out.append(ansi::decode(line.mid(line.indexOf(' ') + 1)).trimmed());
     return out;
 }
 

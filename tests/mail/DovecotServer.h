@@ -1,6 +1,7 @@
 #pragma once
 // A real POP3 server for the mail tests: dovecot on 127.0.0.1 and a free port, in a folder of
-// its own, with one passwd-file user and a maildir seeded by the test. The server logs every
+// its own, with one passwd-file user (name and password in GBK, as the client sends them) and a
+// maildir seeded by the test. The server logs every
 // command line it receives (before and after the login), so a test can compare the exact
 // conversation. Stopped by the destructor whatever happens, and killed with the test process.
 
