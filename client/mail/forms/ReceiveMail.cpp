@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QProgressBar>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -117,7 +116,7 @@ private:
     std::shared_ptr<Run> run_;
 };
 
-// Steps 7 to 10, or the failure of step 4, on the GUI thread.
+// The end of a run, on the GUI thread: after a failed connection or login, or after QUIT.
 void finishRun(const std::shared_ptr<Run> &run, const ReceiveResult &result)
 {
     if (!result.connected) {
