@@ -1,9 +1,11 @@
 // velbo's entry: the start-up of the client with the modules that fill its main window.
 
 #include "client/core/forms/Startup.h"
+#include "client/exchange/forms/Notifications.h"
 
 int main(int argc, char **argv)
 {
     VelboModules modules;
+    modules.fillMainWindow.push_back(InstallNotifications);
     return RunVelbo(argc, argv, modules);
 }
