@@ -5,6 +5,7 @@
 #include "client/exchange/Notification.h"
 #include "platform/sound/Sound.h"
 #include "platform/thread/GuiThread.h"
+#include "tests/exchange/OnWorker.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -52,19 +53,6 @@ struct Recorder : NotificationSurfaces {
         ++shown;
     }
 };
-
-// Runs the work on a worker thread while this (the GUI) thread keeps serving it.
-void onWorker(const std::function<void()> &work)
-{
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        work();
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    worker.join();
-}
 
 }  // namespace
 

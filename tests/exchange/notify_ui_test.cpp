@@ -12,6 +12,7 @@
 #include "platform/sound/Sound.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/exchange/OnWorker.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,28 +21,6 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
-
-namespace {
-
-void onWorker(const std::function<void()> &work)
-{
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        work();
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    worker.join();
-}
-
-QColor colourOf(const QLabel *label)
-{
-    return labelColour(label);
-}
-
-}  // namespace
 
 class NotifyUiTest : public QObject {
     Q_OBJECT
@@ -93,7 +72,7 @@ private slots:
         QCOMPARE(popup->size(), QSize(268, 192));
         QVERIFY(!frame->Panel35->isVisible());
         QCOMPARE(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label191"))->text(), QStringLiteral("Notification"));
-        QCOMPARE(colourOf(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label191"))), QColor(Qt::red));
+        QCOMPARE(labelColour(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label191"))), QColor(Qt::red));
 
         const std::pair<const char *, const char *> captions[] = {
             {"Label190", "For the time being no one to find your chat"},
@@ -110,7 +89,7 @@ private slots:
                                          std::pair{static_cast<QWidget *>(popup), entry.popupLabel}}) {
                 auto *label = surface->findChild<QLabel *>(QLatin1String(name));
                 QVERIFY2(label, name);
-                QCOMPARE(colourOf(label), QColor(Qt::blue));
+                QCOMPARE(labelColour(label), QColor(Qt::blue));
                 QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
                 QCOMPARE(label->textFormat(), Qt::PlainText);
                 for (auto [n, caption] : captions) {
@@ -128,7 +107,7 @@ private slots:
             auto *label = frame->page(QLatin1String(table.page))->findChild<QLabel *>(QLatin1String(table.pageLabel));
             QVERIFY2(label, table.pageLabel);
             QCOMPARE(label->text(), QStringLiteral("0 received,   0 in the queue"));
-            QCOMPARE(colourOf(label), QColor(Qt::red));
+            QCOMPARE(labelColour(label), QColor(Qt::red));
         }
     }
 
@@ -157,7 +136,7 @@ private slots:
         QCOMPARE(panel.right() + 1 + 4, frame->rightPanel->width());
         QCOMPARE(panel.bottom() + 1 + 4, frame->rightPanel->height());
         QCOMPARE(frame->rightPanel->children().last(), frame->Panel35);
-        QCOMPARE(colourOf(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label190"))), QColor(Qt::blue));
+        QCOMPARE(labelColour(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label190"))), QColor(Qt::blue));
         QTest::mouseClick(frame->Panel35->findChild<QLabel *>(QStringLiteral("Image50")), Qt::LeftButton);
         QVERIFY(!frame->Panel35->isVisible());
     }
@@ -188,7 +167,7 @@ private slots:
         QCOMPARE(frame->Panel35->isVisible(), announced);
         QCOMPARE(rings.load(), announced ? 1 : 0);
         QCOMPARE(chat->text(), announced ? status : chatLabelInitialText());
-        QCOMPARE(colourOf(chat), announced ? QColor(Qt::red) : QColor(Qt::blue));
+        QCOMPARE(labelColour(chat), announced ? QColor(Qt::red) : QColor(Qt::blue));
         if (announced) {
             QCOMPARE(windows->notifyWindow()->label(QStringLiteral("Label190"))->text(), status);
             QCOMPARE(chat->textFormat(), Qt::PlainText);  // the sender's markup stays text
@@ -220,18 +199,18 @@ private slots:
         QTRY_COMPARE(page->text(), QStringLiteral("2 received,   1 in the queue"));
         for (QLabel *label : {panel, popup}) {
             QCOMPARE(label->text(), QStringLiteral("2 Overtime / Leave"));
-            QCOMPARE(colourOf(label), QColor(Qt::red));
+            QCOMPARE(labelColour(label), QColor(Qt::red));
         }
-        QCOMPARE(colourOf(page), QColor(Qt::red));
+        QCOMPARE(labelColour(page), QColor(Qt::red));
 
         leaveCounts = CounterCounts{0, 3};
         UpdateLeaveCounter();
         QCOMPARE(page->text(), QStringLiteral("0 received,   3 in the queue"));
         for (QLabel *label : {panel, popup}) {
             QCOMPARE(label->text(), QStringLiteral("0 Overtime / Leave"));
-            QCOMPARE(colourOf(label), QColor(Qt::blue));
+            QCOMPARE(labelColour(label), QColor(Qt::blue));
         }
-        QCOMPARE(colourOf(page), QColor(Qt::red));
+        QCOMPARE(labelColour(page), QColor(Qt::red));
     }
 
     void everyPanelLabelOpensItsPage()

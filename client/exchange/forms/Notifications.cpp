@@ -18,7 +18,7 @@ namespace {
 
 const QColor PanelColour(0xa6, 0xca, 0xf0);  // sky blue
 constexpr int PanelWidth = 268;
-constexpr int PanelHeight = 214;
+constexpr int PanelHeight = 182;
 constexpr int PanelMargin = 4;
 
 QPixmap closePicture()
