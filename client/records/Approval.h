@@ -1,0 +1,30 @@
+#pragma once
+// What every company record type shares: the approval rule, the signing of a row, the record
+// identity and the recipient list built from the chooser's result.
+
+#include <QString>
+#include <QStringList>
+
+namespace records {
+
+// "Signed" when every entry of `checker` occurs somewhere in `checked`, else "Request approval".
+// A plain substring test over the whole `checked` text; an empty entry never occurs; an empty
+// `checker` is signed.
+QString ApprovalRule(const QString &checker, const QString &checked);
+
+// `checked` with `identity` appended once (alone when empty, else after ";").
+QString AddSignature(const QString &checked, const QString &identity);
+
+// True when `identity` is one of the approvers of `checker` (entries joined by ";").
+bool IsApprover(const QString &checker, const QString &identity);
+
+// A new record identity: today's short date text followed by the decimal millisecond tick count.
+QString NewMsgID();
+
+// The process's millisecond tick count (monotonic).
+qint64 TickCount();
+
+// The recipients' IPs joined by ";" (no trailing ";"); empty when none.
+QString RecipientList(const QStringList &ips);
+
+}  // namespace records

@@ -1,0 +1,22 @@
+#pragma once
+// How record fields travel inside one command line. Fields are joined by ";", so a value may hold
+// neither ";" nor a line break: the sender writes ";" as the full-width "；" and line breaks as
+// blanks. The approver and signer lists hold ";"-joined entries inside one field: on the line
+// their entries are joined by "|" and the receiver turns them back into ";" (a record with one
+// approver travels exactly as before).
+
+#include <QString>
+
+namespace records {
+
+// A plain text field made safe for the line.
+QString LineValue(const QString &value);
+
+// An approver or signer list for the line, and back.
+QString ListToLine(const QString &entries);
+QString ListFromLine(const QString &field);
+
+// A decimal byte count as announced on the line: ASCII digits only, at most 64 MiB. -1 otherwise.
+qint64 ParseLength(const QString &field);
+
+}  // namespace records

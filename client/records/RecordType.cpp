@@ -1,0 +1,122 @@
+#include "client/records/RecordType.h"
+
+#include "client/core/Helpers.h"
+#include "client/records/LineCodec.h"
+
+namespace records {
+
+QString FieldValues::value(const QString &column) const
+{
+    const auto it = values_.find(column.toLower());
+    return it == values_.end() ? QString() : it->second;
+}
+
+bool FieldValues::contains(const QString &column) const
+{
+    return values_.count(column.toLower()) > 0;
+}
+
+void FieldValues::set(const QString &column, const QString &value)
+{
+    values_[column.toLower()] = value;
+}
+
+QStringList RecordType::longTexts() const
+{
+    QStringList out;
+    for (const LineField &f : fields) {
+        if (f.kind == LineField::Kind::Length)
+            out << f.column;
+    }
+    return out;
+}
+
+QString RecordType::acceptReply() const
+{
+    return QStringLiteral("Rp") + command + QStringLiteral(";ret=1");
+}
+
+QString RecordType::refuseReply() const
+{
+    return QStringLiteral("Rp") + command + QStringLiteral(";ret=0");
+}
+
+qint64 ParsedLine::totalLength() const
+{
+    qint64 total = 0;
+    for (qint64 n : lengths)
+        total += n;
+    return total;
+}
+
+QString BuildApplicationLine(const RecordType &type, const FieldValues &row, const QString &identity,
+                             const QString &localIP, const QStringList &longTextBytes)
+{
+    QStringList parts{type.command, LineValue(identity)};
+    if (type.approval)
+        parts << ActionSend;
+    qsizetype lengthIndex = 0;
+    for (const LineField &f : type.fields) {
+        switch (f.kind) {
+        case LineField::Kind::Column: parts << LineValue(row.value(f.column)); break;
+        case LineField::Kind::List: parts << ListToLine(row.value(f.column)); break;
+        case LineField::Kind::LocalIP: parts << localIP; break;
+        case LineField::Kind::Length:
+            parts << (lengthIndex < longTextBytes.size() ? longTextBytes[lengthIndex] : QStringLiteral("0"));
+            ++lengthIndex;
+            break;
+        }
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+QString BuildSignatureLine(const RecordType &type, const FieldValues &row, const QString &identity)
+{
+    QStringList parts{type.command, LineValue(identity), ActionSign};
+    for (const QString &column : type.signKey)
+        parts << LineValue(row.value(column));
+    return parts.join(QLatin1Char(';'));
+}
+
+std::optional<ParsedLine> ParseRecordLine(const RecordType &type, const QString &line, ParseError *error)
+{
+    auto fail = [error](ParseError e) -> std::optional<ParsedLine> {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    };
+    if (error)
+        *error = ParseError::None;
+    QString rest = line;
+    CutField(rest);  // the command word
+    ParsedLine parsed;
+    parsed.identity = CutField(rest);
+    if (type.approval) {
+        parsed.action = CutField(rest);
+        if (parsed.action == ActionSign) {
+            for (const QString &column : type.signKey)
+                parsed.fields.set(column, CutField(rest));
+            return parsed;
+        }
+        if (parsed.action != ActionSend)
+            return fail(ParseError::UnknownAction);
+    }
+    for (const LineField &f : type.fields) {
+        const QString field = CutField(rest);
+        switch (f.kind) {
+        case LineField::Kind::Column: parsed.fields.set(f.column, field); break;
+        case LineField::Kind::List: parsed.fields.set(f.column, ListFromLine(field)); break;
+        case LineField::Kind::LocalIP: parsed.fields.set(type.replyToColumn, field); break;
+        case LineField::Kind::Length: {
+            const qint64 n = ParseLength(field);
+            if (n < 0)
+                return fail(ParseError::BadLength);
+            parsed.lengths.push_back(n);
+            break;
+        }
+        }
+    }
+    return parsed;
+}
+
+}  // namespace records

@@ -1,0 +1,111 @@
+#pragma once
+// A company record type as data: which table, which command, which fields travel in which order,
+// how a receiver finds its copy and what it writes. The engine runs every record type from its
+// descriptor; a record type's own module adds only what is truly its own (its dialog, its page).
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace records {
+
+// Column values of one row, by column name without regard to case.
+class FieldValues {
+public:
+    QString value(const QString &column) const;
+    bool contains(const QString &column) const;
+    void set(const QString &column, const QString &value);
+    const std::map<QString, QString> &all() const { return values_; }
+
+private:
+    std::map<QString, QString> values_;  // keys in lower case
+};
+
+// One field of a record line after the command word, the identity and the action word.
+struct LineField {
+    enum class Kind {
+        Column,      // a column's text (";" and line breaks made safe)
+        List,        // an approver or signer list (entries joined by "|" on the line)
+        LocalIP,     // the sender's own address; the receiver keeps it as the reply address
+        Length,      // the byte length of a long text, `column` naming it
+    };
+    Kind kind = Kind::Column;
+    QString column;
+};
+
+enum class BodyRead {
+    UntilClose,  // the body is read to the sender's close and cut by the announced lengths
+    Exact,       // exactly the announced number of bytes, then the attachment line if any
+};
+
+struct RecordType {
+    QString table;    // "T_leave"
+    QString command;  // "SendLeave"
+    // The rows a send run takes, as the condition of "select * from <table> where ...".
+    QString pendingCondition;
+    // At most one send thread of this type at a time (the plain plan and log senders have none).
+    bool guarded = true;
+    // Approval types carry an action word ("发送", "审批") after the identity.
+    bool approval = true;
+
+    int connectTimeoutMs = 5000;
+    int replyTimeoutMs = 5000;
+    QString notOnlineText = QStringLiteral("The current user is not online!");
+    QString rejectedText = QStringLiteral(" Applications were rejected!");
+
+    // The application line's fields, in order.
+    std::vector<LineField> fields;
+    // The signature line's key fields, in order (author's name and MsgID for most types).
+    QStringList signKey;
+    // The columns a receiver finds its copy by.
+    QStringList receiverKey;
+    // Columns whose received values must be numbers (checked before they are stored).
+    QStringList numericColumns;
+
+    BodyRead bodyRead = BodyRead::UntilClose;
+    // Column holding the attached file's path; empty when the type has no attachment.
+    QString attachmentColumn;
+    // The display-state column ("state" or "status") and the reply address column.
+    QString stateColumn = QStringLiteral("state");
+    QString replyToColumn = QStringLiteral("Replyto");
+
+    int notificationKind = 0;
+    // A receiver's refusal rule over the received fields: true answers ";ret=0" and stores nothing.
+    std::function<bool(const FieldValues &)> refuse;
+
+    // The long texts of the body, in the order of their lengths on the line.
+    QStringList longTexts() const;
+    // "Rp" + command + ";ret=1" and ";ret=0".
+    QString acceptReply() const;
+    QString refuseReply() const;
+};
+
+// The application line ("发送" for approval types) for a row.
+QString BuildApplicationLine(const RecordType &type, const FieldValues &row, const QString &identity,
+                             const QString &localIP, const QStringList &longTextBytes);
+// The signature line ("审批").
+QString BuildSignatureLine(const RecordType &type, const FieldValues &row, const QString &identity);
+
+// A received line taken apart.
+struct ParsedLine {
+    QString identity;
+    QString action;          // empty for plain types
+    FieldValues fields;      // columns by name; the LocalIP field as the reply-address column
+    std::vector<qint64> lengths;  // announced byte counts of the long texts, in order
+    qint64 totalLength() const;
+};
+
+enum class ParseError { None, UnknownAction, BadLength };
+
+// Parses a whole line of the type's command. An action word other than "发送" and "审批" gives
+// UnknownAction; a length that is not ASCII digits (or too large) gives BadLength.
+std::optional<ParsedLine> ParseRecordLine(const RecordType &type, const QString &line, ParseError *error = nullptr);
+
+inline const QString ActionSend = QStringLiteral("发送");
+inline const QString ActionSign = QStringLiteral("审批");
+
+}  // namespace records

@@ -1,0 +1,22 @@
+"""End-to-end harness: drives the built programs from outside, as a screen reader would.
+
+    Desktop        Xvfb on a display of its own, a private session bus, the accessibility bus,
+                   private XDG folders; xdotool keys, screenshots (desktop.py)
+    Installation   a copy of build/dist with a given app/Config.ini (installation.py)
+    Program        one run of velbo: start, stop, exit status, its windows (program.py)
+    atspi          find windows and controls, read texts and message boxes, set texts, press
+    Workstations   two velbo copies in network namespaces of their own (workstations.py)
+    DesktopTestCase  the base of a test file: one desktop, per-test cleanup (case.py)
+"""
+
+from . import atspi
+from .case import DesktopTestCase, shared_desktop
+from .desktop import Desktop
+from .installation import Installation, cipher, stored_password
+from .processes import ACTION_TIMEOUT, EXIT_TIMEOUT, STARTUP_TIMEOUT, WaitTimeout, wait_until
+from .program import Program
+from .workstations import Workstations
+
+__all__ = ['atspi', 'DesktopTestCase', 'shared_desktop', 'Desktop', 'Installation', 'cipher',
+           'stored_password', 'Program', 'Workstations', 'wait_until', 'WaitTimeout',
+           'ACTION_TIMEOUT', 'EXIT_TIMEOUT', 'STARTUP_TIMEOUT']

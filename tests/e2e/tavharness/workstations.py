@@ -1,0 +1,130 @@
+"""Two workstations on one desktop: each velbo in a network namespace of its own, the two joined
+by a veth pair that carries their 10.x addresses and nothing else.
+
+Namespaces do not separate files, so each workstation also gets its own TMPDIR, XDG_RUNTIME_DIR
+(the single-instance socket) and /dev/shm (a tmpfs mounted inside `ip netns exec`, which runs
+the program in a mount namespace of its own); otherwise the copies would find each other as
+"already running". The display and the buses are reached through socket files, which every
+namespace sees.
+
+Creating namespaces needs root; without it start() raises unittest.SkipTest.
+"""
+
+import os
+import re
+import shutil
+import unittest
+
+from . import leftovers, processes
+from .program import Program
+
+SUBNET = '10.231.0'
+PREFIX = 24
+_NAME = re.compile(r'^tav(\d+)([a-z])$')
+
+# Run inside the namespace: a private /dev/shm, then the program itself.
+_WITH_OWN_SHM = 'mount -t tmpfs -o mode=1777,size=64m tav-shm /dev/shm && exec "$@"'
+
+
+def _ip(*argv, check=True):
+    return processes.run(['ip'] + list(argv), check=check)
+
+
+def _remove_stale_namespaces():
+    # Namespaces of a test process that was killed before its cleanup ran.
+    for line in _ip('netns', 'list').stdout.decode().splitlines():
+        name = line.split()[0] if line.split() else ''
+        match = _NAME.match(name)
+        if match and not leftovers.process_alive(int(match.group(1))):
+            _ip('netns', 'delete', name, check=False)
+
+
+class Workstation:
+    def __init__(self, pair, letter, number):
+        self.pair = pair
+        self.netns = 'tav%d%s' % (os.getpid(), letter)
+        self.address = '%s.%d' % (SUBNET, number)
+        self.root = leftovers.owned_dir('tav-ws%s-' % letter)
+        self.tmp_dir = os.path.join(self.root, 'tmp')
+        self.runtime_dir = os.path.join(self.root, 'runtime')
+        for d in (self.tmp_dir, self.runtime_dir):
+            os.makedirs(d, mode=0o700)
+        self.programs = []
+        self.helpers = []
+
+    def wrapper(self):
+        """The command prefix that runs a program on this workstation."""
+        return ['ip', 'netns', 'exec', self.netns, '/bin/sh', '-c', _WITH_OWN_SHM, 'tav-workstation']
+
+    def program(self, installation, **kwargs):
+        """A Program of installation that will run on this workstation (not started yet)."""
+        env = dict(kwargs.pop('env', None) or {})
+        env.setdefault('TMPDIR', self.tmp_dir)
+        env.setdefault('XDG_RUNTIME_DIR', self.runtime_dir)
+        kwargs.setdefault('label', 'velbo-%s' % self.netns)
+        program = Program(self.pair.desktop, installation, env=env, wrapper=self.wrapper(), **kwargs)
+        self.programs.append(program)
+        return program
+
+    def run(self, *argv, timeout=processes.ACTION_TIMEOUT, check=True, input=None):
+        """Runs a short command inside this workstation's network namespace."""
+        return processes.run(['ip', 'netns', 'exec', self.netns] + list(argv),
+                             timeout=timeout, check=check, input=input)
+
+    def spawn(self, *argv, **kwargs):
+        """Starts a long-running helper (a peer, a server) inside this workstation's network
+        namespace; it is ended when the workstations stop."""
+        proc = processes.spawn(['ip', 'netns', 'exec', self.netns] + list(argv), **kwargs)
+        self.helpers.append(proc)
+        return proc
+
+
+class Workstations:
+    """ws = Workstations(desktop).start(); ws.a, ws.b; ws.stop() (also on failure)."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.members = []
+
+    def start(self):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest('workstations need network namespaces, which only root can create')
+        if shutil.which('ip') is None:
+            raise unittest.SkipTest('iproute2 (ip) is not installed')
+        _remove_stale_namespaces()
+        try:
+            self.members = [Workstation(self, 'a', 1), Workstation(self, 'b', 2)]
+            a, b = self.members
+            for ws in self.members:
+                _ip('netns', 'add', ws.netns)
+                _ip('-n', ws.netns, 'link', 'set', 'lo', 'up')
+            # Both ends are created inside the namespaces: the host never sees the pair.
+            _ip('link', 'add', 'name', 'tav0', 'netns', a.netns, 'type', 'veth',
+                'peer', 'name', 'tav0', 'netns', b.netns)
+            for ws in self.members:
+                _ip('-n', ws.netns, 'addr', 'add', '%s/%d' % (ws.address, PREFIX), 'dev', 'tav0')
+                _ip('-n', ws.netns, 'link', 'set', 'tav0', 'up')
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    @property
+    def a(self):
+        return self.members[0]
+
+    @property
+    def b(self):
+        return self.members[1]
+
+    def stop(self):
+        # Programs first: a namespace is only gone once nothing runs in it.
+        for ws in self.members:
+            for program in ws.programs:
+                program.stop()
+            for proc in ws.helpers:
+                processes.stop_group(proc)
+        for ws in self.members:
+            _ip('netns', 'delete', ws.netns, check=False)
+            shutil.rmtree(ws.root, ignore_errors=True)
+        self.members = []
