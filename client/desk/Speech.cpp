@@ -1,0 +1,293 @@
+#include "client/desk/Speech.h"
+
+#include "client/core/Globals.h"
+#include "platform/speech/PcmSink.h"
+#include "platform/thread/GuiThread.h"
+
+#include <QList>
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// Length of the sample buffers that synthesis hands over; a stop takes effect at the next one.
+constexpr int SynthesisBufferMilliseconds = 50;
+// How long the end of the program waits for stopped readings to leave the engine.
+constexpr auto ShutdownWait = std::chrono::seconds(3);
+
+// The voice of one reading. Pause ends its synthesis at the next sample buffer; the reading's
+// thread then drops the audio still queued, releases the voice and ends. There is no resume.
+class ReadingVoice {
+public:
+    explicit ReadingVoice(QString name) : name_(std::move(name)) {}
+    void Pause() { paused_ = true; }
+    bool paused() const { return paused_; }
+    const QString &name() const { return name_; }
+
+private:
+    const QString name_;
+    std::atomic<bool> paused_{false};
+};
+
+// What a starter hands to its thread. The shared values below may already belong to the next
+// reading by the time a thread runs, so each thread reads its own copy.
+struct ReadingRequest {
+    QString text;
+    bool showError = false;
+    quint64 number = 0;
+};
+
+// State shared by the GUI thread and the reading threads, guarded by `lock`. Never destroyed:
+// a reading thread still ending while the process exits must not meet a dead mutex.
+struct ServiceState {
+    std::mutex lock;
+    std::condition_variable threadEnded;
+    QString SpeechText;
+    bool SpeechShowError = false;
+    std::thread::id SpeechThread;
+    std::shared_ptr<ReadingVoice> SpeechVoice;
+    // Number of the last start or stop. A thread whose start is older has been overtaken by a
+    // later reading or a stop, and speaks nothing.
+    quint64 latestRequest = 0;
+    int runningThreads = 0;
+    std::function<void(const QString &)> errorHandler;
+    std::function<QString(const QString &)> voiceChooser;
+};
+
+ServiceState &state()
+{
+    static auto *s = new ServiceState;
+    return *s;
+}
+
+// The synthesis under way: its voice (for the stop flag) and where its samples go.
+struct Synthesis {
+    const ReadingVoice *voice;
+    pcm::Sink *sink;
+};
+
+// espeak-ng is one engine per process with one current voice, so readings take turns at it
+// under `lock`. Never destroyed, for the same reason as the service state.
+struct Engine {
+    std::mutex lock;
+    bool ready = false;
+    int sampleRate = 0;
+    Synthesis *current = nullptr;
+};
+
+Engine &engine()
+{
+    static auto *e = new Engine;
+    return *e;
+}
+
+// Called by espeak-ng on the synthesising thread, which holds the engine lock. A non-zero
+// return ends the synthesis.
+int onSamples(short *wav, int count, espeak_EVENT *)
+{
+    Synthesis *synthesis = engine().current;
+    if (!synthesis || synthesis->voice->paused())
+        return 1;
+    if (wav && count > 0)
+        synthesis->sink->write(wav, static_cast<std::size_t>(count));
+    return synthesis->voice->paused() ? 1 : 0;
+}
+
+// Under the engine lock.
+bool startEngine(Engine &e)
+{
+    if (e.ready)
+        return true;
+    espeak_ng_InitializePath(nullptr);
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+    espeak_ng_ClearErrorContext(&context);
+    if (status != ENS_OK)
+        return false;
+    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, SynthesisBufferMilliseconds, nullptr) != ENS_OK)
+        return false;
+    espeak_SetSynthCallback(onSamples);
+    e.sampleRate = espeak_ng_GetSampleRate();
+    e.ready = e.sampleRate > 0;
+    return e.ready;
+}
+
+// Makes the voice and speaks the text, returning when it has been spoken or stopped. False when
+// no voice could be made or the synthesis failed.
+bool speak(const ReadingVoice &voice, const QString &text)
+{
+    Engine &e = engine();
+    std::lock_guard guard(e.lock);
+    if (voice.paused())
+        return true;
+    if (!startEngine(e))
+        return false;
+    const QByteArray name = voice.name().toUtf8();
+    if (espeak_ng_SetVoiceByName(name.constData()) != ENS_OK)
+        return false;
+    if (text.isEmpty())
+        return true;
+
+    const std::unique_ptr<pcm::Sink> sink = pcm::openSink({e.sampleRate, 1}, QStringLiteral("Read aloud"));
+    Synthesis synthesis{&voice, sink.get()};
+    e.current = &synthesis;
+    const QByteArray utf8 = text.toUtf8();
+    const espeak_ng_STATUS status =
+        espeak_ng_Synthesize(utf8.constData(), static_cast<std::size_t>(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                             espeakCHARS_UTF8, nullptr, nullptr);
+    e.current = nullptr;
+    if (voice.paused()) {
+        sink->discard();
+        return true;
+    }
+    sink->drain();
+    return status == ENS_OK;
+}
+
+QString chooseVoice(const QString &text)
+{
+    std::function<QString(const QString &)> chooser;
+    {
+        std::lock_guard guard(state().lock);
+        chooser = state().voiceChooser;
+    }
+    return chooser ? chooser(text) : VoiceNameFor(text);
+}
+
+void showError()
+{
+    gui_thread::post([] {
+        std::function<void(const QString &)> handler;
+        {
+            std::lock_guard guard(state().lock);
+            handler = state().errorHandler;
+        }
+        if (handler)
+            handler(SpeechErrorText);
+    });
+}
+
+void SpeakThreadProc(ReadingRequest request)
+{
+    ServiceState &s = state();
+    const QString voiceName = chooseVoice(request.text);
+    std::shared_ptr<ReadingVoice> voice;
+    {
+        std::lock_guard guard(s.lock);
+        if (request.number == s.latestRequest) {
+            // The voice of an earlier reading is paused and released; this reading's own voice
+            // becomes the current one. The earlier thread leaves the engine at its next buffer.
+            if (s.SpeechVoice)
+                s.SpeechVoice->Pause();
+            voice = std::make_shared<ReadingVoice>(voiceName);
+            s.SpeechVoice = voice;
+        }
+    }
+    if (voice) {
+        if (!speak(*voice, request.text) && request.showError)
+            showError();
+        std::lock_guard guard(s.lock);
+        // Only this thread's own voice: a later reading's voice is never released here.
+        if (s.SpeechVoice == voice)
+            s.SpeechVoice.reset();
+    }
+    std::lock_guard guard(s.lock);
+    --s.runningThreads;
+    s.threadEnded.notify_all();
+}
+
+}  // namespace
+
+void StartReading(const QString &text, bool showError)
+{
+    if (AppClosing)
+        return;
+    ServiceState &s = state();
+    std::lock_guard guard(s.lock);
+    s.SpeechShowError = showError;
+    s.SpeechText = text;
+    ReadingRequest request{s.SpeechText, s.SpeechShowError, ++s.latestRequest};
+    ++s.runningThreads;
+    try {
+        std::thread thread(SpeakThreadProc, std::move(request));
+        s.SpeechThread = thread.get_id();
+        thread.detach();
+    } catch (const std::system_error &) {
+        // No thread could be started: this reading does not take place.
+        --s.runningThreads;
+    }
+}
+
+void StopReading()
+{
+    ServiceState &s = state();
+    std::lock_guard guard(s.lock);
+    ++s.latestRequest;
+    if (s.SpeechVoice)
+        s.SpeechVoice->Pause();
+}
+
+void ShutdownSpeech()
+{
+    ServiceState &s = state();
+    bool allEnded = false;
+    {
+        std::unique_lock guard(s.lock);
+        ++s.latestRequest;
+        if (s.SpeechVoice) {
+            s.SpeechVoice->Pause();
+            s.SpeechVoice.reset();
+        }
+        allEnded = s.threadEnded.wait_for(guard, ShutdownWait, [&s] { return s.runningThreads == 0; });
+    }
+    // A thread that is still inside the engine keeps it; the process ends around it.
+    if (!allEnded)
+        return;
+    Engine &e = engine();
+    std::lock_guard guard(e.lock);
+    if (e.ready) {
+        espeak_ng_Terminate();
+        e.ready = false;
+    }
+}
+
+bool ReadingActive()
+{
+    std::lock_guard guard(state().lock);
+    return state().runningThreads > 0;
+}
+
+QString ReadingVoiceName()
+{
+    std::lock_guard guard(state().lock);
+    return state().SpeechVoice ? state().SpeechVoice->name() : QString();
+}
+
+QString VoiceNameFor(const QString &text)
+{
+    for (const uint c : text.toUcs4()) {
+        if (QChar::script(c) == QChar::Script_Han)
+            return QStringLiteral("cmn");
+    }
+    return QStringLiteral(ESPEAKNG_DEFAULT_VOICE);
+}
+
+void setSpeechErrorHandler(std::function<void(const QString &text)> handler)
+{
+    std::lock_guard guard(state().lock);
+    state().errorHandler = std::move(handler);
+}
+
+void setVoiceChooser(std::function<QString(const QString &text)> chooser)
+{
+    std::lock_guard guard(state().lock);
+    state().voiceChooser = std::move(chooser);
+}

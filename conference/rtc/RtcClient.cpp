@@ -1,0 +1,905 @@
+#include "conference/rtc/RtcClient.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <linphone++/linphone.hh>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+using namespace rtc;
+
+namespace {
+
+constexpr int IterateMs = 20;
+constexpr int IntensityMs = 250;
+constexpr int VolumeMax = 65535;
+// The level meters show the measured power between silence (-90 dBm0) and full scale (0).
+constexpr float LevelFloorDb = -90.0f;
+// mediastreamer's picture source that stands in for a camera.
+const std::string StaticCamera = "StaticImage: Static picture";
+
+std::string utf8(const QString &s)
+{
+    return s.toStdString();
+}
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+// The host part of our own SIP identity: the first IPv4 address of an interface that is up and
+// not loopback, so that a peer's answer to a chat goes back to this machine.
+QString localSipHost()
+{
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : interfaces) {
+        if (!(iface.flags() & QNetworkInterface::IsUp) || (iface.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        const auto entries = iface.addressEntries();
+        for (const QNetworkAddressEntry &e : entries)
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !e.ip().isLoopback())
+                return e.ip().toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
+// A call target is an IP address (optionally with a port) or already a SIP address.
+QString sipAddressOf(const QString &target)
+{
+    const QString t = target.trimmed();
+    if (t.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive))
+        return t;
+    return QStringLiteral("sip:") + t;
+}
+
+int levelOf(float db)
+{
+    if (!std::isfinite(db) || db <= LevelFloorDb)
+        return 0;
+    if (db >= 0)
+        return 100;
+    return int((db - LevelFloorDb) * 100.0f / -LevelFloorDb);
+}
+
+}  // namespace
+
+// What a session holds of the engine: the call or the chat room behind it, and what has been
+// reported of its media.
+struct CRtcSession::Link {
+    std::weak_ptr<RtcEngine> engine;
+    std::shared_ptr<linphone::Call> call;
+    std::shared_ptr<linphone::ChatRoom> room;
+    std::shared_ptr<CRtcParticipant> peer;
+    bool incoming = false;
+    bool mediaStarted = false;
+    int startedMedia = 0;  // rtc::MediaType bits reported as started
+};
+
+class RtcEngine : public std::enable_shared_from_this<RtcEngine> {
+public:
+    class Listener;
+
+    explicit RtcEngine(RtcClientOptions options) : options_(std::move(options)) {}
+    ~RtcEngine() { stop(); }
+
+    bool start();
+    void stop();
+    bool running() const { return core_ != nullptr; }
+
+    void fire(EventKind kind, const std::shared_ptr<CRtcEvent> &event)
+    {
+        if (!(filter_ & eventFilterBit(kind)))
+            return;
+        // A sink may unadvise while it handles the event.
+        const auto sinks = sinks_;
+        for (const auto &entry : sinks)
+            entry.second->Event(kind, event);
+    }
+
+    void setState(const std::shared_ptr<CRtcSession> &session, SessionState state, int code = 0,
+                  const QString &text = {})
+    {
+        if (session->state_ == state)
+            return;
+        session->state_ = state;
+        auto ev = std::make_shared<CRtcSessionStateChangeEvent>();
+        ev->State = state;
+        ev->StatusCode = code;
+        ev->StatusText = text;
+        ev->Session = session;
+        fire(RTCE_SESSION_STATE_CHANGE, ev);
+    }
+
+    void fireMedia(int type, MediaEventType what)
+    {
+        auto ev = std::make_shared<CRtcMediaEvent>();
+        ev->MediaType = type;
+        ev->EventType = what;
+        fire(RTCE_MEDIA, ev);
+    }
+
+    std::shared_ptr<CRtcSession> newSession(SessionType type)
+    {
+        auto link = std::make_unique<CRtcSession::Link>();
+        link->engine = weak_from_this();
+        return std::shared_ptr<CRtcSession>(new CRtcSession(type, std::move(link)));
+    }
+
+    void onCallState(const std::shared_ptr<linphone::Call> &call, linphone::Call::State state);
+    void onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const std::shared_ptr<linphone::ChatMessage> &msg);
+    void onComposing(const std::shared_ptr<linphone::ChatRoom> &room);
+    void onGlobalState(linphone::GlobalState state);
+
+    void registerCall(const std::shared_ptr<linphone::Call> &call, const std::shared_ptr<CRtcSession> &s)
+    {
+        calls_[call.get()] = s;
+    }
+    void registerRoom(const std::shared_ptr<linphone::ChatRoom> &room, const std::shared_ptr<CRtcSession> &s)
+    {
+        rooms_[roomKey(room)] = s;
+    }
+    void forgetRoom(const std::shared_ptr<linphone::ChatRoom> &room) { rooms_.erase(roomKey(room)); }
+
+    static std::string roomKey(const std::shared_ptr<linphone::ChatRoom> &room)
+    {
+        // By the peer's host: a reply from the colleague comes from its own identity, which is
+        // not the address the chat was opened to.
+        auto peer = room->getPeerAddress();
+        return peer ? peer->getDomain() : std::string();
+    }
+
+    void applyAudio(const std::shared_ptr<linphone::Call> &call)
+    {
+        call->setSpeakerVolumeGain(float(volume_[RTCAD_SPEAKER]) / VolumeMax);
+        call->setMicrophoneVolumeGain(float(volume_[RTCAD_MICROPHONE]) / VolumeMax);
+        call->setSpeakerMuted(muted_[RTCAD_SPEAKER]);
+        call->setMicrophoneMuted(muted_[RTCAD_MICROPHONE]);
+    }
+    void applyAudioToCalls()
+    {
+        if (!core_)
+            return;
+        for (const auto &call : core_->getCalls())
+            applyAudio(call);
+    }
+
+    void reportIntensity();
+
+    RtcClientOptions options_;
+    std::shared_ptr<linphone::Core> core_;
+    std::shared_ptr<Listener> listener_;
+    std::unique_ptr<QTemporaryDir> dataDir_;
+    QTimer iterateTimer_;
+    QTimer intensityTimer_;
+    int filter_ = 0;
+    int preferredMedia_ = RTCMT_ALL;
+    std::map<std::uint32_t, std::shared_ptr<IRtcEventNotification>> sinks_;
+    std::uint32_t nextCookie_ = 1;
+    std::map<const linphone::Call *, std::weak_ptr<CRtcSession>> calls_;
+    std::map<std::string, std::weak_ptr<CRtcSession>> rooms_;
+    int volume_[2] = {VolumeMax / 2, VolumeMax / 2};
+    bool muted_[2] = {false, false};
+    bool shuttingDown_ = false;
+    bool videoCapture_ = false;
+};
+
+class RtcEngine::Listener : public linphone::CoreListener {
+public:
+    explicit Listener(std::weak_ptr<RtcEngine> engine) : engine_(std::move(engine)) {}
+
+    void onCallStateChanged(const std::shared_ptr<linphone::Core> &, const std::shared_ptr<linphone::Call> &call,
+                            linphone::Call::State state, const std::string &) override
+    {
+        if (auto e = engine_.lock())
+            e->onCallState(call, state);
+    }
+    void onMessageReceived(const std::shared_ptr<linphone::Core> &, const std::shared_ptr<linphone::ChatRoom> &room,
+                           const std::shared_ptr<linphone::ChatMessage> &message) override
+    {
+        if (auto e = engine_.lock())
+            e->onMessage(room, message);
+    }
+    void onIsComposingReceived(const std::shared_ptr<linphone::Core> &,
+                               const std::shared_ptr<linphone::ChatRoom> &room) override
+    {
+        if (auto e = engine_.lock())
+            e->onComposing(room);
+    }
+    void onGlobalStateChanged(const std::shared_ptr<linphone::Core> &, linphone::GlobalState state,
+                              const std::string &) override
+    {
+        if (auto e = engine_.lock())
+            e->onGlobalState(state);
+    }
+
+private:
+    std::weak_ptr<RtcEngine> engine_;
+};
+
+bool RtcEngine::start()
+{
+    if (core_)
+        return true;
+    dataDir_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("parlex-rtc-XXXXXX")));
+    if (!dataDir_->isValid())
+        return false;
+    const QString data = dataDir_->path();
+
+    QString settings = options_.settingsFile;
+    if (settings.isEmpty())
+        settings = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                       .filePath(QStringLiteral("parlex/rtc.conf"));
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+
+    // The engine reports only its errors: parlex keeps no log of its own.
+    linphone::LoggingService::get()->setLogLevel(linphone::LogLevel::Error);
+    auto factory = linphone::Factory::get();
+    // mediastreamer would load the Qt 5 video plugin of the system from its default folder; an
+    // empty folder keeps every plugin out of this Qt 6 process.
+    const QString plugins = QDir(data).filePath(QStringLiteral("plugins"));
+    QDir().mkpath(plugins);
+    factory->setMspluginsDir(utf8(plugins));
+    factory->setDataDir(utf8(data));
+    factory->setConfigDir(utf8(data));
+    factory->setDownloadDir(utf8(data));
+
+    auto config = factory->createConfig(utf8(settings));
+    if (!config)
+        return false;
+    // Chat messages pass through the engine's store on their way in; it lives in a private
+    // temporary folder for the run only, as parlex keeps no history.
+    config->setString("storage", "uri", utf8(QDir(data).filePath(QStringLiteral("rtc.db"))));
+    config->setInt("sip", "ipv6", 0);
+
+    core_ = factory->createCoreWithConfig(config, nullptr);
+    if (!core_)
+        return false;
+    listener_ = std::make_shared<Listener>(weak_from_this());
+    core_->addListener(listener_);
+    core_->setCallLogsDatabasePath(utf8(QDir(data).filePath(QStringLiteral("calls.db"))));
+    core_->setFriendsDatabasePath(utf8(QDir(data).filePath(QStringLiteral("friends.db"))));
+    core_->setZrtpSecretsFile(utf8(QDir(data).filePath(QStringLiteral("zrtp"))));
+    core_->enableIpv6(false);
+    core_->setGuessHostname(false);
+    core_->enableDnsSrv(false);
+    core_->enableDnsSearch(false);
+    core_->setStunServer("");
+    core_->setPrimaryContact(utf8(QStringLiteral("sip:parlex@") + localSipHost()));
+    // parlex rings itself (playRing); the engine's own ring stays silent.
+    core_->setRing("");
+    core_->setMaxCalls(16);
+    // Media ports are chosen per call and carried in the offer, so two engines never clash.
+    core_->setAudioPort(-1);
+    core_->setVideoPort(-1);
+    core_->setTextPort(-1);
+
+    // No SIP port until listening is asked for; outgoing requests use a free one meanwhile.
+    auto transports = factory->createTransports();
+    transports->setUdpPort(-1);
+    transports->setTcpPort(0);
+    transports->setTlsPort(0);
+    transports->setDtlsPort(0);
+    core_->setTransports(transports);
+
+    // Video: a real camera when there is one, the picture source only when chosen in the
+    // settings; the picture renders into a native X window when the session has one.
+    const auto cams = core_->getVideoDevicesList();
+    const std::string chosen = config->getString("video", "device", "");
+    const bool realCamera = std::any_of(cams.begin(), cams.end(), [](const std::string &c) { return c != StaticCamera; });
+    videoCapture_ = realCamera || chosen == StaticCamera;
+    core_->enableVideoCapture(videoCapture_);
+    const bool x11 = !qEnvironmentVariable("DISPLAY").isEmpty();
+    core_->enableVideoDisplay(x11);
+    if (x11)
+        core_->setVideoDisplayFilter("MSGLXVideo");
+    auto policy = core_->getVideoActivationPolicy();
+    policy->setAutomaticallyInitiate(true);
+    policy->setAutomaticallyAccept(true);
+    core_->setVideoActivationPolicy(policy);
+
+    if (core_->start() != 0) {
+        core_->removeListener(listener_);
+        core_.reset();
+        return false;
+    }
+    core_->enableMic(!muted_[RTCAD_MICROPHONE]);
+
+    iterateTimer_.setInterval(IterateMs);
+    QObject::connect(&iterateTimer_, &QTimer::timeout, &iterateTimer_, [this] {
+        if (core_)
+            core_->iterate();
+    });
+    iterateTimer_.start();
+    intensityTimer_.setInterval(IntensityMs);
+    QObject::connect(&intensityTimer_, &QTimer::timeout, &intensityTimer_, [this] { reportIntensity(); });
+    return true;
+}
+
+void RtcEngine::stop()
+{
+    iterateTimer_.stop();
+    intensityTimer_.stop();
+    if (!core_)
+        return;
+    auto core = std::move(core_);
+    core_.reset();
+    if (core->getGlobalState() != linphone::GlobalState::Off)
+        core->stop();
+    core->removeListener(listener_);
+    listener_.reset();
+}
+
+void RtcEngine::onCallState(const std::shared_ptr<linphone::Call> &call, linphone::Call::State state)
+{
+    using S = linphone::Call::State;
+    std::shared_ptr<CRtcSession> session;
+    if (auto it = calls_.find(call.get()); it != calls_.end())
+        session = it->second.lock();
+
+    if (state == S::IncomingReceived) {
+        if (session)
+            return;
+        session = newSession(RTCST_PC_TO_PC);
+        session->link_->call = call;
+        session->link_->incoming = true;
+        auto remote = call->getRemoteAddress();
+        auto peer = std::make_shared<CRtcParticipant>();
+        if (remote) {
+            peer->UserURI = qs(remote->asStringUriOnly());
+            peer->Name = qs(remote->getDisplayName());
+        }
+        session->link_->peer = peer;
+        registerCall(call, session);
+        applyAudio(call);
+        setState(session, RTCSS_INCOMING);
+        return;
+    }
+    if (!session) {
+        if (state == S::Released)
+            calls_.erase(call.get());
+        return;
+    }
+    auto &link = *session->link_;
+    switch (state) {
+    case S::OutgoingInit:
+    case S::OutgoingProgress:
+    case S::OutgoingRinging:
+    case S::OutgoingEarlyMedia:
+        setState(session, RTCSS_INPROGRESS);
+        break;
+    case S::Connected:
+        setState(session, RTCSS_CONNECTED);
+        break;
+    case S::StreamsRunning: {
+        setState(session, RTCSS_CONNECTED);
+        applyAudio(call);
+        if (link.mediaStarted)
+            break;
+        link.mediaStarted = true;
+        auto params = call->getCurrentParams();
+        int media = 0;
+        if (params && params->audioEnabled())
+            media |= RTCMT_AUDIO_SEND | RTCMT_AUDIO_RECEIVE;
+        if (params && params->videoEnabled()) {
+            const auto dir = params->getVideoDirection();
+            if (videoCapture_ && (dir == linphone::MediaDirection::SendOnly || dir == linphone::MediaDirection::SendRecv))
+                media |= RTCMT_VIDEO_SEND;
+            if (dir == linphone::MediaDirection::RecvOnly || dir == linphone::MediaDirection::SendRecv)
+                media |= RTCMT_VIDEO_RECEIVE;
+        }
+        link.startedMedia = media;
+        intensityTimer_.start();
+        for (int bit : {RTCMT_AUDIO_SEND, RTCMT_AUDIO_RECEIVE, RTCMT_VIDEO_SEND, RTCMT_VIDEO_RECEIVE})
+            if (media & bit)
+                fireMedia(bit, RTCMET_STARTED);
+        break;
+    }
+    case S::End:
+    case S::Error: {
+        if (link.mediaStarted) {
+            for (int bit : {RTCMT_AUDIO_SEND, RTCMT_AUDIO_RECEIVE, RTCMT_VIDEO_SEND, RTCMT_VIDEO_RECEIVE})
+                if (link.startedMedia & bit)
+                    fireMedia(bit, RTCMET_STOPPED);
+            link.startedMedia = 0;
+        }
+        auto info = call->getErrorInfo();
+        setState(session, RTCSS_DISCONNECTED, info ? info->getProtocolCode() : 0,
+                 info ? qs(info->getPhrase()) : QString());
+        break;
+    }
+    case S::Released:
+        calls_.erase(call.get());
+        break;
+    default:
+        break;
+    }
+    if (core_ && core_->getCallsNb() == 0)
+        intensityTimer_.stop();
+}
+
+void RtcEngine::onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const std::shared_ptr<linphone::ChatMessage> &msg)
+{
+    std::shared_ptr<CRtcSession> session;
+    if (auto it = rooms_.find(roomKey(room)); it != rooms_.end())
+        session = it->second.lock();
+    auto from = msg->getFromAddress();
+    auto sender = std::make_shared<CRtcParticipant>();
+    if (from) {
+        sender->UserURI = qs(from->asStringUriOnly());
+        sender->Name = qs(from->getDisplayName());
+    }
+    if (!session || session->state_ == RTCSS_DISCONNECTED) {
+        // A message with no chat open: a new incoming chat, then its first message.
+        session = newSession(RTCST_IM);
+        session->link_->room = room;
+        session->link_->incoming = true;
+        session->link_->peer = sender;
+        registerRoom(room, session);
+        setState(session, RTCSS_INCOMING);
+    }
+    auto ev = std::make_shared<CRtcMessagingEvent>();
+    ev->EventType = RTCMSET_MESSAGE;
+    ev->Session = session;
+    ev->Participant = sender;
+    ev->MessageHeader = QStringLiteral("Content-Type: ") + qs(msg->getContentType());
+    ev->Message = qs(msg->getUtf8Text());
+    fire(RTCE_MESSAGING, ev);
+}
+
+void RtcEngine::onComposing(const std::shared_ptr<linphone::ChatRoom> &room)
+{
+    auto it = rooms_.find(roomKey(room));
+    if (it == rooms_.end())
+        return;
+    auto session = it->second.lock();
+    if (!session || session->state_ == RTCSS_DISCONNECTED)
+        return;
+    auto ev = std::make_shared<CRtcMessagingEvent>();
+    ev->EventType = RTCMSET_STATUS;
+    ev->Session = session;
+    ev->Participant = session->link_->peer;
+    ev->UserStatus = room->isRemoteComposing() ? RTCMUS_TYPING : RTCMUS_IDLE;
+    fire(RTCE_MESSAGING, ev);
+}
+
+void RtcEngine::onGlobalState(linphone::GlobalState state)
+{
+    if (state != linphone::GlobalState::Off || !shuttingDown_)
+        return;
+    shuttingDown_ = false;
+    auto ev = std::make_shared<CRtcClientEvent>();
+    ev->EventType = RTCCET_ASYNC_CLEANUP_DONE;
+    fire(RTCE_CLIENT, ev);
+}
+
+void RtcEngine::reportIntensity()
+{
+    if (!core_)
+        return;
+    auto call = core_->getCurrentCall();
+    if (!call || call->getState() != linphone::Call::State::StreamsRunning)
+        return;
+    const std::pair<AudioDevice, float> levels[] = {
+        {RTCAD_SPEAKER, call->getPlayVolume()},
+        {RTCAD_MICROPHONE, call->getRecordVolume()},
+    };
+    for (const auto &[direction, db] : levels) {
+        auto ev = std::make_shared<CRtcIntensityEvent>();
+        ev->Direction = direction;
+        ev->Level = levelOf(db);
+        fire(RTCE_INTENSITY, ev);
+    }
+}
+
+// --- CRtcSession ---------------------------------------------------------------------------------
+
+CRtcSession::CRtcSession(SessionType type, std::unique_ptr<Link> link) : type_(type), link_(std::move(link)) {}
+
+CRtcSession::~CRtcSession() = default;
+
+bool CRtcSession::addParticipant(const QString &address, const QString &name)
+{
+    auto engine = link_->engine.lock();
+    if (!engine || !engine->core_ || link_->call || link_->room || address.trimmed().isEmpty())
+        return false;
+    auto core = engine->core_;
+    auto peer = core->createAddress(utf8(sipAddressOf(address)));
+    if (!peer)
+        return false;
+    if (!name.isEmpty())
+        peer->setDisplayName(utf8(name));
+    auto participant = std::make_shared<CRtcParticipant>();
+    participant->UserURI = qs(peer->asStringUriOnly());
+    participant->Name = name;
+
+    // The session is found again from the engine's callbacks by its call or room.
+    const auto self = shared_from_this();
+    if (type_ == RTCST_IM) {
+        auto params = core->createDefaultChatRoomParams();
+        params->setBackend(linphone::ChatRoomBackend::Basic);
+        params->enableGroup(false);
+        params->enableEncryption(false);
+        auto local = core->createPrimaryContactParsed();
+        const std::list<std::shared_ptr<linphone::Address>> peers{peer};
+        auto room = core->createChatRoom(params, local, peers);
+        if (!room)
+            return false;
+        link_->room = room;
+        link_->peer = participant;
+        engine->registerRoom(room, self);
+        state_ = RTCSS_CONNECTED;
+        return true;
+    }
+    auto params = core->createCallParams(nullptr);
+    if (!params)
+        return false;
+    params->enableVideo((engine->preferredMedia_ & (RTCMT_VIDEO_SEND | RTCMT_VIDEO_RECEIVE)) != 0);
+    link_->peer = participant;
+    // inviteAddressWithParams reports OutgoingInit before it returns, when the call is not yet
+    // known here; the state is set from the call once it is registered.
+    auto call = core->inviteAddressWithParams(peer, params);
+    if (!call)
+        return false;
+    link_->call = call;
+    engine->registerCall(call, self);
+    using S = linphone::Call::State;
+    const S now = call->getState();
+    if (now == S::End || now == S::Error || now == S::Released) {
+        auto info = call->getErrorInfo();
+        engine->setState(self, RTCSS_DISCONNECTED, info ? info->getProtocolCode() : 0,
+                         info ? qs(info->getPhrase()) : QString());
+    } else {
+        engine->setState(self, RTCSS_INPROGRESS);
+    }
+    return true;
+}
+
+std::vector<std::shared_ptr<CRtcParticipant>> CRtcSession::participants() const
+{
+    if (!link_->peer)
+        return {};
+    return {link_->peer};
+}
+
+bool CRtcSession::answer()
+{
+    auto engine = link_->engine.lock();
+    if (!engine || !engine->core_ || !link_->call || !link_->incoming)
+        return false;
+    if (link_->call->getState() != linphone::Call::State::IncomingReceived)
+        return false;
+    auto params = engine->core_->createCallParams(link_->call);
+    if (!params)
+        return false;
+    params->enableVideo((engine->preferredMedia_ & (RTCMT_VIDEO_SEND | RTCMT_VIDEO_RECEIVE)) != 0);
+    return link_->call->acceptWithParams(params) == 0;
+}
+
+bool CRtcSession::terminate(TerminateReason reason)
+{
+    if (type_ == RTCST_IM) {
+        if (auto engine = link_->engine.lock(); engine && link_->room)
+            engine->forgetRoom(link_->room);
+        state_ = RTCSS_DISCONNECTED;
+        return true;
+    }
+    if (!link_->call)
+        return false;
+    using S = linphone::Call::State;
+    const S s = link_->call->getState();
+    if (s == S::End || s == S::Released || s == S::Error)
+        return false;
+    if (link_->incoming && s == S::IncomingReceived) {
+        const auto why = reason == RTCTR_BUSY ? linphone::Reason::Busy : linphone::Reason::Declined;
+        return link_->call->decline(why) == 0;
+    }
+    return link_->call->terminate() == 0;
+}
+
+bool CRtcSession::sendMessage(const QString &, const QString &body, long)
+{
+    if (type_ != RTCST_IM || !link_->room || state_ == RTCSS_DISCONNECTED)
+        return false;
+    auto message = link_->room->createMessageFromUtf8(utf8(body));
+    if (!message)
+        return false;
+    message->send();
+    return true;
+}
+
+// --- CRtcClient ----------------------------------------------------------------------------------
+
+CRtcClient::CRtcClient(RtcClientOptions options, QObject *parent)
+    : QObject(parent), engine_(std::make_shared<RtcEngine>(std::move(options)))
+{
+}
+
+CRtcClient::~CRtcClient()
+{
+    engine_->sinks_.clear();
+    engine_->stop();
+}
+
+bool CRtcClient::initialize()
+{
+    return engine_->start();
+}
+
+bool CRtcClient::setPreferredMediaTypes(int types, bool persistent)
+{
+    engine_->preferredMedia_ = types & RTCMT_ALL;
+    if (persistent && engine_->core_) {
+        engine_->core_->getConfig()->setInt("parlex", "preferred_media_types", engine_->preferredMedia_);
+        engine_->core_->configSync();
+    }
+    return true;
+}
+
+int CRtcClient::preferredMediaTypes() const
+{
+    return engine_->preferredMedia_;
+}
+
+bool CRtcClient::setEventFilter(int filter)
+{
+    if (!engine_->core_)
+        return false;
+    engine_->filter_ = filter;
+    return true;
+}
+
+int CRtcClient::eventFilter() const
+{
+    return engine_->filter_;
+}
+
+bool CRtcClient::setListenForIncomingSessions(ListenMode mode)
+{
+    auto &core = engine_->core_;
+    if (!core)
+        return false;
+    auto transports = linphone::Factory::get()->createTransports();
+    transports->setTcpPort(0);
+    transports->setTlsPort(0);
+    transports->setDtlsPort(0);
+    transports->setUdpPort(mode == RTCLM_NONE ? -1 : engine_->options_.sipPort);
+    if (core->setTransports(transports) != 0)
+        return false;
+    if (mode == RTCLM_NONE)
+        return true;
+    // The engine keeps running when the port is taken; only the port it really holds tells.
+    auto used = core->getTransportsUsed();
+    return used && used->getUdpPort() == engine_->options_.sipPort;
+}
+
+std::shared_ptr<CRtcSession> CRtcClient::createSession(SessionType type, const QString &, int)
+{
+    if (!engine_->core_ || (type != RTCST_PC_TO_PC && type != RTCST_IM))
+        return nullptr;
+    return engine_->newSession(type);
+}
+
+std::uint32_t CRtcClient::advise(const std::shared_ptr<IRtcEventNotification> &sink)
+{
+    if (!sink || !engine_->core_)
+        return 0;
+    const std::uint32_t cookie = engine_->nextCookie_++;
+    engine_->sinks_[cookie] = sink;
+    return cookie;
+}
+
+bool CRtcClient::unadvise(std::uint32_t cookie)
+{
+    return engine_->sinks_.erase(cookie) == 1;
+}
+
+int CRtcClient::mediaCapabilities() const
+{
+    auto &core = engine_->core_;
+    if (!core)
+        return 0;
+    int caps = 0;
+    for (const auto &device : core->getExtendedAudioDevices()) {
+        const int c = int(device->getCapabilities());
+        if (c & int(linphone::AudioDevice::Capabilities::CapabilityRecord))
+            caps |= RTCMT_AUDIO_SEND;
+        if (c & int(linphone::AudioDevice::Capabilities::CapabilityPlay))
+            caps |= RTCMT_AUDIO_RECEIVE;
+    }
+    if (engine_->videoCapture_)
+        caps |= RTCMT_VIDEO_SEND;
+    if (core->videoDisplayEnabled())
+        caps |= RTCMT_VIDEO_RECEIVE;
+    return caps;
+}
+
+namespace {
+
+bool isAudioDevice(AudioDevice device)
+{
+    return device == RTCAD_SPEAKER || device == RTCAD_MICROPHONE;
+}
+
+}  // namespace
+
+bool CRtcClient::volume(AudioDevice device, int *value) const
+{
+    if (!engine_->core_ || !isAudioDevice(device) || !value)
+        return false;
+    *value = engine_->volume_[device];
+    return true;
+}
+
+bool CRtcClient::setVolume(AudioDevice device, int value)
+{
+    if (!engine_->core_ || !isAudioDevice(device))
+        return false;
+    engine_->volume_[device] = std::clamp(value, 0, VolumeMax);
+    engine_->applyAudioToCalls();
+    return true;
+}
+
+bool CRtcClient::audioMuted(AudioDevice device, bool *muted) const
+{
+    if (!engine_->core_ || !isAudioDevice(device) || !muted)
+        return false;
+    *muted = engine_->muted_[device];
+    return true;
+}
+
+bool CRtcClient::setAudioMuted(AudioDevice device, bool muted)
+{
+    if (!engine_->core_ || !isAudioDevice(device))
+        return false;
+    engine_->muted_[device] = muted;
+    if (device == RTCAD_MICROPHONE)
+        engine_->core_->enableMic(!muted);
+    engine_->applyAudioToCalls();
+    return true;
+}
+
+bool CRtcClient::setVideoWindow(VideoDevice device, WId window)
+{
+    auto &core = engine_->core_;
+    if (!core)
+        return false;
+    void *id = reinterpret_cast<void *>(window);
+    if (device == RTCVD_PREVIEW)
+        core->setNativePreviewWindowId(id);
+    else if (device == RTCVD_RECEIVE)
+        core->setNativeVideoWindowId(id);
+    else
+        return false;
+    return true;
+}
+
+bool CRtcClient::playRing(RingType type, bool play)
+{
+    auto &core = engine_->core_;
+    if (!core)
+        return false;
+    if (!play)
+        return true;
+    auto factory = linphone::Factory::get();
+    const std::string file = type == RTCRT_MESSAGE ? factory->getSoundResourcesDir() + "/incoming_chat.wav"
+                                                   : factory->getRingResourcesDir() + "/oldphone-mono.wav";
+    return core->playLocal(file) == 0;
+}
+
+bool CRtcClient::isT120AppletRunning(T120Applet) const
+{
+    return false;
+}
+
+bool CRtcClient::startT120Applet(T120Applet)
+{
+    return false;
+}
+
+void CRtcClient::stopT120Applets() {}
+
+namespace {
+
+QStringList audioDevices(const std::shared_ptr<linphone::Core> &core, linphone::AudioDevice::Capabilities want)
+{
+    QStringList out;
+    if (!core)
+        return out;
+    for (const auto &device : core->getExtendedAudioDevices())
+        if (int(device->getCapabilities()) & int(want))
+            out << qs(device->getId());
+    return out;
+}
+
+}  // namespace
+
+QStringList CRtcClient::audioCaptureDevices() const
+{
+    return audioDevices(engine_->core_, linphone::AudioDevice::Capabilities::CapabilityRecord);
+}
+
+QStringList CRtcClient::audioPlaybackDevices() const
+{
+    return audioDevices(engine_->core_, linphone::AudioDevice::Capabilities::CapabilityPlay);
+}
+
+QStringList CRtcClient::videoCaptureDevices() const
+{
+    QStringList out;
+    if (engine_->core_)
+        for (const auto &d : engine_->core_->getVideoDevicesList())
+            out << qs(d);
+    return out;
+}
+
+QString CRtcClient::audioCaptureDevice() const
+{
+    return engine_->core_ ? qs(engine_->core_->getCaptureDevice()) : QString();
+}
+
+QString CRtcClient::audioPlaybackDevice() const
+{
+    return engine_->core_ ? qs(engine_->core_->getPlaybackDevice()) : QString();
+}
+
+QString CRtcClient::videoCaptureDevice() const
+{
+    return engine_->core_ && engine_->videoCapture_ ? qs(engine_->core_->getVideoDevice()) : QString();
+}
+
+bool CRtcClient::setAudioCaptureDevice(const QString &id)
+{
+    return engine_->core_ && engine_->core_->setCaptureDevice(utf8(id)) == 0;
+}
+
+bool CRtcClient::setAudioPlaybackDevice(const QString &id)
+{
+    return engine_->core_ && engine_->core_->setPlaybackDevice(utf8(id)) == 0;
+}
+
+bool CRtcClient::setVideoCaptureDevice(const QString &id)
+{
+    auto &core = engine_->core_;
+    if (!core)
+        return false;
+    if (id.isEmpty()) {
+        engine_->videoCapture_ = false;
+        core->enableVideoCapture(false);
+        return true;
+    }
+    if (core->setVideoDevice(utf8(id)) != 0)
+        return false;
+    engine_->videoCapture_ = true;
+    core->enableVideoCapture(true);
+    return true;
+}
+
+bool CRtcClient::prepareForShutdown()
+{
+    auto &core = engine_->core_;
+    if (!core)
+        return false;
+    engine_->shuttingDown_ = true;
+    core->terminateAllCalls();
+    core->stopAsync();
+    return true;
+}
+
+void CRtcClient::shutdown()
+{
+    engine_->stop();
+}
+
+bool CRtcClient::isRunning() const
+{
+    return engine_->running();
+}

@@ -1,0 +1,165 @@
+#pragma once
+// sipp as an independent SIP peer on loopback: each run has a scenario, its own port and a time
+// limit, so a test can never hang on it.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class SippPeer {
+public:
+    SippPeer() = default;
+    ~SippPeer()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+
+    // A scenario written to a file of its own.
+    QString scenario(const QString &name, const QString &xml)
+    {
+        const QString path = dir_.filePath(name + QStringLiteral(".xml"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(xml.toUtf8());
+        return path;
+    }
+
+    // Starts sipp with `args` from local port `port`, ended after `limitSeconds` at the latest.
+    void start(quint16 port, const QStringList &args, int limitSeconds = 20)
+    {
+        QStringList all{QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port),
+                        QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-timeout"),
+                        QStringLiteral("%1s").arg(limitSeconds), QStringLiteral("-timeout_error"),
+                        QStringLiteral("-nostdin"), QStringLiteral("-trace_msg"), QStringLiteral("-message_file"),
+                        dir_.filePath(QStringLiteral("messages.log"))};
+        all += args;
+        process_.setWorkingDirectory(dir_.path());
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(QStringLiteral("sipp"), all);
+        process_.waitForStarted(5000);
+    }
+
+    bool finished() const { return process_.state() == QProcess::NotRunning; }
+    // sipp's exit code: 0 when the scenario ran to its end.
+    int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
+    QString messages() const
+    {
+        QFile f(dir_.filePath(QStringLiteral("messages.log")));
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+    // A client scenario: INVITE with an audio offer, expecting the final answer `code`; on 200 it
+    // acknowledges, holds the call `holdMs` and hangs up.
+    static QString inviteExpecting(int code, int holdMs = 0)
+    {
+        QString xml = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<scenario name="invite">
+  <send retrans="500"><![CDATA[
+INVITE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: "sipp" <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
+To: <sip:parlex@[remote_ip]:[remote_port]>
+Call-ID: [call_id]
+CSeq: 1 INVITE
+Contact: sip:sipp@[local_ip]:[local_port]
+Max-Forwards: 70
+Content-Type: application/sdp
+Content-Length: [len]
+
+v=0
+o=user1 53655765 2353687637 IN IP[local_ip_type] [local_ip]
+s=-
+c=IN IP[media_ip_type] [media_ip]
+t=0 0
+m=audio [media_port] RTP/AVP 0
+a=rtpmap:0 PCMU/8000
+]]></send>
+  <recv response="100" optional="true"/>
+  <recv response="180" optional="true"/>
+  <recv response="%1" rtd="true"/>
+  <send><![CDATA[
+ACK sip:parlex@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: "sipp" <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
+To: <sip:parlex@[remote_ip]:[remote_port]>[peer_tag_param]
+Call-ID: [call_id]
+CSeq: 1 ACK
+Max-Forwards: 70
+Content-Length: 0
+
+]]></send>
+)").arg(code);
+        if (code == 200)
+            xml += QStringLiteral(R"(  <pause milliseconds="%1"/>
+  <send retrans="500"><![CDATA[
+BYE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: "sipp" <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
+To: <sip:parlex@[remote_ip]:[remote_port]>[peer_tag_param]
+Call-ID: [call_id]
+CSeq: 2 BYE
+Max-Forwards: 70
+Content-Length: 0
+
+]]></send>
+  <recv response="200" crlf="true"/>
+)").arg(holdMs);
+        xml += QStringLiteral("</scenario>\n");
+        return xml;
+    }
+
+    // A client scenario: one SIP MESSAGE with a UTF-8 text body, expecting 200.
+    static QString message(const QString &body)
+    {
+        return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<scenario name="message">
+  <send retrans="500"><![CDATA[
+MESSAGE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <sip:sipp@[local_ip]:[local_port]>;tag=[pid]m[call_number]
+To: <sip:parlex@[remote_ip]:[remote_port]>
+Call-ID: [call_id]
+CSeq: 1 MESSAGE
+Max-Forwards: 70
+Content-Type: text/plain;charset=UTF-8
+Content-Length: [len]
+
+%1]]></send>
+  <recv response="200"/>
+</scenario>
+)").arg(body);
+    }
+
+    // A server scenario: answers an INVITE with `code` (and, for 200, waits for the hang-up).
+    static QString answerWith(int code)
+    {
+        QString xml = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<scenario name="answer">
+  <recv request="INVITE" crlf="true"/>
+  <send><![CDATA[
+SIP/2.0 %1 Answer
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Contact: <sip:[local_ip]:[local_port];transport=[transport]>
+Content-Length: 0
+
+]]></send>
+  <recv request="ACK"/>
+)").arg(code);
+        xml += QStringLiteral("</scenario>\n");
+        return xml;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+};

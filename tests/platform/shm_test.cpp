@@ -1,0 +1,68 @@
+// The shared-memory layer on real POSIX shared memory.
+
+#include "platform/shm/SharedMemory.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString uniqueName()
+{
+    return QStringLiteral("/tav-shm-test-%1").arg(::getpid());
+}
+
+}  // namespace
+
+TEST(SharedMemory, WriterCreatesReaderSeesTheSameBytesReadOnly)
+{
+    const QString name = uniqueName();
+    SharedMemoryBlock::unlink(name);
+    SharedMemoryBlock writer;
+    QString error;
+    ASSERT_TRUE(writer.create(name, 32768, 0600, &error)) << error.toStdString();
+    ASSERT_TRUE(writer.isWritable());
+    ASSERT_EQ(writer.size(), 32768u);
+    std::strcpy(writer.writableData(), "I;Sales;Li;1.2.3.4");
+
+    struct stat st {};
+    ASSERT_EQ(::stat(("/dev/shm" + name.toStdString()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    SharedMemoryBlock reader;
+    ASSERT_TRUE(reader.openReadOnly(name));
+    EXPECT_FALSE(reader.isWritable());
+    EXPECT_EQ(reader.writableData(), nullptr);
+    EXPECT_EQ(reader.size(), 32768u);
+    EXPECT_STREQ(reader.data(), "I;Sales;Li;1.2.3.4");
+
+    // A later write is seen by the open reader.
+    std::strcpy(writer.writableData(), "J");
+    EXPECT_STREQ(reader.data(), "J");
+
+    // Creating again opens the existing block with its content.
+    SharedMemoryBlock again;
+    ASSERT_TRUE(again.create(name, 32768, 0600));
+    EXPECT_STREQ(again.data(), "J");
+
+    EXPECT_TRUE(SharedMemoryBlock::unlink(name));
+    EXPECT_FALSE(SharedMemoryBlock::unlink(name));
+    // Mapped views stay valid after the name is gone.
+    EXPECT_STREQ(reader.data(), "J");
+}
+
+TEST(SharedMemory, MissingBlockCannotBeOpened)
+{
+    const QString name = uniqueName() + QStringLiteral("-missing");
+    SharedMemoryBlock::unlink(name);
+    SharedMemoryBlock reader;
+    QString error;
+    EXPECT_FALSE(reader.openReadOnly(name, &error));
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("shm_open failed with error code "))) << error.toStdString();
+}
