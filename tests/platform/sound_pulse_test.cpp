@@ -1,13 +1,15 @@
-// The sound layer against a real sound server: a PulseAudio daemon of the test's own with a
-// null sink, into which GStreamer plays in real time. Skipped where pulseaudio cannot start.
+// The sound layer against a real sound server: a PulseAudio daemon of the test's own with a null
+// sink, into which GStreamer plays in real time, and whose monitor tells what was heard.
 
 #include "platform/sound/Sound.h"
+#include "tests/platform/PulseServer.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
+
+using namespace pulse_test;
 
 class SoundPulseTest : public QObject {
     Q_OBJECT
@@ -15,39 +17,25 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        const QString socket = dir_.filePath(QStringLiteral("native"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir_.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path());
-        daemon_.setProcessEnvironment(env);
-        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_.start(QStringLiteral("pulseaudio"),
-                      {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                       QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                       QStringLiteral("--load=module-null-sink sink_name=ring_test"),
-                       QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
-        if (!daemon_.waitForStarted(10000))
-            QSKIP("pulseaudio cannot be started here");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) || daemon_.state() == QProcess::NotRunning, 20000);
-        if (daemon_.state() == QProcess::NotRunning)
-            QSKIP("pulseaudio ended at once");
-        qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+        server_ = std::make_unique<PulseServer>(dir_);
+        QVERIFY(server_->waitReady());
+        // Before the first use of the layer: the media backend reads it once.
+        useServer(dir_, server_->address());
     }
 
     void cleanupTestCase()
     {
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            if (!daemon_.waitForFinished(10000))
-                daemon_.kill();
-        }
+        server_.reset();
     }
 
-    void theRingPlaysToItsEnd()
+    void theRingIsHeardAndTheCallReturnsAtItsEnd()
     {
         QVERIFY(sound::hasAudioOutput());
+        MonitorRecorder recorder;
+        QVERIFY(recorder.start());
         QVERIFY(sound::playAndWait(QStringLiteral(TAV_RING_WAV)));
+        // The monitor lags the sink a little; what played is heard soon after.
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.peak() >= 2000, 10000);
     }
 
     void twoCallersPlaySideBySide()
@@ -71,7 +59,7 @@ private slots:
 
 private:
     QTemporaryDir dir_;
-    QProcess daemon_;
+    std::unique_ptr<PulseServer> server_;
 };
 
 int main(int argc, char **argv)
