@@ -1,6 +1,8 @@
 #include "client/exchange/Counters.h"
 
 #include "client/core/Globals.h"
+#include "client/core/TDataM.h"
+#include "platform/db/Query.h"
 #include "platform/thread/GuiThread.h"
 
 #include <array>
@@ -62,9 +64,29 @@ std::optional<CounterCounts> count(const CounterTable &table)
     return current ? current(table) : countInDatabase(table);
 }
 
-std::optional<CounterCounts> countInDatabase(const CounterTable &)
+// Rows of the table whose sendstate is exactly `state`, with a query of this thread's own.
+std::optional<int> countRows(const CounterTable &table, const QString &state)
 {
-    return std::nullopt;
+    db::Query query(DataM->ADOConnection1,
+                    QStringLiteral("select count(*) as n from ") + QLatin1String(table.table)
+                        + QStringLiteral(" where sendstate=:state"));
+    query.bind(QStringLiteral("state"), state);
+    if (!query.Open())
+        return std::nullopt;
+    return int(query.asInt(QStringLiteral("n")));
+}
+
+std::optional<CounterCounts> countInDatabase(const CounterTable &table)
+{
+    if (!DataM)
+        return std::nullopt;
+    // Only "待发送" is the queue: rows waiting for an approval request or answer, and the
+    // attendance states, are not counted.
+    const auto queued = countRows(table, QStringLiteral("待发送"));
+    const auto received = countRows(table, QStringLiteral("新"));
+    if (!queued || !received)
+        return std::nullopt;
+    return CounterCounts{*received, *queued};
 }
 
 }  // namespace
