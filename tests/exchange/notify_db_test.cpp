@@ -14,7 +14,7 @@
 #include "platform/db/Schema.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
-#include "tests/exchange/OnWorker.h"
+#include "tests/exchange/NotifyTestSupport.h"
 
 #include <QDir>
 #include <QLabel>
@@ -47,10 +47,7 @@ class NotifyDbTest : public QObject {
 private slots:
     void init()
     {
-        LoggedIn = true;
-        AppClosing = false;
-        lifecycle::reset();
-        ui::setMessageHandler([](const ui::MessageRequest &) { return ui::Answer::Ok; });
+        resetProgramState();
         dir = std::make_unique<QTemporaryDir>();
         QDir(dir->path()).mkpath(QStringLiteral("Data"));
         const QString path = dir->filePath(QStringLiteral("Data/tavdb.db"));
@@ -231,10 +228,7 @@ private slots:
 private:
     void makeFrame()
     {
-        frame = std::make_unique<TmainFrm>();
-        InstallNotifications(*frame);
-        frame->FormCreate();
-        windows = frame->findChild<NotificationWindows *>();
+        windows = makeNotifyFrame(frame);
         QVERIFY(windows);
     }
 

@@ -12,7 +12,7 @@
 #include "platform/sound/Sound.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
-#include "tests/exchange/OnWorker.h"
+#include "tests/exchange/NotifyTestSupport.h"
 
 #include <QAction>
 #include <QLabel>
@@ -27,10 +27,7 @@ class NotifyUiTest : public QObject {
 private slots:
     void init()
     {
-        LoggedIn = true;
-        AppClosing = false;
-        lifecycle::reset();
-        ui::setMessageHandler([](const ui::MessageRequest &) { return ui::Answer::Ok; });
+        resetProgramState();
         rings = 0;
         sound::setPlayHandler([this](const QString &) {
             ++rings;
@@ -44,11 +41,8 @@ private slots:
                 return std::optional<CounterCounts>(leaveCounts.load());
             return std::optional<CounterCounts>(CounterCounts{});
         });
-        frame = std::make_unique<TmainFrm>();
-        InstallNotifications(*frame);
-        frame->FormCreate();
+        windows = makeNotifyFrame(frame);
         frame->resize(700, 500);
-        windows = frame->findChild<NotificationWindows *>();
         QVERIFY(windows);
     }
 
