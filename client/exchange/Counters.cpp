@@ -8,7 +8,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -30,8 +30,6 @@ constexpr std::array<CounterTable, 13> Tables = {{
     {"UpdateEmployeeCounter", "t_Employee", " Employees", "Label258", "Label238", "Label4", "Panel42"},
 }};
 
-std::optional<CounterCounts> countInDatabase(const CounterTable &table);
-
 std::mutex sourceMutex;
 CounterSource source;
 
@@ -49,19 +47,13 @@ std::mutex runningMutex;
 std::condition_variable runningChanged;
 int runningThreads = 0;
 
+// The row's place in the table; Tables.size() for a row that is not one of them.
 std::size_t indexOf(const CounterTable &table)
 {
+    const std::less<const CounterTable *> before;
+    if (before(&table, Tables.data()) || !before(&table, Tables.data() + Tables.size()))
+        return Tables.size();
     return std::size_t(&table - Tables.data());
-}
-
-std::optional<CounterCounts> count(const CounterTable &table)
-{
-    CounterSource current;
-    {
-        std::lock_guard lock(sourceMutex);
-        current = source;
-    }
-    return current ? current(table) : countInDatabase(table);
 }
 
 // Rows of the table whose sendstate is exactly `state`, with a query of this thread's own.
@@ -87,6 +79,16 @@ std::optional<CounterCounts> countInDatabase(const CounterTable &table)
     if (!queued || !received)
         return std::nullopt;
     return CounterCounts{*received, *queued};
+}
+
+std::optional<CounterCounts> count(const CounterTable &table)
+{
+    CounterSource current;
+    {
+        std::lock_guard lock(sourceMutex);
+        current = source;
+    }
+    return current ? current(table) : countInDatabase(table);
 }
 
 }  // namespace
