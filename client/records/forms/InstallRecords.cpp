@@ -1,6 +1,9 @@
 #include "client/records/forms/InstallRecords.h"
 
 #include "client/core/forms/TmainFrm.h"
+#include "client/exchange/Counters.h"
+#include "client/exchange/Notification.h"
+#include "client/exchange/Reopen.h"
 #include "client/records/Leave.h"
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/LaunchEntry.h"
@@ -8,13 +11,17 @@
 
 void InstallRecords(TmainFrm &frame)
 {
-    records::RegisterReceiver(records::LeaveType());
+    records::RecordType &leaveType = records::LeaveType();
+    leaveType.reopen = ReopenTLeaveQuery;
+    leaveType.counter = UpdateLeaveCounter;
+    records::RegisterReceiver(leaveType);
     records::SetContextProvider([] {
         records::RecordContext context = records::ProgramContext();
         context.status = [](const QString &text) {
             if (mainFrm)
                 mainFrm->SetStatusText(text);
         };
+        context.notify = [](int kind, const QString &who) { ShowNotification(NotificationKind(kind), who); };
         return context;
     });
 
@@ -22,5 +29,6 @@ void InstallRecords(TmainFrm &frame)
     records_ui::AddLaunchEntry(frame, QStringLiteral("leftPanel6"), QStringLiteral("Image30"),
                                QStringLiteral("Label84"), QStringLiteral("Overtime/Leave"), QColor(0x2e, 0x7d, 0x32),
                                [leave] { leave->Image30Click(); });
+    frame.setPageOpener(leave->spec().panel, [leave] { leave->Image30Click(); });
     frame.addCreateStep(TmainFrm::CreateStep::ResetDatePickers, [leave] { leave->ResetDatePickers(); });
 }

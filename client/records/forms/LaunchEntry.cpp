@@ -1,10 +1,9 @@
 #include "client/records/forms/LaunchEntry.h"
 
 #include "client/core/forms/TmainFrm.h"
+#include "client/exchange/forms/NotifyLabels.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,27 +30,6 @@ QIcon entryIcon(const QColor &colour)
     return QIcon(pixmap);
 }
 
-// Hands a left click on a label to the entry's opener.
-class LabelClick : public QObject {
-public:
-    LabelClick(QLabel *label, std::function<void()> open) : QObject(label), open_(std::move(open))
-    {
-        label->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && open_)
-            open_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> open_;
-};
-
 }  // namespace
 
 LaunchEntry AddLaunchEntry(TmainFrm &frame, const QString &category, const QString &imageName,
@@ -76,11 +54,10 @@ LaunchEntry AddLaunchEntry(TmainFrm &frame, const QString &category, const QStri
     entry.image->setIconSize(QSize(32, 32));
     entry.image->setAutoRaise(true);
     entry.image->setCursor(Qt::PointingHandCursor);
-    entry.label = new QLabel(caption, row);
-    entry.label->setObjectName(labelName);
-    entry.label->setCursor(Qt::PointingHandCursor);
+    auto *label = new ClickLabel(labelName, caption, row);
+    entry.label = label;
     QObject::connect(entry.image, &QToolButton::clicked, row, open);
-    new LabelClick(entry.label, [image = entry.image] { image->click(); });
+    QObject::connect(label, &ClickLabel::clicked, entry.image, &QToolButton::click);
     entry.label->setAlignment(Qt::AlignCenter);
     entry.label->setWordWrap(true);
     layout->addWidget(entry.image, 0, Qt::AlignHCenter);

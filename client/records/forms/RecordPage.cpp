@@ -201,7 +201,7 @@ void RecordPage::buildFilterBar(QWidget *bar)
         list->setObjectName(filter.list);
         list->setAccessibleName(filter.list);
         list->setMinimumContentsLength(8);
-        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         db::DataSource *names = nullptr;
         if (filter.source == PageListFilter::Source::Departments && DataM)
             names = &DataM->departmentDS;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 
 namespace records_ui {
 
@@ -165,6 +166,8 @@ void Report::Preview(QWidget *parent)
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(spec_.name + QStringLiteral("Preview"));
     preview.setWindowTitle(previewCaption());
+    if (const QScreen *screen = preview.screen())
+        preview.resize(screen->availableGeometry().size() * 0.8);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &Report::paint);
     preview.exec();
 }
