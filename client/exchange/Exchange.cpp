@@ -1,0 +1,63 @@
+#include "client/exchange/Exchange.h"
+
+#include "client/core/Lifecycle.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace {
+
+class ExchangeComponents : public QObject {
+public:
+    ExchangeComponents(QObject &parent, const ExchangeOptions &options)
+        : QObject(&parent),
+          server(PeerCommands(), options.directory, PeerCommandServer::Options{options.port, {}}),
+          client(SenderKind::FileSend)
+    {
+        client.setPeerPort(options.port);
+    }
+
+    PeerCommandServer server;
+    PeerSender client;
+};
+
+QPointer<ExchangeComponents> &installed()
+{
+    static QPointer<ExchangeComponents> components;
+    return components;
+}
+
+ExchangeComponents &components()
+{
+    if (!installed())
+        throw std::logic_error("the network components are not installed");
+    return *installed();
+}
+
+}  // namespace
+
+void InstallExchange(QObject &mainWindow, ExchangeOptions options)
+{
+    installed() = new ExchangeComponents(mainWindow, options);
+    lifecycle::onActivate([] {
+        if (installed() && !installed()->server.isActive())
+            installed()->server.activate();
+    });
+    lifecycle::onClose(lifecycle::ClosePhase::StopNetwork, [] {
+        if (!installed())
+            return;
+        installed()->client.disconnect();
+        installed()->server.deactivate();
+    });
+}
+
+PeerCommandServer &IdTCPServer1()
+{
+    return components().server;
+}
+
+PeerSender &IdTCPClient1()
+{
+    return components().client;
+}
