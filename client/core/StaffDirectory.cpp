@@ -1,6 +1,8 @@
 #include "client/core/StaffDirectory.h"
 
 #include "platform/ansi/Ansi.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 
 std::vector<TRecipient> Recipients;
 int RecipientCount = 0;
@@ -103,6 +105,77 @@ bool DecodeAddressBook(const QByteArray &file, AddressBook *book)
         read.staff << m;
     }
     *book = std::move(read);
+    return true;
+}
+
+QList<StaffMember> StaffRows(const db::Query &users)
+{
+    const int name = users.fieldIndex(QStringLiteral("NAME"));
+    const int department = users.fieldIndex(QStringLiteral("DEPARTMENT"));
+    const int ip = users.fieldIndex(QStringLiteral("IP"));
+    const auto text = [&users](int row, int column) { return db::Query::displayText(users.valueAt(row, column)); };
+    QList<StaffMember> staff;
+    for (int row = 0; row < users.RecordCount(); ++row)
+        staff << StaffMember{text(row, name), text(row, department), text(row, ip)};
+    return staff;
+}
+
+bool ReadStaff(db::Connection &connection, QList<StaffMember> *staff, QString *error)
+{
+    db::Query users(connection, QStringLiteral("select * from t_user"));
+    if (!users.Open()) {
+        if (error)
+            *error = users.lastError();
+        return false;
+    }
+    *staff = StaffRows(users);
+    return true;
+}
+
+bool ReadAddressBook(db::Connection &connection, AddressBook *book, QString *error)
+{
+    db::Query departments(connection, QStringLiteral("select * from t_department"));
+    if (!departments.Open()) {
+        if (error)
+            *error = departments.lastError();
+        return false;
+    }
+    AddressBook read;
+    const int name = departments.fieldIndex(QStringLiteral("NAME"));
+    for (int row = 0; row < departments.RecordCount(); ++row)
+        read.departments << db::Query::displayText(departments.valueAt(row, name));
+    if (!ReadStaff(connection, &read.staff, error))
+        return false;
+    *book = std::move(read);
+    return true;
+}
+
+bool AppendAddressBook(db::Connection &connection, const AddressBook &book, QString *error)
+{
+    const auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    db::Transaction transaction(connection);
+    if (!transaction.ok())
+        return failed(transaction.error());
+    db::Query department(connection, QStringLiteral("insert into t_department (NAME) values (:name)"));
+    for (const QString &name : book.departments) {
+        department.bind(QStringLiteral("name"), name);
+        if (!department.ExecSQL())
+            return failed(department.lastError());
+    }
+    db::Query user(connection, QStringLiteral("insert into t_user (NAME, DEPARTMENT, IP) values (:name, :department, :ip)"));
+    for (const StaffMember &m : book.staff) {
+        user.bind(QStringLiteral("name"), m.name);
+        user.bind(QStringLiteral("department"), m.department);
+        user.bind(QStringLiteral("ip"), m.ip);
+        if (!user.ExecSQL())
+            return failed(user.lastError());
+    }
+    if (!transaction.commit())
+        return failed(transaction.error());
     return true;
 }
 

@@ -22,6 +22,7 @@
 
 namespace db {
 class Connection;
+class Query;
 }
 
 // One colleague as the directory holds it.
@@ -60,6 +61,12 @@ QByteArray EncodeAddressBook(const AddressBook &book);
 // or department breaks IsDirectoryText or any IP address given is not dotted IPv4. A last
 // colleague cut short by the end of the file keeps an empty department and IP address.
 bool DecodeAddressBook(const QByteArray &file, AddressBook *book);
+
+// The colleagues of an open select over T_user ("select * from t_user"), in its row order.
+QList<StaffMember> StaffRows(const db::Query &users);
+
+// T_user in table order. False with the reason in `error` when it cannot be read.
+bool ReadStaff(db::Connection &connection, QList<StaffMember> *staff, QString *error = nullptr);
 
 // Both tables of the database, in table order ("select * from t_user" order). False with the
 // reason in `error` when a table cannot be read.
