@@ -51,7 +51,7 @@ QList<StaffMember> manyColleagues(int count)
 
 QString uniqueBlockName(const char *what)
 {
-    return QStringLiteral("/tav-linkmans-test-%1-%2").arg(::getpid()).arg(QLatin1String(what));
+    return QStringLiteral("/tav-staff-linkmans-%1-%2").arg(::getpid()).arg(QLatin1String(what));
 }
 
 }  // namespace
