@@ -6,6 +6,7 @@
 #include "conference/contacts/Contacts.h"
 #include "platform/db/Schema.h"
 #include "platform/shm/SharedMemory.h"
+#include "tests/core/StaffFixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,14 +25,10 @@ TEST(LinkmansReader, ParlexSeesTheIdentityAndEveryWrittenColleague)
     auto module = TDataM::Create(path, &error);
     ASSERT_TRUE(module) << error.toStdString();
     DataM = module.get();
-    db::Query insert(DataM->ADOConnection1,
-                     QStringLiteral("insert into t_user (NAME, DEPARTMENT, IP) values (:n, :d, :i)"));
-    for (int i = 0; i < 3000; ++i) {
-        insert.bind(QStringLiteral("n"), QStringLiteral("同事%1").arg(i));
-        insert.bind(QStringLiteral("d"), QStringLiteral("技术部"));
-        insert.bind(QStringLiteral("i"), QStringLiteral("10.1.%1.%2").arg(i / 256).arg(i % 256));
-        ASSERT_TRUE(insert.ExecSQL()) << insert.lastError().toStdString();
-    }
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(insertColleague(DataM->ADOConnection1, QStringLiteral("同事%1").arg(i), QStringLiteral("技术部"),
+                                    QStringLiteral("10.1.%1.%2").arg(i / 256).arg(i % 256), &error))
+            << error.toStdString();
     const QString name = QStringLiteral("/tav-linkmans-reader-%1").arg(::getpid());
     SetLinkmansBlockName(name);
     SignerIdentity = QStringLiteral("(技术部)王小明");

@@ -13,6 +13,8 @@
 #include "client/core/forms/TfrmValidate.h"
 #include "client/core/forms/TmainFrm.h"
 #include "platform/ansi/Ansi.h"
+#include "tests/core/StaffFixtures.h"
+#include "tests/db/TestDatabase.h"
 #include "platform/db/Schema.h"
 #include "platform/shm/SharedMemory.h"
 #include "platform/thread/GuiThread.h"
@@ -38,17 +40,6 @@
 
 namespace {
 
-const QByteArray TwoDepartmentsFile = QByteArrayLiteral(
-    "2\r\n"
-    "\xCF\xFA\xCA\xDB\xB2\xBF\r\n"  // 销售部
-    "\xBC\xBC\xCA\xF5\xB2\xBF\r\n"  // 技术部
-    "\xCD\xF5\xD0\xA1\xC3\xF7\r\n"  // 王小明
-    "\xCF\xFA\xCA\xDB\xB2\xBF\r\n"
-    "192.168.0.5\r\n"
-    "\xC0\xEE\xCB\xC4\r\n"          // 李四
-    "\xBC\xBC\xCA\xF5\xB2\xBF\r\n"
-    "192.168.0.6\r\n");
-
 const QString BadTextMessage = QStringLiteral("Name and Department can not hold \";\", \"|\" or a line break!");
 
 }  // namespace
@@ -62,28 +53,12 @@ class StaffFormsTest : public QObject {
     QList<ui::Buttons> questions_;
     ui::Answer answer_ = ui::Answer::Ok;
 
-    QStringList rows(const QString &sql)
-    {
-        db::Query q(DataM->ADOConnection1, sql);
-        QStringList out;
-        if (!q.Open())
-            return {QStringLiteral("<error %1>").arg(q.lastError())};
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList fields;
-            for (const QString &f : q.fieldNames())
-                fields << q.asText(f);
-            out << fields.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    static QStringList rows(const QString &sql) { return selectRows(DataM->ADOConnection1, sql); }
 
-    void addColleague(const QString &name, const QString &department, const QString &ip)
+    static void addColleague(const QString &name, const QString &department, const QString &ip)
     {
-        db::Query q(DataM->ADOConnection1, QStringLiteral("insert into t_user (NAME, DEPARTMENT, IP) values (:n, :d, :i)"));
-        q.bind(QStringLiteral("n"), name);
-        q.bind(QStringLiteral("d"), department);
-        q.bind(QStringLiteral("i"), ip);
-        QVERIFY2(q.ExecSQL(), qPrintable(q.lastError()));
+        QString error;
+        QVERIFY2(insertColleague(DataM->ADOConnection1, name, department, ip, &error), qPrintable(error));
     }
 
     void reopenTables()
@@ -406,13 +381,9 @@ private slots:
         chooser.Button1->click();
         QCOMPARE(chooser.result(), int(QDialog::Accepted));
         QCOMPARE(chooser.SelectedCount, 3);
-        QCOMPARE(Recipients[0].Name, QStringLiteral("Li"));
-        QCOMPARE(Recipients[0].IP, QStringLiteral("192.168.0.5"));
-        QCOMPARE(Recipients[1].Name, QStringLiteral("张三丰的徒"));
-        QCOMPARE(Recipients[1].IP, QStringLiteral("192.168.0.6"));
-        QCOMPARE(Recipients[1].Department, QStringLiteral("技术部"));
-        QCOMPARE(Recipients[2].Name, QStringLiteral("Zhao"));
-        QCOMPARE(Recipients[2].IP, QStringLiteral("192.168.0.8"));
+        QCOMPARE(recipientTexts(3), (QStringList{QStringLiteral("Li|192.168.0.5|Sales"),
+                                                 QStringLiteral("张三丰的徒|192.168.0.6|技术部"),
+                                                 QStringLiteral("Zhao|192.168.0.8|Tech")}));
         QCOMPARE(chooser.CheckerText, QStringLiteral("(Sales)Li;(技术部)张三丰的徒弟们;(Tech)Zhao;"));
     }
 
@@ -427,10 +398,8 @@ private slots:
         chooser.ListCheckBox1->item(2)->setCheckState(Qt::Checked);  // Chen
         chooser.Button1->click();
         QCOMPARE(chooser.SelectedCount, 2);
-        QCOMPARE(Recipients[0].Name, QStringLiteral("Wang"));
-        QCOMPARE(Recipients[0].IP, QStringLiteral("192.168.0.7"));
-        QCOMPARE(Recipients[1].Name, QStringLiteral("Chen"));
-        QCOMPARE(Recipients[1].IP, QStringLiteral("192.168.0.9"));
+        QCOMPARE(recipientTexts(2), (QStringList{QStringLiteral("Wang|192.168.0.7|Tech"),
+                                                 QStringLiteral("Chen|192.168.0.9|Office")}));
         QCOMPARE(chooser.CheckerText, QStringLiteral("(Tech)Wang;(Office)Chen;"));
     }
 

@@ -7,6 +7,7 @@
 #include "client/core/TDataM.h"
 #include "platform/ansi/Ansi.h"
 #include "platform/shm/SharedMemory.h"
+#include "tests/core/StaffFixtures.h"
 #include "tests/db/TestDatabase.h"
 
 #include <QDir>
@@ -20,25 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Two departments and two colleagues, and their file written out by hand in GBK.
-AddressBook twoDepartments()
-{
-    return {{QStringLiteral("销售部"), QStringLiteral("技术部")},
-            {{QStringLiteral("王小明"), QStringLiteral("销售部"), QStringLiteral("192.168.0.5")},
-             {QStringLiteral("李四"), QStringLiteral("技术部"), QStringLiteral("192.168.0.6")}}};
-}
-
-const QByteArray TwoDepartmentsFile = QByteArrayLiteral(
-    "2\r\n"
-    "\xCF\xFA\xCA\xDB\xB2\xBF\r\n"  // 销售部
-    "\xBC\xBC\xCA\xF5\xB2\xBF\r\n"  // 技术部
-    "\xCD\xF5\xD0\xA1\xC3\xF7\r\n"  // 王小明
-    "\xCF\xFA\xCA\xDB\xB2\xBF\r\n"
-    "192.168.0.5\r\n"
-    "\xC0\xEE\xCB\xC4\r\n"          // 李四
-    "\xBC\xBC\xCA\xF5\xB2\xBF\r\n"
-    "192.168.0.6\r\n");
 
 QList<StaffMember> manyColleagues(int count)
 {
@@ -183,13 +165,10 @@ TEST(Recipients, ChosenColleaguesInOrderWithCutNamesAndWholeCheckerText)
     QString checker;
     ASSERT_EQ(FillRecipients(chosen, &checker), 3);
     EXPECT_EQ(Recipients.size(), 100u);
-    EXPECT_EQ(Recipients[0].Name, QStringLiteral("Li"));
-    EXPECT_EQ(Recipients[0].IP, QStringLiteral("192.168.0.5"));
-    EXPECT_EQ(Recipients[0].Department, QStringLiteral("Sales"));
-    // 14 bytes of GBK cut to 10 at a whole character.
-    EXPECT_EQ(Recipients[1].Name, QStringLiteral("张三丰的徒"));
-    EXPECT_EQ(Recipients[1].IP, QStringLiteral("192.168.0.6"));
-    EXPECT_EQ(Recipients[2].IP, QStringLiteral("192.168.0.7"));
+    // The second name, 14 bytes of GBK, cut to 10 at a whole character.
+    EXPECT_EQ(recipientTexts(3), (QStringList{QStringLiteral("Li|192.168.0.5|Sales"),
+                                              QStringLiteral("张三丰的徒|192.168.0.6|技术部"),
+                                              QStringLiteral("Wang|192.168.0.7|")}));
     EXPECT_EQ(checker, QStringLiteral("(Sales)Li;(技术部)张三丰的徒弟们;()Wang;"));
 
     // A longer name of odd length: the cut never ends inside a character.
@@ -279,12 +258,8 @@ protected:
 
     void addColleague(const QString &name, const QString &department, const QString &ip)
     {
-        db::Query q(DataM->ADOConnection1,
-                    QStringLiteral("insert into t_user (NAME, DEPARTMENT, IP) values (:n, :d, :i)"));
-        q.bind(QStringLiteral("n"), name);
-        q.bind(QStringLiteral("d"), department);
-        q.bind(QStringLiteral("i"), ip);
-        ASSERT_TRUE(q.ExecSQL()) << q.lastError().toStdString();
+        QString error;
+        ASSERT_TRUE(insertColleague(DataM->ADOConnection1, name, department, ip, &error)) << error.toStdString();
     }
 
     // What a reader sees: the text up to the first zero byte.

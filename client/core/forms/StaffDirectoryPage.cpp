@@ -4,6 +4,7 @@
 #include "client/core/Linkmans.h"
 #include "client/core/StaffDirectory.h"
 #include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "platform/ui/FieldBinding.h"
 #include "platform/ui/FileDialog.h"
@@ -27,25 +28,9 @@ namespace {
 const QString BadTextMessage = QStringLiteral("Name and Department can not hold \";\", \"|\" or a line break!");
 const QString BadIPMessage = QStringLiteral("IP address is not right!");
 
-template <class Control>
-Control *makeControl(QWidget *parent, const char *name)
-{
-    auto *control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setAccessibleName(QLatin1String(name));
-    return control;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const char *text)
-{
-    auto *button = new QPushButton(QLatin1String(text), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 QTableView *makeGrid(QWidget *parent, const char *name)
 {
-    auto *grid = makeControl<QTableView>(parent, name);
+    auto *grid = namedControl<QTableView>(parent, name);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     return grid;
@@ -80,24 +65,24 @@ StaffDirectoryPage::StaffDirectoryPage(QWidget *parent) : QGroupBox(QStringLiter
 
     auto *departments = new QGroupBox(QStringLiteral("Departments set up"), this);
     DBGrid26 = makeGrid(departments, "DBGrid26");
-    DBEdit4 = makeControl<QLineEdit>(departments, "DBEdit4");
-    Button217 = makeButton(departments, "Button217", "Add");
-    Button182 = makeButton(departments, "Button182", "Delete");
-    Button116 = makeButton(departments, "Button116", "Save");
+    DBEdit4 = namedControl<QLineEdit>(departments, "DBEdit4");
+    Button217 = namedButton(departments, "Button217", QStringLiteral("Add"));
+    Button182 = namedButton(departments, "Button182", QStringLiteral("Delete"));
+    Button116 = namedButton(departments, "Button116", QStringLiteral("Save"));
     auto *departmentColumn = new QVBoxLayout(departments);
     departmentColumn->addWidget(DBGrid26, 1);
     departmentColumn->addWidget(DBEdit4);
     departmentColumn->addLayout(buttonRow({Button217, Button182, Button116}));
 
     auto *staff = new QGroupBox(QStringLiteral("Staff"), this);
-    DBEdit1 = makeControl<QLineEdit>(staff, "DBEdit1");
-    DBEdit2 = makeControl<QLineEdit>(staff, "DBEdit2");
-    DBLookupComboBox2 = makeControl<QComboBox>(staff, "DBLookupComboBox2");
+    DBEdit1 = namedControl<QLineEdit>(staff, "DBEdit1");
+    DBEdit2 = namedControl<QLineEdit>(staff, "DBEdit2");
+    DBLookupComboBox2 = namedControl<QComboBox>(staff, "DBLookupComboBox2");
     DBGrid27 = makeGrid(staff, "DBGrid27");
-    Button187 = makeButton(staff, "Button187", "Add");
-    Button191 = makeButton(staff, "Button191", "Delete");
-    Button193 = makeButton(staff, "Button193", "Edit");
-    Button194 = makeButton(staff, "Button194", "Save");
+    Button187 = namedButton(staff, "Button187", QStringLiteral("Add"));
+    Button191 = namedButton(staff, "Button191", QStringLiteral("Delete"));
+    Button193 = namedButton(staff, "Button193", QStringLiteral("Edit"));
+    Button194 = namedButton(staff, "Button194", QStringLiteral("Save"));
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("Name"), DBEdit1);
     fields->addRow(QStringLiteral("Department"), DBLookupComboBox2);
@@ -107,9 +92,9 @@ StaffDirectoryPage::StaffDirectoryPage(QWidget *parent) : QGroupBox(QStringLiter
     staffColumn->addLayout(fields);
     staffColumn->addLayout(buttonRow({Button187, Button191, Button193, Button194}));
 
-    Button183 = makeButton(this, "Button183", "Import Address Book");
-    Button184 = makeButton(this, "Button184", "Export Address Book");
-    Button195 = makeButton(this, "Button195", "Empty Address Book");
+    Button183 = namedButton(this, "Button183", QStringLiteral("Import Address Book"));
+    Button184 = namedButton(this, "Button184", QStringLiteral("Export Address Book"));
+    Button195 = namedButton(this, "Button195", QStringLiteral("Empty Address Book"));
 
     auto *tables = new QHBoxLayout;
     tables->addWidget(departments, 1);

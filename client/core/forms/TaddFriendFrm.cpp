@@ -2,6 +2,7 @@
 
 #include "client/core/StaffDirectory.h"
 #include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
 #include "platform/ui/FieldBinding.h"
 #include "platform/ui/MessageBox.h"
 
@@ -12,28 +13,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-template <class Control>
-Control *makeControl(QWidget *parent, const char *name)
-{
-    auto *control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setAccessibleName(QLatin1String(name));
-    return control;
-}
-
-}  // namespace
-
 TaddFriendFrm::TaddFriendFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addFriendFrm"));
     setWindowTitle(QStringLiteral("添加联系人"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    DBEdit1 = makeControl<QLineEdit>(this, "DBEdit1");
-    DBEdit2 = makeControl<QLineEdit>(this, "DBEdit2");
-    DBLookupComboBox1 = makeControl<QComboBox>(this, "DBLookupComboBox1");
+    DBEdit1 = namedControl<QLineEdit>(this, "DBEdit1");
+    DBEdit2 = namedControl<QLineEdit>(this, "DBEdit2");
+    DBLookupComboBox1 = namedControl<QComboBox>(this, "DBLookupComboBox1");
     auto *grid = new QGridLayout(this);
     const std::pair<const char *, QWidget *> rows[] = {
         {"姓名:", DBEdit1}, {"IP地址:", DBEdit2}, {"所属部门", DBLookupComboBox1}};
@@ -45,12 +33,8 @@ TaddFriendFrm::TaddFriendFrm(QWidget *parent) : QDialog(parent)
         grid->addWidget(control, row++, 1);
     }
     auto *buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("取消"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    Button1 = namedButton(this, "Button1", QStringLiteral("确定"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("取消"));
     buttons->addStretch();
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);

@@ -2,6 +2,7 @@
 
 #include "client/core/StaffDirectory.h"
 #include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QGridLayout>
@@ -13,14 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const char *text)
-{
-    auto *button = new QPushButton(QLatin1String(text), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 // Ticks or unticks every entry.
 void checkAll(QListWidget *list, Qt::CheckState state)
@@ -39,14 +32,12 @@ TfrmFriend::TfrmFriend(QWidget *parent) : QDialog(parent)
 
     auto *grid = new QGridLayout(this);
     auto *label = new QLabel(QStringLiteral("Contacts"), this);
-    ListCheckBox1 = new QListWidget(this);
-    ListCheckBox1->setObjectName(QStringLiteral("ListCheckBox1"));
-    ListCheckBox1->setAccessibleName(QStringLiteral("ListCheckBox1"));
+    ListCheckBox1 = namedControl<QListWidget>(this, "ListCheckBox1");
     label->setBuddy(ListCheckBox1);
-    Button1 = makeButton(this, "Button1", "OK");
-    Button2 = makeButton(this, "Button2", "Cancel");
-    Button7 = makeButton(this, "Button7", "Select All");
-    Button8 = makeButton(this, "Button8", "Deselect");
+    Button1 = namedButton(this, "Button1", QStringLiteral("OK"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("Cancel"));
+    Button7 = namedButton(this, "Button7", QStringLiteral("Select All"));
+    Button8 = namedButton(this, "Button8", QStringLiteral("Deselect"));
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {Button1, Button2, Button7, Button8})
         buttons->addWidget(b);

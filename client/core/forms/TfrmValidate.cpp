@@ -1,6 +1,7 @@
 #include "client/core/forms/TfrmValidate.h"
 
 #include "client/core/Globals.h"
+#include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "platform/ui/MessageBox.h"
 
@@ -20,18 +21,12 @@ TfrmValidate::TfrmValidate(QWidget *parent) : QDialog(parent)
 
     auto *grid = new QGridLayout(this);
     auto *label = new QLabel(QStringLiteral("Please enter your password"), this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setAccessibleName(QStringLiteral("Edit1"));
+    Edit1 = namedControl<QLineEdit>(this, "Edit1");
     Edit1->setEchoMode(QLineEdit::Password);
     label->setBuddy(Edit1);
     auto *buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    Button1 = namedButton(this, "Button1", QStringLiteral("OK"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("Cancel"));
     buttons->addStretch();
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
