@@ -1,6 +1,8 @@
 #include "client/exchange/Exchange.h"
 
 #include "client/core/Lifecycle.h"
+#include "client/core/TDataM.h"
+#include "platform/db/Query.h"
 
 #include <QPointer>
 
@@ -37,8 +39,26 @@ ExchangeComponents &components()
 
 }  // namespace
 
+std::shared_ptr<const PeerDirectory> StaffDirectoryFromDatabase()
+{
+    return std::make_shared<StaffPeerDirectory>([] {
+        QList<StaffEntry> entries;
+        if (!DataM)
+            return entries;
+        db::Query q(DataM->ADOConnection1, QStringLiteral("select NAME, DEPARTMENT, IP from T_user"));
+        if (!q.Open())
+            return entries;
+        for (q.First(); !q.Eof(); q.Next())
+            entries.append({q.asText(QStringLiteral("NAME")), q.asText(QStringLiteral("DEPARTMENT")),
+                            q.asText(QStringLiteral("IP"))});
+        return entries;
+    });
+}
+
 void InstallExchange(QObject &mainWindow, ExchangeOptions options)
 {
+    if (!options.directory)
+        options.directory = StaffDirectoryFromDatabase();
     installed() = new ExchangeComponents(mainWindow, options);
     lifecycle::onActivate([] {
         if (installed() && !installed()->server.isActive())

@@ -12,9 +12,12 @@
 
 struct ExchangeOptions {
     quint16 port = PeerCommandServer::DefaultPort;
-    // The staff directory for the peer check; without one only this machine is accepted.
+    // The staff directory for the peer check; by default the local T_user table.
     std::shared_ptr<const PeerDirectory> directory;
 };
+
+// The peer check's view of the staff directory in the local database (read afresh at each check).
+std::shared_ptr<const PeerDirectory> StaffDirectoryFromDatabase();
 
 // Creates the components as children of the main window and hooks them into its activation and
 // closing. velbo calls it through VelboModules::fillMainWindow.
