@@ -1,98 +1,123 @@
 #include "platform/ui/FieldBinding.h"
 
-#include "platform/db/Query.h"
+#include "platform/db/DataSource.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+#include <functional>
 
 namespace ui {
+namespace {
 
-FieldBinding::FieldBinding(db::Query &dataSet, QObject *parent) : QObject(parent), dataSet_(&dataSet) {}
-
-void FieldBinding::add(QWidget *control, const QString &field, std::function<void(const QString &)> show)
+// The field of the current row as the control shows it.
+QString currentText(const db::DataSource *source, const QString &field)
 {
-    links_.push_back({control, field, std::move(show)});
+    const db::Query &q = source->dataSet();
+    return q.Active() && q.currentRow() >= 0 ? q.asText(field) : QString();
 }
 
-void FieldBinding::bind(QLineEdit *edit, const QString &field)
+// Puts the dataset into edit (or, without any row, insert) state and writes the value. False
+// when the dataset cannot take it (closed, not editable).
+bool writeField(db::DataSource *source, const QString &field, const QString &value)
 {
-    add(edit, field, [edit](const QString &text) {
+    db::Query &q = source->dataSet();
+    if (q.State() == db::DataSetState::Browse && !(q.currentRow() < 0 ? q.Append() : q.Edit()))
+        return false;
+    return q.setValue(field, value);
+}
+
+// Runs `refresh` after every change of the source's rows or current row; the connections end
+// with `control`.
+void followSource(QObject *control, db::DataSource *source, const std::function<void()> &refresh)
+{
+    QObject::connect(source, &QAbstractItemModel::modelReset, control, refresh);
+    QObject::connect(source, &QAbstractItemModel::dataChanged, control, refresh);
+    QObject::connect(source, &QAbstractItemModel::rowsInserted, control, refresh);
+    QObject::connect(source, &QAbstractItemModel::rowsRemoved, control, refresh);
+    QObject::connect(source, &db::DataSource::currentRowChanged, control, refresh);
+}
+
+}  // namespace
+
+void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field)
+{
+    const auto refresh = [edit, source, field] {
+        const QString text = currentText(source, field);
         if (edit->text() != text)
             edit->setText(text);
+    };
+    followSource(edit, source, refresh);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [source, field, refresh](const QString &text) {
+        if (!writeField(source, field, text))
+            refresh();
     });
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { write(field, text); });
+    refresh();
 }
 
-void FieldBinding::bind(QComboBox *box, const QString &field)
+void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field)
 {
-    add(box, field, [box](const QString &text) {
-        if (box->isEditable()) {
-            if (box->currentText() != text)
-                box->setEditText(text);
-        } else {
-            box->setCurrentIndex(box->findText(text));
-        }
-    });
-    connect(box, &QComboBox::currentTextChanged, this, [this, field](const QString &text) {
-        if (!showing_)
-            write(field, text);
-    });
-}
-
-void FieldBinding::bind(QPlainTextEdit *memo, const QString &field)
-{
-    add(memo, field, [memo](const QString &text) {
-        if (memo->toPlainText() != text)
+    const auto refresh = [memo, source, field] {
+        const QString text = currentText(source, field);
+        if (memo->toPlainText() != text) {
+            const QSignalBlocker block(memo);
             memo->setPlainText(text);
+        }
+    };
+    followSource(memo, source, refresh);
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, source, field, refresh] {
+        if (!writeField(source, field, memo->toPlainText()))
+            refresh();
     });
-    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, field] {
-        if (!showing_)
-            write(field, memo->toPlainText());
+    refresh();
+}
+
+void bindComboBox(QComboBox *box, db::DataSource *source, const QString &field)
+{
+    box->setEditable(true);
+    const auto refresh = [box, source, field] {
+        const QString text = currentText(source, field);
+        if (box->currentText() != text) {
+            const QSignalBlocker block(box);
+            box->setEditText(text);
+        }
+    };
+    followSource(box, source, refresh);
+    QObject::connect(box, &QComboBox::currentTextChanged, box, [source, field, refresh](const QString &text) {
+        if (!writeField(source, field, text))
+            refresh();
     });
+    refresh();
 }
 
-void FieldBinding::write(const QString &field, const QString &text)
+void bindLookup(QComboBox *box, db::DataSource *source, const QString &field, db::DataSource *list,
+                const QString &listField)
 {
-    const auto state = dataSet_->State();
-    if (state != db::DataSetState::Edit && state != db::DataSetState::Insert)
-        return;
-    // Other controls on the same field follow.
-    if (dataSet_->setValue(field, text))
-        showField(field);
-}
-
-void FieldBinding::showField(const QString &field)
-{
-    showing_ = true;
-    const QString text = dataSet_->asText(field);
-    for (const Link &link : links_) {
-        if (link.control && link.field.compare(field, Qt::CaseInsensitive) == 0)
-            link.show(text);
-    }
-    showing_ = false;
-}
-
-void FieldBinding::load()
-{
-    showing_ = true;
-    for (const Link &link : links_) {
-        if (link.control)
-            link.show(dataSet_->asText(link.field));
-    }
-    showing_ = false;
-}
-
-bool FieldBinding::set(const QString &field, const QVariant &value)
-{
-    const bool ok = dataSet_->setValue(field, value);
-    showField(field);
-    return ok;
-}
-
-QString FieldBinding::text(const QString &field) const
-{
-    return dataSet_->asText(field);
+    box->setEditable(false);
+    const auto showCurrent = [box, source, field] {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(box->findText(currentText(source, field), Qt::MatchFixedString));
+    };
+    const auto fillChoices = [box, list, listField, showCurrent] {
+        {
+            const QSignalBlocker block(box);
+            box->clear();
+            const db::Query &q = list->dataSet();
+            const int column = q.fieldIndex(listField);
+            for (int row = 0; q.Active() && column >= 0 && row < q.RecordCount(); ++row)
+                box->addItem(db::Query::displayText(q.valueAt(row, column)));
+        }
+        showCurrent();
+    };
+    followSource(box, list, fillChoices);
+    followSource(box, source, showCurrent);
+    QObject::connect(box, &QComboBox::activated, box, [box, source, field, showCurrent](int index) {
+        if (index < 0 || !writeField(source, field, box->itemText(index)))
+            showCurrent();
+    });
+    fillChoices();
 }
 
 }  // namespace ui

@@ -1,62 +1,32 @@
 #pragma once
-// Edits bound to the fields of a dataset's current row, as a dialog's data-aware controls: load()
-// shows the row's values in every bound control, and what the user types goes into the row at
-// once. The dataset is put into edit or insert state by the dialog's caller; while it is in
-// neither, typing changes only the control.
+// Data-aware controls: an edit or a look-up box on one field of a data source's current row.
 //
-// The dataset tells nobody of its changes but its grid's data source, so a dialog that writes a
-// field itself does it through set(), which also shows the new value.
+// The control always shows the field of the current row (empty when there is none). The user's
+// first change puts the dataset into edit state (into insert state when it has no row at all),
+// and every change goes into the row being edited; Post on the dataset stores it, Cancel drops
+// it and the control shows the stored value again.
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QVariant>
-
-#include <functional>
-#include <vector>
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QWidget;
 
 namespace db {
-class Query;
+class DataSource;
 }
 
 namespace ui {
 
-class FieldBinding : public QObject {
-public:
-    explicit FieldBinding(db::Query &dataSet, QObject *parent = nullptr);
+void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field);
+// A multi-line text.
+void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field);
+// An editable drop-down: the field's text, typed or picked from the box's own items.
+void bindComboBox(QComboBox *box, db::DataSource *source, const QString &field);
 
-    db::Query &dataSet() const { return *dataSet_; }
-
-    void bind(QLineEdit *edit, const QString &field);
-    // The text of an editable box, or the chosen item's text.
-    void bind(QComboBox *box, const QString &field);
-    void bind(QPlainTextEdit *memo, const QString &field);
-
-    // Every bound control shows its field of the current row.
-    void load();
-    // Writes a field of the row being edited and shows it; false when the row is not being
-    // edited or has no such field.
-    bool set(const QString &field, const QVariant &value);
-    QString text(const QString &field) const;
-
-private:
-    struct Link {
-        QPointer<QWidget> control;
-        QString field;
-        std::function<void(const QString &)> show;
-    };
-    void add(QWidget *control, const QString &field, std::function<void(const QString &)> show);
-    void write(const QString &field, const QString &text);
-    void showField(const QString &field);
-
-    db::Query *dataSet_;
-    std::vector<Link> links_;
-    bool showing_ = false;  // controls are being filled: their change signals are not typing
-};
+// A look-up box: its choices are `listField` of every row of `list`, in the list's order; it
+// shows `field` of `source`'s current row and a choice writes the chosen text there.
+void bindLookup(QComboBox *box, db::DataSource *source, const QString &field, db::DataSource *list,
+                const QString &listField);
 
 }  // namespace ui

@@ -8,6 +8,8 @@
 #include "client/core/Lifecycle.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/Startup.h"
+#include "client/core/forms/TfrmFriend.h"
+#include "client/core/forms/TfrmValidate.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Counters.h"
 #include "client/exchange/forms/Notifications.h"
@@ -29,6 +31,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -123,6 +126,27 @@ private slots:
             messages << request.text;
             return ui::Answer::Ok;
         });
+
+        database = std::make_unique<TestDatabase>();
+        QVERIFY2(database->ok(), qPrintable(database->error()));
+        for (const char *d : {"财务", "销售", "O'Brien"})
+            QVERIFY(database->exec(QStringLiteral("insert into T_department (NAME) values ('%1')")
+                                       .arg(QString::fromUtf8(d).replace(QLatin1Char('\''), QStringLiteral("''")))));
+        QVERIFY(database->exec(QStringLiteral("insert into T_user (NAME, DEPARTMENT, IP) values "
+                                              "('张三','财务','127.0.0.11'), ('李四','销售','127.0.0.12'),"
+                                              "('王五','财务','127.0.0.13')")));
+        QString error;
+        module = TDataM::Create(database->path(), &error);
+        QVERIFY2(module, qPrintable(error));
+        DataM = module.get();
+
+        frame = std::make_unique<TmainFrm>();
+        InstallNotifications(*frame);
+        InstallRecords(*frame);
+        frame->FormCreate();
+        page = leavePage;
+        QVERIFY(page);
+        // The test answers the chooser and the password prompt in place of the staff dialogs.
         choices = 0;
         nextChoice.reset();
         records_ui::SetRecipientChooser([this](QWidget *) {
@@ -135,26 +159,6 @@ private slots:
             ++prompts;
             return passwordRight;
         });
-
-        database = std::make_unique<TestDatabase>();
-        QVERIFY2(database->ok(), qPrintable(database->error()));
-        for (const char *d : {"财务", "销售", "O'Brien"})
-            QVERIFY(database->exec(QStringLiteral("insert into T_department (NAME) values ('%1')")
-                                       .arg(QString::fromUtf8(d).replace(QLatin1Char('\''), QStringLiteral("''")))));
-        QVERIFY(database->exec(QStringLiteral("insert into T_user (NAME, DEPARTMENT, IP) values "
-                                              "('张三','财务','10.0.0.1'), ('李四','销售','10.0.0.2'),"
-                                              "('王五','财务','10.0.0.3')")));
-        QString error;
-        module = TDataM::Create(database->path(), &error);
-        QVERIFY2(module, qPrintable(error));
-        DataM = module.get();
-
-        frame = std::make_unique<TmainFrm>();
-        InstallNotifications(*frame);
-        InstallRecords(*frame);
-        frame->FormCreate();
-        page = leavePage;
-        QVERIFY(page);
         const quint16 port = closedPort();
         records::SetContextProvider([port] {
             records::RecordContext context = records::ProgramContext();
@@ -373,6 +377,51 @@ private slots:
         page->DBGrid18DblClick();
         QCoreApplication::processEvents();
         QVERIFY(!opened);
+    }
+
+    void staffDialogsAnswerThePage()
+    {
+        records_ui::UseStaffDialogs();
+        CurrentPassword = QStringLiteral("secret");
+        addStandardRows();
+        page->Image30Click();
+
+        bool seen = false;
+        onNextModal<TfrmValidate>(
+            [this](TfrmValidate *prompt) {
+                QTest::keyClicks(prompt->Edit1, QStringLiteral("Secret"));
+                prompt->Button1->click();
+                QCOMPARE(messages, QStringList{QStringLiteral("Password error, please re-enter!")});
+                prompt->Button2->click();
+            },
+            &seen);
+        page->button(QStringLiteral("Button270"))->click();
+        QVERIFY(seen);
+        QCOMPARE(rowCount(), 6);
+
+        // The newest row goes to the second colleague of the directory.
+        onNextModal<TfrmFriend>(
+            [](TfrmFriend *chooser) {
+                QCOMPARE(chooser->ListCheckBox1->item(1)->text(), QStringLiteral("李四"));
+                chooser->ListCheckBox1->item(1)->setCheckState(Qt::Checked);
+                chooser->Button1->click();
+            },
+            &seen);
+        page->button(QStringLiteral("Button275"))->click();
+        QVERIFY(seen);
+        QVERIFY(records::WaitForSendThreads(60000));
+        QCOMPARE(database->rows(QStringLiteral("select sendto, sendstate from T_leave where date='2026-05-01'")),
+                 QStringList{QStringLiteral("127.0.0.12|待发送")});
+
+        onNextModal<TfrmValidate>(
+            [](TfrmValidate *prompt) {
+                QTest::keyClicks(prompt->Edit1, QStringLiteral("secret"));
+                prompt->Button1->click();
+            },
+            &seen);
+        page->button(QStringLiteral("Button270"))->click();
+        QVERIFY(seen);
+        QCOMPARE(rowCount(), 0);
     }
 
     void newApplicationStartsFromTheUser()

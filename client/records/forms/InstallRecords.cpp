@@ -8,6 +8,7 @@
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/LaunchEntry.h"
 #include "client/records/forms/LeavePage.h"
+#include "client/records/forms/RecordChoosers.h"
 
 void InstallRecords(TmainFrm &frame)
 {
@@ -24,6 +25,8 @@ void InstallRecords(TmainFrm &frame)
         context.notify = [](int kind, const QString &who) { ShowNotification(NotificationKind(kind), who); };
         return context;
     });
+
+    records_ui::UseStaffDialogs();
 
     auto *leave = new LeavePage(frame);
     records_ui::AddLaunchEntry(frame, QStringLiteral("leftPanel6"), QStringLiteral("Image30"),

@@ -95,7 +95,7 @@ records_ui::RecordPageSpec LeavePage::Spec(LeavePage *page)
     spec.doubleClick = [page] { page->DBGrid18DblClick(); };
     spec.msgIdOnSend = true;
     spec.report = RepLeave();
-    spec.dialog = [](QWidget *parent) { return new TfrmLeave(DataM->TLeaveQuery, parent); };
+    spec.dialog = [](QWidget *parent) { return new TfrmLeave(DataM->TLeaveDS, parent); };
     return spec;
 }
 

@@ -1,5 +1,9 @@
 #include "client/records/forms/RecordChoosers.h"
 
+#include "client/core/StaffDirectory.h"
+#include "client/core/forms/TfrmFriend.h"
+#include "client/core/forms/TfrmValidate.h"
+
 namespace records_ui {
 
 namespace {
@@ -26,6 +30,21 @@ void SetRecipientChooser(RecipientChooser c)
 void SetPasswordPrompt(PasswordPrompt p)
 {
     prompt() = std::move(p);
+}
+
+void UseStaffDialogs()
+{
+    SetRecipientChooser([](QWidget *parent) -> std::optional<RecipientChoice> {
+        TfrmFriend chooser(parent);
+        if (chooser.exec() != QDialog::Accepted)
+            return std::nullopt;
+        RecipientChoice choice;
+        for (int i = 0; i < chooser.SelectedCount && i < int(Recipients.size()); ++i)
+            choice.ips << Recipients[size_t(i)].IP;
+        choice.checkerText = chooser.CheckerText;
+        return choice;
+    });
+    SetPasswordPrompt([](QWidget *) { return TfrmValidate::instance()->exec() == QDialog::Accepted; });
 }
 
 std::optional<RecipientChoice> ChooseRecipients(QWidget *parent)

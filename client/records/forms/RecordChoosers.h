@@ -26,6 +26,8 @@ using PasswordPrompt = std::function<bool(QWidget *parent)>;
 
 void SetRecipientChooser(RecipientChooser chooser);
 void SetPasswordPrompt(PasswordPrompt prompt);
+// The program's: TfrmFriend "velbo address book" and the one TfrmValidate "Authentication".
+void UseStaffDialogs();
 
 std::optional<RecipientChoice> ChooseRecipients(QWidget *parent);
 bool ConfirmPassword(QWidget *parent);

@@ -1,6 +1,7 @@
 #include "client/records/forms/RecordPage.h"
 
 #include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/records/Approval.h"
 #include "client/records/RecordEngine.h"
@@ -79,9 +80,7 @@ QCheckBox *makeCheck(const QString &name, const QString &caption, QWidget *paren
 
 QDateEdit *makePicker(const QString &name, QWidget *parent)
 {
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setAccessibleName(name);
+    auto *picker = namedControl<QDateEdit>(parent, name.toLatin1().constData());
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return picker;
@@ -122,9 +121,7 @@ RecordPage::RecordPage(TmainFrm &frame, RecordPageSpec spec) : QWidget(frame.pag
     buildFilterBar(bar);
     column->addWidget(bar);
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(spec_.grid);
-    grid_->setAccessibleName(spec_.grid);
+    grid_ = namedControl<QTableView>(this, spec_.grid.toLatin1().constData());
     spec_.source->setColumns(spec_.columns);
     spec_.source->setSortStatement(spec_.sortStatement);
     QStringList sortable;
@@ -144,8 +141,7 @@ RecordPage::RecordPage(TmainFrm &frame, RecordPageSpec spec) : QWidget(frame.pag
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     for (const PageButton &b : std::as_const(spec_.buttons)) {
-        auto *push = new QPushButton(b.caption, buttons);
-        push->setObjectName(b.name);
+        QPushButton *push = namedButton(buttons, b.name.toLatin1().constData(), b.caption);
         connect(push, &QPushButton::clicked, this, [click = b.click] {
             if (click)
                 click();
@@ -197,9 +193,7 @@ void RecordPage::buildFilterBar(QWidget *bar)
     row->setContentsMargins(0, 0, 0, 0);
     for (const PageListFilter &filter : std::as_const(spec_.lists)) {
         QCheckBox *check = makeCheck(filter.checkBox, filter.caption, bar);
-        auto *list = new QComboBox(bar);
-        list->setObjectName(filter.list);
-        list->setAccessibleName(filter.list);
+        auto *list = namedControl<QComboBox>(bar, filter.list.toLatin1().constData());
         list->setMinimumContentsLength(8);
         list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         db::DataSource *names = nullptr;

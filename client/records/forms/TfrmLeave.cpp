@@ -6,7 +6,10 @@
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "platform/db/Query.h"
+#include "client/core/forms/Controls.h"
+#include "platform/db/DataSource.h"
 #include "platform/locale/Locale.h"
+#include "platform/ui/FieldBinding.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
@@ -30,17 +33,9 @@ namespace {
 const QString StateRequestApproval = QStringLiteral("Request approval");
 const QString StateSigned = QStringLiteral("Signed");
 
-template <typename Control>
-Control *named(Control *control, const char *name)
-{
-    control->setObjectName(QLatin1String(name));
-    control->setAccessibleName(QLatin1String(name));
-    return control;
-}
-
 QLineEdit *shownText(const char *name, QWidget *parent)
 {
-    auto *edit = named(new QLineEdit(parent), name);
+    auto *edit = namedControl<QLineEdit>(parent, name);
     edit->setEnabled(false);
     return edit;
 }
@@ -52,51 +47,50 @@ QString TfrmLeave::ApplyCaption()
     return QStringLiteral("Apply");
 }
 
-TfrmLeave::TfrmLeave(db::Query &leaveQuery, QWidget *parent)
-    : QDialog(parent), query_(leaveQuery), fields_(leaveQuery, this)
+TfrmLeave::TfrmLeave(db::DataSource &leaveDS, QWidget *parent) : QDialog(parent), query_(leaveDS.dataSet())
 {
     setObjectName(QStringLiteral("frmLeave"));
     setWindowTitle(QStringLiteral("Overtime / Leave"));
 
-    kindBox = named(new QComboBox(this), "kindBox");
+    kindBox = namedControl<QComboBox>(this, "kindBox");
     kindBox->setEditable(true);
     kindBox->addItems({QStringLiteral("Overtime"), QStringLiteral("Leave")});
     kindBox->setCurrentIndex(-1);
     dateEdit = shownText("dateEdit", this);
-    dt3 = named(new QDateEdit(this), "dt3");
+    dt3 = namedControl<QDateEdit>(this, "dt3");
     dt3->setCalendarPopup(true);
     dt3->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    daysEdit = named(new QLineEdit(this), "daysEdit");
+    daysEdit = namedControl<QLineEdit>(this, "daysEdit");
     // The days travel as a number; a receiver drops a record whose days are not one.
     auto *days = new QDoubleValidator(0, 9999, 2, daysEdit);
     days->setNotation(QDoubleValidator::StandardNotation);
     days->setLocale(QLocale::c());
     daysEdit->setValidator(days);
     startEdit = shownText("startEdit", this);
-    dt1 = named(new QTimeEdit(this), "dt1");
+    dt1 = namedControl<QTimeEdit>(this, "dt1");
     dt1->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     endEdit = shownText("endEdit", this);
-    dt2 = named(new QTimeEdit(this), "dt2");
+    dt2 = namedControl<QTimeEdit>(this, "dt2");
     dt2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     departmentEdit = shownText("departmentEdit", this);
     departmentEdit->setReadOnly(true);
     nameEdit = shownText("nameEdit", this);
-    reasonMemo = named(new QPlainTextEdit(this), "reasonMemo");
+    reasonMemo = namedControl<QPlainTextEdit>(this, "reasonMemo");
     reasonMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     reasonMemo->setTabChangesFocus(true);
     checkedEdit = shownText("checkedEdit", this);
     stateEdit = shownText("stateEdit", this);
 
-    fields_.bind(kindBox, QStringLiteral("kind"));
-    fields_.bind(dateEdit, QStringLiteral("date"));
-    fields_.bind(daysEdit, QStringLiteral("days"));
-    fields_.bind(startEdit, QStringLiteral("startdate"));
-    fields_.bind(endEdit, QStringLiteral("enddate"));
-    fields_.bind(departmentEdit, QStringLiteral("department"));
-    fields_.bind(nameEdit, QStringLiteral("name"));
-    fields_.bind(reasonMemo, QStringLiteral("description"));
-    fields_.bind(checkedEdit, QStringLiteral("checked"));
-    fields_.bind(stateEdit, QStringLiteral("state"));
+    ui::bindComboBox(kindBox, &leaveDS, QStringLiteral("kind"));
+    ui::bindEdit(dateEdit, &leaveDS, QStringLiteral("date"));
+    ui::bindEdit(daysEdit, &leaveDS, QStringLiteral("days"));
+    ui::bindEdit(startEdit, &leaveDS, QStringLiteral("startdate"));
+    ui::bindEdit(endEdit, &leaveDS, QStringLiteral("enddate"));
+    ui::bindEdit(departmentEdit, &leaveDS, QStringLiteral("department"));
+    ui::bindEdit(nameEdit, &leaveDS, QStringLiteral("name"));
+    ui::bindMemo(reasonMemo, &leaveDS, QStringLiteral("description"));
+    ui::bindEdit(checkedEdit, &leaveDS, QStringLiteral("checked"));
+    ui::bindEdit(stateEdit, &leaveDS, QStringLiteral("state"));
 
     auto *grid = new QGridLayout;
     auto label = [this](const char *text) { return new QLabel(QLatin1String(text), this); };
@@ -128,17 +122,11 @@ TfrmLeave::TfrmLeave(db::Query &leaveQuery, QWidget *parent)
     grid->addWidget(stateEdit, 5, 3);
     reasonMemo->setMinimumSize(460, 140);
 
-    auto button = [this](const char *name, const char *caption) {
-        auto *b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button9 = button("Button9", "Save");
-    Button1 = button("Button1", "Request approval");
-    Button3 = button("Button3", "Sign");
-    Button4 = button("Button4", "Send to");
-    Button2 = button("Button2", "Close");
+    Button9 = namedButton(this, "Button9", QStringLiteral("Save"));
+    Button1 = namedButton(this, "Button1", QStringLiteral("Request approval"));
+    Button3 = namedButton(this, "Button3", QStringLiteral("Sign"));
+    Button4 = namedButton(this, "Button4", QStringLiteral("Send to"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton *b : {Button9, Button1, Button3, Button4, Button2})
@@ -188,23 +176,22 @@ void TfrmLeave::setPickers(const QString &date, const QString &start, const QStr
 
 void TfrmLeave::FormActivate()
 {
-    fields_.load();
     if (windowTitle() == ApplyCaption()) {
         const QString today = locale_fmt::DateToStr(QDate::currentDate());
-        fields_.set(QStringLiteral("date"), today);
-        fields_.set(QStringLiteral("department"), CurrentDepartment);
-        fields_.set(QStringLiteral("name"), CurrentUserName);
-        fields_.set(QStringLiteral("state"), QStringLiteral("--"));
-        fields_.set(QStringLiteral("startdate"), ConfigDutyInTime);
-        fields_.set(QStringLiteral("enddate"), ConfigDutyOutTime);
-        fields_.set(QStringLiteral("days"), QStringLiteral("0"));
+        set(QStringLiteral("date"), today);
+        set(QStringLiteral("department"), CurrentDepartment);
+        set(QStringLiteral("name"), CurrentUserName);
+        set(QStringLiteral("state"), QStringLiteral("--"));
+        set(QStringLiteral("startdate"), ConfigDutyInTime);
+        set(QStringLiteral("enddate"), ConfigDutyOutTime);
+        set(QStringLiteral("days"), QStringLiteral("0"));
         setPickers(today, ConfigDutyInTime, ConfigDutyOutTime);
         return;
     }
-    setPickers(fields_.text(QStringLiteral("date")), fields_.text(QStringLiteral("startdate")),
-               fields_.text(QStringLiteral("enddate")));
-    const bool own = fields_.text(QStringLiteral("department")) == CurrentDepartment
-        && fields_.text(QStringLiteral("name")) == CurrentUserName;
+    setPickers(text(QStringLiteral("date")), text(QStringLiteral("startdate")),
+               text(QStringLiteral("enddate")));
+    const bool own = text(QStringLiteral("department")) == CurrentDepartment
+        && text(QStringLiteral("name")) == CurrentUserName;
     if (!own) {
         reasonMemo->setReadOnly(true);
         Button1->setEnabled(false);
@@ -213,7 +200,7 @@ void TfrmLeave::FormActivate()
             w->setEnabled(false);
         daysEdit->setReadOnly(true);
     }
-    const QString state = fields_.text(QStringLiteral("state"));
+    const QString state = text(QStringLiteral("state"));
     if (state == StateRequestApproval) {
         Button4->setEnabled(false);
         if (own)
@@ -225,17 +212,17 @@ void TfrmLeave::FormActivate()
 
 void TfrmLeave::dt1Change()
 {
-    fields_.set(QStringLiteral("startdate"), locale_fmt::TimeToStr(dt1->time()));
+    set(QStringLiteral("startdate"), locale_fmt::TimeToStr(dt1->time()));
 }
 
 void TfrmLeave::dt2Change()
 {
-    fields_.set(QStringLiteral("enddate"), locale_fmt::TimeToStr(dt2->time()));
+    set(QStringLiteral("enddate"), locale_fmt::TimeToStr(dt2->time()));
 }
 
 void TfrmLeave::dt3Change()
 {
-    fields_.set(QStringLiteral("date"), locale_fmt::DateToStr(dt3->date()));
+    set(QStringLiteral("date"), locale_fmt::DateToStr(dt3->date()));
 }
 
 void TfrmLeave::keepReasonLength()
@@ -245,6 +232,16 @@ void TfrmLeave::keepReasonLength()
         return;
     reasonMemo->setPlainText(text.left(ReasonMaxLength));
     reasonMemo->moveCursor(QTextCursor::End);
+}
+
+void TfrmLeave::set(const QString &field, const QString &value)
+{
+    query_.setValue(field, value);
+}
+
+QString TfrmLeave::text(const QString &field) const
+{
+    return query_.asText(field);
 }
 
 void TfrmLeave::postOrCancel()
@@ -261,17 +258,17 @@ void TfrmLeave::Button9Click()
 
 void TfrmLeave::Button1Click()
 {
-    if (fields_.text(QStringLiteral("kind")).isEmpty()) {
+    if (text(QStringLiteral("kind")).isEmpty()) {
         ui::message(this, QStringLiteral("Please select Apply Kind!"));
         return;
     }
     if (const auto choice = records_ui::ChooseRecipients(this)) {
-        fields_.set(QStringLiteral("state"), StateRequestApproval);
-        fields_.set(QStringLiteral("checker"), records_ui::CheckerOf(*choice));
-        fields_.set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
-        fields_.set(QStringLiteral("sendstate"), QStringLiteral("待审批"));
+        set(QStringLiteral("state"), StateRequestApproval);
+        set(QStringLiteral("checker"), records_ui::CheckerOf(*choice));
+        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
+        set(QStringLiteral("sendstate"), QStringLiteral("待审批"));
         // Each request goes out as a new application.
-        fields_.set(QStringLiteral("MsgID"), records::NewMsgID());
+        set(QStringLiteral("MsgID"), records::NewMsgID());
         postOrCancel();
     }
     StartSendTLeaveThread();
@@ -281,12 +278,12 @@ void TfrmLeave::Button1Click()
 void TfrmLeave::Button4Click()
 {
     if (const auto choice = records_ui::ChooseRecipients(this)) {
-        fields_.set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
-        fields_.set(QStringLiteral("sendstate"), QStringLiteral("待发送"));
+        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
+        set(QStringLiteral("sendstate"), QStringLiteral("待发送"));
         // Receivers find their copy by name and MsgID: a record sent without one would take the
         // place of the applicant's every other such record on each receiver.
-        if (fields_.text(QStringLiteral("MsgID")).isEmpty())
-            fields_.set(QStringLiteral("MsgID"), records::NewMsgID());
+        if (text(QStringLiteral("MsgID")).isEmpty())
+            set(QStringLiteral("MsgID"), records::NewMsgID());
         postOrCancel();
     }
     StartSendTLeaveThread();

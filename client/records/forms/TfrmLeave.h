@@ -1,8 +1,7 @@
 #pragma once
-// The overtime and leave dialog: one application of T_leave, bound to the current row of the
-// page query, which the page has put into insert ("Apply") or edit state before showing it.
-
-#include "platform/ui/FieldBinding.h"
+// The overtime and leave dialog: one application of T_leave, its controls bound to the current
+// row of the page's data source, which the page has put into insert ("Apply") or edit state
+// before showing it.
 
 #include <QDialog>
 
@@ -14,6 +13,7 @@ class QPushButton;
 class QTimeEdit;
 
 namespace db {
+class DataSource;
 class Query;
 }
 
@@ -24,7 +24,7 @@ public:
     static QString ApplyCaption();
     static constexpr int ReasonMaxLength = 4000;
 
-    explicit TfrmLeave(db::Query &leaveQuery, QWidget *parent = nullptr);
+    explicit TfrmLeave(db::DataSource &leaveDS, QWidget *parent = nullptr);
 
     // Runs when the dialog is first shown: the new row's values, or the existing row's rules.
     void FormActivate();
@@ -65,12 +65,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void set(const QString &field, const QString &value);
+    QString text(const QString &field) const;
     void postOrCancel();
     void setPickers(const QString &date, const QString &start, const QString &end);
     void keepReasonLength();
 
     db::Query &query_;
-    ui::FieldBinding fields_;
     bool activated_ = false;
     bool closed_ = false;
 };
