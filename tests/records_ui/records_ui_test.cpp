@@ -23,8 +23,10 @@
 #include "client/records/forms/TfrmPrints.h"
 #include "platform/locale/Locale.h"
 #include "platform/thread/GuiThread.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -645,6 +647,39 @@ private slots:
                  QStringList{QStringLiteral("(财务)张三|Signed|127.0.0.9|待通过")});
     }
 
+    void pagePatternRequestsApproval()
+    {
+        // A page of another approval type, made from the pattern alone.
+        records::RecordType trip;
+        trip.table = QStringLiteral("T_evection");
+        trip.command = QStringLiteral("SendTrip");
+        trip.pendingCondition = QStringLiteral("sendstate like '待%'");
+        QVERIFY(database->exec(QStringLiteral("insert into T_evection (department, name, date, days, state, MsgID)"
+                                              " values ('财务', '张三', '2026-03-01', 2, '--', 't1')")));
+        records_ui::RecordPage *trips = nullptr;
+        records_ui::RecordPageSpec spec;
+        spec.panel = QStringLiteral("Panel20");
+        spec.title = QStringLiteral("Evection");
+        spec.type = &trip;
+        spec.query = &DataM->TEvectionQuery;
+        spec.source = &DataM->TEvectionDS;
+        spec.grid = QStringLiteral("TripGrid");
+        spec.columns = {{QStringLiteral("name"), QStringLiteral("Name")}, {QStringLiteral("state"), QStringLiteral("State")}};
+        spec.buttons = {{QStringLiteral("TripApproval"), QStringLiteral("Request approval"),
+                         [&trips] { trips->RequestApproval(); }}};
+        trips = new records_ui::RecordPage(*frame, spec);
+        trips->OpenPage();
+        QVERIFY(DataM->TEvectionQuery.Active());
+
+        nextChoice = RecipientChoice{{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")},
+                                     QStringLiteral("(销售)李四;(财务)王五;")};
+        trips->button(QStringLiteral("TripApproval"))->click();
+        QVERIFY(records::WaitForSendThreads(60000));
+        QCOMPARE(database->rows(QStringLiteral("select state, checker, sendto, sendstate, MsgID from T_evection")),
+                 QStringList{QStringLiteral("待审批|(销售)李四;(财务)王五|127.0.0.1;127.0.0.2|待审批|t1")});
+        QCOMPARE(gridOf(*trips, 1), QStringList{QStringLiteral("待审批")});
+    }
+
     void reportCountsWhatThePageShows()
     {
         addStandardRows();
@@ -691,16 +726,22 @@ private slots:
         control<QCheckBox>("LeaveFromCheck")->setChecked(false);
         control<QCheckBox>("LeaveToCheck")->setChecked(false);
         page->Button162Click();
-        onNextModal<QPrintPreviewDialog>([](QPrintPreviewDialog *preview) { preview->reject(); }, &seen);
+        // This time the user saves it from the preview as a PDF file.
+        const QString saved = dir.filePath(QStringLiteral("saved"));
+        ui::setNextFileName(saved);
+        onNextModal<QPrintPreviewDialog>(
+            [](QPrintPreviewDialog *preview) {
+                auto *save = preview->findChild<QAction *>(QStringLiteral("SaveAsPdf"));
+                QVERIFY(save);
+                save->trigger();
+            },
+            &seen);
         page->Button55Click();
         QVERIFY(seen);
         QCOMPARE(report, records_ui::frmPrints()->findReport(QStringLiteral("RepLeave")));
         QCOMPARE(report->title(), QStringLiteral(" Overtime / leave statistics"));
         QCOMPARE(figures(*report), (QStringList{"1", "2", "0", ""}));
-
-        const QString written = dir.filePath(QStringLiteral("written.pdf"));
-        QVERIFY(report->writePdf(written));
-        const QString second = pdfText(written);
+        const QString second = pdfText(saved + QStringLiteral(".pdf"));
         for (const char *expected : {"Overtime / leave statistics", "李四", "销售", "Signed", "Leave:"})
             QVERIFY2(second.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!second.contains(QStringLiteral("张三")));
@@ -807,10 +848,12 @@ private:
     }
 
     // The texts of one grid column, top to bottom.
-    QStringList gridColumn(int column) const
+    QStringList gridColumn(int column) const { return gridOf(*page, column); }
+
+    static QStringList gridOf(const records_ui::RecordPage &on, int column)
     {
         QStringList texts;
-        const QAbstractItemModel *model = page->grid()->model();
+        const QAbstractItemModel *model = on.grid()->model();
         for (int row = 0; row < model->rowCount(); ++row)
             texts << model->index(row, column).data().toString();
         return texts;

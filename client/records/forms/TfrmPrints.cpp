@@ -2,7 +2,10 @@
 
 #include "client/core/forms/TmainFrm.h"
 #include "platform/db/Query.h"
+#include "platform/ui/FileDialog.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,6 +13,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QToolBar>
 
 namespace records_ui {
 
@@ -169,6 +173,20 @@ void Report::Preview(QWidget *parent)
     if (const QScreen *screen = preview.screen())
         preview.resize(screen->availableGeometry().size() * 0.8);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &Report::paint);
+    // Beside the printer, the report can go to a PDF file.
+    if (auto *tools = preview.findChild<QToolBar *>()) {
+        QAction *pdf = tools->addAction(QStringLiteral("Save as PDF"));
+        pdf->setObjectName(QStringLiteral("SaveAsPdf"));
+        connect(pdf, &QAction::triggered, &preview, [this, &preview] {
+            QString fileName = ui::getSaveFileName(&preview, QStringLiteral("Save as PDF"), {},
+                                                   QStringLiteral("PDF (*.pdf)"));
+            if (fileName.isEmpty())
+                return;
+            if (QFileInfo(fileName).suffix().isEmpty())
+                fileName += QStringLiteral(".pdf");
+            writePdf(fileName);
+        });
+    }
     preview.exec();
 }
 
