@@ -3,6 +3,7 @@
 #include "client/core/Config.h"
 #include "client/core/Globals.h"
 #include "client/core/Lifecycle.h"
+#include "client/core/TDataM.h"
 #include "client/core/forms/TflashFrm.h"
 #include "client/core/forms/TfrmLogin.h"
 #include "client/core/forms/TmainFrm.h"
@@ -64,9 +65,16 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
     // 5. Configuration; its result is not looked at.
     LoadConfig(QApplication::applicationDirPath());
 
-    // 6. Database, then the main window.
-    if (modules.openDatabase && !modules.openDatabase())
+    // 6. The data module opens the database, which must be there: velbo never makes one. When it
+    // cannot, the start stops before the main window and the login.
+    QString databaseError;
+    std::unique_ptr<TDataM> dataModule = TDataM::Create(AppDir + QStringLiteral("Data/tavdb.db"), &databaseError);
+    if (!dataModule) {
+        splash.reset();
+        ui::message(nullptr, databaseError, AppTitle, ui::Icon::Critical);
         return 1;
+    }
+    DataM = dataModule.get();
     auto frame = std::make_unique<TmainFrm>();
     QObject::connect(&instance, &SingleInstance::wakeRequested, frame.get(), [&frame](const QByteArray &message) {
         if (message == WakeMessage)
@@ -92,8 +100,10 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
             lifecycle::runClose(lifecycle::ClosePhase::CloseSharedMemory);
         }
     }
-    // 10. Forms freed, process ends.
+    // 10. Forms freed, then the data module (after the workers have seen AppClosing), process ends.
     frame.reset();
+    DataM = nullptr;
+    dataModule.reset();
     return result;
 }
 

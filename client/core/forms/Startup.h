@@ -10,8 +10,6 @@
 class TmainFrm;
 
 struct VelboModules {
-    // Opens the local database. False stops the start (the hook has told the user why).
-    std::function<bool()> openDatabase;
     // Each module fills its pages, handlers and menu entries into the new main window.
     std::vector<std::function<void(TmainFrm &)>> fillMainWindow;
 };
@@ -24,6 +22,7 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Returns the process's exit code: non-zero when the start stopped (no database).
 int RunVelbo(int argc, char **argv, const VelboModules &modules);
 
 // FormClose's order: StopNetwork, shared memory, update, resources.

@@ -1,0 +1,54 @@
+#include "client/core/TDataM.h"
+
+TDataM *DataM = nullptr;
+
+TDataM::TDataM()
+    : dataSets_{&planQuery,      &appointQuery,   &memoQuery,      &diaryQuery,    &awakeQuery,    &mailQuery,
+                &linksQuery,     &linkmanQuery,   &docQuery,       &playQuery,     &MsgIDQuery,    &departmentT,
+                &userT,          &msgQuery,       &netDocQuery,    &downQuery,     &ExecQuery,     &ExecQuery2,
+                &TPlanQuery,     &TDiaryQuery,    &TDutyQuery,     &TLeaveQuery,   &TEvectionQuery, &TExpenseQuery,
+                &TAssetQuery,    &TthingsQuery,   &TuseThingsQuery, &TAppointQuery, &TDocQuery,     &TFinanceQuery,
+                &TPayQuery,      &TPayInfoQuery,  &TEmployeeQuery, &TExamineQuery}
+{
+}
+
+TDataM::~TDataM()
+{
+    CloseConnection();
+}
+
+std::unique_ptr<TDataM> TDataM::Create(const QString &databasePath, QString *error)
+{
+    std::unique_ptr<TDataM> module(new TDataM);
+    if (!module->ADOConnection1.open(databasePath, error))
+        return nullptr;
+    // The datasets of the personal desk, mail, library, staff directory, messages, search
+    // results and downloads are active from the start; the record pages and the scratch
+    // queries are not.
+    db::Query *const openedAtCreation[] = {
+        &module->planQuery,   &module->appointQuery, &module->memoQuery,   &module->diaryQuery,
+        &module->awakeQuery,  &module->mailQuery,    &module->linksQuery,  &module->linkmanQuery,
+        &module->docQuery,    &module->playQuery,    &module->MsgIDQuery,  &module->departmentT,
+        &module->userT,       &module->msgQuery,     &module->netDocQuery, &module->downQuery,
+    };
+    for (db::Query *query : openedAtCreation) {
+        if (!query->Open()) {
+            if (error)
+                *error = QStringLiteral("The database %1 cannot be read: %2").arg(databasePath, query->lastError());
+            return nullptr;
+        }
+    }
+    return module;
+}
+
+void TDataM::CloseConnection()
+{
+    for (db::Query *query : dataSets_)
+        query->Close();
+    ADOConnection1.close();
+}
+
+bool TDataM::OpenConnection(QString *error)
+{
+    return ADOConnection1.open(ADOConnection1.path(), error);
+}

@@ -1,0 +1,513 @@
+-- The local database of one workstation (Data/tavdb.db). The build makes an empty database from
+-- this file, and brings an existing one up to it by adding what is missing (tables, columns);
+-- rows are never dropped. Raise `schema_version` with every change.
+--
+-- Types: text columns compare and sort without regard to case (COLLATE NOCASE), as every
+-- statement of the program expects; NUMERIC holds the amounts and day counts (whole or
+-- fractional); dates and times are texts in the locale's forms and are compared through cdate().
+-- `id` is an autonumber that is never reused, so "order by id desc" is newest first.
+
+CREATE TABLE tav_meta (
+  "key"   TEXT PRIMARY KEY,
+  "value" TEXT
+);
+INSERT INTO tav_meta ("key", "value") VALUES ('schema_version', '1');
+
+-- ---------------------------------------------------------------------------------------------
+-- Staff directory
+
+-- The company's departments.
+CREATE TABLE T_department (
+  ID   INTEGER PRIMARY KEY AUTOINCREMENT,
+  NAME TEXT COLLATE NOCASE
+);
+
+-- One row per colleague: name, department and the dotted IPv4 address of the workstation.
+CREATE TABLE T_user (
+  ID         INTEGER PRIMARY KEY AUTOINCREMENT,
+  NAME       TEXT COLLATE NOCASE,
+  DEPARTMENT TEXT COLLATE NOCASE,
+  IP         TEXT COLLATE NOCASE
+);
+CREATE INDEX T_user_IP ON T_user (IP);
+
+-- ---------------------------------------------------------------------------------------------
+-- Peer exchange
+
+-- Short messages, received (kind '1') and sent (kind '2').
+CREATE TABLE message (
+  id      INTEGER PRIMARY KEY AUTOINCREMENT,
+  name    TEXT COLLATE NOCASE,
+  ip      TEXT COLLATE NOCASE,
+  "time"  TEXT COLLATE NOCASE,
+  content TEXT COLLATE NOCASE,
+  kind    TEXT COLLATE NOCASE,
+  state   TEXT COLLATE NOCASE
+);
+
+-- The hits of the last search for colleagues' shared resources.
+CREATE TABLE netdoc (
+  title     TEXT COLLATE NOCASE,
+  length    TEXT COLLATE NOCASE,
+  kind      TEXT COLLATE NOCASE,
+  Author    TEXT COLLATE NOCASE,
+  downcount INTEGER,
+  ip        TEXT COLLATE NOCASE
+);
+
+-- Download tasks; the id also fixes the task's local port.
+CREATE TABLE download (
+  id       INTEGER PRIMARY KEY AUTOINCREMENT,
+  filename TEXT COLLATE NOCASE,
+  kind     TEXT COLLATE NOCASE,
+  Author   TEXT COLLATE NOCASE,
+  length   TEXT COLLATE NOCASE,
+  ip       TEXT COLLATE NOCASE,
+  curIndex INTEGER DEFAULT 0,
+  filesize INTEGER DEFAULT 0,
+  speed    NUMERIC DEFAULT 0,
+  rate     NUMERIC DEFAULT 0,
+  status   TEXT COLLATE NOCASE
+);
+
+-- ---------------------------------------------------------------------------------------------
+-- Company records. Every record table carries sendto (the addresses still to reach) and
+-- sendstate; the approval types also checker, checked and the display state.
+
+-- Work plans.
+CREATE TABLE T_Plan (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  planname   TEXT COLLATE NOCASE,
+  fromdate   TEXT COLLATE NOCASE,
+  todate     TEXT COLLATE NOCASE,
+  department TEXT COLLATE NOCASE,
+  name       TEXT COLLATE NOCASE,
+  content    TEXT COLLATE NOCASE,
+  summarize  TEXT COLLATE NOCASE,
+  MsgID      TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- Work logs.
+CREATE TABLE T_diary (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  "date"     TEXT COLLATE NOCASE,
+  department TEXT COLLATE NOCASE,
+  name       TEXT COLLATE NOCASE,
+  content    TEXT COLLATE NOCASE,
+  MsgID      TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- Attendance days: check-in and check-out times, explanation and approval.
+CREATE TABLE T_duty (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  "date"     TEXT COLLATE NOCASE,
+  name       TEXT COLLATE NOCASE,
+  department TEXT COLLATE NOCASE,
+  intime     TEXT COLLATE NOCASE,
+  outtime    TEXT COLLATE NOCASE,
+  state      TEXT COLLATE NOCASE,
+  reason     TEXT COLLATE NOCASE,
+  checker    TEXT COLLATE NOCASE,
+  checked    TEXT COLLATE NOCASE,
+  MsgID      TEXT COLLATE NOCASE,
+  Replyto    TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- Overtime and leave applications.
+CREATE TABLE T_leave (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind        TEXT COLLATE NOCASE,
+  department  TEXT COLLATE NOCASE,
+  name        TEXT COLLATE NOCASE,
+  "date"      TEXT COLLATE NOCASE,
+  days        NUMERIC,
+  startdate   TEXT COLLATE NOCASE,
+  enddate     TEXT COLLATE NOCASE,
+  state       TEXT COLLATE NOCASE,
+  checker     TEXT COLLATE NOCASE,
+  checked     TEXT COLLATE NOCASE,
+  description TEXT COLLATE NOCASE,
+  MsgID       TEXT COLLATE NOCASE,
+  Replyto     TEXT COLLATE NOCASE,
+  sendto      TEXT COLLATE NOCASE,
+  sendstate   TEXT COLLATE NOCASE
+);
+
+-- Business trips with their reports.
+CREATE TABLE T_evection (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  department  TEXT COLLATE NOCASE,
+  name        TEXT COLLATE NOCASE,
+  "date"      TEXT COLLATE NOCASE,
+  days        NUMERIC,
+  state       TEXT COLLATE NOCASE,
+  checker     TEXT COLLATE NOCASE,
+  checked     TEXT COLLATE NOCASE,
+  description TEXT COLLATE NOCASE,
+  report      TEXT COLLATE NOCASE,
+  MsgID       TEXT COLLATE NOCASE,
+  Replyto     TEXT COLLATE NOCASE,
+  sendto      TEXT COLLATE NOCASE,
+  sendstate   TEXT COLLATE NOCASE
+);
+
+-- Reimbursement and loan applications.
+CREATE TABLE T_expense (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind        TEXT COLLATE NOCASE,
+  department  TEXT COLLATE NOCASE,
+  name        TEXT COLLATE NOCASE,
+  "date"      TEXT COLLATE NOCASE,
+  money       NUMERIC,
+  state       TEXT COLLATE NOCASE,
+  checker     TEXT COLLATE NOCASE,
+  checked     TEXT COLLATE NOCASE,
+  description TEXT COLLATE NOCASE,
+  MsgID       TEXT COLLATE NOCASE,
+  Replyto     TEXT COLLATE NOCASE,
+  sendto      TEXT COLLATE NOCASE,
+  sendstate   TEXT COLLATE NOCASE
+);
+
+-- The asset register.
+CREATE TABLE T_asset (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  "no"        TEXT COLLATE NOCASE,
+  title       TEXT COLLATE NOCASE,
+  department  TEXT COLLATE NOCASE,
+  name        TEXT COLLATE NOCASE,
+  state       TEXT COLLATE NOCASE,
+  description TEXT COLLATE NOCASE,
+  sendto      TEXT COLLATE NOCASE,
+  sendstate   TEXT COLLATE NOCASE
+);
+
+-- Office-supply purchases.
+CREATE TABLE T_things (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  "date"     TEXT COLLATE NOCASE,
+  title      TEXT COLLATE NOCASE,
+  department TEXT COLLATE NOCASE,
+  name       TEXT COLLATE NOCASE,
+  price      NUMERIC,
+  "count"    NUMERIC,
+  remain     NUMERIC,
+  state      TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- Office-supply requisitions.
+CREATE TABLE T_use_things (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  "date"     TEXT COLLATE NOCASE,
+  title      TEXT COLLATE NOCASE,
+  department TEXT COLLATE NOCASE,
+  name       TEXT COLLATE NOCASE,
+  state      TEXT COLLATE NOCASE,
+  msgid      TEXT COLLATE NOCASE,
+  replyto    TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- Meetings: date, organiser, invitees, participants, minutes and one attached file.
+CREATE TABLE T_appoint (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  todate     TEXT COLLATE NOCASE,
+  totime     TEXT COLLATE NOCASE,
+  department TEXT COLLATE NOCASE,
+  subject    TEXT COLLATE NOCASE,
+  recorder   TEXT COLLATE NOCASE,
+  members    TEXT COLLATE NOCASE,
+  members2   TEXT COLLATE NOCASE,
+  content    TEXT COLLATE NOCASE,
+  "attach"   TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- Documents sent for information or approval, with the file's local path.
+CREATE TABLE T_doc (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind       TEXT COLLATE NOCASE,
+  title      TEXT COLLATE NOCASE,
+  department TEXT COLLATE NOCASE,
+  name       TEXT COLLATE NOCASE,
+  status     TEXT COLLATE NOCASE,
+  checker    TEXT COLLATE NOCASE,
+  checked    TEXT COLLATE NOCASE,
+  "desc"     TEXT COLLATE NOCASE,
+  filepath   TEXT COLLATE NOCASE,
+  MsgID      TEXT COLLATE NOCASE,
+  ReplyTo    TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- Finance vouchers, one income or expense each.
+CREATE TABLE T_finance (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  ondate     TEXT COLLATE NOCASE,
+  kind       TEXT COLLATE NOCASE,
+  title      TEXT COLLATE NOCASE,
+  money      NUMERIC,
+  status     TEXT COLLATE NOCASE,
+  checker    TEXT COLLATE NOCASE,
+  checked    TEXT COLLATE NOCASE,
+  "desc"     TEXT COLLATE NOCASE,
+  MsgID      TEXT COLLATE NOCASE,
+  ReplyTo    TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- Wage records.
+CREATE TABLE T_pay (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  ondate     TEXT COLLATE NOCASE,
+  Department TEXT COLLATE NOCASE,
+  Name       TEXT COLLATE NOCASE,
+  "NO"       TEXT COLLATE NOCASE,
+  Account    TEXT COLLATE NOCASE,
+  basic      NUMERIC,
+  allowance  NUMERIC,
+  overtime   NUMERIC,
+  other      NUMERIC,
+  revenue    NUMERIC,
+  deduct1    NUMERIC,
+  deduct2    NUMERIC,
+  deduct3    NUMERIC,
+  money      NUMERIC,
+  status     TEXT COLLATE NOCASE,
+  checker    TEXT COLLATE NOCASE,
+  checked    TEXT COLLATE NOCASE,
+  "desc"     TEXT COLLATE NOCASE,
+  MsgID      TEXT COLLATE NOCASE,
+  ReplyTo    TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- Wage base data, one row per member of staff.
+CREATE TABLE T_payInfo (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  "NO"       TEXT COLLATE NOCASE,
+  Department TEXT COLLATE NOCASE,
+  Name       TEXT COLLATE NOCASE,
+  Account    TEXT COLLATE NOCASE,
+  "Level"    TEXT COLLATE NOCASE,
+  Basic      NUMERIC,
+  Allowance  NUMERIC,
+  Deduct     NUMERIC,
+  "Desc"     TEXT COLLATE NOCASE
+);
+
+-- Staff files.
+CREATE TABLE T_employee (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  indate     TEXT COLLATE NOCASE,
+  "NO"       TEXT COLLATE NOCASE,
+  department TEXT COLLATE NOCASE,
+  position   TEXT COLLATE NOCASE,
+  name       TEXT COLLATE NOCASE,
+  birthday   TEXT COLLATE NOCASE,
+  sex        TEXT COLLATE NOCASE,
+  high       TEXT COLLATE NOCASE,
+  weight     TEXT COLLATE NOCASE,
+  homeplace  TEXT COLLATE NOCASE,
+  cardid     TEXT COLLATE NOCASE,
+  marry      TEXT COLLATE NOCASE,
+  tel        TEXT COLLATE NOCASE,
+  email      TEXT COLLATE NOCASE,
+  address    TEXT COLLATE NOCASE,
+  school     TEXT COLLATE NOCASE,
+  outdate    TEXT COLLATE NOCASE,
+  position1  TEXT COLLATE NOCASE,
+  position2  TEXT COLLATE NOCASE,
+  position3  TEXT COLLATE NOCASE,
+  father     TEXT COLLATE NOCASE,
+  mother     TEXT COLLATE NOCASE,
+  tel2       TEXT COLLATE NOCASE,
+  XL         TEXT COLLATE NOCASE,
+  status     TEXT COLLATE NOCASE,
+  checker    TEXT COLLATE NOCASE,
+  checked    TEXT COLLATE NOCASE,
+  "desc"     TEXT COLLATE NOCASE,
+  photo      TEXT COLLATE NOCASE,
+  "attach"   TEXT COLLATE NOCASE,
+  MsgID      TEXT COLLATE NOCASE,
+  replyto    TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- Staff evaluations.
+CREATE TABLE T_Examine (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  ondate     TEXT COLLATE NOCASE,
+  "no"       TEXT COLLATE NOCASE,
+  department TEXT COLLATE NOCASE,
+  name       TEXT COLLATE NOCASE,
+  title      TEXT COLLATE NOCASE,
+  score      TEXT COLLATE NOCASE,
+  status     TEXT COLLATE NOCASE,
+  "desc"     TEXT COLLATE NOCASE,
+  "attach"   TEXT COLLATE NOCASE,
+  MsgID      TEXT COLLATE NOCASE,
+  ReplyTo    TEXT COLLATE NOCASE,
+  sendto     TEXT COLLATE NOCASE,
+  sendstate  TEXT COLLATE NOCASE
+);
+
+-- ---------------------------------------------------------------------------------------------
+-- Personal desk (never leaves the workstation)
+
+-- Personal plans.
+CREATE TABLE plan (
+  NAME     TEXT COLLATE NOCASE,
+  FROMDATE TEXT COLLATE NOCASE,
+  TODATE   TEXT COLLATE NOCASE,
+  AUTHOR   TEXT COLLATE NOCASE,
+  CONTENT  TEXT COLLATE NOCASE
+);
+
+-- Memos. No dialog writes the date, so a new memo takes today's.
+CREATE TABLE workMemo (
+  TITLE   TEXT COLLATE NOCASE,
+  CONTENT TEXT COLLATE NOCASE,
+  "DATE"  TEXT COLLATE NOCASE DEFAULT (date('now', 'localtime'))
+);
+
+-- The mood diary. No dialog writes the writing time, so a new entry takes the current time.
+CREATE TABLE diary (
+  "DATE"  TEXT COLLATE NOCASE,
+  "TIME"  TEXT COLLATE NOCASE DEFAULT (time('now', 'localtime')),
+  WEATHER TEXT COLLATE NOCASE,
+  HEART   TEXT COLLATE NOCASE,
+  CONTENT TEXT COLLATE NOCASE
+);
+
+-- Timed reminders.
+CREATE TABLE awake (
+  "DATE"  TEXT COLLATE NOCASE,
+  "TIME"  TEXT COLLATE NOCASE,
+  KIND    TEXT COLLATE NOCASE,
+  CONTENT TEXT COLLATE NOCASE,
+  ENABLE  BOOLEAN DEFAULT 0
+);
+
+-- Appointments with contacts.
+CREATE TABLE appointment (
+  LINKMAN TEXT COLLATE NOCASE,
+  ADATE   TEXT COLLATE NOCASE,
+  "TIME"  TEXT COLLATE NOCASE,
+  PLACE   TEXT COLLATE NOCASE,
+  CONTENT TEXT COLLATE NOCASE,
+  ENABLE  BOOLEAN DEFAULT 0
+);
+
+-- The personal address book of outside contacts.
+CREATE TABLE linkman (
+  NAME     TEXT COLLATE NOCASE,
+  NAME2    TEXT COLLATE NOCASE,
+  KIND     TEXT COLLATE NOCASE,
+  TEL      TEXT COLLATE NOCASE,
+  MOBILE   TEXT COLLATE NOCASE,
+  QQ       TEXT COLLATE NOCASE,
+  EMAIL    TEXT COLLATE NOCASE,
+  ADDR     TEXT COLLATE NOCASE,
+  COMPANY  TEXT COLLATE NOCASE,
+  FAX      TEXT COLLATE NOCASE,
+  JOB      TEXT COLLATE NOCASE,
+  POSITION TEXT COLLATE NOCASE,
+  URL      TEXT COLLATE NOCASE,
+  SEX      TEXT COLLATE NOCASE,
+  BIRTHDAY TEXT COLLATE NOCASE,
+  MARRIAGE TEXT COLLATE NOCASE,
+  FAV      TEXT COLLATE NOCASE,
+  MEMO     TEXT COLLATE NOCASE
+);
+
+-- Collected web links.
+CREATE TABLE links (
+  NAME TEXT COLLATE NOCASE,
+  LINK TEXT COLLATE NOCASE,
+  KIND TEXT COLLATE NOCASE
+);
+
+-- The resource library: catalogued local files, some shared with colleagues.
+CREATE TABLE doc (
+  fname     TEXT COLLATE NOCASE,
+  path      TEXT COLLATE NOCASE,
+  kind      TEXT COLLATE NOCASE,
+  title     TEXT COLLATE NOCASE,
+  share     TEXT COLLATE NOCASE,
+  downcount INTEGER DEFAULT 0
+);
+
+-- ---------------------------------------------------------------------------------------------
+-- Mail
+
+-- Mails of every folder: kind '0' inbox, '1' outbox, '2' sent, '3' draft. A received mail takes
+-- its folder and its unread flag from the defaults.
+CREATE TABLE mail (
+  kind     TEXT COLLATE NOCASE DEFAULT '0',
+  "from"   TEXT COLLATE NOCASE,
+  "to"     TEXT COLLATE NOCASE,
+  cc       TEXT COLLATE NOCASE,
+  subject  TEXT COLLATE NOCASE,
+  content  TEXT COLLATE NOCASE,
+  "date"   TEXT COLLATE NOCASE,
+  size     INTEGER,
+  "attach" TEXT COLLATE NOCASE,
+  ReadFlag TEXT COLLATE NOCASE DEFAULT 'New'
+);
+
+-- Message-IDs of the mails already stored, so that a mail kept on the server is stored once.
+-- Message-IDs are compared exactly, case included.
+CREATE TABLE mailid (
+  msgid TEXT
+);
+
+-- ---------------------------------------------------------------------------------------------
+-- Look-ups of every arrival (the receivers' keys) and of the send and counter runs (sendstate).
+
+CREATE INDEX T_Plan_MsgID ON T_Plan (MsgID);
+CREATE INDEX T_diary_MsgID ON T_diary (MsgID);
+CREATE INDEX T_duty_MsgID ON T_duty (MsgID);
+CREATE INDEX T_leave_MsgID ON T_leave (MsgID);
+CREATE INDEX T_evection_MsgID ON T_evection (MsgID);
+CREATE INDEX T_expense_MsgID ON T_expense (MsgID);
+CREATE INDEX T_doc_MsgID ON T_doc (MsgID);
+CREATE INDEX T_finance_MsgID ON T_finance (MsgID);
+CREATE INDEX T_pay_MsgID ON T_pay (MsgID);
+CREATE INDEX T_employee_MsgID ON T_employee (MsgID);
+CREATE INDEX T_Examine_MsgID ON T_Examine (MsgID);
+CREATE INDEX T_use_things_msgid ON T_use_things (msgid);
+CREATE INDEX T_asset_title ON T_asset (title, "no");
+CREATE INDEX T_things_title ON T_things (title, "date");
+CREATE INDEX T_appoint_subject ON T_appoint (subject, todate);
+CREATE INDEX T_Plan_sendstate ON T_Plan (sendstate);
+CREATE INDEX T_diary_sendstate ON T_diary (sendstate);
+CREATE INDEX T_duty_sendstate ON T_duty (sendstate);
+CREATE INDEX T_leave_sendstate ON T_leave (sendstate);
+CREATE INDEX T_evection_sendstate ON T_evection (sendstate);
+CREATE INDEX T_expense_sendstate ON T_expense (sendstate);
+CREATE INDEX T_doc_sendstate ON T_doc (sendstate);
+CREATE INDEX T_finance_sendstate ON T_finance (sendstate);
+CREATE INDEX T_pay_sendstate ON T_pay (sendstate);
+CREATE INDEX T_employee_sendstate ON T_employee (sendstate);
+CREATE INDEX T_Examine_sendstate ON T_Examine (sendstate);
+CREATE INDEX T_asset_sendstate ON T_asset (sendstate);
+CREATE INDEX T_things_sendstate ON T_things (sendstate);
+CREATE INDEX T_use_things_sendstate ON T_use_things (sendstate);
+CREATE INDEX T_appoint_sendstate ON T_appoint (sendstate);
+CREATE INDEX mail_kind ON mail (kind);
+CREATE INDEX mailid_msgid ON mailid (msgid);

@@ -1,0 +1,83 @@
+#include "client/exchange/Exchange.h"
+
+#include "client/core/Lifecycle.h"
+#include "client/core/TDataM.h"
+#include "platform/db/Query.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace {
+
+class ExchangeComponents : public QObject {
+public:
+    ExchangeComponents(QObject &parent, const ExchangeOptions &options)
+        : QObject(&parent),
+          server(PeerCommands(), options.directory, PeerCommandServer::Options{options.port, {}}),
+          client(SenderKind::FileSend)
+    {
+        client.setPeerPort(options.port);
+    }
+
+    PeerCommandServer server;
+    PeerSender client;
+};
+
+QPointer<ExchangeComponents> &installed()
+{
+    static QPointer<ExchangeComponents> components;
+    return components;
+}
+
+ExchangeComponents &components()
+{
+    if (!installed())
+        throw std::logic_error("the network components are not installed");
+    return *installed();
+}
+
+}  // namespace
+
+std::shared_ptr<const PeerDirectory> StaffDirectoryFromDatabase()
+{
+    return std::make_shared<StaffPeerDirectory>([] {
+        QList<StaffEntry> entries;
+        if (!DataM)
+            return entries;
+        db::Query q(DataM->ADOConnection1, QStringLiteral("select NAME, DEPARTMENT, IP from T_user"));
+        if (!q.Open())
+            return entries;
+        for (q.First(); !q.Eof(); q.Next())
+            entries.append({q.asText(QStringLiteral("NAME")), q.asText(QStringLiteral("DEPARTMENT")),
+                            q.asText(QStringLiteral("IP"))});
+        return entries;
+    });
+}
+
+void InstallExchange(QObject &mainWindow, ExchangeOptions options)
+{
+    if (!options.directory)
+        options.directory = StaffDirectoryFromDatabase();
+    installed() = new ExchangeComponents(mainWindow, options);
+    lifecycle::onActivate([] {
+        if (installed() && !installed()->server.isActive())
+            installed()->server.activate();
+    });
+    lifecycle::onClose(lifecycle::ClosePhase::StopNetwork, [] {
+        if (!installed())
+            return;
+        installed()->client.disconnect();
+        installed()->server.deactivate();
+    });
+}
+
+PeerCommandServer &IdTCPServer1()
+{
+    return components().server;
+}
+
+PeerSender &IdTCPClient1()
+{
+    return components().client;
+}

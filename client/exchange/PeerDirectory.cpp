@@ -1,0 +1,45 @@
+#include "client/exchange/PeerDirectory.h"
+
+#include "platform/ansi/Ansi.h"
+#include "platform/net/TcpClient.h"
+
+#include <algorithm>
+
+bool StaffPeerDirectory::isColleagueAddress(const QString &ip) const
+{
+    const QList<StaffEntry> rows = rows_();
+    return std::any_of(rows.begin(), rows.end(), [&](const StaffEntry &e) { return e.ip == ip; });
+}
+
+QStringList StaffPeerDirectory::colleagueAddresses(const QString &identity) const
+{
+    QStringList addresses;
+    for (const StaffEntry &e : rows_()) {
+        if (QStringLiteral("(") + e.department + QStringLiteral(")") + e.name == identity)
+            addresses.append(e.ip);
+    }
+    return addresses;
+}
+
+PeerCheck::PeerCheck(std::shared_ptr<const PeerDirectory> directory, OwnAddressTest isOwnAddress)
+    : directory_(directory ? std::move(directory) : std::make_shared<NoColleagues>()),
+      isOwnAddress_(isOwnAddress ? std::move(isOwnAddress) : OwnAddressTest(net::isOwnAddress))
+{
+}
+
+bool PeerCheck::accepts(const QString &remoteIp, bool recordCommand, const QByteArray &line) const
+{
+    if (isOwnAddress_(remoteIp))
+        return true;
+    if (!directory_->isColleagueAddress(remoteIp))
+        return false;
+    if (!recordCommand)
+        return true;
+    // The sender field is the second one; it is cut from the raw bytes (";" is never a GBK
+    // trail byte) and decoded only for the look-up.
+    const qsizetype first = line.indexOf(';');
+    const qsizetype second = line.indexOf(';', first + 1);
+    const QByteArray field = line.mid(first + 1, second < 0 ? -1 : second - first - 1);
+    const QStringList addresses = directory_->colleagueAddresses(ansi::decode(field));
+    return addresses.isEmpty() || addresses.contains(remoteIp);
+}

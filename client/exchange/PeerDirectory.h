@@ -1,0 +1,67 @@
+#pragma once
+// Who may talk to this workstation: the peer check of the command server. A line is accepted
+// only from an address of this machine or of a colleague in the staff directory; a record
+// command from another machine whose sender field names a colleague is accepted only from that
+// colleague's address. Anything else is closed without a reply.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// The view of the staff directory that the check needs. Called from connection threads.
+class PeerDirectory {
+public:
+    virtual ~PeerDirectory() = default;
+    // True when `ip` is the workstation address of some colleague.
+    virtual bool isColleagueAddress(const QString &ip) const = 0;
+    // The addresses of the colleagues whose identity "(" + department + ")" + name equals
+    // `identity`; empty when the identity names nobody.
+    virtual QStringList colleagueAddresses(const QString &identity) const = 0;
+};
+
+// A directory without colleagues: only this machine may talk to the server.
+class NoColleagues : public PeerDirectory {
+public:
+    bool isColleagueAddress(const QString &) const override { return false; }
+    QStringList colleagueAddresses(const QString &) const override { return {}; }
+};
+
+// One colleague as the staff directory (T_user) holds it.
+struct StaffEntry {
+    QString name;
+    QString department;
+    QString ip;
+};
+
+// The check's view over the staff directory: `rows` reads the colleagues afresh at each call
+// (from the connection thread), so a change of the directory counts at once.
+class StaffPeerDirectory : public PeerDirectory {
+public:
+    using Rows = std::function<QList<StaffEntry>()>;
+    explicit StaffPeerDirectory(Rows rows) : rows_(std::move(rows)) {}
+    bool isColleagueAddress(const QString &ip) const override;
+    QStringList colleagueAddresses(const QString &identity) const override;
+
+private:
+    Rows rows_;
+};
+
+class PeerCheck {
+public:
+    using OwnAddressTest = std::function<bool(const QString &ip)>;
+
+    // Without a directory nobody but this machine is accepted. `isOwnAddress` defaults to the
+    // machine's loopback and interface addresses.
+    explicit PeerCheck(std::shared_ptr<const PeerDirectory> directory, OwnAddressTest isOwnAddress = {});
+
+    // `recordCommand`: the line's second field names the sending colleague.
+    bool accepts(const QString &remoteIp, bool recordCommand, const QByteArray &line) const;
+
+private:
+    std::shared_ptr<const PeerDirectory> directory_;
+    OwnAddressTest isOwnAddress_;
+};

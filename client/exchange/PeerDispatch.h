@@ -1,0 +1,115 @@
+#pragma once
+// The dispatcher of the command server: one line per run, its command word compared byte for
+// byte with the words of the dispatch table in table order, the whole line handed to the handler
+// of the first equal word. Handlers register themselves for their word; a word without a
+// handler is not live and is treated like an unknown one: no reply.
+
+#include "client/exchange/PeerDirectory.h"
+#include "platform/net/TcpConnection.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// The body that a command's handler reads after its reply.
+enum class PeerBody {
+    None,
+    FileChunks,          // a FileChunkStream
+    ReplyLines,          // nothing; the handler answers with many lines
+    WritesFileChunks,    // nothing; the handler writes a FileChunkStream
+    UntilClose,          // a RecordBodyStream up to the sender's close
+    Exact,               // exactly the announced RecordBodyStream
+    ExactThenTrailer,    // exactly the announced RecordBodyStream, then the AttachmentTrailer
+};
+
+struct PeerCommandEntry {
+    const char *word;
+    PeerBody body;
+    // The second field is the SignerIdentity or PeerLabel of the sending colleague, who must then
+    // send from that colleague's address.
+    bool recordCommand;
+};
+
+// The dispatch table, in the order in which the command word is compared.
+inline constexpr std::array<PeerCommandEntry, 18> PeerCommandTable = {{
+    {"SendFileCMD", PeerBody::FileChunks, false},
+    {"SearchResCMD", PeerBody::ReplyLines, false},
+    {"DownLoadCMD", PeerBody::WritesFileChunks, false},
+    {"SendPlanCMD", PeerBody::UntilClose, true},
+    {"SendDiaryCMD", PeerBody::UntilClose, true},
+    {"SendDutyCMD", PeerBody::UntilClose, true},
+    {"SendLeave", PeerBody::UntilClose, true},
+    {"SendEvection", PeerBody::UntilClose, true},
+    {"SendExpense", PeerBody::UntilClose, true},
+    {"SendAsset", PeerBody::UntilClose, true},
+    {"SendThings", PeerBody::None, true},
+    {"SendUseThings", PeerBody::None, true},
+    {"SendAppoint", PeerBody::ExactThenTrailer, true},
+    {"SendDoc", PeerBody::ExactThenTrailer, true},
+    {"SendFinance", PeerBody::Exact, true},
+    {"SendPay", PeerBody::Exact, true},
+    {"SendEmployee", PeerBody::ExactThenTrailer, true},
+    {"SendExamine", PeerBody::ExactThenTrailer, true},
+}};
+
+// The table row of a command word, or null.
+const PeerCommandEntry *FindPeerCommand(QByteArrayView word);
+
+class PeerDispatchTable;
+
+// The connection thread as a handler sees it (the AThread of every receive handler).
+class PeerThread {
+public:
+    PeerThread(net::TcpConnection &connection, const PeerDispatchTable &table, const PeerCheck &check)
+        : connection_(connection), table_(table), check_(check)
+    {
+    }
+    net::TcpConnection &connection() { return connection_; }
+    const PeerDispatchTable &table() const { return table_; }
+    const PeerCheck &check() const { return check_; }
+
+    // A line of text in GBK with CR LF.
+    bool writeLine(const QString &text);
+    // One line decoded from GBK; empty at a time-out or when the connection ended.
+    QString readLine(int timeoutMs = net::NoTimeout);
+
+private:
+    net::TcpConnection &connection_;
+    const PeerDispatchTable &table_;
+    const PeerCheck &check_;
+};
+
+// A receive handler: (AThread, Line) with the whole line, command word included.
+using PeerHandler = std::function<void(PeerThread &AThread, const QString &Line)>;
+
+class PeerDispatchTable {
+public:
+    // Makes a word of the table live. False for a word that is not in the table.
+    bool add(QByteArrayView word, PeerHandler handler);
+    void remove(QByteArrayView word);
+
+    struct Match {
+        const PeerCommandEntry *entry;
+        PeerHandler handler;   // empty when the word is in the table but has no handler yet
+    };
+    // The row of the first table word equal to `word`, with its handler.
+    Match find(QByteArrayView word) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::array<PeerHandler, PeerCommandTable.size()> handlers_;
+};
+
+// The program's table, filled by the modules' installers.
+PeerDispatchTable &PeerCommands();
+
+// One run of the dispatcher on a connection: read a line (waiting as long as the idle limit
+// allows), check the peer, dispatch. False when the connection has ended or was refused.
+bool IdTCPServer1Execute(PeerThread &AThread);
+
+// Serves a connection until it ends: the dispatcher over and over.
+void ServePeerConnection(net::TcpConnection &connection, const PeerDispatchTable &table, const PeerCheck &check);

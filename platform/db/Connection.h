@@ -1,0 +1,106 @@
+#pragma once
+// The process's one logical connection to the local database file, over SQLite.
+//
+// Every thread that runs a statement gets its own SQLite handle on the same file, opened on its
+// first statement and closed when the thread ends, so threads never share a statement or a
+// transaction. The file is in WAL mode: readers never wait for the writer, and a statement
+// sees every transaction committed before it started. A writer that finds the file locked
+// waits up to 5 s (busy time-out) before the statement fails.
+//
+// The file is never created here: opening a missing file fails. (SQLite has no password, so
+// the build's database password is not used by this engine; the file is not enciphered.)
+//
+// Errors: functions return false and give a text through `error` or lastError(); nothing throws.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+struct sqlite3;
+
+namespace db {
+
+namespace detail {
+struct ConnectionState;
+}
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens an existing database file for reading and writing; checks that it is a database and
+    // not read-only. A connection that is open already is closed first.
+    bool open(const QString &path, QString *error = nullptr);
+    // Closes every thread's handle once no statement or transaction is running on any thread;
+    // threads get new handles when the connection is opened again. A thread may not close the
+    // connection while it holds a Transaction on it (the call returns false).
+    bool close();
+    bool isOpen() const;
+    QString path() const;
+
+    // The column names of a table (empty when there is no such table): the whitelist of names
+    // that may come from the user interface, such as a clicked grid title.
+    QStringList tableColumns(const QString &table, QString *error = nullptr);
+
+    // Number of threads holding a handle right now (for tests and diagnostics).
+    int handleCount() const;
+
+private:
+    friend class Lease;
+    std::shared_ptr<detail::ConnectionState> state_;
+};
+
+// The calling thread's handle for the duration of one statement or transaction. While any
+// lease is held the connection cannot be closed. Leases nest on one thread.
+class Lease {
+public:
+    explicit Lease(Connection &connection);
+    ~Lease();
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+
+    // Null when the connection is closed or the handle could not be opened (see error()).
+    sqlite3 *handle() const { return handle_; }
+    const QString &error() const { return error_; }
+
+private:
+    std::shared_ptr<detail::ConnectionState> state_;
+    sqlite3 *handle_ = nullptr;
+    bool outermost_ = false;
+    QString error_;
+};
+
+// A transaction on the calling thread's handle: every statement the thread runs on this
+// connection until commit() belongs to it. It begins at once with the write lock (BEGIN
+// IMMEDIATE), so a read-then-write (an upsert) cannot be overtaken by another writer. Destroyed
+// without commit() it rolls back.
+//
+//     db::Transaction t(connection);
+//     if (!t.ok()) return false;
+//     ... Query objects on `connection` ...
+//     return t.commit();
+class Transaction {
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool ok() const { return active_; }
+    const QString &error() const { return error_; }
+    bool commit();
+    void rollback();
+
+private:
+    Lease lease_;
+    bool active_ = false;
+    QString error_;
+};
+
+// The text of the handle's last error.
+QString errorText(sqlite3 *handle);
+
+}  // namespace db

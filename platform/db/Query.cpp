@@ -1,0 +1,809 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/JetDialect.h"
+#include "platform/locale/Locale.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace db {
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+QString quoted(const QString &name)
+{
+    QString text = name;
+    text.replace(QLatin1Char('"'), QLatin1StringView("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString unquoted(const QString &name)
+{
+    if (name.size() >= 2 && ((name.front() == QLatin1Char('[') && name.back() == QLatin1Char(']')) ||
+                             (name.front() == QLatin1Char('"') && name.back() == QLatin1Char('"'))))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+// The stored form of a value: numbers as integer or float, dates and times as the locale's
+// texts (the database holds every date as text), booleans as 1 or 0.
+QVariant storedValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return qint64(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QByteArray:
+        return value;
+    case QMetaType::QDate:
+        return locale_fmt::DateToStr(value.toDate());
+    case QMetaType::QTime:
+        return locale_fmt::TimeToStr(value.toTime());
+    case QMetaType::QDateTime:
+        return locale_fmt::DateTimeToStr(value.toDateTime());
+    default:
+        return value.toString();
+    }
+}
+
+int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    const QVariant stored = storedValue(value);
+    if (!stored.isValid())
+        return sqlite3_bind_null(stmt, index);
+    switch (stored.typeId()) {
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, stored.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, stored.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = stored.toByteArray();
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = stored.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    default:
+        return {};
+    }
+}
+
+// A select of plain columns (no brackets: no function, no sub-select) from one table, with at
+// most a where, order by and limit: its rows are rows of that table and can be edited by rowid.
+const QRegularExpression &editableSelect()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*select\s+(?!distinct\b|all\b)(?<cols>[^()]*?)\s+from\s+)"
+                       R"((?<table>\[[^\]]+\]|"[^"]+"|[A-Za-z_][A-Za-z0-9_]*))"
+                       R"((?<rest>(?:\s+(?:where|order|limit)\b[\s\S]*)?)\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression &notOneTable()
+{
+    static const QRegularExpression re(QStringLiteral(R"(\b(group\s+by|having|union|intersect|except|join)\b)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// A statement prepared on the handle, with the query's values bound to its parameters.
+Statement prepare(sqlite3 *handle, const QByteArray &text, const QHash<QString, QVariant> &bindings, QString *error)
+{
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK) {
+        *error = errorText(handle);
+        return {};
+    }
+    Statement stmt(raw);
+    if (!stmt) {
+        *error = QStringLiteral("The statement is empty.");
+        return {};
+    }
+    // One statement at a time: anything after it besides blanks and ";" is refused.
+    for (const char *p = tail; p && *p; ++p) {
+        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') {
+            *error = QStringLiteral("Only one statement can be run at a time.");
+            return {};
+        }
+    }
+    const int count = sqlite3_bind_parameter_count(stmt.get());
+    for (int i = 1; i <= count; ++i) {
+        const char *name = sqlite3_bind_parameter_name(stmt.get(), i);
+        if (!name) {
+            *error = QStringLiteral("The statement has a parameter without a name.");
+            return {};
+        }
+        const QString key = QString::fromUtf8(name + 1).toLower();
+        const auto it = bindings.find(key);
+        if (it == bindings.end()) {
+            *error = QStringLiteral("No value was given for the parameter %1.").arg(QString::fromUtf8(name));
+            return {};
+        }
+        if (bindValue(stmt.get(), i, *it) != SQLITE_OK) {
+            *error = errorText(handle);
+            return {};
+        }
+    }
+    return stmt;
+}
+
+// What a statement's text becomes before it is prepared: SQLite's dialect and, for a select of
+// one table's rows, the table and the form that also reads each row's rowid.
+struct StatementForm {
+    QByteArray sql;        // in UTF-8, as prepared
+    QString table;
+    QByteArray withRowid;  // prepared instead of sql when rows are wanted of an editable select
+};
+
+StatementForm formOf(const QString &text)
+{
+    StatementForm form;
+    const QString sql = translateJet(text);
+    form.sql = sql.toUtf8();
+    const auto m = editableSelect().match(sql);
+    if (m.hasMatch() && !m.captured(u"rest").contains(notOneTable())) {
+        form.table = unquoted(m.captured(u"table"));
+        form.withRowid = (QLatin1StringView("select rowid, ") + m.captured(u"cols") + QLatin1StringView(" from ") +
+                          m.captured(u"table") + m.captured(u"rest"))
+                             .toUtf8();
+    }
+    return form;
+}
+
+// The program runs the same few hundred statement texts over and over: their forms are kept.
+StatementForm cachedFormOf(const QString &text)
+{
+    static std::mutex mutex;
+    static QHash<QString, StatementForm> cache;
+    {
+        std::lock_guard lock(mutex);
+        const auto it = cache.constFind(text);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    StatementForm form = formOf(text);
+    std::lock_guard lock(mutex);
+    if (cache.size() >= 512)
+        cache.clear();
+    cache.insert(text, form);
+    return form;
+}
+
+// The fields of a statement's rows, looked up by name as spelled and in lower case (so that
+// the usual lookup, the name as the statement spells it, needs no case folding); a repeated
+// name counts as its first column. Kept per statement text, and checked against the
+// statement's own column names each time (a changed table gives changed names).
+struct FieldSet {
+    QList<QByteArray> utf8;
+    QStringList names;
+    QHash<QString, int> index;
+};
+
+FieldSet fieldsOf(sqlite3_stmt *stmt, int first)
+{
+    static std::mutex mutex;
+    static QHash<QByteArray, FieldSet> cache;
+    const QByteArray key(sqlite3_sql(stmt));
+    const int columns = sqlite3_column_count(stmt);
+    {
+        std::lock_guard lock(mutex);
+        const auto it = cache.constFind(key);
+        if (it != cache.constEnd() && it->utf8.size() == columns - first) {
+            bool same = true;
+            for (int c = first; c < columns && same; ++c)
+                same = it->utf8[c - first] == sqlite3_column_name(stmt, c);
+            if (same)
+                return *it;
+        }
+    }
+    FieldSet set;
+    for (int c = first; c < columns; ++c) {
+        const QByteArray utf8(sqlite3_column_name(stmt, c));
+        const QString name = QString::fromUtf8(utf8);
+        const int at = int(set.names.size());
+        if (!set.index.contains(name.toLower()))
+            set.index.insert(name.toLower(), at);
+        if (!set.index.contains(name))
+            set.index.insert(name, at);
+        set.utf8 << utf8;
+        set.names << name;
+    }
+    std::lock_guard lock(mutex);
+    if (cache.size() >= 512)
+        cache.clear();
+    cache.insert(key, set);
+    return set;
+}
+
+}  // namespace
+
+QString singleTableOf(const QString &select)
+{
+    return cachedFormOf(select).table;
+}
+
+Query::Query(Connection &connection, const QString &sql) : connection_(&connection), sql_(sql) {}
+
+Query::~Query() = default;
+
+bool Query::fail(const QString &error)
+{
+    error_ = error;
+    return false;
+}
+
+void Query::setSQL(const QString &sql)
+{
+    Close();
+    sql_ = sql;
+    bindings_.clear();
+}
+
+void Query::bind(const QString &name, const QVariant &value)
+{
+    QString key = name.toLower();
+    if (key.startsWith(QLatin1Char(':')))
+        key.remove(0, 1);
+    bindings_.insert(key, value);
+}
+
+void Query::clearBindings()
+{
+    bindings_.clear();
+}
+
+void Query::clearSnapshot()
+{
+    fields_.clear();
+    fieldIndex_.clear();
+    rows_.clear();
+    rowids_.clear();
+    table_.clear();
+    buffer_.clear();
+    changed_.clear();
+    current_ = -1;
+    eof_ = bof_ = true;
+}
+
+bool Query::Open()
+{
+    if (observer_)
+        observer_->queryAboutToReset();
+    clearSnapshot();
+    state_ = DataSetState::Inactive;
+    const bool ok = run(true);
+    if (ok) {
+        state_ = DataSetState::Browse;
+        if (!rows_.isEmpty()) {
+            current_ = 0;
+            eof_ = false;
+        }
+    } else {
+        clearSnapshot();
+    }
+    if (observer_) {
+        observer_->queryReset();
+        observer_->queryCurrentChanged(current_);
+    }
+    return ok;
+}
+
+bool Query::ExecSQL()
+{
+    return run(false);
+}
+
+bool Query::run(bool wantRows)
+{
+    error_.clear();
+    rowsAffected_ = 0;
+    Lease lease(*connection_);
+    if (!lease.handle())
+        return fail(lease.error());
+    const StatementForm form = cachedFormOf(sql_);
+    const QString table = wantRows ? form.table : QString();
+    Statement stmt = prepare(lease.handle(), table.isEmpty() ? form.sql : form.withRowid, bindings_, &error_);
+    if (!stmt)
+        return false;
+    int rc;
+    if (!wantRows) {
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            return fail(errorText(lease.handle()));
+        rowsAffected_ = sqlite3_changes(lease.handle());
+        lastInsertId_ = sqlite3_last_insert_rowid(lease.handle());
+        return true;
+    }
+    const int columns = sqlite3_column_count(stmt.get());
+    if (columns == 0)
+        return fail(QStringLiteral("The statement returns no rows."));
+    const int first = table.isEmpty() ? 0 : 1;
+    const FieldSet fieldSet = fieldsOf(stmt.get(), first);
+    fields_ = fieldSet.names;
+    fieldIndex_ = fieldSet.index;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        QVector<QVariant> row(columns - first);
+        for (int c = first; c < columns; ++c)
+            row[c - first] = columnValue(stmt.get(), c);
+        rows_.append(std::move(row));
+        if (first)
+            rowids_.append(sqlite3_column_int64(stmt.get(), 0));
+    }
+    if (rc != SQLITE_DONE)
+        return fail(errorText(lease.handle()));
+    table_ = table;
+    return true;
+}
+
+bool Query::Requery()
+{
+    if (!Active())
+        return Open();
+    const int row = current_;
+    const qint64 rowid = row >= 0 && row < rowids_.size() ? rowids_[row] : 0;
+    if (!Open())
+        return false;
+    int found = rowids_.indexOf(rowid);
+    if (rowid == 0 || found < 0)
+        found = std::min(row, RecordCount() - 1);
+    if (found >= 0)
+        setCurrent(found);
+    return true;
+}
+
+void Query::Close()
+{
+    if (state_ == DataSetState::Inactive)
+        return;
+    if (observer_)
+        observer_->queryAboutToReset();
+    clearSnapshot();
+    state_ = DataSetState::Inactive;
+    if (observer_) {
+        observer_->queryReset();
+        observer_->queryCurrentChanged(-1);
+    }
+}
+
+void Query::setCurrent(int row)
+{
+    current_ = row;
+    eof_ = bof_ = false;
+    if (observer_)
+        observer_->queryCurrentChanged(row);
+}
+
+bool Query::postIfEditing()
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return Post();
+    return true;
+}
+
+bool Query::moveTo(int row, bool *edge)
+{
+    if (!postIfEditing())
+        return false;
+    if (row < 0 || row >= rows_.size()) {
+        *edge = true;  // moving past the first or last row only sets Bof or Eof
+        if (rows_.isEmpty())
+            eof_ = bof_ = true;
+        return false;
+    }
+    setCurrent(row);
+    return true;
+}
+
+bool Query::First()
+{
+    if (!moveTo(0, &bof_))
+        return false;
+    bof_ = true;
+    return true;
+}
+
+bool Query::Next()
+{
+    return moveTo(current_ + 1, &eof_);
+}
+
+bool Query::Prior()
+{
+    return moveTo(current_ - 1, &bof_);
+}
+
+bool Query::Last()
+{
+    if (!moveTo(int(rows_.size()) - 1, &eof_))
+        return false;
+    eof_ = true;  // as after a Next past the last row
+    return true;
+}
+
+bool Query::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rows_.size())
+        return fail(QStringLiteral("There is no row %1.").arg(row));
+    if (row == current_)
+        return true;
+    if (!postIfEditing())
+        return false;
+    setCurrent(row);
+    return true;
+}
+
+int Query::fieldIndex(const QString &field) const
+{
+    const auto exact = fieldIndex_.constFind(field);
+    if (exact != fieldIndex_.constEnd())
+        return *exact;
+    return fieldIndex_.value(field.toLower(), -1);
+}
+
+const QVariant &Query::cell(const QString &field) const
+{
+    static const QVariant null;
+    const int column = fieldIndex(field);
+    if (column < 0 || current_ < 0)
+        return null;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return column < buffer_.size() ? buffer_[column] : null;
+    return rows_[current_][column];
+}
+
+QVariant Query::value(const QString &field) const
+{
+    return cell(field);
+}
+
+QVariant Query::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= fields_.size())
+        return {};
+    if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
+        return buffer_.value(column);
+    return rows_[row][column];
+}
+
+bool Query::isNull(const QString &field) const
+{
+    return !cell(field).isValid();
+}
+
+QString Query::displayText(const QVariant &value)
+{
+    if (!value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::Double) {
+        const double v = value.toDouble();
+        if (std::isfinite(v) && v == std::trunc(v) && std::abs(v) < 1e15)
+            return QString::number(qint64(v));
+        return QString::number(v, 'g', 15);
+    }
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    return value.toString();
+}
+
+QString Query::asText(const QString &field) const
+{
+    return displayText(cell(field));
+}
+
+qint64 Query::asInt(const QString &field) const
+{
+    const QVariant &v = cell(field);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return qRound64(v.toDouble());
+    case QMetaType::QString: {
+        const QString text = v.toString().trimmed();
+        bool ok = false;
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+        const double number = text.toDouble(&ok);
+        return ok ? qRound64(number) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+double Query::asFloat(const QString &field) const
+{
+    const QVariant &v = cell(field);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double number = v.toString().trimmed().toDouble(&ok);
+        return ok ? number : 0.0;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+bool Query::asBool(const QString &field) const
+{
+    const QVariant &v = cell(field);
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString().trimmed();
+        return text.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0 ||
+               text.compare(QLatin1StringView("yes"), Qt::CaseInsensitive) == 0 || text.toDouble() != 0.0;
+    }
+    return asFloat(field) != 0.0;
+}
+
+bool Query::Append()
+{
+    if (!Active())
+        return fail(QStringLiteral("The query is not open."));
+    if (!canModify())
+        return fail(QStringLiteral("The rows of this query cannot be changed."));
+    if (!postIfEditing())
+        return false;
+    const int row = int(rows_.size());
+    if (observer_)
+        observer_->queryAboutToInsert(row);
+    rows_.append(QVector<QVariant>(fields_.size()));
+    rowids_.append(0);
+    buffer_ = QVector<QVariant>(fields_.size());
+    changed_ = QVector<bool>(fields_.size(), false);
+    state_ = DataSetState::Insert;
+    if (observer_)
+        observer_->queryInserted();
+    setCurrent(row);
+    return true;
+}
+
+bool Query::Edit()
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return true;
+    if (!Active())
+        return fail(QStringLiteral("The query is not open."));
+    if (!canModify())
+        return fail(QStringLiteral("The rows of this query cannot be changed."));
+    if (current_ < 0)
+        return fail(QStringLiteral("There is no current row to edit."));
+    buffer_ = rows_[current_];
+    changed_ = QVector<bool>(fields_.size(), false);
+    state_ = DataSetState::Edit;
+    return true;
+}
+
+bool Query::setValue(const QString &field, const QVariant &value)
+{
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        return fail(QStringLiteral("The query is not being edited."));
+    const int column = fieldIndex(field);
+    if (column < 0)
+        return fail(QStringLiteral("The query has no field %1.").arg(field));
+    buffer_[column] = storedValue(value);
+    changed_[column] = true;
+    if (observer_)
+        observer_->queryRowChanged(current_);
+    return true;
+}
+
+bool Query::readRow(qint64 rowid, QVector<QVariant> *values)
+{
+    QStringList columns;
+    for (const QString &f : std::as_const(fields_))
+        columns << quoted(f);
+    Query read(*connection_, QStringLiteral("select %1 from %2 where rowid=:rowid").arg(columns.join(u','), quoted(table_)));
+    read.bind(QStringLiteral("rowid"), rowid);
+    if (!read.Open())
+        return fail(read.lastError());
+    if (read.IsEmpty())
+        return fail(QStringLiteral("The row is no longer in %1.").arg(table_));
+    *values = read.rows_.first();
+    return true;
+}
+
+bool Query::Post()
+{
+    if (state_ == DataSetState::Browse)
+        return true;
+    if (state_ == DataSetState::Inactive)
+        return fail(QStringLiteral("The query is not open."));
+    error_.clear();
+    QStringList names;
+    QList<QVariant> values;
+    for (int c = 0; c < fields_.size(); ++c) {
+        if (changed_[c]) {
+            names << quoted(fields_[c]);
+            values << buffer_[c];
+        }
+    }
+    if (state_ == DataSetState::Edit && names.isEmpty()) {
+        state_ = DataSetState::Browse;
+        return true;
+    }
+    QString sql;
+    if (state_ == DataSetState::Insert) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks << QStringLiteral(":v%1").arg(i);
+        sql = names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(quoted(table_))
+                              : QStringLiteral("insert into %1 (%2) values (%3)")
+                                    .arg(quoted(table_), names.join(u','), marks.join(u','));
+    } else {
+        QStringList sets;
+        for (int i = 0; i < names.size(); ++i)
+            sets << QStringLiteral("%1=:v%2").arg(names[i]).arg(i);
+        sql = QStringLiteral("update %1 set %2 where rowid=:rowid").arg(quoted(table_), sets.join(u','));
+    }
+    Query write(*connection_, sql);
+    for (int i = 0; i < values.size(); ++i)
+        write.bind(QStringLiteral("v%1").arg(i), values[i]);
+    write.bind(QStringLiteral("rowid"), rowids_[current_]);
+    if (!write.ExecSQL())
+        return fail(write.lastError());
+    qint64 rowid = rowids_[current_];
+    if (state_ == DataSetState::Insert)
+        rowid = write.lastInsertId();
+    else if (write.rowsAffected() == 0)
+        return fail(QStringLiteral("The row is no longer in %1.").arg(table_));
+    // Read the row back: the new id, the column defaults and the values as stored.
+    QVector<QVariant> stored;
+    if (!readRow(rowid, &stored))
+        stored = buffer_;
+    rows_[current_] = stored;
+    rowids_[current_] = rowid;
+    state_ = DataSetState::Browse;
+    buffer_.clear();
+    changed_.clear();
+    if (observer_)
+        observer_->queryRowChanged(current_);
+    return true;
+}
+
+void Query::Cancel()
+{
+    const DataSetState was = state_;
+    if (was != DataSetState::Edit && was != DataSetState::Insert)
+        return;
+    state_ = DataSetState::Browse;
+    buffer_.clear();
+    changed_.clear();
+    if (was == DataSetState::Edit) {
+        if (observer_)
+            observer_->queryRowChanged(current_);
+        return;
+    }
+    const int row = current_;  // the new row goes again
+    removeSnapshotRow(row);
+    settleAt(row);
+}
+
+void Query::removeSnapshotRow(int row)
+{
+    if (observer_)
+        observer_->queryAboutToRemove(row);
+    rows_.remove(row);
+    rowids_.remove(row);
+    if (observer_)
+        observer_->queryRemoved();
+}
+
+void Query::settleAt(int row)
+{
+    if (rows_.isEmpty()) {
+        current_ = -1;
+        eof_ = bof_ = true;
+        if (observer_)
+            observer_->queryCurrentChanged(-1);
+    } else {
+        setCurrent(std::min(row, int(rows_.size()) - 1));
+    }
+}
+
+bool Query::Delete()
+{
+    if (state_ == DataSetState::Insert) {
+        Cancel();
+        return true;
+    }
+    if (!Active())
+        return fail(QStringLiteral("The query is not open."));
+    if (current_ < 0)
+        return fail(QStringLiteral("There is no current row to delete."));
+    if (state_ == DataSetState::Edit)
+        Cancel();
+    return deleteRows({current_});
+}
+
+bool Query::deleteRows(QList<int> rows)
+{
+    if (!Active())
+        return fail(QStringLiteral("The query is not open."));
+    if (!canModify())
+        return fail(QStringLiteral("The rows of this query cannot be changed."));
+    if (state_ != DataSetState::Browse)
+        Cancel();
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.removeIf([this](int row) { return row < 0 || row >= rows_.size(); });
+    if (rows.isEmpty())
+        return true;
+    {
+        Transaction transaction(*connection_);
+        if (!transaction.ok())
+            return fail(transaction.error());
+        Query remove(*connection_, QStringLiteral("delete from %1 where rowid=:rowid").arg(quoted(table_)));
+        for (int row : std::as_const(rows)) {
+            remove.bind(QStringLiteral("rowid"), rowids_[row]);
+            if (!remove.ExecSQL())
+                return fail(remove.lastError());
+        }
+        if (!transaction.commit())
+            return fail(transaction.error());
+    }
+    const int current = current_;
+    int removedBefore = 0;
+    for (int row : std::as_const(rows)) {
+        removeSnapshotRow(row);
+        if (row < current)
+            ++removedBefore;
+    }
+    // The row that followed the current one becomes current, as after a single delete.
+    settleAt(current - removedBefore);
+    return true;
+}
+
+}  // namespace db

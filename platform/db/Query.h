@@ -1,0 +1,185 @@
+#pragma once
+// A statement on a Connection and, for a select, a static snapshot of its rows.
+//
+// The SQL is the program's Jet dialect (see JetDialect.h); values typed by a user or received
+// from a peer go in as bound parameters, never as text pasted into the statement:
+//
+//     db::Query q(DataM->ADOConnection1);
+//     q.setSQL(QStringLiteral("select * from T_user where NAME=:name"));
+//     q.bind(QStringLiteral("name"), name);
+//     if (!q.Open())
+//         return report(q.lastError());
+//     for (q.First(); !q.Eof(); q.Next())
+//         use(q.asText("IP"), q.asInt("ID"));
+//
+//     q.setSQL(QStringLiteral("delete from netdoc"));
+//     q.ExecSQL();
+//
+// Open runs the select and keeps every row in memory (a static cursor: later changes by others
+// are seen after Requery or the next Open; Open on an open query runs it again). ExecSQL runs one
+// statement without rows; a text holding a second statement is refused.
+// Each call runs on the calling thread's own SQLite handle, so a Query may be made and used on
+// any thread; one Query object is used by one thread at a time.
+//
+// Editing (the current row of a select of plain columns from one table, such as
+// "select * from T_leave where ..."):
+//
+//     q.Append();                     // state Insert: a new empty row at the end
+//     q.setValue("name", name);
+//     if (!q.Post()) ...;             // insert; the row gets its id and the column defaults
+//     q.Edit(); q.setValue("state", text); q.Post();   // update of the current row
+//     q.Cancel();                     // drops a pending edit or the new row
+//     q.Delete();                     // deletes the current row
+//
+// Moving to another row while editing posts first; Close and a new Open drop the pending row.
+// Field names match without regard to case. Methods named as the dataset operations of the
+// program's design (Open, First, Next, Eof, Post, ...) keep those names; the rest are camelCase.
+//
+// Errors: every operation that can fail returns false and leaves the reason in lastError();
+// nothing throws.
+
+#include "platform/db/Connection.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace db {
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// The table of a select of plain columns from one table with at most a where, order by and
+// limit ("select * from T_leave where ..."), whose rows can be edited; empty for any other.
+QString singleTableOf(const QString &select);
+
+// Told of every change of a query's rows and current row, for a table model over it. The
+// begin/end pairs bracket the change itself.
+class QueryObserver {
+public:
+    virtual ~QueryObserver() = default;
+    virtual void queryAboutToReset() = 0;  // opened, closed, requeried
+    virtual void queryReset() = 0;
+    virtual void queryAboutToInsert(int row) = 0;
+    virtual void queryInserted() = 0;
+    virtual void queryAboutToRemove(int row) = 0;
+    virtual void queryRemoved() = 0;
+    virtual void queryRowChanged(int row) = 0;
+    virtual void queryCurrentChanged(int row) = 0;
+};
+
+class Query {
+public:
+    explicit Query(Connection &connection, const QString &sql = {});
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    Connection &connection() const { return *connection_; }
+
+    // Replacing the statement closes the query and forgets the bound values.
+    void setSQL(const QString &sql);
+    const QString &SQL() const { return sql_; }
+    // A value for the parameter :name of the statement (name given with or without ':').
+    // QDate, QTime and QDateTime values are stored as the locale's texts; bool as 1 or 0.
+    void bind(const QString &name, const QVariant &value);
+    void clearBindings();
+
+    bool Open();
+    bool ExecSQL();
+    // Opens the same statement again and stays on the same row when it is still there.
+    bool Requery();
+    void Close();
+    bool Active() const { return state_ != DataSetState::Inactive; }
+    DataSetState State() const { return state_; }
+
+    // After ExecSQL: rows changed by the statement, and the rowid of the last row inserted.
+    int rowsAffected() const { return rowsAffected_; }
+    qint64 lastInsertId() const { return lastInsertId_; }
+
+    // Rows of the snapshot and the current row (0-based; -1 when there is none).
+    int RecordCount() const { return int(rows_.size()); }
+    bool IsEmpty() const { return rows_.isEmpty(); }
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool First();
+    bool Next();
+    bool Prior();
+    bool Last();
+    int currentRow() const { return current_; }
+    bool setCurrentRow(int row);
+
+    QStringList fieldNames() const { return fields_; }
+    int fieldCount() const { return int(fields_.size()); }
+    int fieldIndex(const QString &field) const;  // -1 when there is no such field
+    bool hasField(const QString &field) const { return fieldIndex(field) >= 0; }
+
+    // Fields of the current row (while editing: the values being edited). A missing field or
+    // no current row reads as NULL.
+    QVariant value(const QString &field) const;
+    bool isNull(const QString &field) const;
+    QString asText(const QString &field) const;   // NULL gives ""
+    qint64 asInt(const QString &field) const;     // NULL or a text that is no number gives 0
+    double asFloat(const QString &field) const;
+    bool asBool(const QString &field) const;
+    // Any row, by column index (for table models).
+    QVariant valueAt(int row, int column) const;
+
+    // Editing.
+    bool canModify() const { return !table_.isEmpty(); }
+    QString tableName() const { return table_; }
+    bool Append();
+    bool Edit();
+    bool setValue(const QString &field, const QVariant &value);
+    bool Post();
+    void Cancel();
+    bool Delete();
+    // Deletes the given rows of the snapshot (a grid's selection) in one transaction.
+    bool deleteRows(QList<int> rows);
+
+    const QString &lastError() const { return error_; }
+
+    void setObserver(QueryObserver *observer) { observer_ = observer; }
+
+    // The text of a value as the program shows it: numbers without a trailing ".0", NULL as "".
+    static QString displayText(const QVariant &value);
+
+private:
+    const QVariant &cell(const QString &field) const;
+    bool fail(const QString &error);
+    bool run(bool wantRows);
+    bool postIfEditing();
+    bool readRow(qint64 rowid, QVector<QVariant> *values);
+    void setCurrent(int row);
+    bool moveTo(int row, bool *edge);
+    void removeSnapshotRow(int row);
+    // After rows were removed: the given row, or the last one, becomes current.
+    void settleAt(int row);
+    void clearSnapshot();
+
+    Connection *connection_;
+    QString sql_;
+    QHash<QString, QVariant> bindings_;  // by lower-case name without ':'
+
+    DataSetState state_ = DataSetState::Inactive;
+    QStringList fields_;
+    QHash<QString, int> fieldIndex_;  // name as spelled and in lower case -> column
+    QVector<QVector<QVariant>> rows_;
+    QVector<qint64> rowids_;           // for an editable query: each row's rowid
+    QString table_;                    // the one table of an editable query
+    int current_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+
+    QVector<QVariant> buffer_;  // the row being edited or inserted
+    QVector<bool> changed_;
+
+    int rowsAffected_ = 0;
+    qint64 lastInsertId_ = 0;
+    QString error_;
+    QueryObserver *observer_ = nullptr;
+};
+
+}  // namespace db

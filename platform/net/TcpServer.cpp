@@ -1,0 +1,185 @@
+#include "platform/net/TcpServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <set>
+#include <sys/socket.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace net {
+
+// Shared by the server object and every connection thread, so that a thread that outlives a
+// timed-out stop() still finds what it uses.
+struct TcpServer::State {
+    Handler handler;
+    Settings settings;
+    std::mutex mutex;
+    std::condition_variable allEnded;
+    std::set<TcpConnection *> connections;
+    int peak = 0;
+    int refused = 0;
+};
+
+void TcpServer::serve(const std::shared_ptr<State> &state, TcpConnection *raw)
+{
+    std::unique_ptr<TcpConnection> connection(raw);
+    try {
+        state->handler(*connection);
+    } catch (...) {
+        // An error the handler did not catch ends this connection only.
+    }
+    connection->close();
+    std::lock_guard lock(state->mutex);
+    state->connections.erase(connection.get());
+    connection.reset();
+    if (state->connections.empty())
+        state->allEnded.notify_all();
+}
+
+TcpServer::TcpServer(Handler handler) : TcpServer(std::move(handler), Settings{}) {}
+
+TcpServer::TcpServer(Handler handler, Settings settings) : handler_(std::move(handler)), settings_(settings) {}
+
+TcpServer::~TcpServer()
+{
+    stop();
+}
+
+bool TcpServer::start(quint16 port, QString *error)
+{
+    auto fail = [&](const char *what) {
+        if (error)
+            *error = QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        if (listenFd_ >= 0)
+            ::close(listenFd_);
+        listenFd_ = -1;
+        return false;
+    };
+    if (isActive())
+        return true;
+    ignoreSigpipe();
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0)
+        return fail("socket");
+    // A restart must not wait for the connections of the previous run to leave TIME_WAIT.
+    const int on = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    addr.sin_port = htons(port);
+    if (::bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        return fail("bind");
+    if (::listen(listenFd_, settings_.backlog) != 0)
+        return fail("listen");
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    if (::pipe2(wakeFds_, O_CLOEXEC) != 0)
+        return fail("pipe");
+
+    state_ = std::make_shared<State>();
+    state_->handler = handler_;
+    state_->settings = settings_;
+    try {
+        acceptThread_ = std::thread(&TcpServer::acceptLoop, this, state_);
+    } catch (const std::system_error &) {
+        ::close(wakeFds_[0]);
+        ::close(wakeFds_[1]);
+        wakeFds_[0] = wakeFds_[1] = -1;
+        return fail("thread");
+    }
+    return true;
+}
+
+void TcpServer::acceptLoop(std::shared_ptr<State> state)
+{
+    const int listenFd = listenFd_;
+    const int wakeFd = wakeFds_[0];
+    for (;;) {
+        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int rc = ::poll(fds, 2, -1);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0 || fds[1].revents != 0)
+            return;
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            // Out of descriptors or a connection that vanished: do not spin on it.
+            if (errno != EINTR && errno != ECONNABORTED)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        const Settings &limits = state->settings;
+        auto connection = std::make_unique<TcpConnection>(fd, limits.idleLimitMs, limits.maxLineLength);
+        std::lock_guard lock(state->mutex);
+        if (int(state->connections.size()) >= state->settings.maxConnections) {
+            ++state->refused;
+            continue;   // closed at once by the connection's destructor
+        }
+        TcpConnection *raw = connection.release();
+        state->connections.insert(raw);
+        state->peak = std::max(state->peak, int(state->connections.size()));
+        try {
+            std::thread(&TcpServer::serve, state, raw).detach();
+        } catch (const std::system_error &) {
+            state->connections.erase(raw);
+            delete raw;
+        }
+    }
+}
+
+bool TcpServer::stop(int waitMs)
+{
+    if (!isActive())
+        return true;
+    const char wake = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFds_[1], &wake, 1);
+    if (acceptThread_.joinable())
+        acceptThread_.join();
+    ::close(listenFd_);
+    ::close(wakeFds_[0]);
+    ::close(wakeFds_[1]);
+    listenFd_ = -1;
+    wakeFds_[0] = wakeFds_[1] = -1;
+
+    std::unique_lock lock(state_->mutex);
+    for (TcpConnection *connection : state_->connections)
+        connection->abort();
+    return state_->allEnded.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                     [this] { return state_->connections.empty(); });
+}
+
+int TcpServer::connectionCount() const
+{
+    if (!state_)
+        return 0;
+    std::lock_guard lock(state_->mutex);
+    return int(state_->connections.size());
+}
+
+int TcpServer::peakConnectionCount() const
+{
+    if (!state_)
+        return 0;
+    std::lock_guard lock(state_->mutex);
+    return state_->peak;
+}
+
+int TcpServer::refusedCount() const
+{
+    if (!state_)
+        return 0;
+    std::lock_guard lock(state_->mutex);
+    return state_->refused;
+}
+
+}  // namespace net

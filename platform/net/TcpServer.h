@@ -1,0 +1,65 @@
+#pragma once
+// A blocking TCP server on every IPv4 address of the machine. Each accepted connection is served
+// by a thread of its own that runs the handler and then closes the connection. At most
+// `maxConnections` are served at once; a connection beyond that is closed as soon as it is
+// accepted. stop() closes the listening socket and every open connection and waits, for a bounded
+// time, until every connection thread has ended.
+
+#include "platform/net/TcpConnection.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace net {
+
+class TcpServer {
+public:
+    struct Settings {
+        int backlog = 30;
+        int maxConnections = 64;
+        int idleLimitMs = DefaultIdleLimitMs;
+        qsizetype maxLineLength = DefaultMaxLineLength;
+    };
+    // Serves one connection for as long as it wants; the connection is closed when it returns.
+    using Handler = std::function<void(TcpConnection &)>;
+
+    explicit TcpServer(Handler handler);
+    TcpServer(Handler handler, Settings settings);
+    ~TcpServer();
+    TcpServer(const TcpServer &) = delete;
+    TcpServer &operator=(const TcpServer &) = delete;
+
+    // Listens on `port` (0: a free port chosen by the system). False with `error` set when the
+    // port cannot be had; the server then stays inactive.
+    bool start(quint16 port, QString *error = nullptr);
+    // True when every connection thread ended within `waitMs`.
+    bool stop(int waitMs = 10000);
+
+    bool isActive() const { return listenFd_ >= 0; }
+    // The port listened on (the chosen one after start(0)).
+    quint16 port() const { return port_; }
+
+    // Connections being served now, and the most that were served at once since start().
+    int connectionCount() const;
+    int peakConnectionCount() const;
+    // Connections closed at once because the limit was reached, since start().
+    int refusedCount() const;
+
+private:
+    struct State;
+    void acceptLoop(std::shared_ptr<State> state);
+    static void serve(const std::shared_ptr<State> &state, TcpConnection *connection);
+
+    Handler handler_;
+    Settings settings_;
+    std::shared_ptr<State> state_;
+    std::thread acceptThread_;
+    int listenFd_ = -1;
+    int wakeFds_[2] = {-1, -1};
+    quint16 port_ = 0;
+};
+
+}  // namespace net

@@ -1,0 +1,149 @@
+// Several threads on the one connection: each has its own handle and transactions, nothing is
+// lost, and every thread sees the others' committed rows.
+
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace {
+
+qint64 countOf(db::Connection &connection, const QString &sql, const QVariant &name = {})
+{
+    db::Query q(connection, sql);
+    if (name.isValid())
+        q.bind(QStringLiteral("name"), name);
+    if (!q.Open() || q.IsEmpty())
+        return -1;
+    return q.asInt(q.fieldNames().first());
+}
+
+}  // namespace
+
+TEST(Concurrency, EightThreadsInsertingAndReadingLoseNothing)
+{
+    TestDatabase t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    constexpr int threads = 8;
+    constexpr int rowsEach = 60;
+    std::barrier allWritten(threads);
+    std::atomic<int> failures{0};
+    std::vector<QString> errors(threads);
+    std::vector<qint64> seenAtEnd(threads, 0);
+
+    std::vector<std::thread> workers;
+    for (int w = 0; w < threads; ++w) {
+        workers.emplace_back([&, w] {
+            const QString name = QStringLiteral("worker%1").arg(w);
+            for (int i = 0; i < rowsEach; ++i) {
+                // An upsert as the receivers do it: look the row up, then insert or update, in
+                // one transaction so that no other writer comes between.
+                {
+                    db::Transaction transaction(t.connection);
+                    db::Query find(t.connection, QStringLiteral("select id from T_leave where name=:name and MsgID=:msg"));
+                    find.bind(QStringLiteral("name"), name);
+                    find.bind(QStringLiteral("msg"), QString::number(i));
+                    db::Query write(t.connection);
+                    bool ok = transaction.ok() && find.Open();
+                    if (ok && find.IsEmpty()) {
+                        write.setSQL(QStringLiteral("insert into T_leave (name, MsgID, sendstate) values (:name, :msg, '新')"));
+                        write.bind(QStringLiteral("name"), name);
+                        write.bind(QStringLiteral("msg"), QString::number(i));
+                        ok = write.ExecSQL();
+                    }
+                    ok = ok && transaction.commit();
+                    if (!ok) {
+                        errors[w] = transaction.error() + find.lastError() + write.lastError();
+                        ++failures;
+                        return;
+                    }
+                }
+                // Its own rows are there at once, whatever the others are doing.
+                if (countOf(t.connection, QStringLiteral("select count(*) from T_leave where name=:name"), name) != i + 1) {
+                    errors[w] = QStringLiteral("own row %1 missing").arg(i);
+                    ++failures;
+                    return;
+                }
+            }
+            allWritten.arrive_and_wait();
+            // Every other thread has committed: all their rows are visible here.
+            seenAtEnd[w] = countOf(t.connection, QStringLiteral("select count(*) from T_leave"));
+        });
+    }
+    for (auto &w : workers)
+        w.join();
+    for (int w = 0; w < threads; ++w)
+        EXPECT_TRUE(errors[w].isEmpty()) << "worker " << w << ": " << errors[w].toStdString();
+    ASSERT_EQ(failures.load(), 0);
+    for (int w = 0; w < threads; ++w)
+        EXPECT_EQ(seenAtEnd[w], threads * rowsEach) << "worker " << w;
+    EXPECT_EQ(countOf(t.connection, QStringLiteral("select count(distinct id) from T_leave")), threads * rowsEach);
+    // A thread's handle ends with the thread: only this thread's is left.
+    EXPECT_EQ(t.connection.handleCount(), 1);
+}
+
+TEST(Concurrency, ThreadsNeverShareATransaction)
+{
+    TestDatabase t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    std::promise<void> inserted, looked;
+    std::promise<bool> committed;
+    std::thread worker([&] {
+        db::Transaction transaction(t.connection);
+        db::Query q(t.connection, QStringLiteral("insert into T_user (NAME) values ('pending')"));
+        q.ExecSQL();
+        inserted.set_value();
+        looked.get_future().wait();
+        committed.set_value(transaction.commit());
+    });
+    inserted.get_future().wait();
+    // The GUI thread's statements are not part of the worker's open transaction: the row is not
+    // visible yet, and reading does not wait for the writer.
+    EXPECT_EQ(countOf(t.connection, QStringLiteral("select count(*) from T_user")), 0);
+    looked.set_value();
+    EXPECT_TRUE(committed.get_future().get());
+    worker.join();
+    EXPECT_EQ(countOf(t.connection, QStringLiteral("select count(*) from T_user")), 1);
+
+    // A transaction that is not committed leaves nothing.
+    std::thread([&] {
+        db::Transaction transaction(t.connection);
+        db::Query(t.connection, QStringLiteral("insert into T_user (NAME) values ('rolled back')")).ExecSQL();
+    }).join();
+    EXPECT_EQ(countOf(t.connection, QStringLiteral("select count(*) from T_user")), 1);
+}
+
+TEST(Concurrency, CloseAndReopenGiveEveryThreadANewHandle)
+{
+    TestDatabase t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    ASSERT_TRUE(t.exec(QStringLiteral("insert into links (NAME) values ('a')")));
+    std::promise<void> ready, go;
+    std::promise<qint64> after;
+    std::thread worker([&] {
+        countOf(t.connection, QStringLiteral("select count(*) from links"));  // opens its handle
+        ready.set_value();
+        go.get_future().wait();
+        after.set_value(countOf(t.connection, QStringLiteral("select count(*) from links")));
+    });
+    ready.get_future().wait();
+    EXPECT_EQ(t.connection.handleCount(), 2);
+    {
+        // A thread holding a transaction cannot close the connection under itself.
+        db::Transaction transaction(t.connection);
+        EXPECT_FALSE(t.connection.close());
+    }
+    ASSERT_TRUE(t.connection.close());
+    EXPECT_EQ(t.connection.handleCount(), 0);
+    EXPECT_FALSE(t.exec(QStringLiteral("select 1")));
+    ASSERT_TRUE(t.connection.open(t.path()));
+    ASSERT_TRUE(t.exec(QStringLiteral("insert into links (NAME) values ('b')")));
+    go.set_value();
+    EXPECT_EQ(after.get_future().get(), 2);
+    worker.join();
+}

@@ -1,0 +1,275 @@
+// Queries on a real database file: parameters, snapshots, fields, and editing the current row.
+
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Queries : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(t.ok()) << t.error().toStdString(); }
+    TestDatabase t;
+};
+
+}  // namespace
+
+TEST(Connection, NeverCreatesAMissingFileAndRefusesWhatIsNoDatabase)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("Data/tavdb.db"));
+    db::Connection c;
+    QString error;
+    EXPECT_FALSE(c.open(missing, &error));
+    EXPECT_TRUE(error.contains(missing)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(c.isOpen());
+    db::Query q(c, QStringLiteral("select * from plan"));
+    EXPECT_FALSE(q.Open());
+    EXPECT_FALSE(q.lastError().isEmpty());
+
+    const QString garbage = dir.filePath(QStringLiteral("garbage.db"));
+    QFile f(garbage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_FALSE(c.open(garbage, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot be opened"))) << error.toStdString();
+    EXPECT_FALSE(c.isOpen());
+
+    EXPECT_FALSE(c.open(dir.path(), &error));  // a folder
+}
+
+TEST_F(Queries, ParametersAreValuesNeverStatementText)
+{
+    const QString hostile = QStringLiteral("x'); delete from T_user; --");
+    db::Query insert(t.connection, QStringLiteral("insert into T_user (NAME, IP) values (:name, :ip)"));
+    insert.bind(QStringLiteral("name"), hostile);
+    insert.bind(QStringLiteral(":IP"), QStringLiteral("10.0.0.9"));  // with ':' and in another case
+    insert.bind(QStringLiteral("unused"), 1);                        // a value no parameter takes is ignored
+    ASSERT_TRUE(insert.ExecSQL()) << insert.lastError().toStdString();
+    EXPECT_EQ(insert.rowsAffected(), 1);
+    EXPECT_EQ(t.rows(QStringLiteral("select NAME, IP from T_user")),
+              QStringList{hostile + QStringLiteral("|10.0.0.9")});
+
+    // A parameter without a value is an error, not a NULL.
+    db::Query select(t.connection, QStringLiteral("select * from T_user where NAME=:name and IP=:ip"));
+    select.bind(QStringLiteral("name"), hostile);
+    EXPECT_FALSE(select.Open());
+    EXPECT_TRUE(select.lastError().contains(QStringLiteral(":ip"))) << select.lastError().toStdString();
+    EXPECT_FALSE(select.Active());
+    EXPECT_TRUE(select.Eof());
+    select.bind(QStringLiteral("ip"), QStringLiteral("10.0.0.9"));
+    ASSERT_TRUE(select.Open());
+    EXPECT_EQ(select.RecordCount(), 1);
+
+    // One statement at a time: a second one is refused and nothing runs.
+    db::Query two(t.connection, QStringLiteral("delete from T_user; delete from T_department"));
+    EXPECT_FALSE(two.ExecSQL());
+    EXPECT_EQ(t.rows(QStringLiteral("select count(*) from T_user")), QStringList{QStringLiteral("1")});
+    // A statement without rows cannot be opened, and a bad statement reports SQLite's reason.
+    db::Query noRows(t.connection, QStringLiteral("delete from T_user where 1=2"));
+    EXPECT_FALSE(noRows.Open());
+    db::Query bad(t.connection, QStringLiteral("select * from no_such_table"));
+    EXPECT_FALSE(bad.Open());
+    EXPECT_TRUE(bad.lastError().contains(QStringLiteral("no_such_table"))) << bad.lastError().toStdString();
+}
+
+TEST_F(Queries, OpenTakesAStaticSnapshotAndWalksIt)
+{
+    ASSERT_TRUE(t.exec(QStringLiteral("insert into T_leave (name, days, kind) values ('a', 1, 'Leave'), ('b', 2.5, null), ('c', '3', 'x')")));
+    db::Query q(t.connection, QStringLiteral("select * from T_leave order by id"));
+    ASSERT_TRUE(q.Open()) << q.lastError().toStdString();
+    EXPECT_EQ(q.State(), db::DataSetState::Browse);
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_TRUE(q.Bof());
+    EXPECT_FALSE(q.Eof());
+
+    QStringList walked;
+    for (q.First(); !q.Eof(); q.Next())
+        walked << q.asText(QStringLiteral("NAME"));
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(q.currentRow(), 2);  // Next at the last row sets Eof without moving
+    q.Prior();
+    EXPECT_EQ(q.asText(QStringLiteral("name")), QStringLiteral("b"));
+
+    // Field reads as text, integer and float; numbers are shown without a trailing ".0".
+    EXPECT_EQ(q.asText(QStringLiteral("days")), QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(q.asFloat(QStringLiteral("days")), 2.5);
+    EXPECT_EQ(q.asInt(QStringLiteral("days")), 3);
+    EXPECT_TRUE(q.isNull(QStringLiteral("kind")));
+    EXPECT_EQ(q.asText(QStringLiteral("kind")), QString());
+    EXPECT_EQ(q.asInt(QStringLiteral("no such field")), 0);
+    q.Last();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.value(QStringLiteral("days")).typeId(), QMetaType::LongLong);  // '3' stored as a number
+    EXPECT_EQ(q.asText(QStringLiteral("DAYS")), QStringLiteral("3"));
+
+    // Others' later changes appear after Requery, which keeps the current row.
+    ASSERT_TRUE(t.exec(QStringLiteral("insert into T_leave (name) values ('d')")));
+    EXPECT_EQ(q.RecordCount(), 3);
+    q.setCurrentRow(1);
+    ASSERT_TRUE(q.Requery());
+    EXPECT_EQ(q.RecordCount(), 4);
+    EXPECT_EQ(q.asText(QStringLiteral("name")), QStringLiteral("b"));
+
+    q.Close();
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.RecordCount(), 0);
+
+    db::Query empty(t.connection, QStringLiteral("select * from awake where 1=2"));
+    ASSERT_TRUE(empty.Open());
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_TRUE(empty.Bof());
+    EXPECT_TRUE(empty.hasField(QStringLiteral("CONTENT")));  // the fields are known without rows
+}
+
+TEST_F(Queries, AppendPostFillsIdAndDefaults)
+{
+    db::Query q(t.connection, QStringLiteral("select * from mail where kind='0' order by [date] desc"));
+    ASSERT_TRUE(q.Open());
+    ASSERT_TRUE(q.canModify());
+    EXPECT_EQ(q.tableName(), QStringLiteral("mail"));
+    ASSERT_TRUE(q.Append());
+    EXPECT_EQ(q.State(), db::DataSetState::Insert);
+    ASSERT_TRUE(q.setValue(QStringLiteral("SUBJECT"), QStringLiteral("hello")));
+    ASSERT_TRUE(q.setValue(QStringLiteral("size"), 3));
+    EXPECT_EQ(q.asText(QStringLiteral("subject")), QStringLiteral("hello"));  // the pending value
+    ASSERT_TRUE(q.Post()) << q.lastError().toStdString();
+    EXPECT_EQ(q.State(), db::DataSetState::Browse);
+    // The receive writes neither kind nor ReadFlag: the column defaults give them.
+    EXPECT_EQ(q.asText(QStringLiteral("kind")), QStringLiteral("0"));
+    EXPECT_EQ(q.asText(QStringLiteral("ReadFlag")), QStringLiteral("New"));
+
+    db::Query leave(t.connection, QStringLiteral("select top 20 * from T_leave order by id desc"));
+    ASSERT_TRUE(leave.Open());
+    for (const char *name : {"first", "second"}) {
+        ASSERT_TRUE(leave.Append());
+        leave.setValue(QStringLiteral("name"), QString::fromUtf8(name));
+        leave.setValue(QStringLiteral("date"), QDate(2024, 3, 9));
+        ASSERT_TRUE(leave.Post()) << leave.lastError().toStdString();
+    }
+    EXPECT_EQ(leave.asInt(QStringLiteral("id")), 2);
+    EXPECT_EQ(leave.asText(QStringLiteral("date")), QStringLiteral("2024-03-09"));
+    EXPECT_EQ(t.rows(QStringLiteral("select id, name from T_leave order by id")),
+              (QStringList{QStringLiteral("1|first"), QStringLiteral("2|second")}));
+
+    // Cancel of a new row leaves nothing behind.
+    ASSERT_TRUE(leave.Append());
+    leave.setValue(QStringLiteral("name"), QStringLiteral("dropped"));
+    leave.Cancel();
+    EXPECT_EQ(leave.RecordCount(), 2);
+    EXPECT_EQ(leave.asText(QStringLiteral("name")), QStringLiteral("second"));
+    EXPECT_EQ(t.rows(QStringLiteral("select count(*) from T_leave")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(Queries, EditPostCancelAndDelete)
+{
+    ASSERT_TRUE(t.exec(QStringLiteral("insert into T_doc (title, status) values ('one', '--'), ('two', '--'), ('three', '--')")));
+    db::Query q(t.connection, QStringLiteral("select * from T_doc order by id"));
+    ASSERT_TRUE(q.Open());
+
+    // Values can only be set while editing.
+    EXPECT_FALSE(q.setValue(QStringLiteral("status"), QStringLiteral("Signed")));
+
+    q.setCurrentRow(1);
+    ASSERT_TRUE(q.Edit());
+    EXPECT_EQ(q.State(), db::DataSetState::Edit);
+    q.setValue(QStringLiteral("status"), QStringLiteral("Signed"));
+    q.Cancel();
+    EXPECT_EQ(q.asText(QStringLiteral("status")), QStringLiteral("--"));
+    EXPECT_EQ(t.rows(QStringLiteral("select status from T_doc where title='two'")), QStringList{QStringLiteral("--")});
+
+    ASSERT_TRUE(q.Edit());
+    q.setValue(QStringLiteral("status"), QStringLiteral("Signed"));
+    q.setValue(QStringLiteral("desc"), QStringLiteral("it's \"quoted\""));  // a reserved word as a column name
+    ASSERT_TRUE(q.Post()) << q.lastError().toStdString();
+    EXPECT_EQ(t.rows(QStringLiteral("select title, status, [desc] from T_doc order by id")),
+              (QStringList{QStringLiteral("one|--|"), QStringLiteral("two|Signed|it's \"quoted\""),
+                           QStringLiteral("three|--|")}));
+
+    // Moving to another row while editing posts the edit.
+    ASSERT_TRUE(q.Edit());
+    q.setValue(QStringLiteral("status"), QStringLiteral("Request approval"));
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.State(), db::DataSetState::Browse);
+    EXPECT_EQ(t.rows(QStringLiteral("select status from T_doc where title='two'")),
+              QStringList{QStringLiteral("Request approval")});
+
+    // Delete removes the current row; the row after it becomes current.
+    q.setCurrentRow(0);
+    ASSERT_TRUE(q.Delete()) << q.lastError().toStdString();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.asText(QStringLiteral("title")), QStringLiteral("two"));
+    EXPECT_EQ(t.rows(QStringLiteral("select title from T_doc order by id")),
+              (QStringList{QStringLiteral("two"), QStringLiteral("three")}));
+
+    // A row that someone else deleted cannot be posted: the edit stays pending.
+    ASSERT_TRUE(t.exec(QStringLiteral("delete from T_doc where title='two'")));
+    ASSERT_TRUE(q.Edit());
+    q.setValue(QStringLiteral("status"), QStringLiteral("Signed"));
+    EXPECT_FALSE(q.Post());
+    EXPECT_EQ(q.State(), db::DataSetState::Edit);
+    q.Cancel();
+    EXPECT_EQ(t.rows(QStringLiteral("select count(*) from T_doc")), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(Queries, TablesWithoutIdAreEditedRowByRow)
+{
+    // Two identical rows: editing or deleting one leaves the other alone.
+    ASSERT_TRUE(t.exec(QStringLiteral("insert into plan (NAME, CONTENT) values ('same', 'x'), ('same', 'x'), ('other', 'y')")));
+    db::Query q(t.connection, QStringLiteral("select * from plan"));
+    ASSERT_TRUE(q.Open());
+    ASSERT_TRUE(q.canModify());
+    EXPECT_FALSE(q.hasField(QStringLiteral("rowid")));  // the row key stays out of sight
+    q.setCurrentRow(1);
+    ASSERT_TRUE(q.Edit());
+    q.setValue(QStringLiteral("CONTENT"), QStringLiteral("changed"));
+    ASSERT_TRUE(q.Post());
+    EXPECT_EQ(t.rows(QStringLiteral("select NAME, CONTENT from plan")),
+              (QStringList{QStringLiteral("same|x"), QStringLiteral("same|changed"), QStringLiteral("other|y")}));
+    q.setCurrentRow(0);
+    ASSERT_TRUE(q.Delete());
+    EXPECT_EQ(t.rows(QStringLiteral("select NAME, CONTENT from plan")),
+              (QStringList{QStringLiteral("same|changed"), QStringLiteral("other|y")}));
+
+    // A new memo or diary entry takes today's date and the current time from the schema.
+    db::Query memo(t.connection, QStringLiteral("select * from workMemo"));
+    ASSERT_TRUE(memo.Open());
+    ASSERT_TRUE(memo.Append());
+    memo.setValue(QStringLiteral("TITLE"), QStringLiteral("t"));
+    ASSERT_TRUE(memo.Post());
+    EXPECT_EQ(memo.asText(QStringLiteral("DATE")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+TEST_F(Queries, SelectionsAreDeletedTogetherAndOtherSelectsAreReadOnly)
+{
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(t.exec(QStringLiteral("insert into message (name, kind) values ('m%1', '1')").arg(i)));
+    db::Query q(t.connection, QStringLiteral("select * from message where kind='1' order by id"));
+    ASSERT_TRUE(q.Open());
+    q.setCurrentRow(3);
+    ASSERT_TRUE(q.deleteRows({4, 1, 1, 2, 99}));
+    EXPECT_EQ(t.rows(QStringLiteral("select name from message order by id")),
+              (QStringList{QStringLiteral("m0"), QStringLiteral("m3"), QStringLiteral("m5")}));
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.asText(QStringLiteral("name")), QStringLiteral("m3"));  // the current row stays current
+
+    const char *readOnly[] = {
+        "select count(*) as n from message",
+        "select id from (select * from message)",
+        "select distinct name from message",
+        "select kind, count(*) from message group by kind",
+        "select * from message, T_user",
+    };
+    for (const char *sql : readOnly) {
+        db::Query r(t.connection, QString::fromUtf8(sql));
+        ASSERT_TRUE(r.Open()) << sql << ": " << r.lastError().toStdString();
+        EXPECT_FALSE(r.canModify()) << sql;
+        EXPECT_FALSE(r.Append()) << sql;
+        EXPECT_FALSE(r.Edit()) << sql;
+    }
+}

@@ -1,0 +1,313 @@
+#include "platform/net/TcpClient.h"
+#include "platform/net/TcpConnection.h"
+#include "platform/net/TcpServer.h"
+#include "tests/support/SocketTestSupport.h"
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace socket_test;
+using net::TcpConnection;
+using LineResult = TcpConnection::LineResult;
+
+TEST(TcpConnection, SplitsLinesAtLfDroppingOneCr)
+{
+    struct Case { QByteArray sent; std::vector<QByteArray> lines; };
+    const Case cases[] = {
+        {"a\r\nb\n", {"a", "b"}},
+        {"\r\n\n", {"", ""}},
+        {"a\r\r\n", {"a\r"}},
+        {"x\ry\n", {"x\ry"}},
+        {"\xC7\xEB\xBC\xD9;6\r\n", {"\xC7\xEB\xBC\xD9;6"}},
+    };
+    for (const Case &c : cases) {
+        auto [client, server] = connectedPair();
+        ASSERT_TRUE(client && server);
+        std::thread writer([&client = client, &c] {
+            client->write(c.sent);
+            client->finish(20000);
+        });
+        for (const QByteArray &expected : c.lines) {
+            QByteArray line;
+            EXPECT_EQ(server->readLine(line, 10000), LineResult::Line) << c.sent.toHex().constData();
+            EXPECT_EQ(line, expected) << c.sent.toHex().constData();
+        }
+        QByteArray rest;
+        EXPECT_EQ(server->readLine(rest, 10000), LineResult::Ended);
+        EXPECT_EQ(server->end(), TcpConnection::End::PeerClosed);
+        server->close();
+        writer.join();
+    }
+}
+
+TEST(TcpConnection, TimeOutGivesEmptyLineAndKeepsThePartSoFar)
+{
+    auto [client, server] = connectedPair();
+    ASSERT_TRUE(client->write("RpSend"));
+    QByteArray line = "stale";
+    EXPECT_EQ(server->readLine(line, 200), LineResult::TimedOut);
+    EXPECT_TRUE(line.isEmpty());
+    EXPECT_TRUE(server->isUsable());
+    ASSERT_TRUE(client->write("Plan;ret=1\r\n"));
+    ASSERT_EQ(server->readLine(line, 10000), LineResult::Line);
+    EXPECT_EQ(line, "RpSendPlan;ret=1");
+}
+
+TEST(TcpConnection, LongestLineIsTheLimit)
+{
+    // 64 KiB of text is still a line; one byte more ends the connection.
+    struct Case { qsizetype length; bool accepted; };
+    for (const Case c : {Case{net::DefaultMaxLineLength, true}, Case{net::DefaultMaxLineLength + 1, false}}) {
+        auto [client, server] = connectedPair();
+        std::thread writer([&client = client, length = c.length] {
+            client->writeLine(QByteArray(length, 'x'));
+        });
+        QByteArray line;
+        const LineResult result = server->readLine(line, 20000);
+        writer.join();
+        if (c.accepted) {
+            EXPECT_EQ(result, LineResult::Line);
+            EXPECT_EQ(line.size(), c.length);
+        } else {
+            EXPECT_EQ(result, LineResult::Ended);
+            EXPECT_EQ(server->end(), TcpConnection::End::LineTooLong);
+        }
+    }
+}
+
+TEST(TcpConnection, ExactAndUntilCloseReadsAfterALine)
+{
+    auto [client, server] = connectedPair();
+    const QByteArray body(3 * 1024 * 1024 + 17, 'b');
+    std::thread writer([&client = client, &body] {
+        client->writeLine("head");
+        client->write(QByteArray("12345"));
+        client->write(body);
+        client->finish(10000);
+    });
+    QByteArray line, exact, rest;
+    ASSERT_EQ(server->readLine(line, 20000), LineResult::Line);
+    ASSERT_TRUE(server->readExact(exact, 5, 20000));
+    EXPECT_EQ(exact, "12345");
+    // Until close keeps what it was told to and drops the rest.
+    EXPECT_TRUE(server->readUntilClose(rest, 1000, 20000));
+    EXPECT_EQ(rest, body.left(1000));
+    server->close();
+    writer.join();
+
+    // An exact read that the peer's close cuts short fails.
+    auto [c2, s2] = connectedPair();
+    std::thread shortWriter([&c2 = c2] {
+        c2->write(QByteArray("abc"));
+        c2->finish(20000);
+    });
+    QByteArray shortRead;
+    EXPECT_FALSE(s2->readExact(shortRead, 4, 20000));
+    EXPECT_EQ(s2->end(), TcpConnection::End::PeerClosed);
+    s2->close();
+    shortWriter.join();
+}
+
+TEST(TcpConnection, SilenceForTheIdleLimitEndsEveryKindOfRead)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        auto [client, server] = connectedPair(200);
+        client->write(QByteArray("partial"));   // a line that never ends
+        QByteArray data;
+        bool ok = true;
+        if (kind == 0)
+            ok = server->readLine(data) == LineResult::Line;
+        else if (kind == 1)
+            ok = server->readExact(data, 100);
+        else
+            ok = server->readUntilClose(data, 100);
+        EXPECT_FALSE(ok) << kind;
+        EXPECT_EQ(server->end(), TcpConnection::End::IdleLimit) << kind;
+    }
+}
+
+TEST(TcpConnection, FinishDeliversTheWholeBodyWhilePeerBytesAreUnread)
+{
+    // The receiver has written bytes that the sender never reads. A plain close would reset the
+    // connection; finish drains them, so the receiver gets all of the body.
+    auto [sender, receiver] = connectedPair();
+    ASSERT_TRUE(receiver->write(QByteArray(100000, 'r')));
+    const QByteArray body(8 * 1024 * 1024, 'z');
+    std::thread writer([&sender = sender, &body] {
+        sender->write(body);
+        sender->finish(20000);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QByteArray got;
+    EXPECT_TRUE(receiver->readUntilClose(got, body.size() + 1, 20000));
+    EXPECT_EQ(got.size(), body.size());
+    receiver->close();
+    writer.join();
+}
+
+TEST(TcpConnection, AbortWakesABlockedRead)
+{
+    auto [client, server] = connectedPair();
+    std::atomic<bool> returned{false};
+    std::thread reader([&server = server, &returned] {
+        QByteArray line;
+        server->readLine(line);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server->abort();
+    EXPECT_TRUE(waitUntil([&] { return returned.load(); }));
+    reader.join();
+    EXPECT_EQ(server->end(), TcpConnection::End::Aborted);
+}
+
+TEST(TcpServer, ServesEachConnectionOnItsOwnThreadAndStopEndsThemAll)
+{
+    const int before = threadCount();
+    net::TcpServer server([](TcpConnection &c) {
+        QByteArray line;
+        while (c.readLine(line) == LineResult::Line)
+            c.writeLine("echo " + line);
+    });
+    ASSERT_TRUE(server.start(0));
+    std::vector<std::unique_ptr<TcpConnection>> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(connectTo(server.port()));
+        ASSERT_TRUE(clients.back());
+        clients.back()->writeLine(QByteArray::number(i));
+        EXPECT_EQ(replyOf(*clients.back()), "echo " + QByteArray::number(i));
+    }
+    EXPECT_EQ(server.connectionCount(), 3);
+    EXPECT_TRUE(server.stop());
+    EXPECT_FALSE(server.isActive());
+    EXPECT_EQ(server.connectionCount(), 0);
+    for (auto &c : clients)
+        EXPECT_EQ(replyOf(*c), "<none>");
+    EXPECT_TRUE(waitUntil([&] { return threadCount() <= before; }));
+    EXPECT_EQ(connectTo(server.port()), nullptr);
+}
+
+TEST(TcpServer, ConnectionsBeyondTheLimitAreClosedAtOnce)
+{
+    net::TcpServer::Settings settings;
+    settings.maxConnections = 2;
+    net::TcpServer server([](TcpConnection &c) {
+        QByteArray line;
+        while (c.readLine(line) == LineResult::Line)
+            c.writeLine(line);
+    }, settings);
+    ASSERT_TRUE(server.start(0));
+    auto a = connectTo(server.port());
+    auto b = connectTo(server.port());
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+    auto c = connectTo(server.port());
+    ASSERT_TRUE(c);
+    c->writeLine("third");
+    EXPECT_EQ(replyOf(*c), "<none>");
+    EXPECT_EQ(server.refusedCount(), 1);
+    a->writeLine("first");
+    EXPECT_EQ(replyOf(*a), "first");
+    // A slot that frees up is served again.
+    b.reset();
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 1; }));
+    auto d = connectTo(server.port());
+    d->writeLine("fourth");
+    EXPECT_EQ(replyOf(*d), "fourth");
+    EXPECT_EQ(server.peakConnectionCount(), 2);
+}
+
+TEST(TcpServer, BusyPortFailsAndCanBeRetried)
+{
+    auto holder = std::make_unique<Listener>();
+    ASSERT_TRUE(holder->ok());
+    const quint16 port = holder->port();
+    net::TcpServer server([](TcpConnection &) {});
+    QString error;
+    EXPECT_FALSE(server.start(port, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(server.isActive());
+    holder.reset();
+    EXPECT_TRUE(server.start(port, &error)) << error.toStdString();
+    EXPECT_EQ(server.port(), port);
+}
+
+TEST(TcpClient, TakesTheNextFreePortOfItsRangeOnAClash)
+{
+    // The preferred port is busy: the client binds the next one; at the range's end it wraps.
+    Listener busy;
+    ASSERT_TRUE(busy.ok());
+    const quint16 p = busy.port();
+    Listener target;
+    struct Case { quint16 preferred; net::PortRange range; };
+    const Case cases[] = {{p, {p, quint16(p + 20)}}, {p, {quint16(p - 20), p}}};
+    for (const Case &c : cases) {
+        net::TcpClient client;
+        client.setLocalPort(c.preferred, c.range);
+        ASSERT_TRUE(client.connect(QStringLiteral("127.0.0.1"), target.port(), 5000));
+        const quint16 local = client.connection()->localPort();
+        EXPECT_NE(local, p);
+        EXPECT_GE(local, c.range.first);
+        EXPECT_LE(local, c.range.last);
+        auto accepted = target.accept();
+        EXPECT_EQ(accepted->peerPort(), local);
+    }
+}
+
+TEST(TcpClient, ConnectFailuresReturnWithinTheirTimeOut)
+{
+    net::TcpClient client;
+    QString error;
+    // Nobody listens.
+    EXPECT_FALSE(client.connect(QStringLiteral("127.0.0.1"), freePort(), 3000, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(client.isConnected());
+
+    // A listener whose queue is full drops further handshakes: the connect times out.
+    Listener full(0);
+    std::vector<std::unique_ptr<net::TcpClient>> fillers;
+    bool timedOut = false;
+    for (int i = 0; i < 8 && !timedOut; ++i) {
+        fillers.push_back(std::make_unique<net::TcpClient>());
+        timedOut = !fillers.back()->connect(QStringLiteral("127.0.0.1"), full.port(), 300);
+    }
+    EXPECT_TRUE(timedOut);
+}
+
+TEST(TcpClient, DisconnectFromAnotherThreadBreaksABlockedRead)
+{
+    Listener listener;
+    net::TcpClient client;
+    ASSERT_TRUE(client.connect(QStringLiteral("127.0.0.1"), listener.port(), 5000));
+    auto peer = listener.accept();
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        auto connection = client.connection();
+        QByteArray line;
+        connection->readLine(line, 60000);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    client.disconnect(1000);
+    EXPECT_TRUE(waitUntil([&] { return returned.load(); }));
+    worker.join();
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST(NetAddresses, OwnAddressesAreLoopbackAndInterfaces)
+{
+    EXPECT_TRUE(net::isOwnAddress(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(net::isOwnAddress(QStringLiteral("127.8.9.10")));
+    EXPECT_FALSE(net::isOwnAddress(QStringLiteral("192.0.2.1")));
+    EXPECT_FALSE(net::isOwnAddress(QStringLiteral("not an address")));
+    EXPECT_FALSE(net::isOwnAddress(QString()));
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            EXPECT_TRUE(net::isOwnAddress(a.toString())) << a.toString().toStdString();
+        }
+    }
+}

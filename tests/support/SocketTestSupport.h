@@ -1,0 +1,132 @@
+#pragma once
+// Loopback sockets for the network tests: raw connections from a chosen loopback source address,
+// connected pairs, bare listeners, and waiting for a condition without tight timing.
+
+#include "platform/net/TcpConnection.h"
+
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace socket_test {
+
+// Polls `condition` every 10 ms for up to `ms`; generous by default for a loaded machine.
+template <class Condition>
+bool waitUntil(Condition condition, int ms = 30000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The threads of this process now.
+inline int threadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
+}
+
+inline sockaddr_in address(const char *ip, quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, ip, &a.sin_addr);
+    return a;
+}
+
+// A listening socket that accepts nothing by itself.
+class Listener {
+public:
+    explicit Listener(int backlog = 8, quint16 port = 0)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a = address("127.0.0.1", port);
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd_, backlog) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~Listener()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    quint16 port() const { return port_; }
+    std::unique_ptr<net::TcpConnection> accept(int idleLimitMs = net::DefaultIdleLimitMs)
+    {
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        return fd < 0 ? nullptr : std::make_unique<net::TcpConnection>(fd, idleLimitMs);
+    }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
+
+// A port that was free a moment ago.
+inline quint16 freePort()
+{
+    Listener l;
+    return l.port();
+}
+
+// A connection to 127.0.0.1:port from the loopback address `source` (any of 127.0.0.0/8).
+inline std::unique_ptr<net::TcpConnection> connectFrom(const char *source, quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local = address(source, 0);
+    sockaddr_in peer = address("127.0.0.1", port);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<net::TcpConnection>(fd);
+}
+
+inline std::unique_ptr<net::TcpConnection> connectTo(quint16 port)
+{
+    return connectFrom("127.0.0.1", port);
+}
+
+// Two ends of one loopback TCP connection.
+inline std::pair<std::unique_ptr<net::TcpConnection>, std::unique_ptr<net::TcpConnection>>
+connectedPair(int idleLimitMs = net::DefaultIdleLimitMs)
+{
+    Listener listener;
+    auto client = connectTo(listener.port());
+    auto server = listener.accept(idleLimitMs);
+    return {std::move(client), std::move(server)};
+}
+
+// The first line within `ms`, or "<none>" when the connection ended or nothing came.
+inline QByteArray replyOf(net::TcpConnection &connection, int ms = 20000)
+{
+    QByteArray line;
+    return connection.readLine(line, ms) == net::TcpConnection::LineResult::Line ? line : QByteArray("<none>");
+}
+
+}  // namespace socket_test
