@@ -40,56 +40,56 @@ void followSource(QObject *control, db::DataSource *source, const std::function<
     QObject::connect(source, &db::DataSource::currentRowChanged, control, refresh);
 }
 
-}  // namespace
-
-void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field)
+// A control that shows and edits a field's text: `shown` reads the control, `show` fills it
+// without the signal of a change by the user, `changed` is that signal.
+template <class Control, class Signal>
+void bindText(Control *control, db::DataSource *source, const QString &field, std::function<QString()> shown,
+              std::function<void(const QString &)> show, Signal changed)
 {
-    const auto refresh = [edit, source, field] {
+    const auto refresh = [source, field, shown, show] {
         const QString text = currentText(source, field);
-        if (edit->text() != text)
-            edit->setText(text);
+        if (shown() != text)
+            show(text);
     };
-    followSource(edit, source, refresh);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [source, field, refresh](const QString &text) {
-        if (!writeField(source, field, text))
+    followSource(control, source, refresh);
+    QObject::connect(control, changed, control, [source, field, shown, refresh] {
+        if (!writeField(source, field, shown()))
             refresh();
     });
     refresh();
 }
 
+}  // namespace
+
+void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field)
+{
+    // setText never emits textEdited.
+    bindText(
+        edit, source, field, [edit] { return edit->text(); }, [edit](const QString &text) { edit->setText(text); },
+        &QLineEdit::textEdited);
+}
+
 void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field)
 {
-    const auto refresh = [memo, source, field] {
-        const QString text = currentText(source, field);
-        if (memo->toPlainText() != text) {
+    bindText(
+        memo, source, field, [memo] { return memo->toPlainText(); },
+        [memo](const QString &text) {
             const QSignalBlocker block(memo);
             memo->setPlainText(text);
-        }
-    };
-    followSource(memo, source, refresh);
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, source, field, refresh] {
-        if (!writeField(source, field, memo->toPlainText()))
-            refresh();
-    });
-    refresh();
+        },
+        &QPlainTextEdit::textChanged);
 }
 
 void bindComboBox(QComboBox *box, db::DataSource *source, const QString &field)
 {
     box->setEditable(true);
-    const auto refresh = [box, source, field] {
-        const QString text = currentText(source, field);
-        if (box->currentText() != text) {
+    bindText(
+        box, source, field, [box] { return box->currentText(); },
+        [box](const QString &text) {
             const QSignalBlocker block(box);
             box->setEditText(text);
-        }
-    };
-    followSource(box, source, refresh);
-    QObject::connect(box, &QComboBox::currentTextChanged, box, [source, field, refresh](const QString &text) {
-        if (!writeField(source, field, text))
-            refresh();
-    });
-    refresh();
+        },
+        &QComboBox::currentTextChanged);
 }
 
 void bindLookup(QComboBox *box, db::DataSource *source, const QString &field, db::DataSource *list,

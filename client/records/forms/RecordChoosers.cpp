@@ -8,28 +8,19 @@ namespace records_ui {
 
 namespace {
 
-RecipientChooser &chooser()
-{
-    static RecipientChooser instance;
-    return instance;
-}
-
-PasswordPrompt &prompt()
-{
-    static PasswordPrompt instance;
-    return instance;
-}
+RecipientChooser chooser;
+PasswordPrompt prompt;
 
 }  // namespace
 
 void SetRecipientChooser(RecipientChooser c)
 {
-    chooser() = std::move(c);
+    chooser = std::move(c);
 }
 
 void SetPasswordPrompt(PasswordPrompt p)
 {
-    prompt() = std::move(p);
+    prompt = std::move(p);
 }
 
 void UseStaffDialogs()
@@ -49,12 +40,12 @@ void UseStaffDialogs()
 
 std::optional<RecipientChoice> ChooseRecipients(QWidget *parent)
 {
-    return chooser() ? chooser()(parent) : std::nullopt;
+    return chooser ? chooser(parent) : std::nullopt;
 }
 
 bool ConfirmPassword(QWidget *parent)
 {
-    return prompt() && prompt()(parent);
+    return prompt && prompt(parent);
 }
 
 QString CheckerOf(const RecipientChoice &choice)

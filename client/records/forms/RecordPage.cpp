@@ -34,11 +34,7 @@ const QString StateNew = QStringLiteral("新");
 const QString StatePendingSend = QStringLiteral("待发送");
 const QString StatePendingApproval = QStringLiteral("待审批");
 
-QueueViewer &queueViewer()
-{
-    static QueueViewer viewer;
-    return viewer;
-}
+QueueViewer queueViewer;
 
 // Writes "Double-click to view" over the cells of one column, 3 pixels from the left edge and
 // 5 below the top.
@@ -90,7 +86,7 @@ QDateEdit *makePicker(const QString &name, QWidget *parent)
 
 void SetQueueViewer(QueueViewer viewer)
 {
-    queueViewer() = std::move(viewer);
+    queueViewer = std::move(viewer);
 }
 
 RecordPage::RecordPage(TmainFrm &frame, RecordPageSpec spec) : QWidget(frame.page(spec.panel)), frame_(frame),
@@ -147,7 +143,6 @@ RecordPage::RecordPage(TmainFrm &frame, RecordPageSpec spec) : QWidget(frame.pag
                 click();
         });
         buttonRow->addWidget(push);
-        buttons_ << push;
     }
     buttonRow->addStretch(1);
     column->addWidget(buttons);
@@ -162,11 +157,7 @@ QWidget *RecordPage::panel() const
 
 QPushButton *RecordPage::button(const QString &name) const
 {
-    for (QPushButton *b : buttons_) {
-        if (b->objectName() == name)
-            return b;
-    }
-    return nullptr;
+    return findChild<QPushButton *>(name);
 }
 
 void RecordPage::placeCounterLabel(QWidget *header)
@@ -386,8 +377,8 @@ void RecordPage::reopen()
 
 void RecordPage::ViewQueue(int page)
 {
-    if (queueViewer())
-        queueViewer()(page);
+    if (queueViewer)
+        queueViewer(page);
 }
 
 std::optional<DateRange> RecordPage::TickedRange() const

@@ -155,7 +155,6 @@ private:
     TmainFrm &frame_;
     RecordPageSpec spec_;
     QTableView *grid_ = nullptr;
-    QList<QPushButton *> buttons_;
     QList<QPair<QCheckBox *, QComboBox *>> filterLists_;
     QCheckBox *fromCheck_ = nullptr;
     QDateEdit *fromPicker_ = nullptr;
