@@ -291,6 +291,7 @@ private slots:
         QCOMPARE(DataM->TLeaveQuery.SQL(), sql);
         QVERIFY2(DataM->TLeaveQuery.Active(), qPrintable(DataM->TLeaveQuery.lastError()));
         QCOMPARE(gridColumn(3), dates);
+        QVERIFY(DataM->TLeaveQuery.canModify());  // the rows found can still be opened and edited
 
         page->button(QStringLiteral("Button163"))->click();
         QCOMPARE(DataM->TLeaveQuery.SQL(), QStringLiteral("select top 100 * from t_leave order by id desc"));
@@ -313,6 +314,7 @@ private slots:
         emit titles->sectionClicked(3);
         QCOMPARE(DataM->TLeaveQuery.SQL(), QStringLiteral("select top 100 * from t_leave order by [date] desc"));
         QCOMPARE(gridColumn(3).first(), QStringLiteral("2026-05-01"));
+        QVERIFY(DataM->TLeaveQuery.canModify());
     }
 
     void openingAnArrivalMarksItReadOnce()
