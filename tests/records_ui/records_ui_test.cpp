@@ -81,8 +81,7 @@ quint16 closedPort()
 
 // Runs `work` on the modal window the code under test is about to open, from inside its event
 // loop, and closes it if `work` left it open; `seen` tells whether one was open.
-template <typename Window>
-void onNextModal(std::function<void(Window *)> work, bool *seen = nullptr)
+template <typename Window> void onNextModal(std::function<void(Window *)> work, bool *seen = nullptr)
 {
     QTimer::singleShot(0, [work = std::move(work), seen] {
         auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
@@ -100,8 +99,8 @@ void onNextModal(std::function<void(Window *)> work, bool *seen = nullptr)
 QString pdfText(const QString &fileName)
 {
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), fileName,
-                                                  QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), fileName, QStringLiteral("-")});
     if (!pdftotext.waitForFinished(60000))
         return {};
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
@@ -189,7 +188,8 @@ private slots:
     void launchEntryOpensThePage()
     {
         frame->show();
-        auto *image = frame->category(QStringLiteral("leftPanel6"))->findChild<QToolButton *>(QStringLiteral("Image30"));
+        auto *image =
+            frame->category(QStringLiteral("leftPanel6"))->findChild<QToolButton *>(QStringLiteral("Image30"));
         auto *label = frame->category(QStringLiteral("leftPanel6"))->findChild<QLabel *>(QStringLiteral("Label84"));
         QVERIFY(image && label);
         QCOMPARE(label->text(), QStringLiteral("Overtime/Leave"));
@@ -231,13 +231,14 @@ private slots:
         const QString base = QStringLiteral("select top 100 * from t_leave where 1=1");
         QTest::newRow("nothing ticked") << QString() << QString() << QString() << QString() << QString()
                                         << base + QStringLiteral(" order by id desc")
-                                        << QStringList{"2026-05-01", "2026-04-20", "2026-04-01", "2026-03-05",
-                                                       "2026-03-10", "2026-03-02"};
+                                        << QStringList{"2026-05-01", "2026-04-20", "2026-04-01",
+                                                       "2026-03-05", "2026-03-10", "2026-03-02"};
         QTest::newRow("department and date range")
             << QStringLiteral("财务") << QString() << QString() << QStringLiteral("2026-03-01")
             << QStringLiteral("2026-03-31")
-            << base + QStringLiteral(" and department=:department and cdate([date])>= cdate(:fromdate)"
-                                     " and cdate([date])<= cdate(:todate) order by id desc")
+            << base
+                   + QStringLiteral(" and department=:department and cdate([date])>= cdate(:fromdate)"
+                                    " and cdate([date])<= cdate(:todate) order by id desc")
             << QStringList{"2026-03-10", "2026-03-02"};
         QTest::newRow("state") << QString() << QString() << QStringLiteral("Signed") << QString() << QString()
                                << base + QStringLiteral(" and [state]=:p0 order by id desc")
@@ -245,13 +246,13 @@ private slots:
         QTest::newRow("name, state and a start date")
             << QString() << QStringLiteral("李四") << QStringLiteral("Request approval") << QStringLiteral("2026-03-15")
             << QString()
-            << base + QStringLiteral(" and name=:name and [state]=:p0 and cdate([date])>= cdate(:fromdate)"
-                                     " order by id desc")
+            << base
+                   + QStringLiteral(" and name=:name and [state]=:p0 and cdate([date])>= cdate(:fromdate)"
+                                    " order by id desc")
             << QStringList{"2026-04-01"};
-        QTest::newRow("a department with a quote") << QStringLiteral("O'Brien") << QString() << QString()
-                                                   << QString() << QString()
-                                                   << base + QStringLiteral(" and department=:department order by id desc")
-                                                   << QStringList{"2026-05-01"};
+        QTest::newRow("a department with a quote")
+            << QStringLiteral("O'Brien") << QString() << QString() << QString() << QString()
+            << base + QStringLiteral(" and department=:department order by id desc") << QStringList{"2026-05-01"};
     }
 
     void filterStatement()
@@ -309,8 +310,8 @@ private slots:
         QHeaderView *titles = page->grid()->horizontalHeader();
         emit titles->sectionClicked(3);  // "Date"
         QCOMPARE(DataM->TLeaveQuery.SQL(), QStringLiteral("select top 100 * from t_leave order by [date] asc"));
-        QCOMPARE(gridColumn(3), (QStringList{"2026-03-02", "2026-03-05", "2026-03-10", "2026-04-01", "2026-04-20",
-                                             "2026-05-01"}));
+        QCOMPARE(gridColumn(3),
+                 (QStringList{"2026-03-02", "2026-03-05", "2026-03-10", "2026-04-01", "2026-04-20", "2026-05-01"}));
         emit titles->sectionClicked(3);
         QCOMPARE(DataM->TLeaveQuery.SQL(), QStringLiteral("select top 100 * from t_leave order by [date] desc"));
         QCOMPARE(gridColumn(3).first(), QStringLiteral("2026-05-01"));
@@ -321,11 +322,11 @@ private slots:
     {
         addRow({QStringLiteral("Leave"), QStringLiteral("销售"), QStringLiteral("李四"), QStringLiteral("2026-03-05"),
                 QStringLiteral("1"), QStringLiteral("Request approval"), QStringLiteral("新")});
-        addRow({QStringLiteral("Overtime"), QStringLiteral("销售"), QStringLiteral("李四"), QStringLiteral("2026-03-06"),
-                QStringLiteral("1"), QStringLiteral("Request approval"), QStringLiteral("新")});
+        addRow({QStringLiteral("Overtime"), QStringLiteral("销售"), QStringLiteral("李四"),
+                QStringLiteral("2026-03-06"), QStringLiteral("1"), QStringLiteral("Request approval"),
+                QStringLiteral("新")});
         addRow({QStringLiteral("Leave"), MyDepartment, Me, QStringLiteral("2026-03-07"), QStringLiteral("1"),
-                QStringLiteral("--"), QStringLiteral("待发送"), QStringLiteral("m1"), QString(),
-                QStringLiteral("")});
+                QStringLiteral("--"), QStringLiteral("待发送"), QStringLiteral("m1"), QString(), QStringLiteral("")});
         page->Image30Click();
         UpdateLeaveCounter();
         QLabel *counter = control<QLabel>("Label215");
@@ -478,8 +479,8 @@ private slots:
         QTest::newRow("own, requested") << true << QStringLiteral("Request approval") << true << false << false << true;
         QTest::newRow("own, signed") << true << QStringLiteral("Signed") << true << false << true << true;
         QTest::newRow("other's, new") << false << QStringLiteral("--") << false << true << false << false;
-        QTest::newRow("other's, requested") << false << QStringLiteral("Request approval") << false << true << false
-                                            << false;
+        QTest::newRow("other's, requested")
+            << false << QStringLiteral("Request approval") << false << true << false << false;
         QTest::newRow("other's, signed") << false << QStringLiteral("Signed") << false << false << false << false;
     }
 
@@ -492,8 +493,8 @@ private slots:
         QFETCH(bool, sendTo);
         QFETCH(bool, editable);
         // Same name, other department: not the local user's row either.
-        addRow({QStringLiteral("Overtime"), own ? MyDepartment : QStringLiteral("销售"), Me, QStringLiteral("2026-03-05"),
-                QStringLiteral("2"), state, QString(), QString(), QString(), QString()});
+        addRow({QStringLiteral("Overtime"), own ? MyDepartment : QStringLiteral("销售"), Me,
+                QStringLiteral("2026-03-05"), QStringLiteral("2"), state, QString(), QString(), QString(), QString()});
         DataM->TLeaveQuery.Close();
         page->Image30Click();
         database->exec(QStringLiteral("update T_leave set startdate='09:15:00', enddate='not a time'"));
@@ -555,8 +556,9 @@ private slots:
         QVERIFY(firstId.startsWith(locale_fmt::DateToStr(QDate::currentDate())));
         QVERIFY(firstId.size() > 10);
         // Neither approver answered: both wait for the next run.
-        QCOMPARE(database->rows(QStringLiteral("select kind, state, checker, sendto, sendstate from T_leave")),
-                 QStringList{QStringLiteral("Overtime|Request approval|(销售)李四;(财务)王五|127.0.0.1;127.0.0.2|待审批")});
+        QCOMPARE(
+            database->rows(QStringLiteral("select kind, state, checker, sendto, sendstate from T_leave")),
+            QStringList{QStringLiteral("Overtime|Request approval|(销售)李四;(财务)王五|127.0.0.1;127.0.0.2|待审批")});
         QCOMPARE(frame->statusText(), QStringLiteral("The current user is not online!"));
 
         // A second request is a new application.
@@ -659,17 +661,18 @@ private slots:
         QVERIFY(database->exec(QStringLiteral("insert into T_evection (department, name, date, days, state, MsgID)"
                                               " values ('财务', '张三', '2026-03-01', 2, '--', 't1')")));
         records_ui::RecordPage *trips = nullptr;
-        records_ui::RecordPageSpec spec;
-        spec.panel = QStringLiteral("Panel20");
-        spec.title = QStringLiteral("Evection");
-        spec.type = &trip;
-        spec.query = &DataM->TEvectionQuery;
-        spec.source = &DataM->TEvectionDS;
-        spec.grid = QStringLiteral("TripGrid");
-        spec.columns = {{QStringLiteral("name"), QStringLiteral("Name")}, {QStringLiteral("state"), QStringLiteral("State")}};
-        spec.buttons = {{QStringLiteral("TripApproval"), QStringLiteral("Request approval"),
-                         [&trips] { trips->RequestApproval(); }}};
-        trips = new records_ui::RecordPage(*frame, spec);
+        records_ui::PageDescriptor descriptor;
+        descriptor.panel = QStringLiteral("Panel20");
+        descriptor.title = QStringLiteral("Evection");
+        descriptor.type = &trip;
+        descriptor.query = &DataM->TEvectionQuery;
+        descriptor.source = &DataM->TEvectionDS;
+        descriptor.grid = QStringLiteral("TripGrid");
+        descriptor.columns = {{QStringLiteral("name"), QStringLiteral("Name")},
+                              {QStringLiteral("state"), QStringLiteral("State")}};
+        descriptor.buttons = {{QStringLiteral("TripApproval"), QStringLiteral("Request approval"),
+                               [&trips] { trips->RequestApproval(); }}};
+        trips = new records_ui::RecordPage(*frame, descriptor);
         trips->OpenPage();
         QVERIFY(DataM->TEvectionQuery.Active());
 
@@ -716,8 +719,9 @@ private slots:
         QCOMPARE(report->title(), QStringLiteral("From 2026-03-01 To 2026-03-31 Overtime / leave statistics"));
         QCOMPARE(figures(*report), (QStringList{"1", "1", "1", "2.5"}));
         const QString text = pdfText(previewPdf);
-        for (const char *expected : {"From 2026-03-01 To 2026-03-31 Overtime / leave statistics", "Full Name",
-                                     "Start Time", "张三", "财务", "Request approval", "Overtime:", "Leave Days:", "2.5"})
+        for (const char *expected :
+             {"From 2026-03-01 To 2026-03-31 Overtime / leave statistics", "Full Name", "Start Time", "张三", "财务",
+              "Request approval", "Overtime:", "Leave Days:", "2.5"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!text.contains(QStringLiteral("李四")));
 
@@ -752,8 +756,8 @@ private slots:
     void summariesOfNoRowsAndOfAFailedStatement()
     {
         using records_ui::ReportSummary;
-        records_ui::ReportSpec spec;
-        spec.summaries = {
+        records_ui::ReportDescriptor descriptor;
+        descriptor.summaries = {
             {QStringLiteral("Count:"), ReportSummary::Kind::Count, {}, {}, {}, {}},
             {QStringLiteral("Sum:"), ReportSummary::Kind::Sum, QStringLiteral("days"), QStringLiteral("s"), {}, {}},
             {QStringLiteral("Money:"), ReportSummary::Kind::Sum, QStringLiteral("days"), QStringLiteral("s"),
@@ -762,15 +766,15 @@ private slots:
         db::Query page(database->connection, QStringLiteral("select * from t_leave where kind=:kind"));
         page.bind(QStringLiteral("kind"), QStringLiteral("Overtime"));
         QStringList figures;
-        records_ui::ComputeSummaries(spec, database->connection, page.SQL(), page, figures);
+        records_ui::ComputeSummaries(descriptor, database->connection, page.SQL(), page, figures);
         QCOMPARE(figures, (QStringList{"0", "", "0.00"}));
 
         addStandardRows();
-        records_ui::ComputeSummaries(spec, database->connection, page.SQL(), page, figures);
+        records_ui::ComputeSummaries(descriptor, database->connection, page.SQL(), page, figures);
         QCOMPARE(figures, (QStringList{"3", "3.5", "3.50"}));
 
-        records_ui::ComputeSummaries(spec, database->connection, QStringLiteral("select * from no_such_table"), page,
-                                     figures);
+        records_ui::ComputeSummaries(descriptor, database->connection, QStringLiteral("select * from no_such_table"),
+                                     page, figures);
         QCOMPARE(figures, (QStringList{"3", "3.5", "3.50"}));
     }
 
@@ -799,8 +803,7 @@ private slots:
     }
 
 private:
-    template <typename T>
-    T *control(const char *name) const
+    template <typename T> T *control(const char *name) const
     {
         T *found = frame->findChild<T *>(QLatin1String(name));
         if (!found)
@@ -877,7 +880,7 @@ private:
     QStringList figures(const records_ui::Report &report) const
     {
         QStringList texts;
-        for (const auto &summary : report.spec().summaries)
+        for (const auto &summary : report.descriptor().summaries)
             texts << report.figure(summary.caption);
         return texts;
     }

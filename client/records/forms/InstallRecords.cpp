@@ -32,6 +32,6 @@ void InstallRecords(TmainFrm &frame)
     records_ui::AddLaunchEntry(frame, QStringLiteral("leftPanel6"), QStringLiteral("Image30"),
                                QStringLiteral("Label84"), QStringLiteral("Overtime/Leave"), QColor(0x2e, 0x7d, 0x32),
                                [leave] { leave->Image30Click(); });
-    frame.setPageOpener(leave->spec().panel, [leave] { leave->Image30Click(); });
+    frame.setPageOpener(leave->descriptor().panel, [leave] { leave->Image30Click(); });
     frame.addCreateStep(TmainFrm::CreateStep::ResetDatePickers, [leave] { leave->ResetDatePickers(); });
 }

@@ -32,9 +32,8 @@ QIcon entryIcon(const QColor &colour)
 
 }  // namespace
 
-LaunchEntry AddLaunchEntry(TmainFrm &frame, const QString &category, const QString &imageName,
-                           const QString &labelName, const QString &caption, const QColor &colour,
-                           std::function<void()> open)
+LaunchEntry AddLaunchEntry(TmainFrm &frame, const QString &category, const QString &imageName, const QString &labelName,
+                           const QString &caption, const QColor &colour, std::function<void()> open)
 {
     LaunchEntry entry;
     QWidget *panel = frame.category(category);

@@ -18,8 +18,7 @@ struct LaunchEntry {
     QLabel *label = nullptr;
 };
 
-LaunchEntry AddLaunchEntry(TmainFrm &frame, const QString &category, const QString &imageName,
-                           const QString &labelName, const QString &caption, const QColor &colour,
-                           std::function<void()> open);
+LaunchEntry AddLaunchEntry(TmainFrm &frame, const QString &category, const QString &imageName, const QString &labelName,
+                           const QString &caption, const QColor &colour, std::function<void()> open);
 
 }  // namespace records_ui

@@ -12,13 +12,13 @@ constexpr int LeaveQueuePage = 3;
 
 }  // namespace
 
-records_ui::ReportSpec LeavePage::RepLeave()
+records_ui::ReportDescriptor LeavePage::RepLeave()
 {
     using records_ui::ReportSummary;
-    records_ui::ReportSpec spec;
-    spec.name = QStringLiteral("RepLeave");
-    spec.title = QStringLiteral(" Overtime / leave statistics");
-    spec.columns = {
+    records_ui::ReportDescriptor descriptor;
+    descriptor.name = QStringLiteral("RepLeave");
+    descriptor.title = QStringLiteral(" Overtime / leave statistics");
+    descriptor.columns = {
         {QStringLiteral("Date"), QStringLiteral("DATE"), {}, 3},
         {QStringLiteral("Type"), QStringLiteral("KIND"), {}, 3},
         {QStringLiteral("Department"), QStringLiteral("DEPARTMENT"), {}, 3},
@@ -33,26 +33,26 @@ records_ui::ReportSpec LeavePage::RepLeave()
     const QString leave = QStringLiteral("kind='Leave'");
     const QString days = QStringLiteral("days");
     const QString alias = QStringLiteral("Countday");
-    spec.summaries = {
+    descriptor.summaries = {
         {QStringLiteral("Overtime:"), ReportSummary::Kind::Count, {}, {}, overtime, {}},
         {QStringLiteral("Overtime Days:"), ReportSummary::Kind::Sum, days, alias, overtime, {}},
         {QStringLiteral("Leave:"), ReportSummary::Kind::Count, {}, {}, leave, {}},
         {QStringLiteral("Leave Days:"), ReportSummary::Kind::Sum, days, alias, leave, {}},
     };
-    return spec;
+    return descriptor;
 }
 
-records_ui::RecordPageSpec LeavePage::Spec(LeavePage *page)
+records_ui::PageDescriptor LeavePage::Describe(LeavePage *page)
 {
     using records_ui::PageListFilter;
-    records_ui::RecordPageSpec spec;
-    spec.panel = QStringLiteral("Panel19");
-    spec.title = QStringLiteral("Overtime / Leave");
-    spec.type = &records::LeaveType();
-    spec.query = &DataM->TLeaveQuery;
-    spec.source = &DataM->TLeaveDS;
-    spec.grid = QStringLiteral("DBGrid18");
-    spec.columns = {
+    records_ui::PageDescriptor descriptor;
+    descriptor.panel = QStringLiteral("Panel19");
+    descriptor.title = QStringLiteral("Overtime / Leave");
+    descriptor.type = &records::LeaveType();
+    descriptor.query = &DataM->TLeaveQuery;
+    descriptor.source = &DataM->TLeaveDS;
+    descriptor.grid = QStringLiteral("DBGrid18");
+    descriptor.columns = {
         {QStringLiteral("department"), QStringLiteral("Department")},
         {QStringLiteral("name"), QStringLiteral("Name")},
         {QStringLiteral("kind"), QStringLiteral("Kind")},
@@ -63,24 +63,40 @@ records_ui::RecordPageSpec LeavePage::Spec(LeavePage *page)
         {QStringLiteral("checked"), QStringLiteral("Sign")},
         {QStringLiteral("state"), QStringLiteral("State")},
     };
-    spec.counterLabel = QStringLiteral("Label215");
-    spec.queryStatement = QStringLiteral("select top 100 * from t_leave where 1=1");
-    spec.allStatement = QStringLiteral("select top 100 * from t_leave order by id desc");
-    spec.sortStatement = QStringLiteral("select top 100 * from t_leave");
-    spec.lists = {
-        {QStringLiteral("CheckBox9"), QStringLiteral("Department"), QStringLiteral("LeaveDepartmentList"),
-         PageListFilter::Source::Departments, QStringLiteral("department"), {}, {}, [page] { page->CheckBox9Click(); }},
-        {QStringLiteral("CheckBox10"), QStringLiteral("Name"), QStringLiteral("LeaveNameList"),
-         PageListFilter::Source::Staff, QStringLiteral("name"), {}, {}, [page] { page->CheckBox10Click(); }},
-        {QStringLiteral("CheckBox11"), QStringLiteral("State"), QStringLiteral("LeaveStateList"),
-         PageListFilter::Source::Items, QStringLiteral("state"),
-         {QStringLiteral("Signed"), QStringLiteral("Request approval")}, QStringLiteral("Request approval"),
+    descriptor.counterLabel = QStringLiteral("Label215");
+    descriptor.queryStatement = QStringLiteral("select top 100 * from t_leave where 1=1");
+    descriptor.allStatement = QStringLiteral("select top 100 * from t_leave order by id desc");
+    descriptor.sortStatement = QStringLiteral("select top 100 * from t_leave");
+    descriptor.lists = {
+        {QStringLiteral("CheckBox9"),
+         QStringLiteral("Department"),
+         QStringLiteral("LeaveDepartmentList"),
+         PageListFilter::Source::Departments,
+         QStringLiteral("department"),
+         {},
+         {},
+         [page] { page->CheckBox9Click(); }},
+        {QStringLiteral("CheckBox10"),
+         QStringLiteral("Name"),
+         QStringLiteral("LeaveNameList"),
+         PageListFilter::Source::Staff,
+         QStringLiteral("name"),
+         {},
+         {},
+         [page] { page->CheckBox10Click(); }},
+        {QStringLiteral("CheckBox11"),
+         QStringLiteral("State"),
+         QStringLiteral("LeaveStateList"),
+         PageListFilter::Source::Items,
+         QStringLiteral("state"),
+         {QStringLiteral("Signed"), QStringLiteral("Request approval")},
+         QStringLiteral("Request approval"),
          [page] { page->CheckBox11Click(); }},
     };
-    spec.dates = records_ui::PageDateRange{QStringLiteral("LeaveFromCheck"), QStringLiteral("LeaveFromDate"),
-                                           QStringLiteral("LeaveToCheck"), QStringLiteral("LeaveToDate"),
-                                           QStringLiteral("date")};
-    spec.buttons = {
+    descriptor.dates = records_ui::PageDateRange{QStringLiteral("LeaveFromCheck"), QStringLiteral("LeaveFromDate"),
+                                                 QStringLiteral("LeaveToCheck"), QStringLiteral("LeaveToDate"),
+                                                 QStringLiteral("date")};
+    descriptor.buttons = {
         {QStringLiteral("Button160"), QStringLiteral("Overtime"), [page] { page->Button160Click(); }},
         {QStringLiteral("Button269"), QStringLiteral("Leave"), [page] { page->Button269Click(); }},
         {QStringLiteral("Button274"), QStringLiteral("Edit / View"), [page] { page->Button274Click(); }},
@@ -92,14 +108,14 @@ records_ui::RecordPageSpec LeavePage::Spec(LeavePage *page)
         {QStringLiteral("Button272"), QStringLiteral("View the queue"), [page] { page->Button272Click(); }},
         {QStringLiteral("Button55"), QStringLiteral("Print Report"), [page] { page->Button55Click(); }},
     };
-    spec.doubleClick = [page] { page->DBGrid18DblClick(); };
-    spec.msgIdOnSend = true;
-    spec.report = RepLeave();
-    spec.dialog = [](QWidget *parent) { return new TfrmLeave(DataM->TLeaveDS, parent); };
-    return spec;
+    descriptor.doubleClick = [page] { page->DBGrid18DblClick(); };
+    descriptor.msgIdOnSend = true;
+    descriptor.report = RepLeave();
+    descriptor.dialog = [](QWidget *parent) { return new TfrmLeave(DataM->TLeaveDS, parent); };
+    return descriptor;
 }
 
-LeavePage::LeavePage(TmainFrm &frame) : RecordPage(frame, Spec(this))
+LeavePage::LeavePage(TmainFrm &frame) : RecordPage(frame, Describe(this))
 {
     leavePage = this;
 }

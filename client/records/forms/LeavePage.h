@@ -11,26 +11,26 @@ public:
     explicit LeavePage(TmainFrm &frame);
     ~LeavePage() override;
 
-    static records_ui::ReportSpec RepLeave();
+    static records_ui::ReportDescriptor RepLeave();
 
     void Image30Click();    // the page's entry in the navigation
     void Button160Click();  // "Overtime"
     void Button269Click();  // "Leave"
     void DBGrid18DblClick();
-    void Button274Click();  // "Edit / View"
-    void CheckBox9Click();  // "Department"
-    void CheckBox10Click(); // "Name"
-    void CheckBox11Click(); // "State"
-    void Button162Click();  // "Query"
-    void Button163Click();  // "All"
-    void Button275Click();  // "Send to"
-    void Button271Click();  // "Delete"
-    void Button270Click();  // "Clear"
-    void Button272Click();  // "View the queue"
-    void Button55Click();   // "Print Report"
+    void Button274Click();   // "Edit / View"
+    void CheckBox9Click();   // "Department"
+    void CheckBox10Click();  // "Name"
+    void CheckBox11Click();  // "State"
+    void Button162Click();   // "Query"
+    void Button163Click();   // "All"
+    void Button275Click();   // "Send to"
+    void Button271Click();   // "Delete"
+    void Button270Click();   // "Clear"
+    void Button272Click();   // "View the queue"
+    void Button55Click();    // "Print Report"
 
 private:
-    static records_ui::RecordPageSpec Spec(LeavePage *page);
+    static records_ui::PageDescriptor Describe(LeavePage *page);
 };
 
 // The page of the process, made by InstallRecords; nullptr before.

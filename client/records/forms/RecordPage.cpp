@@ -48,8 +48,8 @@ public:
         plain.text.clear();
         QStyledItemDelegate::paint(painter, plain, QModelIndex());
         painter->save();
-        painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                    : QPalette::Text));
+        painter->setPen(
+            option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect text = option.rect.adjusted(3, 5, 0, 0);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Double-click to view"));
         painter->restore();
@@ -89,10 +89,10 @@ void SetQueueViewer(QueueViewer viewer)
     queueViewer = std::move(viewer);
 }
 
-RecordPage::RecordPage(TmainFrm &frame, RecordPageSpec spec) : QWidget(frame.page(spec.panel)), frame_(frame),
-                                                               spec_(std::move(spec))
+RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
+    : QWidget(frame.page(descriptor.panel)), frame_(frame), descriptor_(std::move(descriptor))
 {
-    setObjectName(spec_.panel + QStringLiteral("Page"));
+    setObjectName(descriptor_.panel + QStringLiteral("Page"));
     QWidget *host = panel();
     auto *hostLayout = new QVBoxLayout(host);
     hostLayout->setContentsMargins(0, 0, 0, 0);
@@ -102,8 +102,8 @@ RecordPage::RecordPage(TmainFrm &frame, RecordPageSpec spec) : QWidget(frame.pag
     auto *header = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(spec_.title, header);
-    title->setObjectName(spec_.panel + QStringLiteral("Title"));
+    auto *title = new QLabel(descriptor_.title, header);
+    title->setObjectName(descriptor_.panel + QStringLiteral("Title"));
     QFont big = title->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -117,26 +117,26 @@ RecordPage::RecordPage(TmainFrm &frame, RecordPageSpec spec) : QWidget(frame.pag
     buildFilterBar(bar);
     column->addWidget(bar);
 
-    grid_ = namedControl<QTableView>(this, spec_.grid.toLatin1().constData());
-    spec_.source->setColumns(spec_.columns);
-    spec_.source->setSortStatement(spec_.sortStatement);
+    grid_ = namedControl<QTableView>(this, descriptor_.grid.toLatin1().constData());
+    descriptor_.source->setColumns(descriptor_.columns);
+    descriptor_.source->setSortStatement(descriptor_.sortStatement);
     QStringList sortable;
-    for (const auto &c : std::as_const(spec_.columns))
+    for (const auto &c : std::as_const(descriptor_.columns))
         sortable << c.field;
-    spec_.source->setSortableFields(sortable);
-    ui::bindGrid(grid_, spec_.source);
+    descriptor_.source->setSortableFields(sortable);
+    ui::bindGrid(grid_, descriptor_.source);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
-    if (spec_.hintColumn >= 0)
-        grid_->setItemDelegateForColumn(spec_.hintColumn, new HintDelegate(grid_));
-    if (spec_.doubleClick)
-        connect(grid_, &QTableView::doubleClicked, this, [this] { spec_.doubleClick(); });
+    if (descriptor_.hintColumn >= 0)
+        grid_->setItemDelegateForColumn(descriptor_.hintColumn, new HintDelegate(grid_));
+    if (descriptor_.doubleClick)
+        connect(grid_, &QTableView::doubleClicked, this, [this] { descriptor_.doubleClick(); });
     column->addWidget(grid_, 1);
 
     auto *buttons = new QWidget(this);
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    for (const PageButton &b : std::as_const(spec_.buttons)) {
+    for (const PageButton &b : std::as_const(descriptor_.buttons)) {
         QPushButton *push = namedButton(buttons, b.name.toLatin1().constData(), b.caption);
         connect(push, &QPushButton::clicked, this, [click = b.click] {
             if (click)
@@ -152,7 +152,7 @@ RecordPage::RecordPage(TmainFrm &frame, RecordPageSpec spec) : QWidget(frame.pag
 
 QWidget *RecordPage::panel() const
 {
-    return frame_.page(spec_.panel);
+    return frame_.page(descriptor_.panel);
 }
 
 QPushButton *RecordPage::button(const QString &name) const
@@ -162,13 +162,13 @@ QPushButton *RecordPage::button(const QString &name) const
 
 void RecordPage::placeCounterLabel(QWidget *header)
 {
-    if (spec_.counterLabel.isEmpty())
+    if (descriptor_.counterLabel.isEmpty())
         return;
     // The notifications make the counter labels of the record pages; a page places its own.
-    auto *label = panel()->findChild<QLabel *>(spec_.counterLabel);
+    auto *label = panel()->findChild<QLabel *>(descriptor_.counterLabel);
     if (!label) {
         label = new QLabel(QStringLiteral("0 received,   0 in the queue"));
-        label->setObjectName(spec_.counterLabel);
+        label->setObjectName(descriptor_.counterLabel);
         label->setTextFormat(Qt::PlainText);
         QPalette red = label->palette();
         red.setColor(QPalette::WindowText, Qt::red);
@@ -182,7 +182,7 @@ void RecordPage::buildFilterBar(QWidget *bar)
 {
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    for (const PageListFilter &filter : std::as_const(spec_.lists)) {
+    for (const PageListFilter &filter : std::as_const(descriptor_.lists)) {
         QCheckBox *check = makeCheck(filter.checkBox, filter.caption, bar);
         auto *list = namedControl<QComboBox>(bar, filter.list.toLatin1().constData());
         list->setMinimumContentsLength(8);
@@ -208,11 +208,11 @@ void RecordPage::buildFilterBar(QWidget *bar)
         row->addWidget(list);
         filterLists_.append({check, list});
     }
-    if (spec_.dates) {
-        fromCheck_ = makeCheck(spec_.dates->fromCheck, QStringLiteral("From"), bar);
-        fromPicker_ = makePicker(spec_.dates->fromPicker, bar);
-        toCheck_ = makeCheck(spec_.dates->toCheck, QStringLiteral("To"), bar);
-        toPicker_ = makePicker(spec_.dates->toPicker, bar);
+    if (descriptor_.dates) {
+        fromCheck_ = makeCheck(descriptor_.dates->fromCheck, QStringLiteral("From"), bar);
+        fromPicker_ = makePicker(descriptor_.dates->fromPicker, bar);
+        toCheck_ = makeCheck(descriptor_.dates->toCheck, QStringLiteral("To"), bar);
+        toPicker_ = makePicker(descriptor_.dates->toPicker, bar);
         for (QWidget *w : std::initializer_list<QWidget *>{fromCheck_, fromPicker_, toCheck_, toPicker_})
             row->addWidget(w);
     }
@@ -249,9 +249,9 @@ void RecordPage::OpenPage()
 
 void RecordPage::NewRecord(const QString &caption, const QList<QPair<QString, QVariant>> &presets)
 {
-    if (!spec_.dialog)
+    if (!descriptor_.dialog)
         return;
-    std::unique_ptr<QDialog> dialog(spec_.dialog(&frame_));
+    std::unique_ptr<QDialog> dialog(descriptor_.dialog(&frame_));
     dialog->setWindowTitle(caption);
     if (!query().Append())
         return;
@@ -262,10 +262,10 @@ void RecordPage::NewRecord(const QString &caption, const QList<QPair<QString, QV
 
 void RecordPage::EditCurrent()
 {
-    if (!spec_.dialog || !query().Active() || query().IsEmpty())
+    if (!descriptor_.dialog || !query().Active() || query().IsEmpty())
         return;
     {
-        std::unique_ptr<QDialog> dialog(spec_.dialog(&frame_));
+        std::unique_ptr<QDialog> dialog(descriptor_.dialog(&frame_));
         query().Edit();
         dialog->exec();
     }
@@ -282,11 +282,11 @@ void RecordPage::EditCurrent()
 Statement RecordPage::FilterStatement() const
 {
     FilterValues values;
-    for (qsizetype i = 0; i < spec_.lists.size(); ++i) {
+    for (qsizetype i = 0; i < descriptor_.lists.size(); ++i) {
         const auto &[check, list] = filterLists_[i];
         if (!check->isChecked())
             continue;
-        const PageListFilter &filter = spec_.lists[i];
+        const PageListFilter &filter = descriptor_.lists[i];
         switch (filter.source) {
         case PageListFilter::Source::Departments:
             values.department = list->currentText();
@@ -299,14 +299,14 @@ Statement RecordPage::FilterStatement() const
             break;
         }
     }
-    if (spec_.dates) {
-        values.dateColumn = spec_.dates->column;
+    if (descriptor_.dates) {
+        values.dateColumn = descriptor_.dates->column;
         if (fromCheck_->isChecked())
             values.from = fromPicker_->date();
         if (toCheck_->isChecked())
             values.to = toPicker_->date();
     }
-    return BuildFilterStatement(spec_.queryStatement, values);
+    return BuildFilterStatement(descriptor_.queryStatement, values);
 }
 
 void RecordPage::RunQuery()
@@ -318,7 +318,7 @@ void RecordPage::RunQuery()
 
 void RecordPage::ShowAll()
 {
-    ApplyStatement(query(), {spec_.allStatement, {}});
+    ApplyStatement(query(), {descriptor_.allStatement, {}});
     query().Open();
 }
 
@@ -332,15 +332,15 @@ void RecordPage::markForSending(const QString &sendstate, bool approval)
         query().setValue(QStringLiteral("sendstate"), sendstate);
         if (approval) {
             query().setValue(QStringLiteral("checker"), CheckerOf(*choice));
-            query().setValue(spec_.type->stateColumn, StatePendingApproval);
+            query().setValue(descriptor_.type->stateColumn, StatePendingApproval);
         }
-        if (spec_.msgIdOnSend && query().asText(QStringLiteral("MsgID")).isEmpty())
+        if (descriptor_.msgIdOnSend && query().asText(QStringLiteral("MsgID")).isEmpty())
             query().setValue(QStringLiteral("MsgID"), records::NewMsgID());
         if (!query().Post())
             query().Cancel();
     }
-    if (spec_.type)
-        records::StartSend(*spec_.type);
+    if (descriptor_.type)
+        records::StartSend(*descriptor_.type);
 }
 
 void RecordPage::SendTo()
@@ -362,9 +362,9 @@ void RecordPage::DeleteSelected()
 
 void RecordPage::ClearAll()
 {
-    if (!ConfirmPassword(&frame_) || !spec_.type || !DataM)
+    if (!ConfirmPassword(&frame_) || !descriptor_.type || !DataM)
         return;
-    DataM->ExecQuery.setSQL(QStringLiteral("delete from ") + spec_.type->table);
+    DataM->ExecQuery.setSQL(QStringLiteral("delete from ") + descriptor_.type->table);
     DataM->ExecQuery.ExecSQL();
     reopen();
 }
@@ -390,13 +390,13 @@ std::optional<DateRange> RecordPage::TickedRange() const
 
 void RecordPage::PrintReport()
 {
-    frmPrints()->PrintStatistics(spec_.report, query(), TickedRange(), &frame_);
+    frmPrints()->PrintStatistics(descriptor_.report, query(), TickedRange(), &frame_);
 }
 
 void RecordPage::runCounter() const
 {
-    if (spec_.type && spec_.type->counter)
-        spec_.type->counter();
+    if (descriptor_.type && descriptor_.type->counter)
+        descriptor_.type->counter();
 }
 
 }  // namespace records_ui

@@ -1,7 +1,7 @@
 #pragma once
 // The page of a company record type in the main window, built once for all of them: the read-only
 // grid on the type's page query, the filter bar whose ticked parts make the "Query" statement,
-// the counter label, and the buttons. A record type's page is a RecordPageSpec (its filters,
+// the counter label, and the buttons. A record type's page is a PageDescriptor (its filters,
 // columns, statements, report, dialog and buttons) plus the handlers that are truly its own; the
 // page's buttons call the pattern's actions below.
 
@@ -46,7 +46,7 @@ struct PageListFilter {
     QString caption;   // "Department"
     QString list;      // the list's name
     Source source = Source::Items;
-    QString column;    // the condition's column for Source::Items ("state")
+    QString column;  // the condition's column for Source::Items ("state")
     QStringList items;
     QString initialText;
     // The check box's handler (CheckBox9Click); it calls RecordPage::EnableFilterList.
@@ -68,7 +68,7 @@ struct PageButton {
     std::function<void()> click;
 };
 
-struct RecordPageSpec {
+struct PageDescriptor {
     QString panel;  // "Panel19"
     QString title;  // "Overtime / Leave"
     const records::RecordType *type = nullptr;
@@ -90,7 +90,7 @@ struct RecordPageSpec {
     // "Send to" gives a row without a MsgID one first (receivers that key on it would otherwise
     // overwrite one such record with the next).
     bool msgIdOnSend = false;
-    ReportSpec report;
+    ReportDescriptor report;
     // The type's dialog, created for one use.
     std::function<QDialog *(QWidget *parent)> dialog;
 };
@@ -103,11 +103,11 @@ void SetQueueViewer(QueueViewer viewer);
 class RecordPage : public QWidget {
     Q_OBJECT
 public:
-    // Fills the page panel `spec.panel` of the frame.
-    RecordPage(TmainFrm &frame, RecordPageSpec spec);
+    // Fills the page panel `descriptor.panel` of the frame.
+    RecordPage(TmainFrm &frame, PageDescriptor descriptor);
 
-    const RecordPageSpec &spec() const { return spec_; }
-    db::Query &query() const { return *spec_.query; }
+    const PageDescriptor &descriptor() const { return descriptor_; }
+    db::Query &query() const { return *descriptor_.query; }
     TmainFrm &frame() const { return frame_; }
     QWidget *panel() const;
     QTableView *grid() const { return grid_; }
@@ -153,7 +153,7 @@ private:
     void reopen();
 
     TmainFrm &frame_;
-    RecordPageSpec spec_;
+    PageDescriptor descriptor_;
     QTableView *grid_ = nullptr;
     QList<QPair<QCheckBox *, QComboBox *>> filterLists_;
     QCheckBox *fromCheck_ = nullptr;

@@ -7,28 +7,27 @@
 
 namespace records_ui {
 
-QString ReportTitle(const ReportSpec &spec, const std::optional<DateRange> &range)
+QString ReportTitle(const ReportDescriptor &descriptor, const std::optional<DateRange> &range)
 {
-    if (spec.fixedTitle || !range)
-        return spec.title;
+    if (descriptor.fixedTitle || !range)
+        return descriptor.title;
     return QStringLiteral("From ") + locale_fmt::DateToStr(range->first) + QStringLiteral(" To ")
-        + locale_fmt::DateToStr(range->second) + spec.title;
+           + locale_fmt::DateToStr(range->second) + descriptor.title;
 }
 
-void ComputeSummaries(const ReportSpec &spec, db::Connection &connection, const QString &statement,
+void ComputeSummaries(const ReportDescriptor &descriptor, db::Connection &connection, const QString &statement,
                       const db::Query &boundFrom, QStringList &figures)
 {
-    while (figures.size() < spec.summaries.size())
+    while (figures.size() < descriptor.summaries.size())
         figures << QString();
-    for (qsizetype i = 0; i < spec.summaries.size(); ++i) {
-        const ReportSummary &summary = spec.summaries[i];
+    for (qsizetype i = 0; i < descriptor.summaries.size(); ++i) {
+        const ReportSummary &summary = descriptor.summaries[i];
         const QString where = summary.condition.isEmpty() ? QString() : QStringLiteral(" where ") + summary.condition;
         const QString from = QStringLiteral(" from (") + statement + QLatin1Char(')') + where;
         db::Query q(connection);
-        q.setSQL(summary.kind == ReportSummary::Kind::Count
-                     ? QStringLiteral("select id") + from
-                     : QStringLiteral("select sum(") + summary.expression + QStringLiteral(") as ") + summary.alias
-                           + from);
+        q.setSQL(summary.kind == ReportSummary::Kind::Count ? QStringLiteral("select id") + from
+                                                            : QStringLiteral("select sum(") + summary.expression
+                                                                  + QStringLiteral(") as ") + summary.alias + from);
         for (auto it = boundFrom.boundValues().cbegin(); it != boundFrom.boundValues().cend(); ++it)
             q.bind(it.key(), it.value());
         if (!q.Open())

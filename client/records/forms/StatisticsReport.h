@@ -14,7 +14,7 @@
 namespace db {
 class Connection;
 class Query;
-}
+}  // namespace db
 
 namespace records_ui {
 
@@ -35,7 +35,7 @@ struct ReportSummary {
     QString mask;        // FormatFloat mask; an empty sum is then formatted as zero
 };
 
-struct ReportSpec {
+struct ReportDescriptor {
     QString name;   // "RepLeave"
     QString title;  // " Overtime / leave statistics", or the fixed title
     // A fixed title keeps its caption; the others get the date range in front.
@@ -48,12 +48,12 @@ using DateRange = std::pair<QDate, QDate>;
 
 // "From " first date " To " second date, then the title text; the title text alone without a
 // range (both pickers ticked) or for a fixed title.
-QString ReportTitle(const ReportSpec &spec, const std::optional<DateRange> &range);
+QString ReportTitle(const ReportDescriptor &descriptor, const std::optional<DateRange> &range);
 
 // The summary figures over `statement` (a select) with its bound values, one text per summary
-// of the spec: counts always written, zero included; sums as the database's text, or masked.
+// of the descriptor: counts always written, zero included; sums as the database's text, or masked.
 // A figure whose statement fails keeps the text it has in `figures` (which is grown to size).
-void ComputeSummaries(const ReportSpec &spec, db::Connection &connection, const QString &statement,
+void ComputeSummaries(const ReportDescriptor &descriptor, db::Connection &connection, const QString &statement,
                       const db::Query &boundFrom, QStringList &figures);
 
 // Delphi's FormatFloat for the masks of the reports: "0" forced and "#" optional digits, "."

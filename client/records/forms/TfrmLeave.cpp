@@ -188,10 +188,9 @@ void TfrmLeave::FormActivate()
         setPickers(today, ConfigDutyInTime, ConfigDutyOutTime);
         return;
     }
-    setPickers(text(QStringLiteral("date")), text(QStringLiteral("startdate")),
-               text(QStringLiteral("enddate")));
-    const bool own = text(QStringLiteral("department")) == CurrentDepartment
-        && text(QStringLiteral("name")) == CurrentUserName;
+    setPickers(text(QStringLiteral("date")), text(QStringLiteral("startdate")), text(QStringLiteral("enddate")));
+    const bool own =
+        text(QStringLiteral("department")) == CurrentDepartment && text(QStringLiteral("name")) == CurrentUserName;
     if (!own) {
         reasonMemo->setReadOnly(true);
         Button1->setEnabled(false);

@@ -15,7 +15,7 @@ class QTimeEdit;
 namespace db {
 class DataSource;
 class Query;
-}
+}  // namespace db
 
 class TfrmLeave : public QDialog {
     Q_OBJECT

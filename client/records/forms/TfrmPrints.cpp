@@ -23,8 +23,8 @@ namespace {
 QFont reportFont(qreal pixelSize, bool bold = false)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Sans Serif")});
+    font.setFamilies(
+        {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Sans Serif")});
     font.setPixelSize(qRound(pixelSize));
     font.setBold(bold);
     return font;
@@ -52,16 +52,17 @@ QString cellText(const db::Query &dataSet, int row, const ReportColumn &column)
 
 }  // namespace
 
-Report::Report(const ReportSpec &spec, QObject *parent) : QObject(parent), spec_(spec), title_(spec.title)
+Report::Report(const ReportDescriptor &descriptor, QObject *parent)
+    : QObject(parent), descriptor_(descriptor), title_(descriptor.title)
 {
-    setObjectName(spec.name);
-    figures_.resize(spec.summaries.size());
+    setObjectName(descriptor.name);
+    figures_.resize(descriptor.summaries.size());
 }
 
 QString Report::figure(const QString &caption) const
 {
-    for (qsizetype i = 0; i < spec_.summaries.size(); ++i) {
-        if (spec_.summaries[i].caption == caption)
+    for (qsizetype i = 0; i < descriptor_.summaries.size(); ++i) {
+        if (descriptor_.summaries[i].caption == caption)
             return figures_.value(i);
     }
     return {};
@@ -84,11 +85,11 @@ void Report::paint(QPrinter *printer)
     p.setWindow(QRect(0, 0, qRound(width), qRound(height)));
 
     int weights = 0;
-    for (const ReportColumn &column : spec_.columns)
+    for (const ReportColumn &column : descriptor_.columns)
         weights += column.width;
     QList<qreal> left;
     qreal x = 0;
-    for (const ReportColumn &column : spec_.columns) {
+    for (const ReportColumn &column : descriptor_.columns) {
         left << x;
         x += weights > 0 ? width * column.width / weights : 0;
     }
@@ -102,8 +103,8 @@ void Report::paint(QPrinter *printer)
     };
     auto header = [&] {
         p.setFont(reportFont(9, true));
-        for (int c = 0; c < spec_.columns.size(); ++c)
-            cell(c, y, HeaderHeight, spec_.columns[c].header);
+        for (int c = 0; c < descriptor_.columns.size(); ++c)
+            cell(c, y, HeaderHeight, descriptor_.columns[c].header);
         y += HeaderHeight;
         p.drawLine(QPointF(0, y), QPointF(width, y));
         y += 2;
@@ -127,21 +128,21 @@ void Report::paint(QPrinter *printer)
         for (int row = 0; row < dataSet_->RecordCount(); ++row) {
             room(RowHeight, true);
             p.setFont(reportFont(9));
-            for (int c = 0; c < spec_.columns.size(); ++c)
-                cell(c, y, RowHeight, cellText(*dataSet_, row, spec_.columns[c]));
+            for (int c = 0; c < descriptor_.columns.size(); ++c)
+                cell(c, y, RowHeight, cellText(*dataSet_, row, descriptor_.columns[c]));
             y += RowHeight;
         }
     }
 
-    if (!spec_.summaries.isEmpty()) {
+    if (!descriptor_.summaries.isEmpty()) {
         room(SummaryHeight * 2, false);
         p.drawLine(QPointF(0, y + 2), QPointF(width, y + 2));
         y += 6;
-        for (qsizetype i = 0; i < spec_.summaries.size(); ++i) {
+        for (qsizetype i = 0; i < descriptor_.summaries.size(); ++i) {
             room(SummaryHeight, false);
             p.setFont(reportFont(10, true));
             const QRectF captionBox(0, y, width / 4, SummaryHeight);
-            p.drawText(captionBox, Qt::AlignLeft | Qt::AlignVCenter, spec_.summaries[i].caption);
+            p.drawText(captionBox, Qt::AlignLeft | Qt::AlignVCenter, descriptor_.summaries[i].caption);
             p.setFont(reportFont(10));
             p.drawText(QRectF(width / 4, y, width * 3 / 4, SummaryHeight), Qt::AlignLeft | Qt::AlignVCenter,
                        figures_.value(i));
@@ -168,7 +169,7 @@ void Report::Preview(QWidget *parent)
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(previewCaption());
     QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(spec_.name + QStringLiteral("Preview"));
+    preview.setObjectName(descriptor_.name + QStringLiteral("Preview"));
     preview.setWindowTitle(previewCaption());
     if (const QScreen *screen = preview.screen())
         preview.resize(screen->availableGeometry().size() * 0.8);
@@ -178,8 +179,8 @@ void Report::Preview(QWidget *parent)
         QAction *pdf = tools->addAction(QStringLiteral("Save as PDF"));
         pdf->setObjectName(QStringLiteral("SaveAsPdf"));
         connect(pdf, &QAction::triggered, &preview, [this, &preview] {
-            QString fileName = ui::getSaveFileName(&preview, QStringLiteral("Save as PDF"), {},
-                                                   QStringLiteral("PDF (*.pdf)"));
+            QString fileName =
+                ui::getSaveFileName(&preview, QStringLiteral("Save as PDF"), {}, QStringLiteral("PDF (*.pdf)"));
             if (fileName.isEmpty())
                 return;
             if (QFileInfo(fileName).suffix().isEmpty())
@@ -198,11 +199,11 @@ TfrmPrints::TfrmPrints(QWidget *parent) : QWidget(parent)
     hide();
 }
 
-Report &TfrmPrints::report(const ReportSpec &spec)
+Report &TfrmPrints::report(const ReportDescriptor &descriptor)
 {
-    if (Report *existing = findReport(spec.name))
+    if (Report *existing = findReport(descriptor.name))
         return *existing;
-    return *new Report(spec, this);
+    return *new Report(descriptor, this);
 }
 
 Report *TfrmPrints::findReport(const QString &name) const
@@ -210,14 +211,14 @@ Report *TfrmPrints::findReport(const QString &name) const
     return findChild<Report *>(name, Qt::FindDirectChildrenOnly);
 }
 
-Report &TfrmPrints::PrintStatistics(const ReportSpec &spec, db::Query &pageQuery,
+Report &TfrmPrints::PrintStatistics(const ReportDescriptor &descriptor, db::Query &pageQuery,
                                     const std::optional<DateRange> &range, QWidget *parent)
 {
-    Report &r = report(spec);
+    Report &r = report(descriptor);
     r.setDataSet(&pageQuery);
-    ComputeSummaries(spec, pageQuery.connection(), pageQuery.SQL(), pageQuery, r.figures());
-    if (!spec.fixedTitle)
-        r.setTitle(ReportTitle(spec, range));
+    ComputeSummaries(descriptor, pageQuery.connection(), pageQuery.SQL(), pageQuery, r.figures());
+    if (!descriptor.fixedTitle)
+        r.setTitle(ReportTitle(descriptor, range));
     r.Preview(parent);
     return r;
 }

@@ -23,10 +23,10 @@ namespace records_ui {
 class Report : public QObject {
     Q_OBJECT
 public:
-    Report(const ReportSpec &spec, QObject *parent);
+    Report(const ReportDescriptor &descriptor, QObject *parent);
 
-    const ReportSpec &spec() const { return spec_; }
-    // The title label and the summary labels, in the order of the spec's summaries.
+    const ReportDescriptor &descriptor() const { return descriptor_; }
+    // The title label and the summary labels, in the order of the descriptor's summaries.
     QString title() const { return title_; }
     void setTitle(const QString &title) { title_ = title; }
     QStringList &figures() { return figures_; }
@@ -44,7 +44,7 @@ public:
     static QString previewCaption();
 
 private:
-    ReportSpec spec_;
+    ReportDescriptor descriptor_;
     QString title_;
     QStringList figures_;
     db::Query *dataSet_ = nullptr;
@@ -55,15 +55,15 @@ class TfrmPrints : public QWidget {
 public:
     explicit TfrmPrints(QWidget *parent = nullptr);
 
-    // The report of a spec, made the first time it is asked for.
-    Report &report(const ReportSpec &spec);
+    // The report of a descriptor, made the first time it is asked for.
+    Report &report(const ReportDescriptor &descriptor);
     Report *findReport(const QString &name) const;
 
     // The statistics report over a page: counts and sums over the page query's current
     // statement with its values, the title, then the preview. Figures whose statement fails keep
     // their last texts; the preview is shown anyway.
-    Report &PrintStatistics(const ReportSpec &spec, db::Query &pageQuery, const std::optional<DateRange> &range,
-                            QWidget *parent);
+    Report &PrintStatistics(const ReportDescriptor &descriptor, db::Query &pageQuery,
+                            const std::optional<DateRange> &range, QWidget *parent);
 };
 
 // The one report form, created on first use as a child of the main window and kept.
