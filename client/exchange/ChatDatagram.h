@@ -41,6 +41,7 @@ enum class ChatTone { OwnHeader, OwnText, PeerHeader, PeerText, NotOnline, Promp
 struct ChatLogPiece {
     QString text;
     ChatTone tone;
+    bool operator==(const ChatLogPiece &) const = default;
 };
 using ChatLogEntry = QList<ChatLogPiece>;
 
