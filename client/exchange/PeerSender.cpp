@@ -87,7 +87,7 @@ PeerSender::~PeerSender()
 
 bool PeerSender::connect(const QString &ip, QString *error)
 {
-    return client_.connect(ip, peerPort_, kind_.connectTimeoutMs, error);
+    return client_.connect(ip, portFor_ ? portFor_(ip) : peerPort_, kind_.connectTimeoutMs, error);
 }
 
 bool PeerSender::writeLine(const QString &line)

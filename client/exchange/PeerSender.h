@@ -95,8 +95,9 @@ public:
     // same range is taken.
     quint16 boundPort() const { return boundPort_; }
 
-    // The recipients' port: 9235, or a test's own.
+    // The recipients' port: 9235, or a test's own (for every address, or chosen per address).
     void setPeerPort(quint16 port) { peerPort_ = port; }
+    void setPeerPortFor(std::function<quint16(const QString &ip)> portFor) { portFor_ = std::move(portFor); }
     void setIdleLimit(int ms) { client_.setIdleLimit(ms); }
 
     // Connects with the kind's connect time-out.
@@ -125,6 +126,7 @@ private:
     const SenderKindEntry &kind_;
     quint16 boundPort_;
     quint16 peerPort_ = PeerCommandServer::DefaultPort;
+    std::function<quint16(const QString &ip)> portFor_;
     net::TcpClient client_;
     QString commandWord_;
 };

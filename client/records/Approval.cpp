@@ -1,11 +1,11 @@
 #include "client/records/Approval.h"
 
 #include "client/core/Helpers.h"
+#include "client/exchange/PeerSender.h"
 #include "platform/locale/Locale.h"
 
 #include <QDate>
 
-#include <chrono>
 
 namespace records {
 
@@ -34,12 +34,6 @@ bool IsApprover(const QString &checker, const QString &identity)
     if (identity.isEmpty())
         return false;
     return checker.split(QLatin1Char(';')).contains(identity);
-}
-
-qint64 TickCount()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 QString NewMsgID()

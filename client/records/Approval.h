@@ -21,9 +21,6 @@ bool IsApprover(const QString &checker, const QString &identity);
 // A new record identity: today's short date text followed by the decimal millisecond tick count.
 QString NewMsgID();
 
-// The process's millisecond tick count (monotonic).
-qint64 TickCount();
-
 // The recipients' IPs joined by ";" (no trailing ";"); empty when none.
 QString RecipientList(const QStringList &ips);
 

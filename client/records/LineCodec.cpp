@@ -28,18 +28,4 @@ QString ListFromLine(const QString &field)
     return out;
 }
 
-qint64 ParseLength(const QString &field)
-{
-    constexpr qint64 Limit = 64LL * 1024 * 1024;
-    if (field.isEmpty() || field.size() > 9)
-        return -1;
-    qint64 value = 0;
-    for (const QChar c : field) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        value = value * 10 + (c.unicode() - '0');
-    }
-    return value <= Limit ? value : -1;
-}
-
 }  // namespace records

@@ -16,7 +16,4 @@ QString LineValue(const QString &value);
 QString ListToLine(const QString &entries);
 QString ListFromLine(const QString &field);
 
-// A decimal byte count as announced on the line: ASCII digits only, at most 64 MiB. -1 otherwise.
-qint64 ParseLength(const QString &field);
-
 }  // namespace records

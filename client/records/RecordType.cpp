@@ -2,6 +2,7 @@
 
 #include "client/core/Helpers.h"
 #include "client/records/LineCodec.h"
+#include "client/exchange/PeerWire.h"
 
 namespace records {
 
@@ -101,21 +102,20 @@ std::optional<ParsedLine> ParseRecordLine(const RecordType &type, const QString 
         if (parsed.action != ActionSend)
             return fail(ParseError::UnknownAction);
     }
+    QStringList lengthFields;
     for (const LineField &f : type.fields) {
         const QString field = CutField(rest);
         switch (f.kind) {
         case LineField::Kind::Column: parsed.fields.set(f.column, field); break;
         case LineField::Kind::List: parsed.fields.set(f.column, ListFromLine(field)); break;
         case LineField::Kind::LocalIP: parsed.fields.set(type.replyToColumn, field); break;
-        case LineField::Kind::Length: {
-            const qint64 n = ParseLength(field);
-            if (n < 0)
-                return fail(ParseError::BadLength);
-            parsed.lengths.push_back(n);
-            break;
-        }
+        case LineField::Kind::Length: lengthFields << field; break;
         }
     }
+    QList<qint64> lengths;
+    if (!RecordBodyStream::parseLengths(lengthFields, lengths))
+        return fail(ParseError::BadLength);
+    parsed.lengths.assign(lengths.begin(), lengths.end());
     return parsed;
 }
 

@@ -3,6 +3,8 @@
 // how a receiver finds its copy and what it writes. The engine runs every record type from its
 // descriptor; a record type's own module adds only what is truly its own (its dialog, its page).
 
+#include "client/exchange/PeerSender.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -52,8 +54,10 @@ struct RecordType {
     // Approval types carry an action word ("发送", "审批") after the identity.
     bool approval = true;
 
-    int connectTimeoutMs = 5000;
-    int replyTimeoutMs = 5000;
+    // The sender kind: local port rule, connect and reply time-outs, success test.
+    SenderKind senderKind = SenderKind::Record;
+    // Work plans and logs: a refusal or a failed exchange leaves the whole row for the next run.
+    bool keepRowOnFailure = false;
     QString notOnlineText = QStringLiteral("The current user is not online!");
     QString rejectedText = QStringLiteral(" Applications were rejected!");
 
@@ -67,13 +71,19 @@ struct RecordType {
     QStringList numericColumns;
 
     BodyRead bodyRead = BodyRead::UntilClose;
-    // Column holding the attached file's path; empty when the type has no attachment.
+    // Column holding the attached file's path; empty when the type has no attachment. The
+    // sender names the file on the trailer line by `attachmentNameColumn` when set (else by the
+    // file's own name).
     QString attachmentColumn;
+    QString attachmentNameColumn;
     // The display-state column ("state" or "status") and the reply address column.
     QString stateColumn = QStringLiteral("state");
     QString replyToColumn = QStringLiteral("Replyto");
 
     int notificationKind = 0;
+    // Runs after each send run and arrival: the page's reopen callback and the counter routine.
+    std::function<void()> reopen;
+    std::function<void()> counter;
     // A receiver's refusal rule over the received fields: true answers ";ret=0" and stores nothing.
     std::function<bool(const FieldValues &)> refuse;
 

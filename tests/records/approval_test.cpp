@@ -56,12 +56,3 @@ TEST(LineCodec, ValuesNeverShiftFields)
     EXPECT_EQ(ListToLine(QStringLiteral("(IT)Li")), QStringLiteral("(IT)Li"));
     EXPECT_EQ(ListFromLine(ListToLine(QStringLiteral("(IT)Li;(HR)Wang"))), QStringLiteral("(IT)Li;(HR)Wang"));
 }
-
-TEST(LineCodec, Lengths)
-{
-    struct Case { const char *text; qint64 value; };
-    const Case cases[] = {{"0", 0}, {"6", 6}, {"4000", 4000}, {"67108864", 67108864}, {"67108865", -1},
-                          {"", -1}, {"abc", -1}, {"-1", -1}, {"+5", -1}, {" 5", -1}, {"1234567890", -1}};
-    for (const Case &c : cases)
-        EXPECT_EQ(ParseLength(QString::fromLatin1(c.text)), c.value) << c.text;
-}

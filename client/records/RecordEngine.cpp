@@ -1,0 +1,482 @@
+#include "client/records/RecordEngine.h"
+
+#include "client/core/Globals.h"
+#include "client/core/Helpers.h"
+#include "client/core/TDataM.h"
+#include "client/exchange/PeerDispatch.h"
+#include "client/exchange/PeerSender.h"
+#include "client/exchange/PeerWire.h"
+#include "client/records/Approval.h"
+#include "platform/ansi/Ansi.h"
+#include "platform/db/Query.h"
+#include "platform/locale/Locale.h"
+#include "platform/thread/GuiThread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace records {
+namespace {
+
+const QString StatePendingSend = QStringLiteral("待发送");
+const QString StatePendingApproval = QStringLiteral("待审批");
+const QString StatePendingSignature = QStringLiteral("待通过");
+const QString StateSent = QStringLiteral("已发送");
+const QString StateNew = QStringLiteral("新");
+constexpr int TrailerWaitMs = 5000;
+
+std::mutex providerMutex;
+std::function<RecordContext()> provider;
+
+// Send threads that are running, and the guarded types among them.
+std::mutex runningMutex;
+std::condition_variable runningChanged;
+int runningThreads = 0;
+std::set<QString> runningTypes;
+
+bool isPending(const QString &sendstate)
+{
+    return sendstate.startsWith(QStringLiteral("待"));
+}
+
+void runHooks(const RecordType &type, const RecordContext &context)
+{
+    auto hooks = [reopen = type.reopen, counter = type.counter] {
+        if (reopen)
+            reopen();
+        if (counter)
+            counter();
+    };
+    if (context.runHooksOnGuiThread)
+        gui_thread::post(hooks);
+    else
+        hooks();
+}
+
+void showStatus(const RecordContext &context, const QString &text)
+{
+    if (context.status)
+        context.status(text);
+}
+
+FieldValues currentRow(const db::Query &q)
+{
+    FieldValues row;
+    for (const QString &field : q.fieldNames())
+        row.set(field, q.asText(field));
+    return row;
+}
+
+QStringList longTextBytes(const RecordType &type, const FieldValues &row, QByteArray &body)
+{
+    QStringList lengths;
+    for (const QString &column : type.longTexts()) {
+        const QByteArray bytes = ansi::encode(row.value(column));
+        body += bytes;
+        lengths << QString::number(bytes.size());
+    }
+    return lengths;
+}
+
+// The attachment trailer after the body: "OK;" and the name, then the file's bytes; or "NO".
+bool sendTrailer(const RecordType &type, const FieldValues &row, PeerSender &sender)
+{
+    const auto connection = sender.connection();
+    if (!connection)
+        return false;
+    const QString path = row.value(type.attachmentColumn);
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return connection->writeLine("NO");
+    const QString name = type.attachmentNameColumn.isEmpty() ? QFileInfo(path).fileName()
+                                                             : row.value(type.attachmentNameColumn);
+    if (!connection->writeLine(ansi::encode(QStringLiteral("OK;") + name)))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(FileChunkStream::PieceSize);
+        if (piece.isEmpty() || !connection->write(piece))
+            return false;
+    }
+    return true;
+}
+
+// Writes the run's outcome, unless the row changed under the run (a new "Send to" meanwhile).
+void finishRow(const RecordType &type, const RecordContext &context, qint64 id, const QString &sendstate,
+               const QString &sendto, const QString &newSendto)
+{
+    db::Transaction transaction(*context.connection);
+    if (!transaction.ok())
+        return;
+    db::Query q(*context.connection, QStringLiteral("select * from ") + type.table + QStringLiteral(" where id=:id"));
+    q.bind(QStringLiteral("id"), id);
+    if (!q.Open() || q.IsEmpty())
+        return;
+    if (q.asText(QStringLiteral("sendstate")) != sendstate || q.asText(QStringLiteral("sendto")) != sendto)
+        return;
+    q.Edit();
+    q.setValue(QStringLiteral("sendto"), newSendto);
+    if (newSendto.isEmpty())
+        q.setValue(QStringLiteral("sendstate"), StateSent);
+    else if (type.keepRowOnFailure)
+        q.setValue(QStringLiteral("sendstate"), StatePendingSend);
+    if (q.Post())
+        transaction.commit();
+}
+
+void sendRow(const RecordType &type, const RecordContext &context, const db::Query &q)
+{
+    const FieldValues row = currentRow(q);
+    const qint64 id = q.asInt(QStringLiteral("id"));
+    const QString sendstate = row.value(QStringLiteral("sendstate"));
+    const QString sendto = row.value(QStringLiteral("sendto"));
+    const QStringList recipients = sendto.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+
+    const bool signature = type.approval && sendstate == StatePendingSignature;
+    const bool application = sendstate == StatePendingSend || sendstate == StatePendingApproval
+        || (!type.approval && isPending(sendstate));
+    if (!signature && !application) {
+        // Nothing to send for this state: no address is kept.
+        finishRow(type, context, id, sendstate, sendto, QString());
+        return;
+    }
+
+    QByteArray body;
+    const QStringList lengths = longTextBytes(type, row, body);
+    const QString line = signature ? BuildSignatureLine(type, row, context.identity)
+                                   : BuildApplicationLine(type, row, context.identity, context.localIP, lengths);
+
+    PeerSender sender(type.senderKind);
+    if (context.peerPort)
+        sender.setPeerPortFor(context.peerPort);
+    QStringList retry;        // connected, but the exchange broke: tried again at the next run
+    bool rowFailed = false;   // plans and logs: the whole row stays as it was
+
+    SendSteps steps;
+    steps.line = [&line](const QString &) { return line; };
+    steps.accepted = [&](PeerSender &s, const QString &ip, const QString &) {
+        if (signature)
+            return true;
+        bool ok = s.writeBody(body);
+        if (ok && !type.attachmentColumn.isEmpty())
+            ok = sendTrailer(type, row, s);
+        if (!ok) {
+            retry << ip;
+            if (type.keepRowOnFailure) {
+                rowFailed = true;
+                return false;
+            }
+        }
+        return true;
+    };
+    steps.refused = [&](const QString &ip, const QString &reply) {
+        if (signature)
+            return true;  // the answer to a signature is not examined
+        const auto connection = sender.connection();
+        const bool broken = reply.isEmpty() && (!connection || !connection->isUsable());
+        if (type.keepRowOnFailure) {
+            if (!broken)
+                showStatus(context, locale_fmt::TimeToStr(QTime::currentTime()) + type.rejectedText);
+            rowFailed = true;
+            return false;
+        }
+        if (broken) {
+            retry << ip;
+            return true;
+        }
+        showStatus(context, locale_fmt::TimeToStr(QTime::currentTime()) + type.rejectedText);
+        return true;
+    };
+    steps.unreachable = [&](const QString &) { showStatus(context, type.notOnlineText); };
+
+    const SendRun run = SendToEach(sender, recipients, steps);
+    if (rowFailed)
+        return;
+    QStringList remaining;
+    for (const QString &ip : recipients) {
+        if (run.notTried.contains(ip) || run.missed.contains(ip) || retry.contains(ip))
+            remaining << ip;
+    }
+    finishRow(type, context, id, sendstate, sendto, remaining.join(QLatin1Char(';')));
+}
+
+bool isNumber(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+// Finds the receiver's copy by the key columns.
+bool openByKey(db::Query &q, const RecordType &type, const QStringList &keys, const FieldValues &fields)
+{
+    QString sql = QStringLiteral("select * from ") + type.table + QStringLiteral(" where 1=1");
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        sql += QStringLiteral(" and [") + keys[i] + QStringLiteral("]=:k") + QString::number(i);
+    q.setSQL(sql);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        q.bind(QStringLiteral("k") + QString::number(i), fields.value(keys[i]));
+    return q.Open();
+}
+
+void applySignature(const RecordType &type, const ParsedLine &parsed, const RecordContext &context)
+{
+    db::Transaction transaction(*context.connection);
+    if (!transaction.ok())
+        return;
+    db::Query q(*context.connection);
+    if (!openByKey(q, type, type.signKey, parsed.fields) || q.IsEmpty())
+        return;
+    const QString checker = q.asText(QStringLiteral("checker"));
+    // Only an approver of the record can sign it.
+    if (!IsApprover(checker, parsed.identity))
+        return;
+    const QString checked = AddSignature(q.asText(QStringLiteral("checked")), parsed.identity);
+    q.Edit();
+    q.setValue(QStringLiteral("checked"), checked);
+    q.setValue(type.stateColumn, ApprovalRule(checker, checked));
+    if (!isPending(q.asText(QStringLiteral("sendstate"))))
+        q.setValue(QStringLiteral("sendstate"), StateNew);
+    if (q.Post())
+        transaction.commit();
+}
+
+bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QStringList &texts,
+                 const QString &attachmentPath, const RecordContext &context)
+{
+    db::Transaction transaction(*context.connection);
+    if (!transaction.ok())
+        return false;
+    db::Query q(*context.connection);
+    if (!openByKey(q, type, type.receiverKey, parsed.fields))
+        return false;
+    const bool exists = !q.IsEmpty();
+    if (exists) {
+        q.First();
+        q.Edit();
+    } else {
+        q.Append();
+    }
+    for (const auto &[column, value] : parsed.fields.all()) {
+        if (q.hasField(column))
+            q.setValue(column, value);
+    }
+    const QStringList longColumns = type.longTexts();
+    for (qsizetype i = 0; i < longColumns.size(); ++i)
+        q.setValue(longColumns[i], i < texts.size() ? texts[i] : QString());
+    if (!type.attachmentColumn.isEmpty())
+        q.setValue(type.attachmentColumn, attachmentPath);
+    // An arrival never undoes a delivery this workstation still owes.
+    if (!exists || !isPending(q.asText(QStringLiteral("sendstate"))))
+        q.setValue(QStringLiteral("sendstate"), StateNew);
+    return q.Post() && transaction.commit();
+}
+
+QString receiveTrailer(PeerThread &thread, const RecordContext &context)
+{
+    QString rest = thread.readLine(TrailerWaitMs);
+    QString first;
+    CutField(rest, first);
+    if (first != QStringLiteral("OK"))
+        return {};
+    QString name;
+    CutField(rest, name);
+    QByteArray bytes;
+    thread.connection().readUntilClose(bytes, RecordBodyStream::MaxLength);
+    const QString safe = SafeAttachmentName(name);
+    if (safe.isEmpty())
+        return {};
+    return SaveAttachment(context.savePath.isEmpty() ? AppDir : context.savePath, safe, bytes);
+}
+
+}  // namespace
+
+RecordContext ProgramContext()
+{
+    RecordContext context;
+    context.connection = DataM ? &DataM->ADOConnection1 : nullptr;
+    context.identity = SignerIdentity;
+    context.localIP = LocalIP;
+    context.savePath = ConfigSavePath;
+    return context;
+}
+
+void SetContextProvider(std::function<RecordContext()> p)
+{
+    std::lock_guard lock(providerMutex);
+    provider = std::move(p);
+}
+
+RecordContext CurrentContext()
+{
+    std::lock_guard lock(providerMutex);
+    return provider ? provider() : ProgramContext();
+}
+
+void RunSend(const RecordType &type, const RecordContext &context)
+{
+    if (context.connection) {
+        db::Query q(*context.connection, QStringLiteral("select * from ") + type.table + QStringLiteral(" where ")
+                                             + type.pendingCondition);
+        if (q.Open()) {
+            for (q.First(); !q.Eof() && !AppClosing; q.Next()) {
+                sendRow(type, context, q);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    }
+    runHooks(type, context);
+}
+
+bool StartSend(const RecordType &type)
+{
+    {
+        std::lock_guard lock(runningMutex);
+        if (AppClosing)
+            return false;
+        if (type.guarded && !runningTypes.insert(type.table).second)
+            return false;
+        ++runningThreads;
+    }
+    const RecordContext context = CurrentContext();
+    std::thread([&type, context] {
+        RunSend(type, context);
+        std::lock_guard lock(runningMutex);
+        if (type.guarded)
+            runningTypes.erase(type.table);
+        --runningThreads;
+        runningChanged.notify_all();
+    }).detach();
+    return true;
+}
+
+bool SendRunning(const RecordType &type)
+{
+    std::lock_guard lock(runningMutex);
+    return runningTypes.count(type.table) > 0;
+}
+
+bool WaitForSendThreads(int timeoutMs)
+{
+    std::unique_lock lock(runningMutex);
+    return runningChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return runningThreads == 0; });
+}
+
+void Receive(const RecordType &type, PeerThread &thread, const QString &line, const RecordContext &context)
+{
+    if (!context.connection)
+        return;
+    ParseError error = ParseError::None;
+    const auto parsed = ParseRecordLine(type, line, &error);
+    if (!parsed) {
+        // An unknown action is not answered; a line that cannot be read ends the connection.
+        if (error == ParseError::BadLength)
+            thread.connection().close();
+        return;
+    }
+    if (parsed->action == ActionSign) {
+        applySignature(type, *parsed, context);
+        thread.writeLine(type.acceptReply());
+    } else {
+        for (const QString &column : type.numericColumns) {
+            const QString v = parsed->fields.value(column);
+            if (!v.isEmpty() && !isNumber(v)) {
+                thread.connection().close();
+                return;
+            }
+        }
+        if (type.refuse && type.refuse(parsed->fields)) {
+            thread.writeLine(type.refuseReply());
+            return;
+        }
+        thread.writeLine(type.acceptReply());
+        QStringList texts;
+        const QList<qint64> lengths(parsed->lengths.begin(), parsed->lengths.end());
+        const auto how = type.bodyRead == BodyRead::Exact ? RecordBodyStream::Read::Exact
+                                                          : RecordBodyStream::Read::UntilClose;
+        if (!RecordBodyStream::receive(thread.connection(), how, lengths, texts))
+            return;
+        const QString attachment = type.attachmentColumn.isEmpty() ? QString() : receiveTrailer(thread, context);
+        if (!storeRecord(type, *parsed, texts, attachment, context))
+            return;
+    }
+    if (context.notify)
+        context.notify(type.notificationKind, parsed->identity);
+    runHooks(type, context);
+}
+
+void RegisterReceiver(const RecordType &type)
+{
+    PeerCommands().add(type.command.toLatin1(), [&type](PeerThread &thread, const QString &line) {
+        Receive(type, thread, line, CurrentContext());
+    });
+}
+
+void SignRow(const RecordType &type, db::Query &row, const QString &identity)
+{
+    row.setValue(QStringLiteral("checked"), AddSignature(row.asText(QStringLiteral("checked")), identity));
+    row.setValue(type.stateColumn, QStringLiteral("Signed"));
+    row.setValue(QStringLiteral("sendto"), row.asText(type.replyToColumn));
+    row.setValue(QStringLiteral("sendstate"), StatePendingSignature);
+}
+
+QString SafeAttachmentName(const QString &name)
+{
+    QString last = name;
+    const qsizetype cut = std::max(last.lastIndexOf(QLatin1Char('/')), last.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        last = last.mid(cut + 1);
+    if (last.isEmpty() || last == QStringLiteral(".") || last == QStringLiteral(".."))
+        return {};
+    for (const QChar c : last) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return {};
+    }
+    return last;
+}
+
+QString SaveAttachment(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString safe = SafeAttachmentName(name);
+    if (safe.isEmpty())
+        return {};
+    QDir dir(folder);
+    if (!dir.exists())
+        dir.mkpath(QStringLiteral("."));
+    const QStringList candidates{dir.filePath(safe),
+                                 dir.filePath(QString::number(TickCount()) + QLatin1Char('-') + safe)};
+    for (const QString &path : candidates) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0644);
+        if (fd < 0)
+            continue;
+        qsizetype done = 0;
+        bool ok = true;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            done += n;
+        }
+        ::close(fd);
+        if (ok)
+            return path;
+        ::unlink(QFile::encodeName(path).constData());
+        return {};
+    }
+    return {};
+}
+
+}  // namespace records

@@ -1,0 +1,103 @@
+// "SendLeave" as a peer speaks it: raw lines and bytes over a plain socket to the receiver.
+
+#include "../db/TestDatabase.h"
+
+#include "client/core/Globals.h"
+#include "client/exchange/PeerDispatch.h"
+#include "client/exchange/PeerServer.h"
+#include "client/records/Leave.h"
+#include "client/records/RecordEngine.h"
+#include "platform/ansi/Ansi.h"
+#include "platform/net/TcpClient.h"
+
+#include <gtest/gtest.h>
+
+using namespace records;
+
+namespace {
+
+class LeaveReceiverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(database.ok());
+        table.add("SendLeave", [this](PeerThread &thread, const QString &line) {
+            RecordContext c;
+            c.connection = &database.connection;
+            c.runHooksOnGuiThread = false;
+            Receive(LeaveType(), thread, line, c);
+        });
+        server = std::make_unique<PeerCommandServer>(table, PeerCheck(nullptr, [](const QString &) { return true; }),
+                                                     PeerCommandServer::Options{0, {}});
+        ASSERT_TRUE(server->activate());
+    }
+
+    // Sends one line and then `body`, closes, and returns the reply line ("" when none came).
+    QByteArray exchange(const QByteArray &line, const QByteArray &body = {})
+    {
+        net::TcpClient client;
+        EXPECT_TRUE(client.connect(QStringLiteral("127.0.0.1"), server->port(), 5000));
+        auto connection = client.connection();
+        connection->writeLine(line);
+        QByteArray reply;
+        connection->readLine(reply, 3000);
+        if (!body.isEmpty())
+            connection->write(body);
+        client.disconnect(3000);
+        // The receiver stores after the sender's close: wait until its connection has ended.
+        for (int i = 0; i < 300 && server->tcp().connectionCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return reply;
+    }
+
+    static QByteArray line(const char *msgid, const char *length, const char *action = "发送")
+    {
+        return ansi::encode(QStringLiteral("SendLeave;(财务)张三;") + QString::fromUtf8(action)
+                            + QStringLiteral(";Leave;财务;张三;2026-12-16;2;08:30:00;17:30:00;Request approval;;(IT)Li;")
+                            + QString::fromUtf8(msgid) + QStringLiteral(";10.9.0.1;") + QString::fromUtf8(length));
+    }
+
+    TestDatabase database;
+    PeerDispatchTable table;
+    std::unique_ptr<PeerCommandServer> server;
+};
+
+}  // namespace
+
+TEST_F(LeaveReceiverTest, AcceptsAndCutsTheBodyByItsGbkLength)
+{
+    const QByteArray description = ansi::encode(QStringLiteral("回家探亲"));  // 8 bytes
+    EXPECT_EQ(exchange(line("m1", "8"), description + "trailing bytes"), QByteArray("RpSendLeave;ret=1"));
+    EXPECT_EQ(database.rows(QStringLiteral("select name, days, description, Replyto, sendstate, checker from T_leave")),
+              QStringList{QStringLiteral("张三|2|回家探亲|10.9.0.1|新|(IT)Li")});
+
+    // The same name and MsgID again: the one row takes the later values.
+    EXPECT_EQ(exchange(line("m1", "4"), ansi::encode(QStringLiteral("看病"))), QByteArray("RpSendLeave;ret=1"));
+    EXPECT_EQ(database.rows(QStringLiteral("select description from T_leave")), QStringList{QStringLiteral("看病")});
+    // A zero length stores an empty description.
+    EXPECT_EQ(exchange(line("m2", "0")), QByteArray("RpSendLeave;ret=1"));
+    EXPECT_EQ(database.rows(QStringLiteral("select count(*) from T_leave")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(LeaveReceiverTest, ReplyComesBeforeAnyBodyByte)
+{
+    net::TcpClient client;
+    ASSERT_TRUE(client.connect(QStringLiteral("127.0.0.1"), server->port(), 5000));
+    auto connection = client.connection();
+    connection->writeLine(line("m3", "6"));
+    QByteArray reply;
+    ASSERT_EQ(connection->readLine(reply, 5000), net::TcpConnection::LineResult::Line);
+    EXPECT_EQ(reply, QByteArray("RpSendLeave;ret=1"));
+    connection->write(ansi::encode(QStringLiteral("请假了")));
+    client.disconnect(3000);
+}
+
+TEST_F(LeaveReceiverTest, UnreadableLinesGetNoReplyAndStoreNothing)
+{
+    for (const char *length : {"abc", "-1", "", "1e3"})
+        EXPECT_EQ(exchange(line("m4", length), "xyz"), QByteArray()) << length;
+    EXPECT_EQ(exchange(line("m5", "3", "删除"), "xyz"), QByteArray());
+    EXPECT_EQ(exchange(ansi::encode(QStringLiteral("SendLeave;(财务)张三;发送;Leave;财务;张三;2026-12-16;two;a;b;c;;;m6;1.1.1.1;0"))),
+              QByteArray());
+    EXPECT_EQ(database.rows(QStringLiteral("select count(*) from T_leave")), QStringList{QStringLiteral("0")});
+}
