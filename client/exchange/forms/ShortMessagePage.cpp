@@ -1,0 +1,234 @@
+#include "client/exchange/forms/ShortMessagePage.h"
+
+#include "client/core/TDataM.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/exchange/forms/TfrmMsg.h"
+#include "platform/ui/GridBinding.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Inbox = QStringLiteral("select * from message where kind='1'");
+const QString Outbox = QStringLiteral("select * from message where kind='2'");
+const QString Everything = QStringLiteral("select * from message");
+
+db::Query &msg()
+{
+    return DataM->msgQuery;
+}
+
+bool editing()
+{
+    return msg().State() == db::DataSetState::Edit || msg().State() == db::DataSetState::Insert;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const char *caption)
+{
+    auto *b = new QPushButton(QLatin1String(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+}  // namespace
+
+ShortMessagePage::ShortMessagePage(TmainFrm &frame, std::function<void()> messageStatus, QWidget *parent,
+                                   quint16 remotePort)
+    : QWidget(parent), frame_(frame), messageStatus_(std::move(messageStatus)), remotePort_(remotePort)
+{
+    setObjectName(QStringLiteral("ShortMessagePage"));
+    auto *title = new QLabel(QStringLiteral("Short Message"), this);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    title->setFont(big);
+
+    DataM->msgDS.setColumns({{QStringLiteral("STATE"), QStringLiteral("State")},
+                             {QStringLiteral("NAME"), QStringLiteral("Sender")},
+                             {QStringLiteral("TIME"), QStringLiteral("Time")},
+                             {QStringLiteral("CONTENT"), QStringLiteral("Content")}});
+    DataM->msgDS.setSortStatement(Inbox);
+    DBGrid25 = new QTableView(this);
+    DBGrid25->setObjectName(QStringLiteral("DBGrid25"));
+    DBGrid25->setAccessibleName(QStringLiteral("DBGrid25"));
+    ui::bindGrid(DBGrid25, &DataM->msgDS);
+    DBGrid25->horizontalHeader()->setStretchLastSection(true);
+    connect(DBGrid25, &QTableView::doubleClicked, this, &ShortMessagePage::DBGrid25DblClick);
+
+    auto *findLabel = new QLabel(QStringLiteral("Sender / recipient"), this);
+    Edit8 = new QLineEdit(this);
+    Edit8->setObjectName(QStringLiteral("Edit8"));
+    Edit8->setAccessibleName(QStringLiteral("Edit8"));
+    findLabel->setBuddy(Edit8);
+
+    Button203 = button(this, "Button203", "Write");
+    Button204 = button(this, "Button204", "Query");
+    Button205 = button(this, "Button205", "All");
+    Button207 = button(this, "Button207", "Delete");
+    Button209 = button(this, "Button209", "Inbox");
+    Button208 = button(this, "Button208", "Outbox");
+    Button210 = button(this, "Button210", "Reply");
+    Button211 = button(this, "Button211", "Clear Inbox");
+    Button213 = button(this, "Button213", "Clear Outbox");
+    Button214 = button(this, "Button214", "Forward");
+
+    auto *findRow = new QHBoxLayout;
+    findRow->addWidget(findLabel);
+    findRow->addWidget(Edit8, 1);
+    findRow->addWidget(Button204);
+    findRow->addWidget(Button205);
+    auto *commands = new QHBoxLayout;
+    for (QPushButton *b : {Button203, Button210, Button214, Button207, Button209, Button208, Button211, Button213})
+        commands->addWidget(b);
+    commands->addStretch(1);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(title);
+    column->addLayout(findRow);
+    column->addWidget(DBGrid25, 1);
+    column->addLayout(commands);
+
+    connect(Button203, &QPushButton::clicked, this, &ShortMessagePage::Button203Click);
+    connect(Button204, &QPushButton::clicked, this, &ShortMessagePage::Button204Click);
+    connect(Button205, &QPushButton::clicked, this, &ShortMessagePage::Button205Click);
+    connect(Button207, &QPushButton::clicked, this, &ShortMessagePage::Button207Click);
+    connect(Button209, &QPushButton::clicked, this, &ShortMessagePage::Button209Click);
+    connect(Button208, &QPushButton::clicked, this, &ShortMessagePage::Button208Click);
+    connect(Button210, &QPushButton::clicked, this, &ShortMessagePage::Button210Click);
+    connect(Button211, &QPushButton::clicked, this, &ShortMessagePage::Button211Click);
+    connect(Button213, &QPushButton::clicked, this, &ShortMessagePage::Button213Click);
+    connect(Button214, &QPushButton::clicked, this, &ShortMessagePage::Button214Click);
+}
+
+TfrmMsg *ShortMessagePage::frmMsg()
+{
+    if (!frmMsg_)
+        frmMsg_ = new TfrmMsg(this, remotePort_);
+    return frmMsg_;
+}
+
+void ShortMessagePage::reopen(const QString &sql, const QString &like)
+{
+    DataM->msgDS.setSortStatement(like.isEmpty() ? sql : Everything);
+    msg().setSQL(sql);
+    if (!like.isEmpty())
+        msg().bind(QStringLiteral("name"), QStringLiteral("%") + like + QStringLiteral("%"));
+    msg().Open();
+}
+
+void ShortMessagePage::Image38Click()
+{
+    frame_.ShowPage(frame_.page(QStringLiteral("Panel26")));
+    Button209Click();
+}
+
+void ShortMessagePage::Label115Click()
+{
+    frame_.ShowPage(frame_.page(QStringLiteral("Panel26")));
+}
+
+void ShortMessagePage::Button203Click()
+{
+    TfrmMsg *dialog = frmMsg();
+    msg().Append();
+    dialog->setButtons(true, true, false, false);
+    dialog->exec();
+}
+
+void ShortMessagePage::DBGrid25DblClick()
+{
+    if (msg().IsEmpty())
+        return;
+    TfrmMsg *dialog = frmMsg();
+    msg().Edit();
+    dialog->setButtons(false, false, true, true);
+    dialog->exec();
+    if (messageStatus_)
+        messageStatus_();
+}
+
+void ShortMessagePage::Button210Click()
+{
+    TfrmMsg *dialog = frmMsg();
+    dialog->Button5Click();
+    dialog->exec();
+}
+
+void ShortMessagePage::Button214Click()
+{
+    TfrmMsg *dialog = frmMsg();
+    dialog->Button4Click();
+    dialog->exec();
+}
+
+void ShortMessagePage::Button209Click()
+{
+    reopen(Inbox);
+}
+
+void ShortMessagePage::Button208Click()
+{
+    reopen(Outbox);
+}
+
+void ShortMessagePage::Button205Click()
+{
+    DataM->msgDS.setSortStatement(Everything);
+    msg().setSQL(Everything + QStringLiteral(" order by kind"));
+    msg().Open();
+}
+
+void ShortMessagePage::Button204Click()
+{
+    if (Edit8->text().isEmpty())
+        return;
+    reopen(QStringLiteral("select * from message where name like :name"), Edit8->text());
+}
+
+void ShortMessagePage::Button207Click()
+{
+    if (msg().IsEmpty()) {
+        ui::message(this, QStringLiteral("No Records to delete!"));
+    } else if (ui::message(this, QStringLiteral("Are you sure you want to delete it?"), {}, ui::Icon::Warning,
+                           ui::Buttons::YesNo)
+               == ui::Answer::Yes) {
+        msg().Delete();
+    }
+    if (messageStatus_)
+        messageStatus_();
+}
+
+void ShortMessagePage::Button211Click()
+{
+    if (!ui::confirm(this, QStringLiteral("Are you sure you want to empty Inbox?")))
+        return;
+    DataM->ExecQuery.setSQL(QStringLiteral("delete from  message where kind='1'"));
+    DataM->ExecQuery.ExecSQL();
+    msg().Open();
+    if (messageStatus_)
+        messageStatus_();
+}
+
+void ShortMessagePage::Button213Click()
+{
+    if (!ui::confirm(this, QStringLiteral("Are you sure you want to empty Outbox?")))
+        return;
+    DataM->ExecQuery.setSQL(QStringLiteral("delete from  message where kind='2'"));
+    DataM->ExecQuery.ExecSQL();
+    msg().Open();
+}
+
+void ShortMessagePage::messageArrived()
+{
+    if (!editing())
+        msg().Open();
+    if (messageStatus_)
+        messageStatus_();
+}
