@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::unique_ptr<IniFile> ConfigIni;
 
@@ -126,6 +130,40 @@ void LoadMailAccount()
     MailSmtpHost = ansi::decode(lines[2]);
     MailPassword = ansi::decode(ScrambleMailPassword(lines[3]));
     MailKeepCopy = lines[4] == "Save";
+}
+
+bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,
+                     const QString &password, bool keepCopy)
+{
+    QByteArray content;
+    for (const QByteArray &line : {ansi::encode(address), ansi::encode(pop3Host), ansi::encode(smtpHost),
+                                   ScrambleMailPassword(ansi::encode(password)),
+                                   keepCopy ? QByteArrayLiteral("Save") : QByteArrayLiteral("No")})
+        content += line + "\r\n";
+
+    // The password is only scrambled, so the file is its owner's alone, also when it existed before.
+    const int fd = ::open(QFile::encodeName(MailAccountFilePath()).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    for (qsizetype written = 0; ok && written < content.size();) {
+        const ssize_t n = ::write(fd, content.constData() + written, static_cast<size_t>(content.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        written += n > 0 ? n : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        return false;
+
+    MailAddress = address;
+    MailPop3Host = pop3Host;
+    MailSmtpHost = smtpHost;
+    MailPassword = password;
+    MailKeepCopy = keepCopy;
+    return true;
 }
 
 bool LoadConfig(const QString &programDir)

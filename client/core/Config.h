@@ -34,6 +34,11 @@ bool WriteLoginPassword(const QString &plainPassword);
 // Data/config.dat: address, POP3 host, SMTP host, scrambled password, "Save" or "No".
 QString MailAccountFilePath();
 void LoadMailAccount();
+// Writes the five lines (GBK, each ended by CR LF) into a file only its owner can read, then
+// sets the five mail globals. False when the file could not be written; the globals then keep
+// their values.
+bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,
+                     const QString &password, bool keepCopy);
 
 // The reversible one-byte XOR of stored mail passwords. Its constant keeps every character that
 // can be typed (blank and above) away from CR and LF, so that line-based files stay intact.

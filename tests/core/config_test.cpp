@@ -130,3 +130,36 @@ TEST(MailScramble, IsAnInvolutionThatNeverMakesLineBreaks)
     EXPECT_FALSE(scrambled.contains('\n'));
     EXPECT_EQ(ScrambleMailPassword(scrambled), typeable);
 }
+
+TEST_F(ConfigTest, MailAccountIsWrittenForItsOwnerAndReadBack)
+{
+    ASSERT_FALSE(LoadConfig(dir.path()));
+    const QString path = dir.filePath(QStringLiteral("Data/config.dat"));
+    // A file left readable by everyone becomes the owner's alone.
+    writeMailAccount("old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+
+    ASSERT_TRUE(SaveMailAccount(QStringLiteral("张三@example.org"), QStringLiteral("pop.example.org"),
+                                QStringLiteral("smtp.example.org"), QStringLiteral("密码 pw"), true));
+    EXPECT_EQ(MailAddress, QStringLiteral("张三@example.org"));
+    EXPECT_EQ(MailPassword, QStringLiteral("密码 pw"));
+    EXPECT_TRUE(MailKeepCopy);
+    EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), ansi::encode(QStringLiteral("张三@example.org")) + "\r\npop.example.org\r\nsmtp.example.org\r\n"
+                               + ScrambleMailPassword(ansi::encode(QStringLiteral("密码 pw"))) + "\r\nSave\r\n");
+
+    ASSERT_TRUE(SaveMailAccount(QStringLiteral("a@b"), QStringLiteral("p"), QStringLiteral("s"), QString(), false));
+    MailAddress.clear();
+    LoadMailAccount();
+    EXPECT_EQ(MailAddress, QStringLiteral("a@b"));
+    EXPECT_EQ(MailPassword, QString());
+    EXPECT_FALSE(MailKeepCopy);
+
+    // A file that cannot be written changes nothing.
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("Data"))).removeRecursively());
+    EXPECT_FALSE(SaveMailAccount(QStringLiteral("x@y"), QStringLiteral("p"), QStringLiteral("s"), QStringLiteral("pw"), true));
+    EXPECT_EQ(MailAddress, QStringLiteral("a@b"));
+    EXPECT_FALSE(MailKeepCopy);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The POP3 part of a mail receive, run on a worker thread over one connection: USER and PASS,
+// STAT, then for each message TOP n 0, and for a message not seen before RETR n and LIST n,
+// then DELE n unless copies stay on the server, and QUIT. What the run reports and what it
+// stores goes through a listener, which the caller hands on to the GUI thread.
+
+#include "client/mail/InboxMail.h"
+
+#include <QString>
+
+struct ReceiveAccount {
+    QString host;
+    int port = 110;
+    QString user;
+    QString password;
+    // Received mails stay on the server.
+    bool keepCopy = true;
+};
+
+class ReceiveListener {
+public:
+    virtual ~ReceiveListener() = default;
+    // Logged in; `count` messages wait on the server.
+    virtual void receiving(int count) = 0;
+    // Message `index` of `count` is done. `fetched` is false when its header or its text could
+    // not be fetched: it is left on the server for the next run.
+    virtual void messageDone(int index, int count, bool fetched) = 0;
+    // Whether a mail of this Message-ID is stored already (never asked for an empty one).
+    virtual bool knownMessageId(const QString &messageId) = 0;
+    // Appends the row and remembers its Message-ID (unless empty). False, or an exception, when
+    // the database failed: the run ends there.
+    virtual bool storeMail(const InboxMail &mail, const QString &messageId) = 0;
+    // The program is closing: the run stops before the next message.
+    virtual bool stopping() = 0;
+};
+
+// Thrown by a listener that can no longer answer (the program is closing): the run ends at once
+// and leaves the current message on the server.
+struct ReceiveStopped {};
+
+struct ReceiveResult {
+    // Connected and logged in, and the server gave its message count.
+    bool connected = false;
+    int newCount = 0;
+    // The run ended at a database failure.
+    bool storeFailed = false;
+};
+
+ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &listener);

@@ -1,0 +1,127 @@
+#include "client/mail/Mailbox.h"
+
+#include "client/core/Globals.h"
+#include "platform/locale/Locale.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+    // Closes now; false when the close reports an error (data that never reached the file).
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString MailboxPath()
+{
+    return AppDir + QStringLiteral("Data/mailbox");
+}
+
+qint64 TickCount()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<QString> CreateAttachmentFolder()
+{
+    const QString mailbox = MailboxPath();
+    if (!QDir().mkpath(mailbox))
+        return std::nullopt;
+    QString date = locale_fmt::DateToStr(QDate::currentDate());
+    date.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    qint64 tick = TickCount();
+    // Two mails stored within one millisecond would share a folder; the second takes the next number.
+    for (int attempt = 0; attempt < 1000; ++attempt, ++tick) {
+        const QString path = mailbox + QLatin1Char('/') + date + QLatin1Char('-') + QString::number(tick);
+        if (::mkdir(QFile::encodeName(path).constData(), 0755) == 0)
+            return path;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString AttachmentFileName(const QString &decodedName)
+{
+    const qsizetype cut = std::max(decodedName.lastIndexOf(QLatin1Char('/')), decodedName.lastIndexOf(QLatin1Char('\\')));
+    const QString name = decodedName.mid(cut + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return {};
+    }
+    return name;
+}
+
+std::optional<QString> SaveAttachment(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    if (AttachmentFileName(name) != name)
+        return std::nullopt;
+    // Every step is relative to the folder itself, and neither the folder nor the file may be a link.
+    Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0)
+        return std::nullopt;
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    constexpr mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+    QString savedName = name;
+    int fd = ::openat(dir.get(), QFile::encodeName(savedName).constData(), flags, mode);
+    if (fd < 0 && errno == EEXIST) {
+        savedName = QString::number(TickCount()) + QLatin1Char('-') + name;
+        fd = ::openat(dir.get(), QFile::encodeName(savedName).constData(), flags, mode);
+    }
+    if (fd < 0)
+        return std::nullopt;
+    Descriptor file(fd);
+    if (!writeAll(file.get(), bytes) || !file.close()) {
+        ::unlinkat(dir.get(), QFile::encodeName(savedName).constData(), 0);
+        return std::nullopt;
+    }
+    return folder + QLatin1Char('/') + savedName;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The mailbox folder Data/mailbox of the program folder: one sub-folder for each received mail
+// that has attachments, named after the local date and the tick count at receipt, holding that
+// mail's files.
+//
+// A file name from a mail is the sender's text: only its last path component is used, names that
+// are empty, "." or ".." or hold control characters are not saved, and every file is created new
+// (never over an existing one, never through a link), never executable, inside its mail's folder.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// AppDir + "Data/mailbox" (no trailing "/").
+QString MailboxPath();
+
+// Milliseconds since the computer started.
+qint64 TickCount();
+
+// A new, empty folder below the mailbox folder (made when missing): the locale's short date of
+// today, "-" and the tick count; the next count when that name is taken. Its full path, or
+// nothing when it cannot be made. The name never holds a path separator.
+std::optional<QString> CreateAttachmentFolder();
+
+// The name an attachment is saved under: the text after its last "\" or "/". Empty when nothing
+// usable remains.
+QString AttachmentFileName(const QString &decodedName);
+
+// Saves the bytes as `name` (from AttachmentFileName) inside `folder`; when that name is taken,
+// as the tick count, "-" and the name. The saved file's full path, or nothing when it could not
+// be written (a partly written file is removed).
+std::optional<QString> SaveAttachment(const QString &folder, const QString &name, const QByteArray &bytes);

@@ -1,0 +1,68 @@
+#pragma once
+// A POP3 client session (RFC 1939) over one connection. libcurl opens the connection (connect
+// time-out, greeting, capability query); the commands and their answers then go over the same
+// socket, so that an "-ERR" for one message leaves the session as it is: libcurl's own command
+// requests close the connection after any negative answer, which would drop the login and every
+// pending deletion. Blocking; one thread at a time.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Pop3Client {
+public:
+    struct Settings {
+        QString host;
+        int port = 110;
+        int connectTimeoutMs = 5000;
+        // The longest wait for the next byte of an answer.
+        int readTimeoutMs = 5000;
+    };
+
+    Pop3Client();
+    ~Pop3Client();
+    Pop3Client(const Pop3Client &) = delete;
+    Pop3Client &operator=(const Pop3Client &) = delete;
+
+    // Connects and reads the greeting. False when the host cannot be reached or does not greet.
+    bool connect(const Settings &settings);
+    // USER and PASS, whatever the server offers besides.
+    bool login(const QString &user, const QString &password);
+
+    // STAT: the number of messages.
+    std::optional<int> messageCount();
+    // TOP n 0: the header block of message n.
+    std::optional<QByteArray> header(int n);
+    // RETR n: the whole message.
+    std::optional<QByteArray> retrieve(int n);
+    // LIST n: the size in bytes; -1 when the answer carries no number.
+    qint64 size(int n);
+    // DELE n.
+    bool remove(int n);
+    // QUIT and close; the server carries out the deletions now.
+    void disconnect();
+
+    bool connected() const;
+    // What went wrong last, for the log of a test.
+    QString lastError() const;
+
+private:
+    struct Reply {
+        bool ok = false;
+        QByteArray line;
+    };
+    Reply command(const QByteArray &line);
+    std::optional<QByteArray> multiLine(const QByteArray &line);
+    bool send(const QByteArray &bytes);
+    std::optional<QByteArray> readLine();
+    bool waitSocket(bool forWrite);
+    void fail(const QString &why);
+
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    Settings settings_;
+    QByteArray buffer_;
+    QString lastError_;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// Messages the mail tests share: the reader's tests take them apart, the receive tests put them
+// on a real POP3 server.
+
+#include "platform/ansi/Ansi.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <ostream>
+
+// Test failures show texts as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace samples {
+
+// Lines joined with CR LF, as a server sends them.
+inline QByteArray crlf(const QList<QByteArray> &lines)
+{
+    QByteArray out;
+    for (const QByteArray &line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+inline QByteArray gbk(const char16_t *text)
+{
+    return ansi::encode(QString::fromUtf16(text));
+}
+
+// Headers in split and adjacent base64 words and a GB2312 label, a text part and a longer HTML
+// part, an attachment named by RFC 2231 and one named by a quoted encoded word.
+inline QByteArray multipartMail()
+{
+    return crlf({
+        "From: =?gbk?B?1cXI/Q==?= <zhang@example.org>",
+        "To: Li Si <li@example.org>,",
+        " =?gb2312?B?zfXO5Q==?= <wang@example.org>",
+        "Cc: chen@example.org",
+        "Subject: =?gbk?B?1tDOxA==?= =?gbk?B?suLK1A==?=",
+        "Date: Tue, 15 Dec 2026 10:20:30 +0800",
+        "Message-ID: <multi-1@example.org>",
+        "MIME-Version: 1.0",
+        "Content-Type: multipart/mixed; boundary=\"outer\"",
+        "",
+        "This is a multi-part message in MIME format.",
+        "--outer",
+        "Content-Type: multipart/alternative; boundary=\"inner\"",
+        "",
+        "--inner",
+        "Content-Type: text/plain; charset=gb2312",
+        "Content-Transfer-Encoding: base64",
+        "",
+        "1uzpRrv5hrQgcGxhaW4=",
+        "--inner",
+        "Content-Type: text/html; charset=utf-8",
+        "Content-Transfer-Encoding: quoted-printable",
+        "",
+        "<html><body>=E4=B8=AD html, longer than the plain text</body></html>",
+        "--inner--",
+        "--outer",
+        "Content-Type: application/octet-stream",
+        "Content-Disposition: attachment; filename*=gbk''%D6%D0%CE%C4.bin",
+        "Content-Transfer-Encoding: base64",
+        "",
+        "AAFiaW5hcnn/",
+        "--outer",
+        "Content-Type: application/msword; name=\"=?gbk?B?uL28/i5kb2M=?=\"",
+        "Content-Disposition: attachment; filename=\"=?gbk?B?uL28/i5kb2M=?=\"",
+        "Content-Transfer-Encoding: base64",
+        "",
+        "ZG9jIMTayN0=",
+        "--outer--",
+    });
+}
+
+// Nothing but unencoded GBK: header and body bytes without any charset label.
+inline QByteArray plainGbkMail()
+{
+    return crlf({"From: wu@example.org", "To: me@example.org", "Subject: " + gbk(u"你好"),
+                 "Message-ID: <plain-2@example.org>", "", gbk(u"没有标签的正文")});
+}
+
+// A body that still carries its own base64 part inside the main text.
+inline QByteArray base64InBodyMail()
+{
+    return crlf({"From: zhao@example.org", "To: me@example.org", "Subject: inner base64",
+                 "Message-ID: <inner-3@example.org>", "", "Content-Type: text/plain; charset=gbk",
+                 "Content-Transfer-Encoding: base64", "", "1f3OxNTa1eLA7w==", ""});
+}
+
+}  // namespace samples

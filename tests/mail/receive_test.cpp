@@ -1,0 +1,336 @@
+// The whole receive as the mail page and the send pump start it: a real dovecot, a real
+// database file made from the schema, the main window's status bar, the progress window and
+// the message boxes.
+
+#include "DovecotServer.h"
+#include "MailSamples.h"
+
+#include "client/core/Globals.h"
+#include "client/core/TDataM.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/mail/Mailbox.h"
+#include "client/mail/forms/ReceiveMail.h"
+#include "client/mail/forms/TprogressFrm.h"
+#include "client/mail/forms/TsetAccountFrm.h"
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+#include "platform/thread/GuiThread.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString User = QStringLiteral("me@example.org");
+const QString Password = QStringLiteral("pw 口令");
+constexpr int RunTimeoutMs = 60000;
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+class ReceiveTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        gui_thread::init();
+        frame = std::make_unique<TmainFrm>();
+    }
+
+    void init()
+    {
+        programDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(programDir->isValid());
+        AppDir = programDir->path() + QLatin1Char('/');
+        QDir(programDir->path()).mkpath(QStringLiteral("Data"));
+        const QString database = programDir->filePath(QStringLiteral("Data/tavdb.db"));
+        QString error;
+        QVERIFY2(db::applySchema(database, QStringLiteral(TAV_SCHEMA_FILE), &error), qPrintable(error));
+        dataModule = TDataM::Create(database, &error);
+        QVERIFY2(dataModule, qPrintable(error));
+        DataM = dataModule.get();
+
+        MailAddress = User;
+        MailPassword = Password;
+        MailPop3Host = QStringLiteral("127.0.0.1");
+        MailSmtpHost = QStringLiteral("127.0.0.1");
+        MailKeepCopy = true;
+        MailReceiving = false;
+        frame->SetStatusText(QString());
+        shown.clear();
+        ui::setMessageHandler([this](const ui::MessageRequest &r) {
+            shown << r.text;
+            return ui::Answer::Ok;
+        });
+        server = std::make_unique<DovecotServer>();
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && server)
+            qWarning().noquote() << server->log();
+        server.reset();
+        DataM = nullptr;
+        dataModule.reset();
+        programDir.reset();
+    }
+
+    void cleanupTestCase() { frame.reset(); }
+
+    void storesNewMailsOnceWhileCopiesStay()
+    {
+        startServer({{samples::multipartMail()}, {samples::plainGbkMail()}, {samples::base64InBodyMail()}});
+        ReceiveMail(true);
+        QVERIFY(MailReceiving);
+        QCOMPARE(frame->statusText(), QStringLiteral("Connecting server, please wait ..."));
+        QPointer<TprogressFrm> progress = findProgress();
+        QVERIFY(progress && progress->isVisible());
+        waitForRun();
+        QVERIFY(progress.isNull());
+        QCOMPARE(frame->statusText(), QStringLiteral("You have 3 new e-mail"));
+        QVERIFY(shown.isEmpty());
+
+        QStringList perMessage;
+        for (int i = 1; i <= 3; ++i)
+            perMessage << QStringLiteral("TOP %1 0").arg(i) << QStringLiteral("RETR %1").arg(i) << QStringLiteral("LIST %1").arg(i);
+        QCOMPARE(server->commands(), session(perMessage));
+        QCOMPARE(server->messageCount(), 3);
+
+        // The rows, in the order they came, with the column defaults the receive relies on.
+        db::Query rows(DataM->ADOConnection1, QStringLiteral("select * from mail order by rowid"));
+        QVERIFY(rows.Open());
+        QCOMPARE(rows.RecordCount(), 3);
+        QCOMPARE(DataM->mailQuery.RecordCount(), 3);
+        rows.First();
+        QCOMPARE(rows.asText(QStringLiteral("kind")), QStringLiteral("0"));
+        QCOMPARE(rows.asText(QStringLiteral("ReadFlag")), QStringLiteral("New"));
+        QCOMPARE(rows.asText(QStringLiteral("FROM")), QStringLiteral("张三 <zhang@example.org>"));
+        QCOMPARE(rows.asText(QStringLiteral("TO")), QStringLiteral("Li Si <li@example.org>, 王五 <wang@example.org>"));
+        QCOMPARE(rows.asText(QStringLiteral("CC")), QStringLiteral("chen@example.org"));
+        QCOMPARE(rows.asText(QStringLiteral("SUBJECT")), QStringLiteral("中文测试"));
+        QVERIFY(rows.asText(QStringLiteral("CONTENT")).startsWith(QStringLiteral("<html><body>中 html")));
+        const QDateTime sent = QDateTime::fromString(QStringLiteral("2026-12-15T02:20:30Z"), Qt::ISODate).toLocalTime();
+        QCOMPARE(rows.asText(QStringLiteral("DATE")), sent.toString(QStringLiteral("MM-dd-yyyy hh:mm:ss")));
+        QCOMPARE(rows.asInt(QStringLiteral("Size")), qint64(samples::multipartMail().size() / 1024));
+        const QString folder = rows.asText(QStringLiteral("ATTACH"));
+        QVERIFY(folder.startsWith(MailboxPath() + QLatin1Char('/')));
+        QCOMPARE(readAll(folder + QStringLiteral("/中文.bin")), QByteArray("\x00\x01" "binary\xff", 9));
+        QCOMPARE(readAll(folder + QStringLiteral("/附件.doc")), samples::gbk(u"doc 内容"));
+        rows.Next();
+        QCOMPARE(rows.asText(QStringLiteral("SUBJECT")), QStringLiteral("你好"));
+        QCOMPARE(rows.asText(QStringLiteral("CONTENT")).trimmed(), QStringLiteral("没有标签的正文"));
+        QCOMPARE(rows.asInt(QStringLiteral("Size")), qint64(1));
+        QVERIFY(rows.asText(QStringLiteral("ATTACH")).isEmpty());
+        QVERIFY(rows.asText(QStringLiteral("DATE")).isEmpty());
+        rows.Next();
+        QCOMPARE(rows.asText(QStringLiteral("CONTENT")), QStringLiteral("正文在这里"));
+        QCOMPARE(mailIds(), (QStringList{QStringLiteral("<multi-1@example.org>"), QStringLiteral("<plain-2@example.org>"),
+                                         QStringLiteral("<inner-3@example.org>")}));
+
+        // The same mails on the server again: nothing is stored twice.
+        server->clearCommands();
+        ReceiveMail(false);
+        QVERIFY(findProgress() && !findProgress()->isVisible());
+        waitForRun();
+        QCOMPARE(frame->statusText(), QStringLiteral("No new mail"));
+        QCOMPARE(server->commands(), session({QStringLiteral("TOP 1 0"), QStringLiteral("TOP 2 0"), QStringLiteral("TOP 3 0")}));
+        QCOMPARE(rowCount(QStringLiteral("mail")), 3);
+        QCOMPARE(server->messageCount(), 3);
+    }
+
+    void withoutCopiesKnownMailsAreDeletedToo()
+    {
+        startServer({{samples::plainGbkMail()}, {samples::multipartMail(), true}, {samples::base64InBodyMail()}});
+        execute(QStringLiteral("insert into mailid (msgid) values ('<plain-2@example.org>')"));
+        MailKeepCopy = false;
+        ReceiveMail(true);
+        waitForRun();
+        // The known mail is deleted unread; the one whose header fails stays, unstored.
+        QCOMPARE(server->commands(), session({QStringLiteral("TOP 1 0"), QStringLiteral("DELE 1"), QStringLiteral("TOP 2 0"),
+                                               QStringLiteral("TOP 3 0"), QStringLiteral("RETR 3"), QStringLiteral("LIST 3"),
+                                               QStringLiteral("DELE 3")}));
+        QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail"));
+        QCOMPARE(rowCount(QStringLiteral("mail")), 1);
+        QCOMPARE(server->messageCount(), 1);
+        QVERIFY(!mailIds().contains(QStringLiteral("<multi-1@example.org>")));
+    }
+
+    void wrongPasswordIsAConnectionFailure_data()
+    {
+        QTest::addColumn<bool>("showProgress");
+        QTest::newRow("shown") << true;
+        QTest::newRow("quiet") << false;
+    }
+    void wrongPasswordIsAConnectionFailure()
+    {
+        QFETCH(bool, showProgress);
+        startServer({{samples::plainGbkMail()}});
+        MailPassword = QStringLiteral("wrong");
+        ReceiveMail(showProgress);
+        waitForRun();
+        const QString failure = QStringLiteral("E-mail server connection failure, network congestion or incorrect account setup!");
+        QCOMPARE(frame->statusText(), failure);
+        QCOMPARE(shown, showProgress ? QStringList{failure} : QStringList());
+        QVERIFY(!findProgress());
+        QCOMPARE(rowCount(QStringLiteral("mail")), 0);
+        QCOMPARE(server->messageCount(), 1);
+    }
+
+    void mailIdsFallFrom301To201()
+    {
+        startServer({{samples::plainGbkMail()}, {samples::base64InBodyMail()}});
+        db::Transaction fill(DataM->ADOConnection1);
+        for (int i = 1; i <= 300; ++i)
+            execute(QStringLiteral("insert into mailid (msgid) values ('<old-%1>')").arg(i));
+        QVERIFY(fill.commit());
+        ReceiveMail(false);
+        waitForRun();
+        QCOMPARE(frame->statusText(), QStringLiteral("You have 2 new e-mail"));
+        // The first new id makes 301; before the second the oldest 101 go: 200 old and the new one.
+        const QStringList ids = mailIds();
+        QCOMPARE(ids.size(), 201);
+        QCOMPARE(ids.first(), QStringLiteral("<old-102>"));
+        QVERIFY(!ids.contains(QStringLiteral("<old-101>")));
+        QCOMPARE(ids.mid(ids.size() - 2), (QStringList{QStringLiteral("<plain-2@example.org>"), QStringLiteral("<inner-3@example.org>")}));
+    }
+
+    void aRunningReceiveTurnsASecondCallAway()
+    {
+        startServer({{samples::plainGbkMail()}});
+        ReceiveMail(false);
+        ReceiveMail(true);
+        QVERIFY(!findProgress()->isVisible());
+        waitForRun();
+        QCOMPARE(server->commands(), session({QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1"), QStringLiteral("LIST 1")}));
+        QCOMPARE(rowCount(QStringLiteral("mail")), 1);
+        QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail"));
+    }
+
+    void anEmptyMailboxHasNoNewMail()
+    {
+        startServer({});
+        ReceiveMail(true);
+        waitForRun();
+        QCOMPARE(frame->statusText(), QStringLiteral("No new mail"));
+        QCOMPARE(server->commands(), session({}));
+    }
+
+    void withoutAnAccountTheDialogComesFirst()
+    {
+        startServer({{samples::plainGbkMail()}});
+        MailAddress.clear();
+        // Cancelled: nothing happens and nothing is said.
+        answerAccountDialog(false);
+        ReceiveMail(true);
+        QVERIFY(!MailReceiving);
+        QVERIFY(frame->statusText().isEmpty());
+        QVERIFY(server->commands().isEmpty());
+
+        // Filled in and confirmed: the receive goes on with the new account.
+        answerAccountDialog(true);
+        ReceiveMail(false);
+        waitForRun();
+        QCOMPARE(MailAddress, User);
+        QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail"));
+        QVERIFY(QFile::exists(programDir->filePath(QStringLiteral("Data/config.dat"))));
+    }
+
+private:
+    void startServer(const std::vector<DovecotServer::Message> &messages)
+    {
+        QVERIFY2(server->start(User, Password, messages), qPrintable(server->error()));
+        SetMailPop3Port(server->port());
+    }
+
+    static QStringList session(const QStringList &commands)
+    {
+        return QStringList{QStringLiteral("CAPA"), QStringLiteral("USER ") + User, QStringLiteral("PASS ") + Password,
+                           QStringLiteral("STAT")}
+               + commands + QStringList{QStringLiteral("QUIT")};
+    }
+
+    void waitForRun()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!MailReceiving, RunTimeoutMs);
+    }
+
+    static TprogressFrm *findProgress()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *progress = qobject_cast<TprogressFrm *>(w))
+                return progress;
+        }
+        return nullptr;
+    }
+
+    // Answers the account dialog once it is open: fills it and confirms, or cancels it.
+    void answerAccountDialog(bool confirm)
+    {
+        QTimer::singleShot(0, this, [this, confirm] { fillAccountDialog(confirm); });
+    }
+    void fillAccountDialog(bool confirm)
+    {
+        auto *dialog = qobject_cast<TsetAccountFrm *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(20, this, [this, confirm] { fillAccountDialog(confirm); });
+            return;
+        }
+        if (!confirm) {
+            dialog->Button2->click();
+            return;
+        }
+        dialog->Edit1->setText(User);
+        dialog->Edit2->setText(Password);
+        dialog->Edit3->setText(QStringLiteral("127.0.0.1"));
+        dialog->Edit4->setText(QStringLiteral("127.0.0.1"));
+        dialog->Button1->click();
+    }
+
+    void execute(const QString &sql)
+    {
+        db::Query q(DataM->ADOConnection1, sql);
+        QVERIFY2(q.ExecSQL(), qPrintable(q.lastError()));
+    }
+
+    int rowCount(const QString &table)
+    {
+        db::Query q(DataM->ADOConnection1, QStringLiteral("select count(*) as n from ") + table);
+        return q.Open() ? int(q.asInt(QStringLiteral("n"))) : -1;
+    }
+
+    QStringList mailIds()
+    {
+        QStringList ids;
+        db::Query q(DataM->ADOConnection1, QStringLiteral("select msgid from mailid order by rowid"));
+        if (q.Open()) {
+            for (q.First(); !q.Eof(); q.Next())
+                ids << q.asText(QStringLiteral("msgid"));
+        }
+        return ids;
+    }
+
+    std::unique_ptr<TmainFrm> frame;
+    std::unique_ptr<QTemporaryDir> programDir;
+    std::unique_ptr<TDataM> dataModule;
+    std::unique_ptr<DovecotServer> server;
+    QStringList shown;
+};
+
+QTEST_MAIN(ReceiveTest)
+#include "receive_test.moc"
