@@ -281,6 +281,20 @@ void TmainFrm::ShowPage(QWidget *panel)
     panel->raise();
 }
 
+void TmainFrm::setPageOpener(const QString &pageName, std::function<void()> opener)
+{
+    pageOpeners_[pageName] = std::move(opener);
+}
+
+void TmainFrm::OpenPage(const QString &pageName)
+{
+    const auto it = pageOpeners_.find(pageName);
+    if (it != pageOpeners_.end() && it->second)
+        it->second();
+    else
+        ShowPage(page(pageName));
+}
+
 QWidget *TmainFrm::category(const QString &name) const
 {
     for (QWidget *c : categories_) {
@@ -336,6 +350,11 @@ void TmainFrm::addCreateStep(CreateStep step, std::function<void()> work)
     createSteps_[step].push_back(std::move(work));
 }
 
+void TmainFrm::addShowStep(std::function<void()> work)
+{
+    showSteps_.push_back(std::move(work));
+}
+
 void TmainFrm::runCreateStep(CreateStep step)
 {
     const auto it = createSteps_.find(step);
@@ -389,6 +408,8 @@ void TmainFrm::FormShow()
         tray_->show();
         trayAdded_ = true;
     }
+    for (const auto &work : showSteps_)
+        work();
 }
 
 void TmainFrm::FormActivate()

@@ -51,6 +51,10 @@ public:
     QWidget *page(const QString &name) const;
     const std::vector<QWidget *> &pagePanels() const { return pages_; }
     void ShowPage(QWidget *panel);
+    // The opener of a page (its module's handler that shows the page and opens its data), and
+    // running it by the page panel's name; a page without an opener is only shown.
+    void setPageOpener(const QString &pageName, std::function<void()> opener);
+    void OpenPage(const QString &pageName);
 
     // The five category panels by name ("leftPanel1" ...).
     QWidget *category(const QString &name) const;
@@ -67,6 +71,8 @@ public:
 
     // A creation step of a module; runs inside FormCreate at its place.
     void addCreateStep(CreateStep step, std::function<void()> work);
+    // Work of a module at the end of every FormShow.
+    void addShowStep(std::function<void()> work);
     // Runs once after the modules have filled the window.
     void FormCreate();
     void FormShow();
@@ -128,6 +134,8 @@ private:
     bool trayAdded_ = false;
     bool closed_ = false;
     std::map<CreateStep, std::vector<std::function<void()>>> createSteps_;
+    std::vector<std::function<void()>> showSteps_;
+    std::map<QString, std::function<void()>> pageOpeners_;
 };
 
 // The one main window of the process, set while it exists.

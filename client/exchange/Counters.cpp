@@ -1,0 +1,212 @@
+#include "client/exchange/Counters.h"
+
+#include "client/core/Globals.h"
+#include "client/core/TDataM.h"
+#include "platform/db/Query.h"
+#include "platform/thread/GuiThread.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr std::array<CounterTable, 13> Tables = {{
+    {"UpdatePlanCounter", "t_plan", " Work Plan", "TPlanMsg", "LabelTPlan", "LabelTPlan", "Panel24"},
+    {"UpdateDiaryCounter", "t_diary", " Work Log", "Label211", "Label192", "Label192", "Panel25"},
+    {"UpdateDutyCounter", "t_duty", " Attendance", "Label212", "Label195", "Label195", "Panel18"},
+    {"UpdateLeaveCounter", "t_leave", " Overtime / Leave", "Label215", "Label194", "Label194", "Panel19"},
+    {"UpdateEvectionCounter", "t_evection", " Evection", "Label216", "Label197", "Label197", "Panel20"},
+    {"UpdateExpenseCounter", "t_expense", " Expense / Loan", "Label217", "Label196", "Label196", "Panel21"},
+    {"UpdateAssetCounter", "t_asset", " Asset", "Label225", "Label198", "Label198", "Panel23"},
+    {"UpdateUseThingsCounter", "t_use_things", " Office supplies", "Label229", "Label237", "Label3", "Panel37"},
+    {"UpdateAppointCounter", "t_appoint", " Meeting", "Label236", "Label200", "Label200", "Panel38"},
+    {"UpdateDocCounter", "t_doc", " Documents", "Label244", "Label201", "Label201", "Panel39"},
+    {"UpdateFinanceCounter", "t_finance", " Finance", "Label245", "Label239", "Label1", "Panel40"},
+    {"UpdatePayCounter", "t_pay", " Salary", "Label250", "Label240", "Label2", "Panel41"},
+    {"UpdateEmployeeCounter", "t_Employee", " Employees", "Label258", "Label238", "Label4", "Panel42"},
+}};
+
+std::mutex sourceMutex;
+CounterSource source;
+
+// Per table: the lock under which a generation and its count are taken, and the generation.
+struct Generation {
+    std::mutex mutex;
+    std::uint64_t next = 0;
+};
+std::array<Generation, Tables.size()> generations;
+// The newest generation shown per table; GUI thread only.
+std::array<std::uint64_t, Tables.size()> shownGeneration{};
+CounterDisplay display;
+
+std::mutex runningMutex;
+std::condition_variable runningChanged;
+int runningThreads = 0;
+
+// The row's place in the table; Tables.size() for a row that is not one of them.
+std::size_t indexOf(const CounterTable &table)
+{
+    const std::less<const CounterTable *> before;
+    if (before(&table, Tables.data()) || !before(&table, Tables.data() + Tables.size()))
+        return Tables.size();
+    return std::size_t(&table - Tables.data());
+}
+
+// Rows of the table whose sendstate is exactly `state`, with a query of this thread's own.
+std::optional<int> countRows(const CounterTable &table, const QString &state)
+{
+    db::Query query(DataM->ADOConnection1,
+                    QStringLiteral("select count(*) as n from ") + QLatin1String(table.table)
+                        + QStringLiteral(" where sendstate=:state"));
+    query.bind(QStringLiteral("state"), state);
+    if (!query.Open())
+        return std::nullopt;
+    return int(query.asInt(QStringLiteral("n")));
+}
+
+std::optional<CounterCounts> countInDatabase(const CounterTable &table)
+{
+    if (!DataM)
+        return std::nullopt;
+    // Only "待发送" is the queue: rows waiting for an approval request or answer, and the
+    // attendance states, are not counted.
+    const auto queued = countRows(table, QStringLiteral("待发送"));
+    const auto received = countRows(table, QStringLiteral("新"));
+    if (!queued || !received)
+        return std::nullopt;
+    return CounterCounts{*received, *queued};
+}
+
+std::optional<CounterCounts> count(const CounterTable &table)
+{
+    CounterSource current;
+    {
+        std::lock_guard lock(sourceMutex);
+        current = source;
+    }
+    return current ? current(table) : countInDatabase(table);
+}
+
+}  // namespace
+
+std::span<const CounterTable> counterTables()
+{
+    return Tables;
+}
+
+const CounterTable *counterTable(const QString &routine)
+{
+    for (const CounterTable &table : Tables) {
+        if (routine == QLatin1String(table.routine))
+            return &table;
+    }
+    return nullptr;
+}
+
+QString counterPageText(CounterCounts counts)
+{
+    return QString::number(counts.received) + QStringLiteral(" received,   ") + QString::number(counts.queued)
+           + QStringLiteral(" in the queue");
+}
+
+QString counterSurfaceText(const CounterTable &table, int received)
+{
+    return QString::number(received) + QString::fromUtf8(table.word);
+}
+
+QString counterPageInitialText()
+{
+    return counterPageText({});
+}
+
+QString counterSurfaceInitialText(const CounterTable &table)
+{
+    return QStringLiteral("0 ") + QString::fromUtf8(table.word);
+}
+
+void UpdateCounter(const CounterTable &table)
+{
+    const std::size_t index = indexOf(table);
+    if (index >= Tables.size())
+        return;
+    std::uint64_t generation = 0;
+    std::optional<CounterCounts> counts;
+    {
+        Generation &g = generations[index];
+        std::lock_guard lock(g.mutex);
+        generation = ++g.next;
+        try {
+            counts = count(table);
+        } catch (...) {
+            counts.reset();
+        }
+    }
+    // A failed count leaves the labels as they were.
+    if (!counts)
+        return;
+    auto show = [index, generation, counts = *counts] {
+        if (generation <= shownGeneration[index])
+            return;
+        shownGeneration[index] = generation;
+        if (display)
+            display(Tables[index], counts);
+    };
+    // Queued, not waited for: a counter thread never blocks on the GUI thread, so the GUI thread
+    // can wait for the counter threads at shutdown.
+    if (gui_thread::isGuiThread())
+        show();
+    else
+        gui_thread::post(std::move(show));
+}
+
+void UpdatePlanCounter() { UpdateCounter(Tables[0]); }
+void UpdateDiaryCounter() { UpdateCounter(Tables[1]); }
+void UpdateDutyCounter() { UpdateCounter(Tables[2]); }
+void UpdateLeaveCounter() { UpdateCounter(Tables[3]); }
+void UpdateEvectionCounter() { UpdateCounter(Tables[4]); }
+void UpdateExpenseCounter() { UpdateCounter(Tables[5]); }
+void UpdateAssetCounter() { UpdateCounter(Tables[6]); }
+void UpdateUseThingsCounter() { UpdateCounter(Tables[7]); }
+void UpdateAppointCounter() { UpdateCounter(Tables[8]); }
+void UpdateDocCounter() { UpdateCounter(Tables[9]); }
+void UpdateFinanceCounter() { UpdateCounter(Tables[10]); }
+void UpdatePayCounter() { UpdateCounter(Tables[11]); }
+void UpdateEmployeeCounter() { UpdateCounter(Tables[12]); }
+
+void StartCounterUpdate()
+{
+    if (AppClosing)
+        return;
+    {
+        std::lock_guard lock(runningMutex);
+        ++runningThreads;
+    }
+    std::thread([] {
+        for (const CounterTable &table : Tables)
+            UpdateCounter(table);
+        std::lock_guard lock(runningMutex);
+        --runningThreads;
+        runningChanged.notify_all();
+    }).detach();
+}
+
+bool WaitForCounterThreads(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(runningMutex);
+    return runningChanged.wait_for(lock, timeout, [] { return runningThreads == 0; });
+}
+
+void setCounterDisplay(CounterDisplay newDisplay)
+{
+    display = std::move(newDisplay);
+}
+
+void setCounterSource(CounterSource newSource)
+{
+    std::lock_guard lock(sourceMutex);
+    source = std::move(newSource);
+}

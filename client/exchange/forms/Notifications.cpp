@@ -1,0 +1,298 @@
+#include "client/exchange/forms/Notifications.h"
+
+#include "client/core/Lifecycle.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/exchange/forms/NotifyLabels.h"
+#include "client/exchange/forms/TnotifyFrm.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor PanelColour(0xa6, 0xca, 0xf0);  // sky blue
+constexpr int PanelWidth = 268;
+constexpr int PanelHeight = 182;
+constexpr int PanelMargin = 4;
+
+QPixmap closePicture()
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
+    p.drawLine(3, 3, 11, 11);
+    p.drawLine(11, 3, 3, 11);
+    return pixmap;
+}
+
+// Keeps the panel in the bottom right corner of the work area.
+class CornerAnchor : public QObject {
+public:
+    CornerAnchor(QWidget *area, QWidget *panel) : QObject(panel), area_(area), panel_(panel)
+    {
+        area->installEventFilter(this);
+        place();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == area_ && event->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        panel_->move(area_->width() - panel_->width() - PanelMargin, area_->height() - panel_->height() - PanelMargin);
+    }
+
+    QWidget *area_;
+    QWidget *panel_;
+};
+
+}  // namespace
+
+NotificationWindows::NotificationWindows(TmainFrm &frame) : QObject(&frame), frame_(frame)
+{
+    setObjectName(QStringLiteral("notificationWindows"));
+    buildPanel();
+    buildCommands();
+    buildPageLabels();
+    setNotificationSurfaces(this);
+    setCounterDisplay([this](const CounterTable &table, CounterCounts counts) { showCounts(table, counts); });
+}
+
+NotificationWindows::~NotificationWindows()
+{
+    setNotificationSurfaces(nullptr);
+    setCounterDisplay(nullptr);
+    delete notifyFrm_;
+}
+
+void NotificationWindows::buildPanel()
+{
+    QWidget *panel = frame_.Panel35;
+    panel->setFixedSize(PanelWidth, PanelHeight);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, PanelColour);
+    panel->setPalette(palette);
+
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(8, 4, 6, 6);
+    column->setSpacing(4);
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Notification"), panel);
+    title->setObjectName(QStringLiteral("Label191"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    setLabelColour(title, Qt::red);
+    auto *close = new ClickLabel(QStringLiteral("Image50"), QString(), panel);
+    close->setPixmap(closePicture());
+    close->setAccessibleName(QStringLiteral("Image50"));
+    connect(close, &ClickLabel::clicked, panel, &QWidget::hide);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
+    addNotifyLabels(panel, grid, 0, true, [this](const NotifyLabel &entry) { panelLabelClick(entry); });
+    column->addLayout(grid);
+    column->addStretch(1);
+
+    new CornerAnchor(frame_.rightPanel, panel);
+    panel->hide();
+}
+
+void NotificationWindows::buildCommands()
+{
+    auto *view = new ClickLabel(QStringLiteral("Label202"), QStringLiteral("View the notification "), frame_.Panel30);
+    if (auto *lines = qobject_cast<QVBoxLayout *>(frame_.Panel30->layout()))
+        lines->addWidget(view, 0, Qt::AlignRight);
+    connect(view, &ClickLabel::clicked, this, &NotificationWindows::Label202Click);
+
+    // The tray menu and the File menu carry it just above their "Exit".
+    auto addBefore = [this](QMenu *menu, QAction *exit, const char *name) {
+        auto *action = new QAction(QStringLiteral("View the notification"), menu);
+        action->setObjectName(QLatin1String(name));
+        menu->insertAction(exit, action);
+        connect(action, &QAction::triggered, this, &NotificationWindows::Label202Click);
+    };
+    addBefore(frame_.pmPopIcon, frame_.N2, "N73");
+    addBefore(frame_.fileMenu, frame_.N128, "N127");
+}
+
+void NotificationWindows::buildPageLabels()
+{
+    for (const CounterTable &table : counterTables()) {
+        QWidget *page = frame_.page(QLatin1String(table.page));
+        if (!page)
+            continue;
+        auto *label = new QLabel(counterPageInitialText(), page);
+        label->setObjectName(QLatin1String(table.pageLabel));
+        label->setTextFormat(Qt::PlainText);
+        setLabelColour(label, Qt::red);
+        label->move(8, 8);
+        label->adjustSize();
+    }
+}
+
+void NotificationWindows::setStatusText(const QString &text)
+{
+    frame_.SetStatusText(text);
+}
+
+bool NotificationWindows::chatPageShown() const
+{
+    if (!frame_.isVisible())
+        return false;
+    // The chat log can take the focus only while it and every widget holding it are visible
+    // and enabled; before the chat page is filled its page panel stands for it.
+    const QWidget *log = frame_.findChild<QWidget *>(QStringLiteral("RichEdit1"));
+    if (!log)
+        log = frame_.page(QStringLiteral("Panel13"));
+    return log && log->isVisible() && log->isEnabled();
+}
+
+void NotificationWindows::setChatText(const QString &text)
+{
+    if (QLabel *label = panelLabel(QStringLiteral("Label190")))
+        label->setText(text);
+    if (notifyFrm_) {
+        if (QLabel *label = notifyFrm_->label(QStringLiteral("Label190")))
+            label->setText(text);
+    }
+}
+
+void NotificationWindows::setChatColour(bool red)
+{
+    const QColor colour = red ? QColor(Qt::red) : QColor(Qt::blue);
+    if (QLabel *label = panelLabel(QStringLiteral("Label190")))
+        setLabelColour(label, colour);
+    if (notifyFrm_) {
+        if (QLabel *label = notifyFrm_->label(QStringLiteral("Label190")))
+            setLabelColour(label, colour);
+    }
+}
+
+void NotificationWindows::showPanel()
+{
+    frame_.Panel35->show();
+    frame_.Panel35->raise();
+}
+
+void NotificationWindows::showSurface()
+{
+    if (frame_.isVisible()) {
+        showPanel();
+        return;
+    }
+    TnotifyFrm *window = createNotifyWindow();
+    window->placeBy(&frame_);
+    window->show();
+    // The window's frame is known once it is shown for the first time.
+    window->placeBy(&frame_);
+}
+
+void NotificationWindows::Label202Click()
+{
+    StartCounterUpdate();
+    showSurface();
+}
+
+void NotificationWindows::panelLabelClick(const NotifyLabel &entry)
+{
+    frame_.OpenPage(QLatin1String(entry.page));
+}
+
+void NotificationWindows::popupLabelClick(const NotifyLabel &entry)
+{
+    frame_.WMTrayIcon(TmainFrm::WM_LBUTTONDOWN);
+    panelLabelClick(entry);
+}
+
+TnotifyFrm *NotificationWindows::createNotifyWindow()
+{
+    if (!notifyFrm_)
+        notifyFrm_ = new TnotifyFrm([this](const NotifyLabel &entry) { popupLabelClick(entry); });
+    return notifyFrm_;
+}
+
+TnotifyFrm *NotificationWindows::notifyWindow() const
+{
+    return notifyFrm_;
+}
+
+void NotificationWindows::freeNotifyWindow()
+{
+    delete notifyFrm_;
+}
+
+void NotificationWindows::mainWindowShown()
+{
+    if (notifyFrm_ && notifyFrm_->isVisible()) {
+        notifyFrm_->hide();
+        showPanel();
+    }
+}
+
+QLabel *NotificationWindows::panelLabel(const QString &name) const
+{
+    return frame_.Panel35->findChild<QLabel *>(name);
+}
+
+QLabel *NotificationWindows::pageCounterLabel(const CounterTable &table) const
+{
+    QWidget *page = frame_.page(QLatin1String(table.page));
+    return page ? page->findChild<QLabel *>(QLatin1String(table.pageLabel)) : nullptr;
+}
+
+void NotificationWindows::showCounts(const CounterTable &table, CounterCounts counts)
+{
+    if (QLabel *label = pageCounterLabel(table))
+        label->setText(counterPageText(counts));
+    const QString text = counterSurfaceText(table, counts.received);
+    const QColor colour = counts.received > 0 ? QColor(Qt::red) : QColor(Qt::blue);
+    QLabel *surfaces[] = {panelLabel(QLatin1String(table.panelLabel)),
+                          notifyFrm_ ? notifyFrm_->label(QLatin1String(table.popupLabel)) : nullptr};
+    for (QLabel *label : surfaces) {
+        if (!label)
+            continue;
+        label->setText(text);
+        setLabelColour(label, colour);
+    }
+}
+
+void InstallNotifications(TmainFrm &frame)
+{
+    auto *windows = new NotificationWindows(frame);
+    QPointer<NotificationWindows> alive(windows);
+    frame.addCreateStep(TmainFrm::CreateStep::CreateNotifyWindow, [alive] {
+        if (alive)
+            alive->createNotifyWindow();
+    });
+    frame.addShowStep([alive] {
+        if (alive)
+            alive->mainWindowShown();
+    });
+    lifecycle::onActivate(StartCounterUpdate);
+    lifecycle::onClose(lifecycle::ClosePhase::FreeResources, [alive] {
+        if (alive)
+            alive->freeNotifyWindow();
+        // Counter threads that are still running end before the database goes away.
+        WaitForCounterThreads(std::chrono::seconds(5));
+    });
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The window side of the notifications and queue counters: the main window's notification
+// panel Panel35, the notification window TnotifyFrm, the command "View the notification" (the
+// label Label202, the tray item N73 and the File item N127), the counter label of every record
+// page, and the steps of the main window's creation, showing, activation and closing.
+//
+// The record pages' counter labels (TPlanMsg, Label211, ... Label258, "0 received,   0 in the
+// queue" in red) are made here as children of their page panels; a page module places its own
+// by finding it by name.
+
+#include <QObject>
+#include <QPointer>
+
+#include "client/exchange/Counters.h"
+#include "client/exchange/Notification.h"
+
+class QLabel;
+class QWidget;
+class TmainFrm;
+class TnotifyFrm;
+struct NotifyLabel;
+
+class NotificationWindows : public QObject, public NotificationSurfaces {
+    Q_OBJECT
+public:
+    explicit NotificationWindows(TmainFrm &frame);
+    ~NotificationWindows() override;
+
+    // NotificationSurfaces
+    void setStatusText(const QString &text) override;
+    bool chatPageShown() const override;
+    void setChatText(const QString &text) override;
+    void setChatColour(bool red) override;
+    void showSurface() override;
+
+    // "View the notification" (Label202Click, N73Click, N127Click).
+    void Label202Click();
+    // A click on a label of the panel opens its page (Label190Click ... Label240Click).
+    void panelLabelClick(const NotifyLabel &entry);
+    // A click on a label of the window shows the main window, then runs the panel's handler.
+    void popupLabelClick(const NotifyLabel &entry);
+
+    // The notification window, created hidden unless it exists; and freeing it.
+    TnotifyFrm *createNotifyWindow();
+    void freeNotifyWindow();
+    TnotifyFrm *notifyWindow() const;
+
+    // The main window was shown: a visible notification window gives way to the panel.
+    void mainWindowShown();
+
+    // Writes one table's counts on its page, panel and window labels.
+    void showCounts(const CounterTable &table, CounterCounts counts);
+
+    QLabel *panelLabel(const QString &name) const;
+    QLabel *pageCounterLabel(const CounterTable &table) const;
+
+private:
+    void buildPanel();
+    void buildCommands();
+    void buildPageLabels();
+    void showPanel();
+
+    TmainFrm &frame_;
+    QPointer<TnotifyFrm> notifyFrm_;
+};
+
+// Fills the main window; called through VelboModules::fillMainWindow.
+void InstallNotifications(TmainFrm &frame);

@@ -1,0 +1,45 @@
+#pragma once
+// The fourteen labels that the notification panel of the main window and the notification
+// window both carry: the chat label, then one count per record table. Each opens a page.
+
+#include <QLabel>
+
+#include <functional>
+#include <span>
+
+struct CounterTable;
+class QGridLayout;
+
+struct NotifyLabel {
+    const char *panelLabel;       // on Panel35
+    const char *popupLabel;       // on TnotifyFrm
+    const char *page;             // the page panel it opens
+    const CounterTable *counter;  // nullptr for the chat label
+};
+
+std::span<const NotifyLabel> notifyLabels();
+
+// The chat label's caption until the first chat or file arrives.
+QString chatLabelInitialText();
+
+// A label that reacts to a click (hand cursor); every caption is plain text.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    ClickLabel(const QString &name, const QString &text, QWidget *parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+void setLabelColour(QLabel *label, const QColor &colour);
+QColor labelColour(const QLabel *label);
+
+// Fills a grid with the fourteen labels of one surface (the chat label across the top, the
+// counts in two columns below); `panel` picks the panel's names, else the window's. Each click
+// calls `onClick` with the entry.
+void addNotifyLabels(QWidget *parent, QGridLayout *grid, int firstRow, bool panel,
+                     const std::function<void(const NotifyLabel &)> &onClick);

@@ -1,0 +1,54 @@
+#include "client/exchange/forms/TnotifyFrm.h"
+
+#include "client/exchange/forms/NotifyLabels.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// The window's colour: the light tone of an inactive caption's text.
+const QColor WindowColour(0xd8, 0xe4, 0xf8);
+
+}  // namespace
+
+TnotifyFrm::TnotifyFrm(std::function<void(const NotifyLabel &)> onLabelClick)
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("notifyFrm"));
+    setWindowTitle(QStringLiteral("Notification"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, WindowColour);
+    setPalette(palette);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
+    addNotifyLabels(this, grid, 0, false, std::move(onLabelClick));
+    grid->setRowStretch(grid->rowCount(), 1);
+}
+
+QLabel *TnotifyFrm::label(const QString &name) const
+{
+    return findChild<QLabel *>(name);
+}
+
+void TnotifyFrm::placeBy(const QWidget *mainWindow)
+{
+    const QSize main = mainWindow->frameGeometry().size();
+    const QSize own = frameGeometry().size();
+    int left = main.width() - own.width() - 15;
+    int top = main.height() - own.height() - 15;
+    if (const QScreen *screen = mainWindow->screen()) {
+        const QRect area = screen->availableGeometry();
+        left = std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - own.width()));
+        top = std::clamp(top, area.top(), std::max(area.top(), area.bottom() + 1 - own.height()));
+    }
+    move(left, top);
+}

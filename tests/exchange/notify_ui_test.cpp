@@ -1,0 +1,320 @@
+// The notification panel, the notification window and the counter labels on a real main window.
+
+#include "client/core/Globals.h"
+#include "client/core/Lifecycle.h"
+#include "client/core/forms/Startup.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/exchange/Counters.h"
+#include "client/exchange/Notification.h"
+#include "client/exchange/forms/Notifications.h"
+#include "client/exchange/forms/NotifyLabels.h"
+#include "client/exchange/forms/TnotifyFrm.h"
+#include "platform/sound/Sound.h"
+#include "platform/thread/GuiThread.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/exchange/NotifyTestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+class NotifyUiTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        resetProgramState();
+        rings = 0;
+        sound::setPlayHandler([this](const QString &) {
+            ++rings;
+            return true;
+        });
+        counted = 0;
+        leaveCounts = CounterCounts{};
+        setCounterSource([this](const CounterTable &table) {
+            ++counted;
+            if (QLatin1String(table.table) == QLatin1String("t_leave"))
+                return std::optional<CounterCounts>(leaveCounts.load());
+            return std::optional<CounterCounts>(CounterCounts{});
+        });
+        windows = makeNotifyFrame(frame);
+        frame->resize(700, 500);
+        QVERIFY(windows);
+    }
+
+    void cleanup()
+    {
+        QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
+        QCoreApplication::processEvents();
+        frame.reset();
+        sound::setPlayHandler(nullptr);
+        setCounterSource(nullptr);
+        lifecycle::reset();
+    }
+
+    void bothSurfacesStartWithTheirLabels()
+    {
+        TnotifyFrm *popup = windows->notifyWindow();
+        QVERIFY(popup);  // created hidden by the window's creation
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(popup->objectName(), QStringLiteral("notifyFrm"));
+        QCOMPARE(popup->windowTitle(), QStringLiteral("Notification"));
+        QCOMPARE(popup->size(), QSize(268, 192));
+        QVERIFY(!frame->Panel35->isVisible());
+        QCOMPARE(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label191"))->text(), QStringLiteral("Notification"));
+        QCOMPARE(labelColour(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label191"))), QColor(Qt::red));
+
+        const std::pair<const char *, const char *> captions[] = {
+            {"Label190", "For the time being no one to find your chat"},
+            {"LabelTPlan", "0  Work Plan"},
+            {"Label194", "0  Overtime / Leave"},
+            {"Label3", "0  Office supplies"},
+            {"Label2", "0  Salary"},
+            {"Label240", "0  Salary"},
+            {"Label238", "0  Employees"},
+        };
+        int checked = 0;
+        for (const NotifyLabel &entry : notifyLabels()) {
+            for (auto [surface, name] : {std::pair{static_cast<QWidget *>(frame->Panel35), entry.panelLabel},
+                                         std::pair{static_cast<QWidget *>(popup), entry.popupLabel}}) {
+                auto *label = surface->findChild<QLabel *>(QLatin1String(name));
+                QVERIFY2(label, name);
+                QCOMPARE(labelColour(label), QColor(Qt::blue));
+                QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                for (auto [n, caption] : captions) {
+                    if (QLatin1String(n) == QLatin1String(name)) {
+                        QCOMPARE(label->text(), QString::fromUtf8(caption));
+                        ++checked;
+                    }
+                }
+            }
+        }
+        QCOMPARE(checked, 10);  // Label190, LabelTPlan and Label194 on both surfaces
+        QCOMPARE(int(notifyLabels().size()), 14);
+
+        for (const CounterTable &table : counterTables()) {
+            auto *label = frame->page(QLatin1String(table.page))->findChild<QLabel *>(QLatin1String(table.pageLabel));
+            QVERIFY2(label, table.pageLabel);
+            QCOMPARE(label->text(), QStringLiteral("0 received,   0 in the queue"));
+            QCOMPARE(labelColour(label), QColor(Qt::red));
+        }
+    }
+
+    void anArrivalWhileHiddenShowsTheWindowInTheCorner()
+    {
+        onWorker([] { ShowNotification(NotificationKind::Leave, QStringLiteral("(人事部)王五")); });
+        TnotifyFrm *popup = windows->notifyWindow();
+        QVERIFY(popup->isVisible());
+        QVERIFY(!frame->Panel35->isVisible());
+        // 15 pixels left of and above the point given by the main window's size.
+        QCOMPARE(popup->frameGeometry().right() + 1, frame->frameGeometry().width() - 15);
+        QCOMPARE(popup->frameGeometry().bottom() + 1, frame->frameGeometry().height() - 15);
+        QVERIFY(frame->statusText().endsWith(QStringLiteral("(人事部)王五 send to you")));
+        QCOMPARE(rings.load(), 1);
+        QTRY_COMPARE(counted.load(), 13);
+    }
+
+    void anArrivalWhileVisibleShowsThePanel()
+    {
+        showFrame();
+        onWorker([] { ShowNotification(NotificationKind::Asset, QStringLiteral("王五")); });
+        QVERIFY(frame->Panel35->isVisible());
+        QVERIFY(!windows->notifyWindow()->isVisible());
+        // In the bottom right corner of the work area, in front of the page.
+        const QRect panel = frame->Panel35->geometry();
+        QCOMPARE(panel.right() + 1 + 4, frame->rightPanel->width());
+        QCOMPARE(panel.bottom() + 1 + 4, frame->rightPanel->height());
+        QCOMPARE(frame->rightPanel->children().last(), frame->Panel35);
+        QCOMPARE(labelColour(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label190"))), QColor(Qt::blue));
+        QTest::mouseClick(frame->Panel35->findChild<QLabel *>(QStringLiteral("Image50")), Qt::LeftButton);
+        QVERIFY(!frame->Panel35->isVisible());
+    }
+
+    void chatAndFileLeaveThePanelAloneOnTheChatPage_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("chat on chat page") << 1 << "Panel13" << false;
+        QTest::newRow("file on chat page") << 2 << "Panel13" << false;
+        QTest::newRow("chat on leave page") << 1 << "Panel19" << true;
+        QTest::newRow("file on plan page") << 2 << "Panel1" << true;
+    }
+
+    void chatAndFileLeaveThePanelAloneOnTheChatPage()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, page);
+        QFETCH(bool, announced);
+        showFrame();
+        frame->ShowPage(frame->page(page));
+        QLabel *chat = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label190"));
+        onWorker([kind] { ShowNotification(NotificationKind(kind), QStringLiteral("<i>李四</i>")); });
+        const QString status = QStringLiteral("<i>李四</i>") + (kind == 1 ? QStringLiteral(" find you chat")
+                                                                        : QStringLiteral(" send file to you"));
+        QCOMPARE(frame->statusText(), status);
+        QCOMPARE(frame->Panel35->isVisible(), announced);
+        QCOMPARE(rings.load(), announced ? 1 : 0);
+        QCOMPARE(chat->text(), announced ? status : chatLabelInitialText());
+        QCOMPARE(labelColour(chat), announced ? QColor(Qt::red) : QColor(Qt::blue));
+        if (announced) {
+            QCOMPARE(windows->notifyWindow()->label(QStringLiteral("Label190"))->text(), status);
+            QCOMPARE(chat->textFormat(), Qt::PlainText);  // the sender's markup stays text
+        }
+        QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
+        QCOMPARE(counted.load(), announced ? 13 : 0);
+    }
+
+    void evaluationsAndPurchasesOnlyRing()
+    {
+        showFrame();
+        for (NotificationKind kind : {NotificationKind::Evaluation, NotificationKind::SupplyPurchase})
+            onWorker([kind] { ShowNotification(kind, QStringLiteral("王五")); });
+        QCOMPARE(rings.load(), 2);
+        QVERIFY(!frame->Panel35->isVisible());
+        QVERIFY(!windows->notifyWindow()->isVisible());
+        QVERIFY(frame->statusText().endsWith(QStringLiteral("王五 send to you")));
+        QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
+        QCOMPARE(counted.load(), 0);
+    }
+
+    void activationShowsTheCounts()
+    {
+        leaveCounts = CounterCounts{2, 1};
+        lifecycle::runActivate();
+        QLabel *page = frame->page(QStringLiteral("Panel19"))->findChild<QLabel *>(QStringLiteral("Label215"));
+        QLabel *panel = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label194"));
+        QLabel *popup = windows->notifyWindow()->label(QStringLiteral("Label194"));
+        QTRY_COMPARE(page->text(), QStringLiteral("2 received,   1 in the queue"));
+        for (QLabel *label : {panel, popup}) {
+            QCOMPARE(label->text(), QStringLiteral("2 Overtime / Leave"));
+            QCOMPARE(labelColour(label), QColor(Qt::red));
+        }
+        QCOMPARE(labelColour(page), QColor(Qt::red));
+
+        leaveCounts = CounterCounts{0, 3};
+        UpdateLeaveCounter();
+        QCOMPARE(page->text(), QStringLiteral("0 received,   3 in the queue"));
+        for (QLabel *label : {panel, popup}) {
+            QCOMPARE(label->text(), QStringLiteral("0 Overtime / Leave"));
+            QCOMPARE(labelColour(label), QColor(Qt::blue));
+        }
+        QCOMPARE(labelColour(page), QColor(Qt::red));
+    }
+
+    void everyPanelLabelOpensItsPage()
+    {
+        showFrame();
+        bool openerRan = false;
+        frame->setPageOpener(QStringLiteral("Panel19"), [&] {
+            openerRan = true;
+            frame->ShowPage(frame->page(QStringLiteral("Panel19")));
+        });
+        for (const NotifyLabel &entry : notifyLabels()) {
+            frame->ShowPage(frame->page(QStringLiteral("Panel1")));
+            QTest::mouseClick(frame->Panel35->findChild<QLabel *>(QLatin1String(entry.panelLabel)), Qt::LeftButton);
+            QVERIFY2(frame->page(QLatin1String(entry.page))->isVisible(), entry.panelLabel);
+        }
+        QVERIFY(openerRan);
+    }
+
+    void aWindowLabelBringsTheMainWindowBack()
+    {
+        onWorker([] { ShowNotification(NotificationKind::Salary, QStringLiteral("王五")); });
+        TnotifyFrm *popup = windows->notifyWindow();
+        QVERIFY(popup->isVisible());
+        QTest::mouseClick(popup->label(QStringLiteral("Label2")), Qt::LeftButton);  // "0 Salary"
+        QVERIFY(frame->isVisible());
+        QVERIFY(!popup->isVisible());
+        QVERIFY(frame->Panel35->isVisible());
+        QVERIFY(frame->page(QStringLiteral("Panel41"))->isVisible());
+    }
+
+    void viewTheNotification_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("mainVisible");
+        for (const char *command : {"Label202", "N73", "N127"}) {
+            QTest::addRow("%s, window hidden", command) << QString::fromLatin1(command) << false;
+            QTest::addRow("%s, window shown", command) << QString::fromLatin1(command) << true;
+        }
+    }
+
+    void viewTheNotification()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, mainVisible);
+        if (mainVisible)
+            showFrame();
+        if (command == QStringLiteral("Label202")) {
+            auto *label = frame->findChild<QLabel *>(command);
+            QCOMPARE(label->text(), QStringLiteral("View the notification "));
+            // The label is on the main window; the window's command runs the same handler.
+            if (mainVisible)
+                QTest::mouseClick(label, Qt::LeftButton);
+            else
+                windows->Label202Click();
+        } else {
+            QAction *action = frame->findChild<QAction *>(command);
+            QCOMPARE(action->text(), QStringLiteral("View the notification"));
+            // Just above "Exit" in its menu.
+            const QList<QAction *> items = (command == QStringLiteral("N73") ? frame->pmPopIcon : frame->fileMenu)->actions();
+            QCOMPARE(items.at(items.indexOf(action) + 1)->text(), QStringLiteral("Exit"));
+            action->trigger();
+        }
+        QCOMPARE(frame->Panel35->isVisible(), mainVisible);
+        QCOMPARE(windows->notifyWindow()->isVisible(), !mainVisible);
+        QTRY_COMPARE(counted.load(), 13);
+        QCOMPARE(rings.load(), 0);
+    }
+
+    void showingTheMainWindowTradesTheWindowForThePanel()
+    {
+        windows->Label202Click();
+        QVERIFY(windows->notifyWindow()->isVisible());
+        showFrame();
+        QVERIFY(!windows->notifyWindow()->isVisible());
+        QVERIFY(frame->Panel35->isVisible());
+    }
+
+    void closingFreesTheWindowAndViewMakesAnother()
+    {
+        QPointer<TnotifyFrm> first = windows->notifyWindow();
+        lifecycle::runClose(lifecycle::ClosePhase::FreeResources);
+        QVERIFY(!first);
+        windows->Label202Click();  // main window hidden
+        QVERIFY(windows->notifyWindow());
+        QVERIFY(windows->notifyWindow()->isVisible());
+    }
+
+private:
+    // Shows the main window; its activation runs the counters, which are then let finish.
+    void showFrame()
+    {
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
+        QCoreApplication::processEvents();
+        counted = 0;
+    }
+
+    std::unique_ptr<TmainFrm> frame;
+    NotificationWindows *windows = nullptr;
+    std::atomic<int> rings{0};
+    std::atomic<int> counted{0};
+    std::atomic<CounterCounts> leaveCounts{CounterCounts{}};
+};
+
+int main(int argc, char **argv)
+{
+    VelboApplication app(argc, argv);
+    gui_thread::init();
+    NotifyUiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "notify_ui_test.moc"
