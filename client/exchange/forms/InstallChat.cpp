@@ -94,7 +94,7 @@ void addLaunchEntry(TmainFrm &frame, const char *image, const char *label, const
     button->setIcon(frame.style()->standardIcon(icon));
     button->setIconSize(QSize(32, 32));
     button->setAutoRaise(true);
-    auto *text = new ClickLabel(QLatin1String(label), QLatin1String(caption));
+    auto *text = new ClickLabel(QLatin1String(label), QLatin1String(caption), nullptr);
     text->setAlignment(Qt::AlignHCenter);
     QObject::connect(button, &QToolButton::clicked, &frame, open);
     QObject::connect(text, &ClickLabel::clicked, button, &QToolButton::click);
