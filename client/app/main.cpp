@@ -1,5 +1,6 @@
 // velbo's entry: the start-up of the client with the modules that fill its main window.
 
+#include "client/core/forms/StaffDirectoryPage.h"
 #include "client/core/forms/Startup.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/forms/ReadAloud.h"
@@ -10,6 +11,7 @@
 int main(int argc, char **argv)
 {
     VelboModules modules;
+    modules.fillMainWindow.push_back(InstallStaffDirectory);
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallExchange(frame); });
     modules.fillMainWindow.push_back(InstallNotifications);
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallChat(frame); });

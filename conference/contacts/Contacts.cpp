@@ -6,27 +6,13 @@
 
 namespace {
 
-// Length of the longest GBK prefix of `value` that fits in `limit` bytes without splitting a
-// double-byte character (a byte of 0x81..0xFE leads one).
-int cutLength(const QByteArray &value, int limit)
-{
-    int i = 0;
-    while (i < value.size()) {
-        const auto c = static_cast<unsigned char>(value[i]);
-        const int step = (c >= 0x81 && c <= 0xFE && i + 1 < value.size()) ? 2 : 1;
-        if (i + step > limit)
-            break;
-        i += step;
-    }
-    return i;
-}
-
 template <std::size_t N>
 void fill(char (&field)[N], const QByteArray &value)
 {
     std::memset(field, 0, N);
-    const int n = cutLength(value, int(N) - 1);
-    std::memcpy(field, value.constData(), std::size_t(n));
+    // Cut at a whole character, so that the zero always fits.
+    const QByteArray cut = ansi::leftBytes(value, int(N) - 1);
+    std::memcpy(field, cut.constData(), std::size_t(cut.size()));
 }
 
 template <std::size_t N>

@@ -64,4 +64,25 @@ int byteLength(const QString &text)
     return static_cast<int>(encode(text).size());
 }
 
+QByteArray leftBytes(const QByteArray &gbk, int limit)
+{
+    int end = 0;
+    while (end < gbk.size()) {
+        const auto lead = static_cast<unsigned char>(gbk[end]);
+        const int step = (lead >= 0x81 && lead <= 0xFE && end + 1 < gbk.size()) ? 2 : 1;
+        if (end + step > limit)
+            break;
+        end += step;
+    }
+    return gbk.left(end);
+}
+
+QString cut(const QString &text, int limit)
+{
+    const QByteArray bytes = encode(text);
+    if (bytes.size() <= limit)
+        return text;
+    return decode(leftBytes(bytes, limit));
+}
+
 }  // namespace ansi

@@ -17,4 +17,11 @@ QString decode(const QByteArray &bytes);
 // The byte count of the text in GBK: the length that goes on the wire.
 int byteLength(const QString &text);
 
+// The longest beginning of GBK bytes that fits in `limit` bytes without splitting a double-byte
+// character (a byte of 0x81..0xFE leads one).
+QByteArray leftBytes(const QByteArray &gbk, int limit);
+
+// The text cut to at most `limit` GBK bytes, at a whole character.
+QString cut(const QString &text, int limit);
+
 }  // namespace ansi

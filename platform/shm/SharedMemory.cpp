@@ -45,12 +45,21 @@ bool SharedMemoryBlock::create(const QString &name, std::size_t size, unsigned m
     fd_ = ::shm_open(n.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (fd_ < 0)
         return fail(error, "shm_open");
+    // A block of that name that another user made, or that others may write to, is not ours to
+    // publish in: its content could be changed behind the writer's back (EACCES).
+    struct stat st {};
     const char *failed = nullptr;
     void *p = nullptr;
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+    if (::fstat(fd_, &st) != 0) {
+        failed = "fstat";
+    } else if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        errno = EACCES;
+        failed = "shm_open";
+    } else if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
         failed = "ftruncate";
-    else if (!(p = mapBlock(fd_, size, PROT_READ | PROT_WRITE)))
+    } else if (!(p = mapBlock(fd_, size, PROT_READ | PROT_WRITE))) {
         failed = "mmap";
+    }
     return finishOpen(failed, error, p, size, true);
 }
 

@@ -16,7 +16,8 @@ public:
 
     // Creates the block, or opens it when it exists already, sizes it to `size` bytes and maps
     // it readable and writable. `mode` is the access mode of a new block (0600: this user only).
-    // False with `error` set when any step fails.
+    // An existing block is refused when it belongs to another user or when group or others may
+    // write to it. False with `error` set when any step fails.
     bool create(const QString &name, std::size_t size, unsigned mode, QString *error = nullptr);
 
     // Opens an existing block read-only and maps the whole of it read-only. False when the block

@@ -6,7 +6,29 @@
 #include "platform/db/Schema.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+// The rows of a select on `connection`, each as its field texts joined by "|"; one line
+// "<error: ...>" (and the reason in `error`) when it fails.
+inline QStringList selectRows(db::Connection &connection, const QString &sql, QString *error = nullptr)
+{
+    db::Query q(connection, sql);
+    QStringList result;
+    if (!q.Open()) {
+        if (error)
+            *error = q.lastError();
+        result << QStringLiteral("<error: %1>").arg(q.lastError());
+        return result;
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList fields;
+        for (const QString &f : q.fieldNames())
+            fields << q.asText(f);
+        result << fields.join(QLatin1Char('|'));
+    }
+    return result;
+}
 
 class TestDatabase {
     QTemporaryDir dir_;  // first, so that it goes after the connection
@@ -34,23 +56,7 @@ public:
     }
 
     // The rows of a select, each as its field texts joined by "|".
-    QStringList rows(const QString &sql)
-    {
-        db::Query q(connection, sql);
-        QStringList result;
-        if (!q.Open()) {
-            error_ = q.lastError();
-            result << QStringLiteral("<error: %1>").arg(q.lastError());
-            return result;
-        }
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList fields;
-            for (const QString &f : q.fieldNames())
-                fields << q.asText(f);
-            result << fields.join(QLatin1Char('|'));
-        }
-        return result;
-    }
+    QStringList rows(const QString &sql) { return selectRows(connection, sql, &error_); }
 
     db::Connection connection;
 

@@ -23,3 +23,29 @@ TEST(Ansi, DecodesGb18030AndSurvivesBrokenInput)
     // A lone lead byte at the end does not lose the text before it.
     EXPECT_TRUE(ansi::decode(QByteArray("ab\xD0")).startsWith(QStringLiteral("ab")));
 }
+
+TEST(Ansi, CutsAtWholeCharacters)
+{
+    struct Case {
+        QString text;
+        int limit;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abcdefghijkl"), 10, QStringLiteral("abcdefghij")},
+        {QStringLiteral("王小明同学你好"), 10, QStringLiteral("王小明同学")},
+        // The sixth character would need bytes 10 and 11: it goes whole.
+        {QStringLiteral("a王小明同学"), 10, QStringLiteral("a王小明同")},
+        {QStringLiteral("ab王"), 3, QStringLiteral("ab")},
+        {QStringLiteral("短"), 10, QStringLiteral("短")},
+        {QString(), 10, QString()},
+    };
+    for (const Case &c : cases) {
+        const QString cutText = ansi::cut(c.text, c.limit);
+        EXPECT_EQ(cutText, c.expected) << c.text.toStdString();
+        EXPECT_LE(ansi::byteLength(cutText), c.limit) << c.text.toStdString();
+    }
+    // On raw bytes: a lead byte whose trail would not fit is left out with it.
+    EXPECT_EQ(ansi::leftBytes(QByteArray("a\xCD\xF5\xD0\xA1"), 4), QByteArray("a\xCD\xF5"));
+    EXPECT_EQ(ansi::leftBytes(QByteArray("a\xCD\xF5"), 2), QByteArray("a"));
+}

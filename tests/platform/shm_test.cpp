@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,4 +67,54 @@ TEST(SharedMemory, MissingBlockCannotBeOpened)
     EXPECT_FALSE(reader.openReadOnly(name, &error));
     EXPECT_FALSE(reader.isOpen());
     EXPECT_TRUE(error.startsWith(QStringLiteral("shm_open failed with error code "))) << error.toStdString();
+}
+
+TEST(SharedMemory, ExistingBlockOfAnotherUserOrWritableByOthersIsRefused)
+{
+    const QString name = uniqueName() + QStringLiteral("-foreign");
+    const std::string posix = name.toStdString();
+    struct Case {
+        const char *what;
+        mode_t mode;
+        bool otherOwner;
+    };
+    const Case cases[] = {
+        {"writable by others", 0666, false},
+        {"writable by the group", 0620, false},
+        {"another user's", 0600, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && ::geteuid() != 0) {
+            std::puts("  (owner case needs root to give a block away; left out)");
+            continue;
+        }
+        SharedMemoryBlock::unlink(name);
+        const int fd = ::shm_open(posix.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 16), 0);
+        ASSERT_EQ(::fchmod(fd, c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
+        }
+        ::close(fd);
+
+        SharedMemoryBlock writer;
+        QString error;
+        EXPECT_FALSE(writer.create(name, 32768, 0600, &error));
+        EXPECT_FALSE(writer.isOpen());
+        EXPECT_TRUE(error.contains(QStringLiteral("error code 13"))) << error.toStdString();
+        // The block was not resized: nothing of it was used.
+        struct stat st {};
+        ASSERT_EQ(::stat(("/dev/shm" + posix).c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 16);
+    }
+    SharedMemoryBlock::unlink(name);
+
+    // A block of its own, private, is taken again.
+    SharedMemoryBlock first;
+    ASSERT_TRUE(first.create(name, 32768, 0600));
+    SharedMemoryBlock second;
+    EXPECT_TRUE(second.create(name, 32768, 0600));
+    SharedMemoryBlock::unlink(name);
 }

@@ -1,0 +1,87 @@
+#include "platform/ui/FieldBinding.h"
+
+#include "platform/db/DataSource.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <functional>
+
+namespace ui {
+namespace {
+
+// The field of the current row as the control shows it.
+QString currentText(const db::DataSource *source, const QString &field)
+{
+    const db::Query &q = source->dataSet();
+    return q.Active() && q.currentRow() >= 0 ? q.asText(field) : QString();
+}
+
+// Puts the dataset into edit (or, without any row, insert) state and writes the value. False
+// when the dataset cannot take it (closed, not editable).
+bool writeField(db::DataSource *source, const QString &field, const QString &value)
+{
+    db::Query &q = source->dataSet();
+    if (q.State() == db::DataSetState::Browse && !(q.currentRow() < 0 ? q.Append() : q.Edit()))
+        return false;
+    return q.setValue(field, value);
+}
+
+// Runs `refresh` after every change of the source's rows or current row; the connections end
+// with `control`.
+void followSource(QObject *control, db::DataSource *source, const std::function<void()> &refresh)
+{
+    QObject::connect(source, &QAbstractItemModel::modelReset, control, refresh);
+    QObject::connect(source, &QAbstractItemModel::dataChanged, control, refresh);
+    QObject::connect(source, &QAbstractItemModel::rowsInserted, control, refresh);
+    QObject::connect(source, &QAbstractItemModel::rowsRemoved, control, refresh);
+    QObject::connect(source, &db::DataSource::currentRowChanged, control, refresh);
+}
+
+}  // namespace
+
+void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field)
+{
+    const auto refresh = [edit, source, field] {
+        const QString text = currentText(source, field);
+        if (edit->text() != text)
+            edit->setText(text);
+    };
+    followSource(edit, source, refresh);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [source, field, refresh](const QString &text) {
+        if (!writeField(source, field, text))
+            refresh();
+    });
+    refresh();
+}
+
+void bindLookup(QComboBox *box, db::DataSource *source, const QString &field, db::DataSource *list,
+                const QString &listField)
+{
+    box->setEditable(false);
+    const auto showCurrent = [box, source, field] {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(box->findText(currentText(source, field), Qt::MatchFixedString));
+    };
+    const auto fillChoices = [box, list, listField, showCurrent] {
+        {
+            const QSignalBlocker block(box);
+            box->clear();
+            const db::Query &q = list->dataSet();
+            const int column = q.fieldIndex(listField);
+            for (int row = 0; q.Active() && column >= 0 && row < q.RecordCount(); ++row)
+                box->addItem(db::Query::displayText(q.valueAt(row, column)));
+        }
+        showCurrent();
+    };
+    followSource(box, list, fillChoices);
+    followSource(box, source, showCurrent);
+    QObject::connect(box, &QComboBox::activated, box, [box, source, field, showCurrent](int index) {
+        if (index < 0 || !writeField(source, field, box->itemText(index)))
+            showCurrent();
+    });
+    fillChoices();
+}
+
+}  // namespace ui

@@ -1,0 +1,27 @@
+#pragma once
+// Data-aware controls: an edit or a look-up box on one field of a data source's current row.
+//
+// The control always shows the field of the current row (empty when there is none). The user's
+// first change puts the dataset into edit state (into insert state when it has no row at all),
+// and every change goes into the row being edited; Post on the dataset stores it, Cancel drops
+// it and the control shows the stored value again.
+
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+
+namespace db {
+class DataSource;
+}
+
+namespace ui {
+
+void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field);
+
+// A look-up box: its choices are `listField` of every row of `list`, in the list's order; it
+// shows `field` of `source`'s current row and a choice writes the chosen text there.
+void bindLookup(QComboBox *box, db::DataSource *source, const QString &field, db::DataSource *list,
+                const QString &listField);
+
+}  // namespace ui
