@@ -6,6 +6,7 @@
 #include "client/core/Lifecycle.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/Startup.h"
+#include "client/core/forms/TaddFriendFrm.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Exchange.h"
 #include "client/exchange/forms/ChatPage.h"
@@ -176,6 +177,22 @@ void ChatUiTest::sendingNeedsAContactAndAText()
     page->Button89Click();
     QCOMPARE(log(), QString());
     QCOMPARE(messages.size(), 2);
+
+    // "Add Contacts": the add-contact dialog on a new row of the staff table, then the list.
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = page->findChild<TaddFriendFrm *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(DataM->userT.State(), db::DataSetState::Insert);
+        dialog->DBEdit1->setText(u("赵六"));
+        emit dialog->DBEdit1->textEdited(u("赵六"));
+        dialog->DBEdit2->setText(QStringLiteral("10.0.0.6"));
+        emit dialog->DBEdit2->textEdited(QStringLiteral("10.0.0.6"));
+        dialog->Button1Click();
+    });
+    page->Button92Click();
+    QCOMPARE(page->DBGrid28->model()->rowCount(), 2);
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select NAME, IP from T_user order by ID")),
+             (QStringList{u("王五|127.0.0.1"), u("赵六|10.0.0.6")}));
 }
 
 void ChatUiTest::enterSendsAndTheLogShowsBothSidesInTheirColours()

@@ -2,9 +2,11 @@
 
 #include "client/core/Helpers.h"
 #include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
 #include "client/core/forms/TaddFriendFrm.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Chat.h"
+#include "platform/ui/FieldBinding.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
@@ -73,19 +75,6 @@ private:
     db::DataSource &source_;
 };
 
-void nameControl(QWidget *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    w->setAccessibleName(QLatin1String(name));
-}
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QLatin1String(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 QAction *menuItem(QMenu *menu, const char *name, const char *caption)
 {
     QAction *a = menu->addAction(QLatin1String(caption));
@@ -100,8 +89,7 @@ ChatPage::ChatPage(TmainFrm &frame, ChatService &chat, FileTransfer &transfer, Q
 {
     setObjectName(QStringLiteral("ChatPage"));
 
-    RichEdit1 = new QTextEdit(this);
-    nameControl(RichEdit1, "RichEdit1");
+    RichEdit1 = namedControl<QTextEdit>(this, "RichEdit1");
     RichEdit1->setReadOnly(true);
     RichEdit1->setAcceptRichText(false);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -113,8 +101,7 @@ ChatPage::ChatPage(TmainFrm &frame, ChatService &chat, FileTransfer &transfer, Q
     connect(RichEdit1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(RichEdit1->mapToGlobal(pos)); });
 
-    Memo2 = new QPlainTextEdit(this);
-    nameControl(Memo2, "Memo2");
+    Memo2 = namedControl<QPlainTextEdit>(this, "Memo2");
     Memo2->setFixedHeight(90);
     Memo2->installEventFilter(this);
     Memo2->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -126,12 +113,12 @@ ChatPage::ChatPage(TmainFrm &frame, ChatService &chat, FileTransfer &transfer, Q
     connect(Memo2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->popup(Memo2->mapToGlobal(pos)); });
 
-    Button89 = button(this, "Button89", "Send");
+    Button89 = namedButton(this, "Button89", QStringLiteral("Send"));
     Button89->setToolTip(QStringLiteral("按 Enter 发送"));
-    Button90 = button(this, "Button90", "Clear");
-    Button136 = button(this, "Button136", "Send files");
-    Button221 = button(this, "Button221", "Accept");
-    Button222 = button(this, "Button222", "Refuse");
+    Button90 = namedButton(this, "Button90", QStringLiteral("Clear"));
+    Button136 = namedButton(this, "Button136", QStringLiteral("Send files"));
+    Button221 = namedButton(this, "Button221", QStringLiteral("Accept"));
+    Button222 = namedButton(this, "Button222", QStringLiteral("Refuse"));
     Button221->hide();
     Button222->hide();
     Label184 = new QLabel(this);
@@ -142,8 +129,7 @@ ChatPage::ChatPage(TmainFrm &frame, ChatService &chat, FileTransfer &transfer, Q
     Label184->setPalette(red);
     Label184->hide();
 
-    DBGrid28 = new QTableView(this);
-    nameControl(DBGrid28, "DBGrid28");
+    DBGrid28 = namedControl<QTableView>(this, "DBGrid28");
     DBGrid28->setFixedWidth(200);
     DBGrid28->setModel(new ContactsModel(DataM->userDS, DBGrid28));
     DBGrid28->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -164,28 +150,26 @@ ChatPage::ChatPage(TmainFrm &frame, ChatService &chat, FileTransfer &transfer, Q
         else if (selection->currentIndex().row() != row)
             selection->setCurrentIndex(DBGrid28->model()->index(row, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        showContact();
     };
     connect(&DataM->userDS, &db::DataSource::currentRowChanged, this, follow);
     connect(&DataM->userDS, &QAbstractItemModel::modelReset, this, follow);
-    connect(&DataM->userDS, &QAbstractItemModel::dataChanged, this, [this] { showContact(); });
 
     auto *contactLabel = new QLabel(QStringLiteral("Contact"), this);
-    DBEdit3 = new QLineEdit(this);
-    DBEdit5 = new QLineEdit(this);
-    DBEdit6 = new QLineEdit(this);
-    nameControl(DBEdit3, "DBEdit3");
-    nameControl(DBEdit5, "DBEdit5");
-    nameControl(DBEdit6, "DBEdit6");
+    DBEdit3 = namedControl<QLineEdit>(this, "DBEdit3");
+    DBEdit5 = namedControl<QLineEdit>(this, "DBEdit5");
+    DBEdit6 = namedControl<QLineEdit>(this, "DBEdit6");
+    ui::bindEdit(DBEdit3, &DataM->userDS, QStringLiteral("DEPARTMENT"));
+    ui::bindEdit(DBEdit5, &DataM->userDS, QStringLiteral("NAME"));
+    ui::bindEdit(DBEdit6, &DataM->userDS, QStringLiteral("IP"));
     for (QLineEdit *e : {DBEdit3, DBEdit5, DBEdit6}) {
         e->setReadOnly(true);
         QPalette blue = e->palette();
         blue.setColor(QPalette::Text, Qt::blue);
         e->setPalette(blue);
     }
-    Button92 = button(this, "Button92", "Add Contacts");
-    Button93 = button(this, "Button93", "velbo address book");
-    Button137 = button(this, "Button137", "Refresh");
+    Button92 = namedButton(this, "Button92", QStringLiteral("Add Contacts"));
+    Button93 = namedButton(this, "Button93", QStringLiteral("velbo address book"));
+    Button137 = namedButton(this, "Button137", QStringLiteral("Refresh"));
 
     auto *chatColumn = new QVBoxLayout;
     chatColumn->addWidget(RichEdit1, 1);
@@ -253,15 +237,6 @@ bool ChatPage::currentContact(FileContact *contact) const
     contact->department = users.asText(QStringLiteral("DEPARTMENT"));
     contact->ip = users.asText(QStringLiteral("IP"));
     return true;
-}
-
-void ChatPage::showContact()
-{
-    FileContact c;
-    currentContact(&c);
-    DBEdit3->setText(c.department);
-    DBEdit5->setText(c.name);
-    DBEdit6->setText(c.ip);
 }
 
 void ChatPage::Button89Click()

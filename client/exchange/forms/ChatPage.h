@@ -78,7 +78,6 @@ protected:
 private:
     // The current row of the staff table, or false when it has none.
     bool currentContact(FileContact *contact) const;
-    void showContact();
 
     TmainFrm &frame_;
     ChatService &chat_;

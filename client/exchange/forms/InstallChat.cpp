@@ -3,6 +3,7 @@
 #include "client/core/Globals.h"
 #include "client/core/Lifecycle.h"
 #include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Chat.h"
 #include "client/exchange/Exchange.h"
@@ -88,9 +89,7 @@ void addLaunchEntry(TmainFrm &frame, const char *image, const char *label, const
     QVBoxLayout *area = frame.launchArea(frame.category(QStringLiteral("leftPanel3")));
     if (!area)
         return;
-    auto *button = new QToolButton;
-    button->setObjectName(QLatin1String(image));
-    button->setAccessibleName(QLatin1String(image));
+    auto *button = namedControl<QToolButton>(nullptr, image);
     button->setIcon(frame.style()->standardIcon(icon));
     button->setIconSize(QSize(32, 32));
     button->setAutoRaise(true);

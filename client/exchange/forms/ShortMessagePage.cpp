@@ -1,6 +1,7 @@
 #include "client/exchange/forms/ShortMessagePage.h"
 
 #include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/forms/TfrmMsg.h"
 #include "platform/ui/GridBinding.h"
@@ -31,13 +32,6 @@ bool editing()
     return msg().State() == db::DataSetState::Edit || msg().State() == db::DataSetState::Insert;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QLatin1String(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 }  // namespace
 
 ShortMessagePage::ShortMessagePage(TmainFrm &frame, std::function<void()> messageStatus, QWidget *parent,
@@ -56,29 +50,25 @@ ShortMessagePage::ShortMessagePage(TmainFrm &frame, std::function<void()> messag
                              {QStringLiteral("TIME"), QStringLiteral("Time")},
                              {QStringLiteral("CONTENT"), QStringLiteral("Content")}});
     DataM->msgDS.setSortStatement(Inbox);
-    DBGrid25 = new QTableView(this);
-    DBGrid25->setObjectName(QStringLiteral("DBGrid25"));
-    DBGrid25->setAccessibleName(QStringLiteral("DBGrid25"));
+    DBGrid25 = namedControl<QTableView>(this, "DBGrid25");
     ui::bindGrid(DBGrid25, &DataM->msgDS);
     DBGrid25->horizontalHeader()->setStretchLastSection(true);
     connect(DBGrid25, &QTableView::doubleClicked, this, &ShortMessagePage::DBGrid25DblClick);
 
     auto *findLabel = new QLabel(QStringLiteral("Sender / recipient"), this);
-    Edit8 = new QLineEdit(this);
-    Edit8->setObjectName(QStringLiteral("Edit8"));
-    Edit8->setAccessibleName(QStringLiteral("Edit8"));
+    Edit8 = namedControl<QLineEdit>(this, "Edit8");
     findLabel->setBuddy(Edit8);
 
-    Button203 = button(this, "Button203", "Write");
-    Button204 = button(this, "Button204", "Query");
-    Button205 = button(this, "Button205", "All");
-    Button207 = button(this, "Button207", "Delete");
-    Button209 = button(this, "Button209", "Inbox");
-    Button208 = button(this, "Button208", "Outbox");
-    Button210 = button(this, "Button210", "Reply");
-    Button211 = button(this, "Button211", "Clear Inbox");
-    Button213 = button(this, "Button213", "Clear Outbox");
-    Button214 = button(this, "Button214", "Forward");
+    Button203 = namedButton(this, "Button203", QStringLiteral("Write"));
+    Button204 = namedButton(this, "Button204", QStringLiteral("Query"));
+    Button205 = namedButton(this, "Button205", QStringLiteral("All"));
+    Button207 = namedButton(this, "Button207", QStringLiteral("Delete"));
+    Button209 = namedButton(this, "Button209", QStringLiteral("Inbox"));
+    Button208 = namedButton(this, "Button208", QStringLiteral("Outbox"));
+    Button210 = namedButton(this, "Button210", QStringLiteral("Reply"));
+    Button211 = namedButton(this, "Button211", QStringLiteral("Clear Inbox"));
+    Button213 = namedButton(this, "Button213", QStringLiteral("Clear Outbox"));
+    Button214 = namedButton(this, "Button214", QStringLiteral("Forward"));
 
     auto *findRow = new QHBoxLayout;
     findRow->addWidget(findLabel);

@@ -4,6 +4,7 @@
 #include "client/core/Helpers.h"
 #include "client/core/StaffDirectory.h"
 #include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
 #include "client/core/forms/TfrmFriend.h"
 #include "client/exchange/ShortMessage.h"
 #include "platform/locale/Locale.h"
@@ -29,13 +30,6 @@ QString now()
     return locale_fmt::DateTimeToStr(QDateTime::currentDateTime());
 }
 
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QLatin1String(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 }  // namespace
 
 TfrmMsg::TfrmMsg(QWidget *parent, quint16 remotePort) : QDialog(parent), remotePort_(remotePort)
@@ -49,26 +43,20 @@ TfrmMsg::TfrmMsg(QWidget *parent, quint16 remotePort) : QDialog(parent), remoteP
 
     Label2 = new QLabel(QStringLiteral("Recipient"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    DBMemo2 = new QPlainTextEdit(this);
-    DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
-    DBMemo2->setAccessibleName(QStringLiteral("DBMemo2"));
+    DBMemo2 = namedControl<QPlainTextEdit>(this, "DBMemo2");
     DBMemo2->setReadOnly(true);
     DBMemo2->setFixedHeight(60);
-    Button3 = button(this, "Button3", "Add");
+    Button3 = namedButton(this, "Button3", QStringLiteral("Add"));
     Label3 = new QLabel(QStringLiteral("Time"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    DBEdit2 = new QLineEdit(this);
-    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
-    DBEdit2->setAccessibleName(QStringLiteral("DBEdit2"));
+    DBEdit2 = namedControl<QLineEdit>(this, "DBEdit2");
     DBEdit2->setReadOnly(true);
     auto *contentLabel = new QLabel(QStringLiteral("Content"), this);
-    DBMemo1 = new QPlainTextEdit(this);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setAccessibleName(QStringLiteral("DBMemo1"));
-    Button1 = button(this, "Button1", "Send");
-    Button5 = button(this, "Button5", "Reply");
-    Button4 = button(this, "Button4", "Forward");
-    Button2 = button(this, "Button2", "Close");
+    DBMemo1 = namedControl<QPlainTextEdit>(this, "DBMemo1");
+    Button1 = namedButton(this, "Button1", QStringLiteral("Send"));
+    Button5 = namedButton(this, "Button5", QStringLiteral("Reply"));
+    Button4 = namedButton(this, "Button4", QStringLiteral("Forward"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label2, 0, 0, Qt::AlignTop);
