@@ -3,6 +3,7 @@
 // it as a new file, against a plain read-send-receive-write of the same bytes between two sockets.
 // The transfer must reach at least 0.8 of the raw copy; the exit code says whether it did.
 
+#include "bench/RawSockets.h"
 #include "client/core/Globals.h"
 #include "client/exchange/FileTransfer.h"
 #include "client/exchange/PeerSender.h"
@@ -27,34 +28,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace raw;
 constexpr qint64 Piece = 1048576;
-
-double seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-bool sendAll(int fd, const char *p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 
 // The raw copy's receiver: one connection at a time, its bytes written to `target` up to the
 // sender's close.
@@ -97,9 +72,7 @@ double rawCopyMiBps(RawReceiver &receiver, const QString &source, const QString 
 {
     const auto start = Clock::now();
     std::thread server([&] { receiver.receiveOne(target); });
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in a = loopback(receiver.port());
-    ::connect(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a);
+    const int fd = connectRaw(receiver.port());
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     std::vector<char> buf(Piece);
     ssize_t n;

@@ -14,15 +14,6 @@ from tavharness.velbo import MAIN_CAPTION, Login, config
 COMMAND_PORT = 9235
 FILE_SIZE = 2097157
 
-LISTENS = '''
-import socket, sys
-try:
-    socket.create_connection((sys.argv[1], %d), timeout=5).close()
-    print("yes")
-except OSError:
-    print("no")
-''' % COMMAND_PORT
-
 # (user, department) of the workstations a, b and c.
 STAFF = [('李四', '销售部'), ('王五', '技术部'), ('赵六', '财务部')]
 
@@ -45,10 +36,7 @@ class Station:
         self.main = Login(self.program).log_in('secret')
         self.case = case
         self.activate()
-
-        def listens():
-            return ws.run('/usr/bin/python3', '-c', LISTENS, ws.address).stdout.decode().strip() == 'yes'
-        wait_until(listens, 60, 'velbo to listen on %s' % ws.address)
+        wait_until(lambda: ws.listens(COMMAND_PORT), 60, 'velbo to listen on %s' % ws.address)
 
     def activate(self):
         # Without a window manager the test gives the main window the focus that activates it.

@@ -14,13 +14,14 @@
 #include "client/exchange/forms/ShortMessagePage.h"
 #include "client/exchange/forms/TfrmMsg.h"
 #include "platform/ansi/Ansi.h"
-#include "platform/db/Schema.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/sound/Sound.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/core/StaffFixtures.h"
 #include "tests/db/TestDatabase.h"
 #include "tests/exchange/NotifyTestSupport.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/SocketTestSupport.h"
 
 #include <QAction>
@@ -78,17 +79,12 @@ private slots:
             messages << r.text;
             return answer;
         });
-        dir = std::make_unique<QTemporaryDir>();
-        QDir(dir->path()).mkpath(QStringLiteral("Data"));
-        const QString path = dir->filePath(QStringLiteral("Data/tavdb.db"));
+        folder = std::make_unique<TestProgramFolder>();
         QString error;
-        QVERIFY2(db::applySchema(path, QStringLiteral(TAV_SCHEMA_FILE), &error), qPrintable(error));
-        module = TDataM::Create(path, &error);
-        QVERIFY2(module, qPrintable(error));
-        DataM = module.get();
+        QVERIFY2(folder->open(&error), qPrintable(error));
         CurrentUserName = u("李四");
         CurrentDepartment = u("销售部");
-        ConfigSavePath = dir->path();
+        ConfigSavePath = folder->path();
     }
 
     void cleanup()
@@ -98,9 +94,7 @@ private slots:
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
         QCoreApplication::processEvents();
         frame.reset();
-        DataM = nullptr;
-        module.reset();
-        dir.reset();
+        folder.reset();
         lifecycle::reset();
         sound::setPlayHandler(nullptr);
         ConfigSavePath.clear();
@@ -116,12 +110,7 @@ private slots:
 private:
     void addColleague(const QString &name, const QString &department, const QString &ip)
     {
-        db::Query q(DataM->ADOConnection1,
-                    QStringLiteral("insert into T_user (NAME, DEPARTMENT, IP) values (:n, :d, :i)"));
-        q.bind(QStringLiteral("n"), name);
-        q.bind(QStringLiteral("d"), department);
-        q.bind(QStringLiteral("i"), ip);
-        QVERIFY(q.ExecSQL());
+        QVERIFY(insertColleague(DataM->ADOConnection1, name, department, ip));
         DataM->userT.Open();
     }
 
@@ -146,8 +135,7 @@ private:
 
     QString log() const { return page->RichEdit1->toPlainText(); }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TDataM> module;
+    std::unique_ptr<TestProgramFolder> folder;
     std::unique_ptr<TmainFrm> frame;
     ChatPage *page = nullptr;
     ShortMessagePage *messagePage = nullptr;
@@ -270,7 +258,7 @@ void ChatUiTest::anOfferShowsItsButtonsAndIsRefusedAtClosing()
     AppClosing = true;
     lifecycle::runClose(lifecycle::ClosePhase::RefuseFileOffer);
     QCOMPARE(replyOf(*second), QByteArray("RpSendFile;ret=0"));
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{});
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{});
 }
 
 void ChatUiTest::aReceivedMessageIsListedAndTurnsReadWhenOpened()

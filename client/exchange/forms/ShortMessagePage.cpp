@@ -195,24 +195,27 @@ void ShortMessagePage::Button207Click()
         messageStatus_();
 }
 
-void ShortMessagePage::Button211Click()
+bool ShortMessagePage::clearBox(const QString &question, const QString &statement)
 {
-    if (!ui::confirm(this, QStringLiteral("Are you sure you want to empty Inbox?")))
-        return;
-    DataM->ExecQuery.setSQL(QStringLiteral("delete from  message where kind='1'"));
+    if (!ui::confirm(this, question))
+        return false;
+    DataM->ExecQuery.setSQL(statement);
     DataM->ExecQuery.ExecSQL();
     msg().Open();
-    if (messageStatus_)
+    return true;
+}
+
+void ShortMessagePage::Button211Click()
+{
+    if (clearBox(QStringLiteral("Are you sure you want to empty Inbox?"),
+                 QStringLiteral("delete from  message where kind='1'"))
+        && messageStatus_)
         messageStatus_();
 }
 
 void ShortMessagePage::Button213Click()
 {
-    if (!ui::confirm(this, QStringLiteral("Are you sure you want to empty Outbox?")))
-        return;
-    DataM->ExecQuery.setSQL(QStringLiteral("delete from  message where kind='2'"));
-    DataM->ExecQuery.ExecSQL();
-    msg().Open();
+    clearBox(QStringLiteral("Are you sure you want to empty Outbox?"), QStringLiteral("delete from  message where kind='2'"));
 }
 
 void ShortMessagePage::messageArrived()

@@ -57,6 +57,8 @@ public:
 private:
     // Reopens msgQuery on a statement (errors swallowed); a title click sorts within it.
     void reopen(const QString &sql, const QString &like = {});
+    // "Clear Inbox" and "Clear Outbox": asks, then deletes and reopens. False when not asked to.
+    bool clearBox(const QString &question, const QString &statement);
 
     TmainFrm &frame_;
     std::function<void()> messageStatus_;

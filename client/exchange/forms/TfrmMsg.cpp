@@ -190,21 +190,20 @@ void TfrmMsg::Button5Click()
         Recipients.resize(RecipientsStep);
     Recipients[0] = TRecipient{name, ip, {}};
     RecipientCount = 1;
-    setButtons(true, false, false, false);
-    setContentEditable(true);
-    msg().Append();
-    msg().setValue(QStringLiteral("name"), name);
-    msg().setValue(QStringLiteral("time"), now());
-    showRow();
+    compose(QStringLiteral("name"), name, false);
 }
 
 void TfrmMsg::Button4Click()
 {
-    const QString content = msg().asText(QStringLiteral("content"));
-    setButtons(true, true, false, false);
+    compose(QStringLiteral("content"), msg().asText(QStringLiteral("content")), true);
+}
+
+void TfrmMsg::compose(const QString &field, const QString &value, bool add)
+{
+    setButtons(true, add, false, false);
     setContentEditable(true);
     msg().Append();
-    msg().setValue(QStringLiteral("content"), content);
+    msg().setValue(field, value);
     msg().setValue(QStringLiteral("time"), now());
     showRow();
 }

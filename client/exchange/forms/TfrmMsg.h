@@ -48,6 +48,8 @@ public:
     void reject() override;
 
 private:
+    // A new row taking one field of the current one: Send (and Add when asked) enabled.
+    void compose(const QString &field, const QString &value, bool add);
     void showRow();
     void setContentEditable(bool editable);
 

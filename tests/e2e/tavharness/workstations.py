@@ -23,6 +23,16 @@ SUBNET = '10.231.0'
 PREFIX = 24
 _NAME = re.compile(r'^tav(\d+)([a-z])$')
 
+# Says whether a TCP port of an address takes a connection.
+_LISTENS = '''
+import socket, sys
+try:
+    socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=5).close()
+    print("yes")
+except OSError:
+    print("no")
+'''
+
 # Run inside the namespace: a private /dev/shm, then the program itself.
 _WITH_OWN_SHM = 'mount -t tmpfs -o mode=1777,size=64m tav-shm /dev/shm && exec "$@"'
 
@@ -67,6 +77,11 @@ class Workstation:
         program = Program(self.pair.desktop, installation, env=env, wrapper=self.wrapper(), **kwargs)
         self.programs.append(program)
         return program
+
+    def listens(self, port):
+        """True when a TCP connect to this workstation's address and port succeeds."""
+        answer = self.run('/usr/bin/python3', '-c', _LISTENS, self.address, str(port)).stdout
+        return answer.decode().strip() == 'yes'
 
     def run(self, *argv, timeout=processes.ACTION_TIMEOUT, check=True, input=None):
         """Runs a short command inside this workstation's network namespace."""
