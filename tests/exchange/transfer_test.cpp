@@ -40,6 +40,15 @@ QByteArray pattern(qint64 size)
     return bytes;
 }
 
+// A file with these bytes, or (size given) a sparse file of that size.
+bool writeFile(const QString &path, const QByteArray &bytes, qint64 sparseSize = -1)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    return sparseSize >= 0 ? f.resize(sparseSize) : f.write(bytes) == bytes.size();
+}
+
 // The chat page as the transfer sees it, recorded.
 class RecordingView : public FileTransferView {
 public:
@@ -146,6 +155,19 @@ private:
         FileTransfer transfer;
         PeerDispatchTable table;
         PeerCommandServer server;
+    };
+
+    // A sender of files aimed at a port.
+    struct Sender {
+        explicit Sender(quint16 port) : client(SenderKind::FileSend), transfer(client, {})
+        {
+            client.setPeerPort(port);
+            transfer.setView(&view);
+        }
+        ~Sender() { transfer.setView(nullptr); }
+        PeerSender client;
+        RecordingView view;
+        FileTransfer transfer;
     };
 
     FileTransfer::Options receiverOptions(int turns = 200, int turnMs = 500)
@@ -371,18 +393,11 @@ void TransferTest::acceptedFileArrivesByteForByte()
     QTemporaryDir source;
     const QByteArray bytes = pattern(2097157);
     const QString path = source.filePath(u("报告.bin"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    QVERIFY(writeFile(path, bytes));
     Receiver b(receiverOptions());
-
-    PeerSender client(SenderKind::FileSend);
-    client.setPeerPort(b.server.port());
-    RecordingView aView;
-    FileTransfer a(client, {});
-    a.setView(&aView);
+    Sender sender(b.server.port());
+    FileTransfer &a = sender.transfer;
+    RecordingView &aView = sender.view;
     a.startSend({u("王五"), u("技术部"), QStringLiteral("127.0.0.1")}, path);
 
     QVERIFY(waitFor([&] { return b.view.buttonsShown; }));
@@ -427,17 +442,11 @@ void TransferTest::refusedOrCancelledOfferLeavesNothing()
     folder_ = std::make_unique<QTemporaryDir>();
     QTemporaryDir source;
     const QString path = source.filePath(QStringLiteral("a.txt"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("content");
-    }
+    QVERIFY(writeFile(path, "content"));
     Receiver b(receiverOptions());
-    PeerSender client(SenderKind::FileSend);
-    client.setPeerPort(b.server.port());
-    RecordingView aView;
-    FileTransfer a(client, {});
-    a.setView(&aView);
+    Sender sender(b.server.port());
+    FileTransfer &a = sender.transfer;
+    RecordingView &aView = sender.view;
 
     // Refused with the button.
     a.startSend({u("王五"), u("技术部"), QStringLiteral("127.0.0.1")}, path);
@@ -520,11 +529,7 @@ void TransferTest::receivedFileIsCreatedNewAndNotExecutable()
 {
     folder_ = std::make_unique<QTemporaryDir>();
     const QString existing = folder_->filePath(QStringLiteral("clash.bin"));
-    {
-        QFile f(existing);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
+    QVERIFY(writeFile(existing, "old"));
     ::umask(0);
     Receiver b(receiverOptions());
     auto raw = offer(b.server.port(), QStringLiteral("SendFileCMD;(x)y;clash.bin;3"));
@@ -590,25 +595,16 @@ void TransferTest::senderFailures()
 {
     QTemporaryDir source;
     const QString path = source.filePath(QStringLiteral("a.txt"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("abc");
-    }
+    QVERIFY(writeFile(path, "abc"));
     const QString huge = source.filePath(QStringLiteral("huge.bin"));
-    {
-        QFile f(huge);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.resize(qint64(1) << 31));   // sparse
-    }
+    QVERIFY(writeFile(huge, {}, qint64(1) << 31));
     const FileContact contact{u("王五"), u("技术部"), QStringLiteral("127.0.0.1")};
 
     // Nobody listening.
-    PeerSender client(SenderKind::FileSend);
-    client.setPeerPort(freePort());
-    RecordingView view;
-    FileTransfer a(client, {});
-    a.setView(&view);
+    Sender sender(freePort());
+    FileTransfer &a = sender.transfer;
+    RecordingView &view = sender.view;
+    PeerSender &client = sender.client;
     a.startSend(contact, path);
     QVERIFY(waitFor([&] { return view.logs.size() == 1; }));
     QCOMPARE(view.logs[0], u("Prompted: the current user is not online, Send failed!\r\r"));
