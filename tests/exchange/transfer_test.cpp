@@ -135,6 +135,16 @@ private slots:
     void senderFailures();
 
 private:
+    // A short-message receiver on a system port, storing into a database file of its own.
+    struct MessageStore {
+        explicit MessageStore(PeerCheck c) : check(std::move(c)), receiver(db.connection, check, [this] { ++stored; }) {}
+        bool ok() { return db.ok() && receiver.bind(0); }
+        TestDatabase db;
+        PeerCheck check;
+        int stored = 0;
+        ShortMessageReceiver receiver;
+    };
+
     // A receiver of offers on a command server of its own.
     struct Receiver {
         explicit Receiver(FileTransfer::Options options)
@@ -337,27 +347,23 @@ void TransferTest::chatFromStrangersIsDropped()
 
 void TransferTest::shortMessagesAreStoredAsTheDatagramSays()
 {
-    TestDatabase db;
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    const PeerCheck check = colleagueAtTwo();
-    int stored = 0;
-    ShortMessageReceiver receiver(db.connection, check, [&] { ++stored; });
-    QVERIFY(receiver.bind(0));
+    MessageStore store(colleagueAtTwo());
+    QVERIFY2(store.ok(), qPrintable(store.db.error()));
 
     const QString longText = QString(150, QChar(0x4F60)) + QString(100, QLatin1Char('x'));
-    sendFrom("127.0.0.2", receiver.port(), "Li|10.0.0.5|a|b");
-    sendFrom("127.0.0.2", receiver.port(), "Li|x");
-    sendFrom("127.0.0.2", receiver.port(), "Li");
-    sendFrom("127.0.0.1", receiver.port(), "Stranger|127.0.0.1|not stored");
-    sendFrom("127.0.0.2", receiver.port(), ansi::encode(u("王小明|10.0.0.7|") + longText));
-    sendFrom("127.0.0.2", receiver.port(), "End|10.0.0.9|");
-    QVERIFY(waitFor([&] { return stored == 3; }));
+    sendFrom("127.0.0.2", store.receiver.port(), "Li|10.0.0.5|a|b");
+    sendFrom("127.0.0.2", store.receiver.port(), "Li|x");
+    sendFrom("127.0.0.2", store.receiver.port(), "Li");
+    sendFrom("127.0.0.1", store.receiver.port(), "Stranger|127.0.0.1|not stored");
+    sendFrom("127.0.0.2", store.receiver.port(), ansi::encode(u("王小明|10.0.0.7|") + longText));
+    sendFrom("127.0.0.2", store.receiver.port(), "End|10.0.0.9|");
+    QVERIFY(waitFor([&] { return store.stored == 3; }));
 
-    const QStringList rows = db.rows(QStringLiteral("select name, ip, content, kind, state from message order by id"));
+    const QStringList rows = store.db.rows(QStringLiteral("select name, ip, content, kind, state from message order by id"));
     QCOMPARE(rows, (QStringList{QStringLiteral("Li|10.0.0.5|a|b|1|New"),
                                 u("王小明|10.0.0.7|") + longText.left(200) + QStringLiteral("|1|New"),
                                 QStringLiteral("End|10.0.0.9||1|New")}));
-    const QStringList times = db.rows(QStringLiteral("select [time] from message"));
+    const QStringList times = store.db.rows(QStringLiteral("select [time] from message"));
     static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     for (const QString &t : times)
         QVERIFY2(stamp.match(t).hasMatch(), qPrintable(t));
@@ -365,23 +371,19 @@ void TransferTest::shortMessagesAreStoredAsTheDatagramSays()
 
 void TransferTest::shortMessageSendStopsAtTheFirstRefusal()
 {
-    TestDatabase db;
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    const PeerCheck check = ownMachine();
-    int stored = 0;
-    ShortMessageReceiver receiver(db.connection, check, [&] { ++stored; });
-    QVERIFY(receiver.bind(0));
+    MessageStore store(ownMachine());
+    QVERIFY2(store.ok(), qPrintable(store.db.error()));
 
     net::UdpSocket out;
     const QByteArray datagram = BuildShortMessageDatagram(u("李四"), QStringLiteral("10.0.0.1"), u("开会"));
     QVERIFY(SendShortMessage(out, {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}, datagram,
-                             receiver.port()));
+                             store.receiver.port()));
     QVERIFY(!SendShortMessage(out, {QStringLiteral("127.0.0.1"), QStringLiteral("no address"), QStringLiteral("127.0.0.1")},
-                              datagram, receiver.port()));
+                              datagram, store.receiver.port()));
     QVERIFY(SendShortMessage(out, {QStringLiteral("127.0.0.1")},
-                             BuildShortMessageDatagram(QStringLiteral("End"), {}, {}), receiver.port()));
-    QVERIFY(waitFor([&] { return stored == 4; }));
-    QCOMPARE(db.rows(QStringLiteral("select name, content from message order by id")),
+                             BuildShortMessageDatagram(QStringLiteral("End"), {}, {}), store.receiver.port()));
+    QVERIFY(waitFor([&] { return store.stored == 4; }));
+    QCOMPARE(store.db.rows(QStringLiteral("select name, content from message order by id")),
              (QStringList{u("李四|开会"), u("李四|开会"), u("李四|开会"), QStringLiteral("End|")}));
 }
 
