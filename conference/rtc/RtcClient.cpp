@@ -14,6 +14,11 @@
 #include <cmath>
 #include <map>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace rtc;
 
 namespace {
@@ -59,6 +64,32 @@ QString sipAddressOf(const QString &target)
     if (t.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive))
         return t;
     return QStringLiteral("sip:") + t;
+}
+
+// The address of this machine that a peer's packets reach: the source address the kernel picks
+// for a datagram to `host` (connecting a datagram socket sends nothing). Empty when `host` is no
+// IPv4 address or there is no route to it.
+QString localAddressToward(const std::string &host)
+{
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(9);
+    if (inet_pton(AF_INET, host.c_str(), &peer.sin_addr) != 1)
+        return {};
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return {};
+    QString out;
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&peer), sizeof peer) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &local.sin_addr, text, sizeof text))
+            out = QString::fromLatin1(text);
+    }
+    ::close(fd);
+    return out;
 }
 
 int levelOf(float db)
@@ -544,9 +575,20 @@ bool CRtcSession::addParticipant(const QString &address, const QString &name)
         return false;
     params->enableVideo((engine->preferredMedia_ & (RTCMT_VIDEO_SEND | RTCMT_VIDEO_RECEIVE)) != 0);
     link_->peer = participant;
+    // The call's media sockets are bound to, and its offer carries, the address the callee
+    // reaches us on. Left to itself the engine offers the address of its default route, which on
+    // a network without one is 127.0.0.1: the callee would then send its sound and picture to
+    // itself. The address is set for this call only (unless the settings fix one).
+    auto config = core->getConfig();
+    const bool fixedMediaAddress = !config->getString("rtp", "bind_address", "").empty();
+    const QString media = fixedMediaAddress ? QString() : localAddressToward(peer->getDomain());
+    if (!media.isEmpty())
+        config->setString("rtp", "bind_address", utf8(media));
     // inviteAddressWithParams reports OutgoingInit before it returns, when the call is not yet
     // known here; the state is set from the call once it is registered.
     auto call = core->inviteAddressWithParams(peer, params);
+    if (!media.isEmpty())
+        config->cleanEntry("rtp", "bind_address");
     if (!call)
         return false;
     link_->call = call;

@@ -198,6 +198,8 @@ private slots:
         QCOMPARE(sink->firstState(rtc::RTCSS_DISCONNECTED)->Session, session);
         QTRY_VERIFY_WITH_TIMEOUT(sipp.finished(), Patience);
         QVERIFY2(sipp.exitCode() == 0, qPrintable(sipp.messages()));
+        // The offer names the address the callee reaches us on, not that of the default route.
+        QVERIFY2(sipp.messages().contains(QStringLiteral("c=IN IP4 127.0.0.1")), qPrintable(sipp.messages()));
     }
 
     void addressesThatCannotBeCalled()

@@ -5,7 +5,10 @@
     Installation   a copy of build/dist with a given app/Config.ini (installation.py)
     Program        one run of velbo: start, stop, exit status, its windows (program.py)
     atspi          find windows and controls, read texts and message boxes, set texts, press
-    Workstations   two velbo copies in network namespaces of their own (workstations.py)
+    Workstations   two workstations in network namespaces of their own (workstations.py)
+    SoundServer    a workstation's sound card: sine microphone, null-sink speaker (sound.py)
+    parlex         parlex's texts, contact block and settings; one running parlex (parlex.py)
+    SippCall       sipp as an independent SIP caller on a workstation (sipp.py)
     DesktopTestCase  the base of a test file: one desktop, per-test cleanup (case.py)
 """
 

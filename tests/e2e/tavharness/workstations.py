@@ -3,10 +3,11 @@ joined by a veth pair (three by a bridge in the first one's namespace) that carr
 addresses and nothing else.
 
 Namespaces do not separate files, so each workstation also gets its own TMPDIR, XDG_RUNTIME_DIR
-(the single-instance socket) and /dev/shm (a tmpfs mounted inside `ip netns exec`, which runs
-the program in a mount namespace of its own); otherwise the copies would find each other as
-"already running". The display and the buses are reached through socket files, which every
-namespace sees.
+(the single-instance socket), XDG_CONFIG_HOME and /dev/shm (a tmpfs mounted inside
+`ip netns exec`, which runs the program in a mount namespace of its own); otherwise the copies
+would find each other as "already running". The display and the buses are reached through socket
+files, which every namespace sees. A workstation can also have a sound card of its own
+(sound(): a PulseAudio server, see sound.py).
 
 Creating namespaces needs root; without it start() raises unittest.SkipTest.
 """
@@ -18,6 +19,7 @@ import unittest
 
 from . import leftovers, processes
 from .program import Program
+from .sound import SoundServer
 
 SUBNET = '10.231.0'
 PREFIX = 24
@@ -33,8 +35,10 @@ except OSError:
     print("no")
 '''
 
-# Run inside the namespace: a private /dev/shm, then the program itself.
-_WITH_OWN_SHM = 'mount -t tmpfs -o mode=1777,size=64m tav-shm /dev/shm && exec "$@"'
+# Run inside the namespace: a private /dev/shm, filled with the files of the folder given as the
+# first argument (when it is not empty, keeping their modes), then the program itself.
+_WITH_OWN_SHM = ('files=$1; shift; mount -t tmpfs -o mode=1777,size=64m tav-shm /dev/shm'
+                 ' && { [ -z "$files" ] || cp -a "$files"/. /dev/shm/; } && exec "$@"')
 
 
 def _ip(*argv, check=True):
@@ -59,22 +63,38 @@ class Workstation:
         self.root = leftovers.owned_dir('tav-ws%s-' % letter)
         self.tmp_dir = os.path.join(self.root, 'tmp')
         self.runtime_dir = os.path.join(self.root, 'runtime')
-        for d in (self.tmp_dir, self.runtime_dir):
+        self.config_dir = os.path.join(self.root, 'config')
+        for d in (self.tmp_dir, self.runtime_dir, self.config_dir):
             os.makedirs(d, mode=0o700)
         self.programs = []
         self.helpers = []
+        self._shm_count = 0
 
-    def wrapper(self):
-        """The command prefix that runs a program on this workstation."""
-        return ['ip', 'netns', 'exec', self.netns, '/bin/sh', '-c', _WITH_OWN_SHM, 'tav-workstation']
+    def wrapper(self, shm_files=None):
+        """The command prefix that runs a program on this workstation. shm_files: {name: bytes}
+        placed in its /dev/shm (mode 0600) before the program starts."""
+        folder = ''
+        if shm_files:
+            self._shm_count += 1
+            folder = os.path.join(self.root, 'shm-%d' % self._shm_count)
+            os.makedirs(folder, mode=0o700)
+            for name, data in shm_files.items():
+                fd = os.open(os.path.join(folder, name), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+                with os.fdopen(fd, 'wb') as f:
+                    f.write(data)
+        return ['ip', 'netns', 'exec', self.netns, '/bin/sh', '-c', _WITH_OWN_SHM, 'tav-workstation',
+                folder]
 
-    def program(self, installation, **kwargs):
-        """A Program of installation that will run on this workstation (not started yet)."""
+    def program(self, installation, shm_files=None, **kwargs):
+        """A Program of installation that will run on this workstation (not started yet);
+        shm_files as for wrapper()."""
         env = dict(kwargs.pop('env', None) or {})
         env.setdefault('TMPDIR', self.tmp_dir)
         env.setdefault('XDG_RUNTIME_DIR', self.runtime_dir)
+        env.setdefault('XDG_CONFIG_HOME', self.config_dir)
         kwargs.setdefault('label', 'velbo-%s' % self.netns)
-        program = Program(self.pair.desktop, installation, env=env, wrapper=self.wrapper(), **kwargs)
+        program = Program(self.pair.desktop, installation, env=env,
+                          wrapper=self.wrapper(shm_files), **kwargs)
         self.programs.append(program)
         return program
 
@@ -82,6 +102,15 @@ class Workstation:
         """True when a TCP connect to this workstation's address and port succeeds."""
         answer = self.run('/usr/bin/python3', '-c', _LISTENS, self.address, str(port)).stdout
         return answer.decode().strip() == 'yes'
+
+    def sound(self, frequency, logs_dir=None):
+        """Starts this workstation's sound card: a PulseAudio server in its namespace whose
+        microphone plays a sine of frequency Hz and whose speaker is a null sink. Programs get it
+        through sound.environment(); it is ended when the workstations stop."""
+        server = SoundServer(os.path.join(self.root, 'sound'), frequency,
+                             spawn=lambda argv, **kw: self.spawn(*argv, **kw),
+                             logs_dir=logs_dir, label='pulse-%s' % self.netns)
+        return server.start()
 
     def run(self, *argv, timeout=processes.ACTION_TIMEOUT, check=True, input=None):
         """Runs a short command inside this workstation's network namespace."""

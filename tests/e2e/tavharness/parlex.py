@@ -1,0 +1,117 @@
+"""parlex's own texts, its settings and contact block as a test writes them, and one running
+parlex on a workstation, worked as a screen reader works it."""
+
+import os
+
+from . import atspi
+from .processes import ACTION_TIMEOUT, STARTUP_TIMEOUT, wait_until
+
+PROGRAM = 'app/parlex'
+TITLE = 'Quorvel Video Conferencing'
+INCOMING_TITLE = 'Connection request'
+INCOMING_TEXT = 'Received a video request'
+CALL_TITLE = 'Video and audio request'
+IN_PROGRESS = 'An audio/video call is in progress!'
+
+ANSI = 'gbk'
+LINKMANS_SIZE = 32768
+
+# The picture source that stands in for a camera, as the tuning dialog stores it.
+STATIC_CAMERA = 'StaticImage: Static picture'
+
+
+def linkmans(identity, contacts):
+    """The bytes of a "linkmans" block as velbo writes it: the identity, then department, name
+    and IP of each contact, joined by ";" in the ANSI code page and padded with zeros."""
+    fields = [identity]
+    for department, name, ip in contacts:
+        fields += [department, name, ip]
+    text = ';'.join(fields).encode(ANSI)
+    if len(text) >= LINKMANS_SIZE:
+        raise ValueError('the contact text does not fit the block')
+    return text + bytes(LINKMANS_SIZE - len(text))
+
+
+def write_settings(config_home, camera=STATIC_CAMERA):
+    """parlex's engine settings under XDG_CONFIG_HOME, with the camera chosen."""
+    folder = os.path.join(config_home, 'parlex')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, 'rtc.conf'), 'w') as f:
+        f.write('[video]\ndevice=%s\n' % camera)
+
+
+class Parlex:
+    """One parlex started on a workstation, with its contact block, its settings and its sound
+    card. The test's own cleanup ends it (the workstations stop their programs)."""
+
+    def __init__(self, case, workstation, installation, identity, contacts, sound):
+        write_settings(workstation.config_dir)
+        env = dict(sound.environment())
+        self.workstation = workstation
+        self.sound = sound
+        self._main = None
+        self.program = workstation.program(
+            installation, program=PROGRAM, label='parlex-%s' % workstation.netns, env=env,
+            logs_dir=case.artifacts, shm_files={'linkmans': linkmans(identity, contacts)})
+
+    def start(self):
+        """Starts the program; main() waits for its dialog."""
+        self.program.start()
+        return self
+
+    def main(self):
+        """The main dialog, once it is on screen."""
+        if self._main is None:
+            self._main = self.program.window(TITLE, role='dialog', timeout=STARTUP_TIMEOUT)
+        return self._main
+
+    @property
+    def label(self):
+        return self.program.label
+
+    def contact_entries(self):
+        return [atspi.name(item) for item in atspi.find_all(self.main(), role='list item')]
+
+    def press(self, caption):
+        """Presses a button of the main dialog without waiting for what it opens."""
+        atspi.press(atspi.wait_find(self.main(), 'push button', caption))
+
+    def place_call(self, timeout=ACTION_TIMEOUT):
+        """Presses "Video Request" and waits for the call window; a message box instead fails
+        with its text."""
+        if CALL_TITLE in self.titles():
+            raise AssertionError('%s still shows the window of an earlier call' % self.label)
+        self.press('Video Request')
+
+        def answered():
+            self.program._check_alive()
+            windows = self.program.windows()
+            if any(role == 'alert' for role, _ in windows):
+                raise AssertionError('%s answered "Video Request" with the message %r'
+                                     % (self.label, self.program.answer_alert()))
+            return CALL_TITLE in [title for _, title in windows]
+        wait_until(answered, timeout, 'the call window of %s' % self.label)
+
+    def alerts(self):
+        return [title for role, title in self.program.windows() if role == 'alert']
+
+    def titles(self):
+        return [title for _, title in self.program.windows()]
+
+    def window(self, title, timeout=ACTION_TIMEOUT):
+        return self.program.window(title, timeout=timeout)
+
+    def wait_gone(self, title, timeout=ACTION_TIMEOUT):
+        def gone():
+            self.program._check_alive()
+            return title not in self.titles()
+        wait_until(gone, timeout, 'the window %r of %s to go' % (title, self.label))
+
+    def answer_call(self, button, timeout=ACTION_TIMEOUT):
+        """Waits for the incoming-call prompt, checks its text, presses "Accept" or "Refuse"
+        and waits until it is gone."""
+        prompt = self.program.window(INCOMING_TITLE, role='dialog', timeout=timeout)
+        if atspi.find(prompt, 'label', INCOMING_TEXT) is None:
+            raise AssertionError('the prompt of %s does not say %r' % (self.label, INCOMING_TEXT))
+        atspi.press(atspi.wait_find(prompt, 'push button', button))
+        self.wait_gone(INCOMING_TITLE, timeout)
