@@ -9,6 +9,7 @@ import sqlite3
 import unittest
 
 from tavharness import DesktopTestCase, atspi, wait_until
+from tavharness.processes import EXIT_TIMEOUT
 from tavharness.velbo import MAIN_CAPTION, Login, config
 
 COMMAND_PORT = 9235
@@ -184,6 +185,20 @@ class ChatTest(DesktopTestCase):
         self.screenshot('file-received')
         a.raise_window()
         self.screenshot('file-sent')
+
+    def test_offer_waiting_at_closing_is_refused(self):
+        a, b = self.a, self.b
+        source = os.path.join(self.artifacts, '报告.bin')
+        with open(source, 'wb') as f:
+            f.write(os.urandom(FILE_SIZE))
+        a.open_page('Image17')
+        b.open_page('Image17')
+        files_before = self._files_of(b)
+        self._offer(source)
+        atspi.press(showing_button(b.main, 'Exit'))
+        self.assertEqual(b.program.wait_exit(EXIT_TIMEOUT), 0)
+        a.wait_log('Prompted: the other side refused to accept, Send failed!')
+        self.assertEqual(self._files_of(b) - files_before, set())
 
 
 if __name__ == '__main__':
