@@ -4,6 +4,7 @@
 //   3. FileChunkStream throughput against a raw read-and-send copy of the same file.
 // The stream must reach at least 0.8 of the raw copy; the exit code says whether it did.
 
+#include "bench/RawSockets.h"
 #include "client/core/Helpers.h"
 #include "client/exchange/PeerSender.h"
 #include "client/exchange/PeerServer.h"
@@ -23,44 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-int connectRaw(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in a = loopback(port);
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, const char *p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
+using namespace raw;
 
 // Reads up to and including the next LF.
 bool readReply(int fd)

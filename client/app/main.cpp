@@ -5,6 +5,7 @@
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/forms/ReadAloud.h"
 #include "client/exchange/Exchange.h"
+#include "client/exchange/forms/InstallChat.h"
 #include "client/exchange/forms/Notifications.h"
 #include "client/records/forms/InstallRecords.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     modules.fillMainWindow.push_back(InstallStaffDirectory);
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallExchange(frame); });
     modules.fillMainWindow.push_back(InstallNotifications);
+    modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallChat(frame); });
     modules.fillMainWindow.push_back(InstallReadAloud);
     modules.fillMainWindow.push_back(InstallRecords);
     return RunVelbo(argc, argv, modules);

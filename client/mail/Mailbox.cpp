@@ -2,6 +2,7 @@
 
 #include "client/core/Globals.h"
 #include "platform/locale/Locale.h"
+#include "platform/net/ReceivedFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -89,15 +90,8 @@ std::optional<QString> CreateAttachmentFolder()
 
 QString AttachmentFileName(const QString &decodedName)
 {
-    const qsizetype cut = std::max(decodedName.lastIndexOf(QLatin1Char('/')), decodedName.lastIndexOf(QLatin1Char('\\')));
-    const QString name = decodedName.mid(cut + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return {};
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control)
-            return {};
-    }
-    return name;
+    // The rule of every file name that comes from outside.
+    return net::ReceivedFileName(decodedName);
 }
 
 std::optional<QString> SaveAttachment(const QString &folder, const QString &name, const QByteArray &bytes)

@@ -10,15 +10,6 @@ from tavharness.velbo import MAIN_CAPTION, Login, config
 
 PORT = 9235
 
-LISTENS = '''
-import socket, sys
-try:
-    socket.create_connection((sys.argv[1], %d), timeout=5).close()
-    print("yes")
-except OSError:
-    print("no")
-''' % PORT
-
 # Writes one line and says what came back within the wait: a reply, the close, or nothing.
 PROBE = '''
 import socket, sys
@@ -45,9 +36,7 @@ class CommandServerTest(DesktopTestCase):
         # Without a window manager the test gives the main window the focus that activates it.
         self.desktop.focus(program.x_window(MAIN_CAPTION))
 
-        def listens():
-            return a.run('/usr/bin/python3', '-c', LISTENS, a.address).stdout.decode().strip() == 'yes'
-        wait_until(listens, 60, 'velbo to listen on %s:%d' % (a.address, PORT))
+        wait_until(lambda: a.listens(PORT), 60, 'velbo to listen on %s:%d' % (a.address, PORT))
 
         def probe(ws, line, wait):
             return ws.run('/usr/bin/python3', '-c', PROBE, a.address, line, str(wait)).stdout.decode().strip()
@@ -60,7 +49,7 @@ class CommandServerTest(DesktopTestCase):
 
         atspi.press(atspi.wait_find(main, 'push button', 'Exit'))
         self.assertEqual(program.wait_exit(EXIT_TIMEOUT), 0)
-        self.assertFalse(listens())
+        self.assertFalse(a.listens(PORT))
 
 
 if __name__ == '__main__':

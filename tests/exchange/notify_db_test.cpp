@@ -11,15 +11,13 @@
 #include "client/exchange/forms/Notifications.h"
 #include "client/exchange/forms/NotifyLabels.h"
 #include "client/exchange/forms/TnotifyFrm.h"
-#include "platform/db/Schema.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/exchange/NotifyTestSupport.h"
+#include "tests/support/ProgramFolder.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
@@ -48,14 +46,9 @@ private slots:
     void init()
     {
         resetProgramState();
-        dir = std::make_unique<QTemporaryDir>();
-        QDir(dir->path()).mkpath(QStringLiteral("Data"));
-        const QString path = dir->filePath(QStringLiteral("Data/tavdb.db"));
+        folder = std::make_unique<TestProgramFolder>();
         QString error;
-        QVERIFY2(db::applySchema(path, QStringLiteral(TAV_SCHEMA_FILE), &error), qPrintable(error));
-        module = TDataM::Create(path, &error);
-        QVERIFY2(module, qPrintable(error));
-        DataM = module.get();
+        QVERIFY2(folder->open(&error), qPrintable(error));
     }
 
     void cleanup()
@@ -63,9 +56,7 @@ private slots:
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
         QCoreApplication::processEvents();
         frame.reset();
-        DataM = nullptr;
-        module.reset();
-        dir.reset();
+        folder.reset();
         lifecycle::reset();
     }
 
@@ -232,8 +223,7 @@ private:
         QVERIFY(windows);
     }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TDataM> module;
+    std::unique_ptr<TestProgramFolder> folder;
     std::unique_ptr<TmainFrm> frame;
     NotificationWindows *windows = nullptr;
 };

@@ -79,8 +79,9 @@ class DesktopTestCase(unittest.TestCase):
         """Starts velbo (or program=...) of installation on the desktop."""
         return self.program(installation, **kwargs).start()
 
-    def workstations(self):
-        """Two workstations in network namespaces of their own (skips the test without root)."""
-        ws = Workstations(self.desktop)
+    def workstations(self, count=2):
+        """Two (or three) workstations in network namespaces of their own (skips the test
+        without root)."""
+        ws = Workstations(self.desktop, count)
         self._workstations.append(ws)
         return ws.start()

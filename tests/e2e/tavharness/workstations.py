@@ -1,5 +1,6 @@
-"""Two workstations on one desktop: each velbo in a network namespace of its own, the two joined
-by a veth pair that carries their 10.x addresses and nothing else.
+"""Two (or three) workstations on one desktop: each velbo in a network namespace of its own, two
+joined by a veth pair (three by a bridge in the first one's namespace) that carries their 10.x
+addresses and nothing else.
 
 Namespaces do not separate files, so each workstation also gets its own TMPDIR, XDG_RUNTIME_DIR
 (the single-instance socket), XDG_CONFIG_HOME and /dev/shm (a tmpfs mounted inside
@@ -24,6 +25,16 @@ SUBNET = '10.231.0'
 PREFIX = 24
 _NAME = re.compile(r'^tav(\d+)([a-z])$')
 
+# Says whether a TCP port of an address takes a connection.
+_LISTENS = '''
+import socket, sys
+try:
+    socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=5).close()
+    print("yes")
+except OSError:
+    print("no")
+'''
+
 # Run inside the namespace: a private /dev/shm, filled with the files of the folder given as the
 # first argument (when it is not empty, keeping their modes), then the program itself.
 _WITH_OWN_SHM = ('files=$1; shift; mount -t tmpfs -o mode=1777,size=64m tav-shm /dev/shm'
@@ -46,6 +57,7 @@ def _remove_stale_namespaces():
 class Workstation:
     def __init__(self, pair, letter, number):
         self.pair = pair
+        self.letter = letter
         self.netns = 'tav%d%s' % (os.getpid(), letter)
         self.address = '%s.%d' % (SUBNET, number)
         self.root = leftovers.owned_dir('tav-ws%s-' % letter)
@@ -86,6 +98,11 @@ class Workstation:
         self.programs.append(program)
         return program
 
+    def listens(self, port):
+        """True when a TCP connect to this workstation's address and port succeeds."""
+        answer = self.run('/usr/bin/python3', '-c', _LISTENS, self.address, str(port)).stdout
+        return answer.decode().strip() == 'yes'
+
     def sound(self, frequency, logs_dir=None):
         """Starts this workstation's sound card: a PulseAudio server in its namespace whose
         microphone plays a sine of frequency Hz and whose speaker is a null sink. Programs get it
@@ -109,10 +126,14 @@ class Workstation:
 
 
 class Workstations:
-    """ws = Workstations(desktop).start(); ws.a, ws.b; ws.stop() (also on failure)."""
+    """ws = Workstations(desktop).start(); ws.a, ws.b (and ws.c with count=3); ws.stop() (also
+    on failure)."""
 
-    def __init__(self, desktop):
+    def __init__(self, desktop, count=2):
+        if count not in (2, 3):
+            raise ValueError('two or three workstations')
         self.desktop = desktop
+        self.count = count
         self.members = []
 
     def start(self):
@@ -122,14 +143,26 @@ class Workstations:
             raise unittest.SkipTest('iproute2 (ip) is not installed')
         _remove_stale_namespaces()
         try:
-            self.members = [Workstation(self, 'a', 1), Workstation(self, 'b', 2)]
-            a, b = self.members
+            self.members = [Workstation(self, letter, number + 1)
+                            for number, letter in enumerate('abc'[:self.count])]
             for ws in self.members:
                 _ip('netns', 'add', ws.netns)
                 _ip('-n', ws.netns, 'link', 'set', 'lo', 'up')
-            # Both ends are created inside the namespaces: the host never sees the pair.
-            _ip('link', 'add', 'name', 'tav0', 'netns', a.netns, 'type', 'veth',
-                'peer', 'name', 'tav0', 'netns', b.netns)
+            a = self.members[0]
+            if self.count == 2:
+                # Both ends are created inside the namespaces: the host never sees the pair.
+                b = self.members[1]
+                _ip('link', 'add', 'name', 'tav0', 'netns', a.netns, 'type', 'veth',
+                    'peer', 'name', 'tav0', 'netns', b.netns)
+            else:
+                # More than two: a bridge inside a's namespace joins a pair to each of the others.
+                _ip('-n', a.netns, 'link', 'add', 'tav0', 'type', 'bridge')
+                for ws in self.members[1:]:
+                    port = 'tav' + ws.letter
+                    _ip('link', 'add', 'name', port, 'netns', a.netns, 'type', 'veth',
+                        'peer', 'name', 'tav0', 'netns', ws.netns)
+                    _ip('-n', a.netns, 'link', 'set', port, 'master', 'tav0')
+                    _ip('-n', a.netns, 'link', 'set', port, 'up')
             for ws in self.members:
                 _ip('-n', ws.netns, 'addr', 'add', '%s/%d' % (ws.address, PREFIX), 'dev', 'tav0')
                 _ip('-n', ws.netns, 'link', 'set', 'tav0', 'up')
@@ -145,6 +178,10 @@ class Workstations:
     @property
     def b(self):
         return self.members[1]
+
+    @property
+    def c(self):
+        return self.members[2]
 
     def stop(self):
         # Programs first: a namespace is only gone once nothing runs in it.

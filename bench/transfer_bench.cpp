@@ -1,0 +1,203 @@
+// The direct file transfer over loopback, beside a raw socket copy of the same file in the same
+// run: the offer, the answer and the FileChunkStream from one FileTransfer to another, which saves
+// it as a new file, against a plain read-send-receive-write of the same bytes between two sockets.
+// The transfer must reach at least 0.8 of the raw copy; the exit code says whether it did.
+
+#include "bench/RawSockets.h"
+#include "client/core/Globals.h"
+#include "client/exchange/FileTransfer.h"
+#include "client/exchange/PeerSender.h"
+#include "client/exchange/PeerServer.h"
+#include "platform/thread/GuiThread.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace raw;
+constexpr qint64 Piece = 1048576;
+
+// The raw copy's receiver: one connection at a time, its bytes written to `target` up to the
+// sender's close.
+class RawReceiver {
+public:
+    RawReceiver()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = loopback(0);
+        ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(fd_, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~RawReceiver() { ::close(fd_); }
+    quint16 port() const { return port_; }
+
+    // Accepts one connection and stores it; runs on a thread of its own.
+    void receiveOne(const QString &target)
+    {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        std::vector<char> buf(Piece);
+        ssize_t n;
+        while ((n = ::recv(c, buf.data(), buf.size(), 0)) > 0) {
+            if (::write(out, buf.data(), size_t(n)) != n)
+                break;
+        }
+        ::close(out);
+        ::close(c);
+    }
+
+private:
+    int fd_;
+    quint16 port_;
+};
+
+double rawCopyMiBps(RawReceiver &receiver, const QString &source, const QString &target, qint64 size)
+{
+    const auto start = Clock::now();
+    std::thread server([&] { receiver.receiveOne(target); });
+    const int fd = connectRaw(receiver.port());
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> buf(Piece);
+    ssize_t n;
+    while ((n = ::read(in, buf.data(), buf.size())) > 0) {
+        if (!sendAll(fd, buf.data(), size_t(n)))
+            break;
+    }
+    ::close(in);
+    ::close(fd);
+    server.join();
+    return size / 1048576.0 / seconds(start);
+}
+
+// The receiving chat page of the bench: accepts every offer at once and saves where it is told.
+class AcceptingView : public FileTransferView {
+public:
+    FileTransfer *transfer = nullptr;
+    QString target;
+    std::atomic<bool> received{false};
+    std::atomic<bool> failed{false};
+
+    void log(const QString &text) override
+    {
+        if (text.startsWith(QLatin1String("Prompted: document has been received")))
+            received = true;
+        else if (text.contains(QLatin1String("END!")) || text.contains(QLatin1String("failed")))
+            failed = true;
+    }
+    void setProgress(const QString &) override {}
+    void showProgress(bool) override {}
+    void showAnswerButtons(bool shown) override
+    {
+        if (shown)
+            transfer->Button221Click();
+    }
+    void setSendEnabled(bool) override {}
+    QString askSavePath(const QString &) override { return target; }
+};
+
+double transferMiBps(FileTransfer &sender, AcceptingView &view, const QString &source, const QString &target,
+                     qint64 size)
+{
+    view.target = target;
+    view.received = false;
+    view.failed = false;
+    const auto start = Clock::now();
+    sender.startSend({QStringLiteral("Bench"), QStringLiteral("Office"), QStringLiteral("127.0.0.1")}, source);
+    while (!view.received && !view.failed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double rate = view.received ? size / 1048576.0 / seconds(start) : 0;
+    sender.waitForWorkers(60000);
+    return rate;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    gui_thread::init();
+    CurrentUserName = QStringLiteral("Bench");
+    CurrentDepartment = QStringLiteral("Office");
+
+    // Both copies are written to memory (tmpfs) when there is one, so that the disk's write-back
+    // does not decide the figures.
+    QTemporaryDir work(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tav-bench-XXXXXX")
+                                                                  : QDir::tempPath() + QStringLiteral("/tav-bench-XXXXXX"));
+    const qint64 size = 256 * Piece + 12345;
+    const QString source = work.filePath(QStringLiteral("source.bin"));
+    {
+        QFile file(source);
+        file.open(QIODevice::WriteOnly);
+        std::vector<char> piece(Piece);
+        for (qint64 i = 0; i < qint64(piece.size()); ++i)
+            piece[size_t(i)] = char(i * 7 % 251);
+        for (qint64 left = size; left > 0; left -= Piece)
+            file.write(piece.data(), std::min(left, Piece));
+    }
+
+    // The receiving workstation: its command server with the offer handler.
+    PeerSender receiverClient(SenderKind::FileSend);
+    FileTransfer receiver(receiverClient, {});
+    AcceptingView view;
+    view.transfer = &receiver;
+    receiver.setView(&view);
+    PeerDispatchTable table;
+    table.add("SendFileCMD", [&](PeerThread &t, const QString &line) { receiver.HandleSendFileCMD(t, line); });
+    PeerCommandServer server(table, std::make_shared<NoColleagues>(), PeerCommandServer::Options{0, {}});
+    if (!server.activate()) {
+        std::fprintf(stderr, "cannot listen\n");
+        return 2;
+    }
+    // The sending workstation.
+    PeerSender client(SenderKind::FileSend);
+    client.setPeerPort(server.port());
+    FileTransfer sender(client, {});
+
+    RawReceiver raw;
+    const QString target = work.filePath(QStringLiteral("received.bin"));
+    rawCopyMiBps(raw, source, target, size);   // warms the page cache
+    QFile::remove(target);
+
+    const int rounds = 9;
+    double best[2] = {};
+    // Rounds alternate which side goes first, so that a burst of load on the machine does not
+    // always fall on the same side.
+    for (int r = 0; r < rounds; ++r) {
+        for (int side = 0; side < 2; ++side) {
+            const bool ours = (side == 0) == (r % 2 == 0);
+            const double rate = ours ? transferMiBps(sender, view, source, target, size)
+                                     : rawCopyMiBps(raw, source, target, size);
+            if (QFileInfo(target).size() != size) {
+                std::fprintf(stderr, "%s copy is incomplete\n", ours ? "transfer" : "raw");
+                return 2;
+            }
+            QFile::remove(target);
+            best[ours ? 0 : 1] = std::max(best[ours ? 0 : 1], rate);
+        }
+    }
+    server.deactivate();
+    receiver.setView(nullptr);
+
+    const double ratio = best[0] / best[1];
+    std::printf("best of %d rounds, loopback, %lld bytes saved as a new file\n", rounds, static_cast<long long>(size));
+    std::printf("file transfer: %7.0f MiB/s   raw socket copy: %7.0f MiB/s   ratio %.2f (%s 0.80)\n", best[0], best[1],
+                ratio, ratio >= 0.8 ? "meets" : "BELOW");
+    return ratio >= 0.8 ? 0 : 1;
+}

@@ -1,0 +1,198 @@
+#include "client/exchange/forms/InstallChat.h"
+
+#include "client/core/Globals.h"
+#include "client/core/Lifecycle.h"
+#include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/exchange/Chat.h"
+#include "client/exchange/Exchange.h"
+#include "client/exchange/FileTransfer.h"
+#include "client/exchange/Notification.h"
+#include "client/exchange/forms/ChatPage.h"
+#include "client/exchange/forms/NotifyLabels.h"
+#include "client/exchange/forms/ShortMessagePage.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A waiting offer or a running send gets this long to end once the network is down.
+constexpr int WorkerWaitMs = 5000;
+
+std::function<void()> &messageStatusRoutine()
+{
+    static std::function<void()> routine;
+    return routine;
+}
+
+// Everything the chat owns, as one child of the main window.
+class ChatComponents : public QObject {
+public:
+    ChatComponents(TmainFrm &frame, const ChatOptions &options)
+        : QObject(&frame),
+          check(options.directory ? options.directory : StaffDirectoryFromDatabase()),
+          chat(check, {options.chatPort, options.chatPort, options.commandPort}, this),
+          transfer(std::make_shared<FileTransfer>(IdTCPClient1(), transferOptions())),
+          messages(DataM->ADOConnection1, check, [this] {
+              if (messagePage)
+                  messagePage->messageArrived();
+          }, this)
+    {
+        // A port that is taken leaves that socket closed; the rest of the program goes on.
+        chat.bind();
+        messages.bind(options.messagePort);
+    }
+
+    ~ChatComponents() override
+    {
+        // The pages use the engines below; they go first.
+        delete page.data();
+        delete messagePage.data();
+    }
+
+    static FileTransfer::Options transferOptions()
+    {
+        FileTransfer::Options o;
+        o.saveFolder = [] { return ConfigSavePath; };
+        o.announce = [](const QString &who) { ShowNotification(NotificationKind::FileOffer, who); };
+        return o;
+    }
+
+    PeerCheck check;
+    ChatService chat;
+    std::shared_ptr<FileTransfer> transfer;
+    ShortMessageReceiver messages;
+    QPointer<ChatPage> page;
+    QPointer<ShortMessagePage> messagePage;
+};
+
+QPointer<ChatComponents> &installed()
+{
+    static QPointer<ChatComponents> components;
+    return components;
+}
+
+// One entry of a category panel: the image, and the label under it that does the same.
+void addLaunchEntry(TmainFrm &frame, const char *image, const char *label, const char *caption, QStyle::StandardPixmap icon,
+                    std::function<void()> open)
+{
+    QVBoxLayout *area = frame.launchArea(frame.category(QStringLiteral("leftPanel3")));
+    if (!area)
+        return;
+    auto *button = namedControl<QToolButton>(nullptr, image);
+    button->setIcon(frame.style()->standardIcon(icon));
+    button->setIconSize(QSize(32, 32));
+    button->setAutoRaise(true);
+    auto *text = new ClickLabel(QLatin1String(label), QLatin1String(caption), nullptr);
+    text->setAlignment(Qt::AlignHCenter);
+    QObject::connect(button, &QToolButton::clicked, &frame, open);
+    QObject::connect(text, &ClickLabel::clicked, button, &QToolButton::click);
+    area->addWidget(button, 0, Qt::AlignHCenter);
+    area->addWidget(text);
+}
+
+void fill(QWidget *panel, QWidget *content)
+{
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(content);
+}
+
+// Clicks on the short-message status line open the page.
+class StatusLineClick : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && installed() && installed()->messagePage)
+            installed()->messagePage->Label115Click();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void InstallChat(TmainFrm &frame, ChatOptions options)
+{
+    auto *c = new ChatComponents(frame, options);
+    installed() = c;
+    const std::weak_ptr<FileTransfer> transfer = c->transfer;
+    PeerCommands().add("SendFileCMD", [transfer](PeerThread &AThread, const QString &Line) {
+        if (const auto t = transfer.lock())
+            t->HandleSendFileCMD(AThread, Line);
+    });
+    QObject::connect(c, &QObject::destroyed, [] { PeerCommands().remove("SendFileCMD"); });
+
+    c->page = new ChatPage(frame, c->chat, *c->transfer, frame.page(QStringLiteral("Panel13")));
+    fill(frame.page(QStringLiteral("Panel13")), c->page);
+    c->messagePage = new ShortMessagePage(
+        frame, [] { if (messageStatusRoutine()) messageStatusRoutine()(); }, frame.page(QStringLiteral("Panel26")),
+        options.messagePort);
+    fill(frame.page(QStringLiteral("Panel26")), c->messagePage);
+
+    ChatPage *page = c->page;
+    ShortMessagePage *messagePage = c->messagePage;
+    QObject::connect(&c->chat, &ChatService::received, page,
+                     [](const QString &header) { ShowNotification(NotificationKind::Chat, header); });
+    frame.setPageOpener(QStringLiteral("Panel13"), [page] { page->Image17Click(); });
+    frame.setPageOpener(QStringLiteral("Panel26"), [messagePage] { messagePage->Image38Click(); });
+    addLaunchEntry(frame, "Image17", "Label47", "Intranet chat", QStyle::SP_MessageBoxInformation,
+                   [page] { page->Image17Click(); });
+    addLaunchEntry(frame, "Image38", "Label113", "Short Message", QStyle::SP_FileDialogDetailedView,
+                   [messagePage] { messagePage->Image38Click(); });
+
+    // "Send files" stands before "Show / Hide Window" in both menus.
+    auto *trayItem = new QAction(QStringLiteral("Send files"), frame.pmPopIcon);
+    trayItem->setObjectName(QStringLiteral("N147"));
+    frame.pmPopIcon->insertAction(frame.N1, trayItem);
+    auto *fileItem = new QAction(QStringLiteral("Send files"), frame.fileMenu);
+    fileItem->setObjectName(QStringLiteral("N146"));
+    frame.fileMenu->insertAction(frame.N76, fileItem);
+    for (QAction *item : {trayItem, fileItem})
+        QObject::connect(item, &QAction::triggered, page, &ChatPage::N147Click);
+
+    QObject::connect(frame.Timer1, &QTimer::timeout, page, &ChatPage::Button137Click);
+    if (frame.Label153) {
+        frame.Label153->setCursor(Qt::PointingHandCursor);
+        frame.Label153->installEventFilter(new StatusLineClick(c));
+    }
+
+    lifecycle::onClose(lifecycle::ClosePhase::RefuseFileOffer, [] {
+        if (installed())
+            installed()->transfer->Button222Click();
+    });
+    lifecycle::onClose(lifecycle::ClosePhase::StopNetwork, [] {
+        if (!installed())
+            return;
+        installed()->transfer->waitForWorkers(WorkerWaitMs);
+        installed()->chat.close();
+        installed()->messages.close();
+    });
+}
+
+ChatPage *chatPage()
+{
+    return installed() ? installed()->page.data() : nullptr;
+}
+
+ShortMessagePage *shortMessagePage()
+{
+    return installed() ? installed()->messagePage.data() : nullptr;
+}
+
+void SetUpdateMessageStatus(std::function<void()> routine)
+{
+    messageStatusRoutine() = std::move(routine);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Files whose names come from a peer. The name is the peer's text: only its last path component
+// is used, and names that are empty, "." or ".." or hold control characters are not saved. A file
+// is always created new (never over an existing file, never through a link), never executable,
+// and directly inside its target folder.
+
+#include <QFile>
+#include <QString>
+
+namespace net {
+
+// The text after the last "/" or "\"; empty when nothing savable remains.
+QString ReceivedFileName(const QString &name);
+
+// Creates `name` (a ReceivedFileName) new inside `folder` and opens it for writing in `file`;
+// when the name is taken, the tick count, "-" and the name. The created file's full path, or the
+// empty text when it could not be created.
+QString CreateReceivedFile(const QString &folder, const QString &name, QFile &file);
+
+}  // namespace net

@@ -1,0 +1,205 @@
+"""Intranet chat, short messages and the direct file transfer between workstations, each velbo
+in a network namespace of its own and each with the others in its staff directory."""
+
+import datetime
+import hashlib
+import os
+import re
+import sqlite3
+import unittest
+
+from tavharness import DesktopTestCase, atspi, wait_until
+from tavharness.processes import EXIT_TIMEOUT
+from tavharness.velbo import MAIN_CAPTION, Login, config
+
+COMMAND_PORT = 9235
+FILE_SIZE = 2097157
+
+# (user, department) of the workstations a, b and c.
+STAFF = [('李四', '销售部'), ('王五', '技术部'), ('赵六', '财务部')]
+
+HEADER = re.compile(r'^  (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)  \(销售部\)李四 said:$')
+
+
+def showing_button(root, name):
+    return atspi.wait_find(root, 'push button', name, predicate=atspi.showing)
+
+
+class Station:
+    """One workstation's velbo, logged in, with its main window active."""
+
+    def __init__(self, case, ws, user, department, colleagues):
+        self.ws = ws
+        self.installation = case.install(config(user, 'secret', Department=department, Style='0'))
+        with sqlite3.connect(self.installation.file('Data/tavdb.db')) as db:
+            db.executemany('insert into T_user (NAME, DEPARTMENT, IP) values (?, ?, ?)', colleagues)
+        self.program = ws.program(self.installation, logs_dir=case.artifacts).start()
+        self.main = Login(self.program).log_in('secret')
+        self.case = case
+        self.activate()
+        wait_until(lambda: ws.listens(COMMAND_PORT), 60, 'velbo to listen on %s' % ws.address)
+
+    def activate(self):
+        # Without a window manager the test gives the main window the focus that activates it.
+        self.case.desktop.focus(self.program.x_window(MAIN_CAPTION))
+
+    def raise_window(self):
+        """Puts the main window above the others (for a screenshot of it)."""
+        self.case.desktop.x_command('xdotool', 'windowraise', str(self.program.x_window(MAIN_CAPTION)))
+
+    def open_page(self, image):
+        """The "Network" category, then the entry's image."""
+        atspi.press(showing_button(self.main, 'Network'))
+        atspi.press(atspi.wait_find(self.main, 'push button', image, predicate=atspi.showing))
+
+    def control(self, name, role='text'):
+        return atspi.wait_find(self.main, role, name)
+
+    def log(self):
+        return atspi.text(self.control('RichEdit1'))
+
+    def wait_log(self, begins, timeout=60):
+        """The first log line that begins with `begins`, once it is there."""
+        def line():
+            return next((l for l in self.log().splitlines() if l.startswith(begins)), None)
+        return wait_until(line, timeout, 'the log line %r on %s' % (begins, self.ws.address))
+
+    def rows(self, sql):
+        with sqlite3.connect(self.installation.file('Data/tavdb.db')) as db:
+            return db.execute(sql).fetchall()
+
+    def file_dialog(self, title, path):
+        """Answers the open or save dialog with a path."""
+        dialog = self.program.window(title, role='dialog', timeout=60)
+        edit = atspi.wait_find(dialog, 'text', predicate=lambda a: 'editable' in atspi.states(a)
+                               and atspi.showing(a) and atspi.name(a).startswith('File name'))
+        atspi.set_text(edit, path)
+        atspi.press(atspi.wait_find(dialog, 'push button', 'Save' if title == 'Save As' else 'Open'))
+        wait_until(lambda: all(t != title for _, t in self.program.windows()), 60, 'the %r dialog to close' % title)
+
+
+class ChatTest(DesktopTestCase):
+
+    def setUp(self):
+        super().setUp()
+        self.ws = self.workstations(3)
+        a, b, c = self.ws.a, self.ws.b, self.ws.c
+        directory = [(user, dept, ws.address) for (user, dept), ws in zip(STAFF, (a, b, c))]
+        # Each has the others in its staff directory; the first row is the first contact.
+        self.a = Station(self, a, *STAFF[0], [directory[1], directory[2]])
+        self.b = Station(self, b, *STAFF[1], [directory[0], directory[2]])
+        self.c = Station(self, c, *STAFF[2], [directory[0], directory[1]])
+
+    def test_chat_line_arrives_with_its_header(self):
+        a, b = self.a, self.b
+        b.open_page('Image17')
+        a.open_page('Image17')
+        self.assertEqual(atspi.text(a.control('DBEdit5')), '王五')
+        self.assertEqual(atspi.text(a.control('DBEdit6')), self.ws.b.address)
+        before = datetime.datetime.now().replace(microsecond=0)
+        atspi.set_text(a.control('Memo2'), '下午三点开会 | 请准时')
+        atspi.press(showing_button(a.main, 'Send'))
+
+        header = b.wait_log('  ')
+        after = datetime.datetime.now()
+        match = HEADER.match(header)
+        self.assertIsNotNone(match, header)
+        sent = datetime.datetime.strptime(match.group(1), '%Y-%m-%d %H:%M:%S')
+        self.assertTrue(before - datetime.timedelta(seconds=2) <= sent <= after, (before, sent, after))
+        lines = b.log().splitlines()
+        self.assertEqual(lines[lines.index(header) + 1], '下午三点开会 | 请准时')
+        self.assertTrue(a.log().splitlines()[0].endswith('  I said:'))
+        self.assertEqual(atspi.text(a.control('Memo2')), '')
+        a.raise_window()
+        self.screenshot('chat-sent')
+        b.raise_window()
+        self.screenshot('chat-received')
+
+    def test_short_message_to_two_colleagues(self):
+        a = self.a
+        a.open_page('Image38')
+        atspi.press(showing_button(a.main, 'Write'))
+        dialog = a.program.window('Short Message', role='dialog', timeout=60)
+        atspi.press(atspi.wait_find(dialog, 'push button', 'Add'))
+        chooser = a.program.window('velbo address book', role='dialog', timeout=60)
+        atspi.press(atspi.wait_find(chooser, 'push button', 'Select All'))
+        atspi.press(atspi.wait_find(chooser, 'push button', 'OK'))
+        wait_until(lambda: atspi.text(atspi.find(dialog, 'text', 'DBMemo2')) != '', 60, 'the recipients')
+        atspi.set_text(atspi.find(dialog, 'text', 'DBMemo1'), '明天|放假')
+        a.raise_window()
+        self.screenshot('short-message')
+        atspi.press(atspi.wait_find(dialog, 'push button', 'Send'))
+        wait_until(lambda: all(t != 'Short Message' for _, t in a.program.windows()), 60, 'the dialog to close')
+
+        self.assertEqual(a.rows("select name, ifnull(ip, ''), content, kind, state from message"),
+                         [('(技术部)王五;(财务部)赵六', '', '明天|放假', '2', 'Sent')])
+        for receiver in (self.b, self.c):
+            rows = wait_until(lambda: receiver.rows('select name, ip, content, kind, state from message'), 60,
+                              'the message on %s' % receiver.ws.address)
+            self.assertEqual(rows, [('李四', self.ws.a.address, '明天|放假', '1', 'New')])
+
+    def _offer(self, source):
+        a, b = self.a, self.b
+        atspi.press(showing_button(a.main, 'Send files'))
+        a.file_dialog('Open', source)
+        a.wait_log('Prompted: send file to (技术部)王五. the file "报告.bin", Waiting for response ...')
+        b.wait_log('Prompted: (销售部)李四 send file to you. "报告.bin" file size: 2.00MB')
+        return showing_button(b.main, 'Accept'), showing_button(b.main, 'Refuse')
+
+    def _files_of(self, station):
+        found = set()
+        for folder, _, files in os.walk(station.installation.path):
+            found.update(os.path.join(folder, f) for f in files)
+        return found
+
+    def test_file_accepted_arrives_byte_for_byte_and_refused_leaves_nothing(self):
+        a, b = self.a, self.b
+        source = os.path.join(self.artifacts, '报告.bin')
+        data = os.urandom(FILE_SIZE)
+        with open(source, 'wb') as f:
+            f.write(data)
+        a.open_page('Image17')
+        b.open_page('Image17')
+
+        # Refused: nothing is left behind on either side.
+        files_before = self._files_of(b)
+        _, refuse = self._offer(source)
+        b.raise_window()
+        self.screenshot('file-offer')
+        atspi.press(refuse)
+        a.wait_log('Prompted: the other side refused to accept, Send failed!')
+        self.assertEqual(self._files_of(b) - files_before, set())
+
+        # Accepted: the save dialog starts with the offered name in the save folder.
+        accept, _ = self._offer(source)
+        atspi.press(accept)
+        target = os.path.join(b.installation.path, '报告.bin')
+        b.file_dialog('Save As', target)
+        saved = b.wait_log('Prompted: document has been received, save path: ', timeout=120)
+        self.assertEqual(saved, 'Prompted: document has been received, save path: ' + target)
+        a.wait_log('Prompted: file has been sent successfully!')
+        with open(target, 'rb') as f:
+            self.assertEqual(hashlib.sha256(f.read()).hexdigest(), hashlib.sha256(data).hexdigest())
+        self.assertEqual(os.stat(target).st_mode & 0o111, 0)
+        b.raise_window()
+        self.screenshot('file-received')
+        a.raise_window()
+        self.screenshot('file-sent')
+
+    def test_offer_waiting_at_closing_is_refused(self):
+        a, b = self.a, self.b
+        source = os.path.join(self.artifacts, '报告.bin')
+        with open(source, 'wb') as f:
+            f.write(os.urandom(FILE_SIZE))
+        a.open_page('Image17')
+        b.open_page('Image17')
+        files_before = self._files_of(b)
+        self._offer(source)
+        atspi.press(showing_button(b.main, 'Exit'))
+        self.assertEqual(b.program.wait_exit(EXIT_TIMEOUT), 0)
+        a.wait_log('Prompted: the other side refused to accept, Send failed!')
+        self.assertEqual(self._files_of(b) - files_before, set())
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,365 @@
+// The chat page, the short-message page and TfrmMsg on a real main window over a real database
+// file, with the datagrams and the file offer on loopback sockets.
+
+#include "client/core/Globals.h"
+#include "client/core/Helpers.h"
+#include "client/core/Lifecycle.h"
+#include "client/core/TDataM.h"
+#include "client/core/forms/Startup.h"
+#include "client/core/forms/TaddFriendFrm.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/exchange/Exchange.h"
+#include "client/exchange/forms/ChatPage.h"
+#include "client/exchange/forms/InstallChat.h"
+#include "client/exchange/forms/ShortMessagePage.h"
+#include "client/exchange/forms/TfrmMsg.h"
+#include "platform/ansi/Ansi.h"
+#include "platform/net/UdpSocket.h"
+#include "platform/sound/Sound.h"
+#include "platform/thread/GuiThread.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/core/StaffFixtures.h"
+#include "tests/db/TestDatabase.h"
+#include "tests/exchange/NotifyTestSupport.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/SocketTestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+using namespace socket_test;
+
+namespace {
+
+constexpr int Wait = 30000;
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A UDP port that was free a moment ago.
+quint16 freeUdpPort()
+{
+    net::UdpSocket s;
+    s.bind(0);
+    return s.localPort();
+}
+
+// The colour of the log's text at a position.
+QColor colourAt(QTextEdit *edit, int position)
+{
+    QTextCursor c(edit->document());
+    c.setPosition(position + 1);
+    return c.charFormat().foreground().color();
+}
+
+}  // namespace
+
+class ChatUiTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        resetProgramState();
+        sound::setPlayHandler([](const QString &) { return true; });
+        messages.clear();
+        ui::setMessageHandler([this](const ui::MessageRequest &r) {
+            messages << r.text;
+            return answer;
+        });
+        folder = std::make_unique<TestProgramFolder>();
+        QString error;
+        QVERIFY2(folder->open(&error), qPrintable(error));
+        CurrentUserName = u("李四");
+        CurrentDepartment = u("销售部");
+        ConfigSavePath = folder->path();
+    }
+
+    void cleanup()
+    {
+        if (frame)
+            lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
+        QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
+        QCoreApplication::processEvents();
+        frame.reset();
+        folder.reset();
+        lifecycle::reset();
+        sound::setPlayHandler(nullptr);
+        ConfigSavePath.clear();
+    }
+
+    void sendingNeedsAContactAndAText();
+    void enterSendsAndTheLogShowsBothSidesInTheirColours();
+    void sendFilesRefusesTheOwnAddress();
+    void anOfferShowsItsButtonsAndIsRefusedAtClosing();
+    void aReceivedMessageIsListedAndTurnsReadWhenOpened();
+    void replyGoesToTheStoredAddressAndClearingKeepsTheOtherBox();
+
+private:
+    void addColleague(const QString &name, const QString &department, const QString &ip)
+    {
+        QVERIFY(insertColleague(DataM->ADOConnection1, name, department, ip));
+        DataM->userT.Open();
+    }
+
+    // The main window with the exchange, the notifications and the chat, on ports of the test.
+    void makeFrame()
+    {
+        commandPort = freePort();
+        chatPort = freeUdpPort();
+        messagePort = freeUdpPort();
+        frame = std::make_unique<TmainFrm>();
+        InstallExchange(*frame, ExchangeOptions{commandPort, std::make_shared<NoColleagues>()});
+        InstallNotifications(*frame);
+        InstallChat(*frame, ChatOptions{chatPort, messagePort, commandPort, std::make_shared<NoColleagues>()});
+        frame->FormCreate();
+        frame->resize(1024, 768);
+        frame->show();
+        lifecycle::runActivate();
+        page = chatPage();
+        messagePage = shortMessagePage();
+        QVERIFY(page && messagePage);
+    }
+
+    QString log() const { return page->RichEdit1->toPlainText(); }
+
+    std::unique_ptr<TestProgramFolder> folder;
+    std::unique_ptr<TmainFrm> frame;
+    ChatPage *page = nullptr;
+    ShortMessagePage *messagePage = nullptr;
+    quint16 commandPort = 0;
+    quint16 chatPort = 0;
+    quint16 messagePort = 0;
+    QStringList messages;
+    ui::Answer answer = ui::Answer::Ok;
+};
+
+void ChatUiTest::sendingNeedsAContactAndAText()
+{
+    makeFrame();
+    page->Memo2->setPlainText(QStringLiteral("hello"));
+    page->Button89Click();
+    page->Button136Click();
+    QCOMPARE(messages, (QStringList{u("Please select a contact!"), u("Please select a contact!")}));
+    QCOMPARE(log(), QString());
+
+    addColleague(u("王五"), u("技术部"), QStringLiteral("127.0.0.1"));
+    QCOMPARE(page->DBEdit5->text(), u("王五"));
+    QCOMPARE(page->DBEdit3->text(), u("技术部"));
+    QCOMPARE(page->DBEdit6->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(page->DBGrid28->model()->columnCount(), 1);
+    QCOMPARE(page->DBGrid28->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Contacts"));
+    page->Memo2->clear();
+    page->Button89Click();
+    QCOMPARE(log(), QString());
+    QCOMPARE(messages.size(), 2);
+
+    // "Add Contacts": the add-contact dialog on a new row of the staff table, then the list.
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = page->findChild<TaddFriendFrm *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(DataM->userT.State(), db::DataSetState::Insert);
+        dialog->DBEdit1->setText(u("赵六"));
+        emit dialog->DBEdit1->textEdited(u("赵六"));
+        dialog->DBEdit2->setText(QStringLiteral("10.0.0.6"));
+        emit dialog->DBEdit2->textEdited(QStringLiteral("10.0.0.6"));
+        dialog->Button1Click();
+    });
+    page->Button92Click();
+    QCOMPARE(page->DBGrid28->model()->rowCount(), 2);
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select NAME, IP from T_user order by ID")),
+             (QStringList{u("王五|127.0.0.1"), u("赵六|10.0.0.6")}));
+}
+
+void ChatUiTest::enterSendsAndTheLogShowsBothSidesInTheirColours()
+{
+    addColleague(u("王五"), u("技术部"), QStringLiteral("127.0.0.1"));
+    makeFrame();
+    page->Image17Click();
+    QCOMPARE(frame->findChild<QWidget *>(QStringLiteral("Panel13"))->isVisible(), true);
+
+    // Ctrl+Enter breaks the line; Enter sends and empties the input.
+    QTest::keyClicks(page->Memo2, QStringLiteral("first"));
+    QTest::keyClick(page->Memo2, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(page->Memo2, QStringLiteral("second"));
+    QCOMPARE(page->Memo2->toPlainText(), QStringLiteral("first\nsecond"));
+    QTest::keyClick(page->Memo2, Qt::Key_Return);
+    QCOMPARE(page->Memo2->toPlainText(), QString());
+
+    // The own text at once; the datagram comes back to this workstation's own chat port.
+    const QStringList ownLines = log().split(QLatin1Char('\n'));
+    QVERIFY2(ownLines[0].endsWith(QStringLiteral("  I said:")), qPrintable(ownLines[0]));
+    QCOMPARE(ownLines.mid(1, 3), (QStringList{QString(), QStringLiteral("first"), QStringLiteral("second")}));
+    QCOMPARE(colourAt(page->RichEdit1, 0), QColor(0, 128, 192));
+    QCOMPARE(colourAt(page->RichEdit1, int(log().indexOf(QStringLiteral("first")))), QColor(0, 0, 233));
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains(u("(销售部)李四 said:")), Wait);
+
+    const QString text = log();
+    const qsizetype header = text.indexOf(u("  2"), text.indexOf(QStringLiteral("second")));
+    QVERIFY(header > 0);
+    QCOMPARE(colourAt(page->RichEdit1, int(header)), QColor(0, 148, 148));
+    QCOMPARE(colourAt(page->RichEdit1, int(text.indexOf(QStringLiteral("first"), header))), QColor(0, 0, 255));
+    // The chat page is shown: only the status text tells of the arrival.
+    QVERIFY(frame->statusText().endsWith(u("(销售部)李四 said: find you chat")));
+    QVERIFY(!frame->Panel35->isVisible());
+}
+
+void ChatUiTest::sendFilesRefusesTheOwnAddress()
+{
+    addColleague(u("自己"), u("销售部"), DetectLocalIP());
+    makeFrame();
+    page->Button136Click();
+    QCOMPARE(log(), u("Prompted: can not send files to their own!\n\n\n"));
+    // The menus' "Send files" opens the page first.
+    frame->ShowPage(frame->page(QStringLiteral("Panel1")));
+    QAction *tray = frame->pmPopIcon->findChild<QAction *>(QStringLiteral("N147"));
+    QVERIFY(tray);
+    QCOMPARE(frame->pmPopIcon->actions().indexOf(tray) + 1, frame->pmPopIcon->actions().indexOf(frame->N1));
+    tray->trigger();
+    QVERIFY(page->isVisible());
+    QCOMPARE(log().count(QStringLiteral("their own")), 2);
+}
+
+void ChatUiTest::anOfferShowsItsButtonsAndIsRefusedAtClosing()
+{
+    makeFrame();
+    page->Image17Click();
+    QVERIFY(!page->Button221->isVisible() && !page->Button222->isVisible() && !page->Label184->isVisible());
+    auto first = connectTo(commandPort);
+    QVERIFY(first);
+    first->writeLine(ansi::encode(u("SendFileCMD;(技术部)王五;报告.doc;2048")));
+    QTRY_VERIFY_WITH_TIMEOUT(page->Button221->isVisible(), Wait);
+    QVERIFY(page->Button222->isVisible() && page->Label184->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(page->Label184->text(), QStringLiteral("Response time: 100 seconds"), Wait);
+    QVERIFY(log().startsWith(u("Prompted: (技术部)王五 send file to you. \"报告.doc\" file size: 2.00KB")));
+    QVERIFY(frame->statusText().endsWith(u("(技术部)王五 send file to you")));
+
+    // "Refuse".
+    QTest::mouseClick(page->Button222, Qt::LeftButton);
+    QCOMPARE(replyOf(*first), QByteArray("RpSendFile;ret=0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Button221->isVisible() && !page->Label184->isVisible(), Wait);
+
+    // A second offer waits until the program closes.
+    auto second = connectTo(commandPort);
+    second->writeLine("SendFileCMD;(x)y;a.txt;5");
+    QTRY_VERIFY_WITH_TIMEOUT(page->Button221->isVisible(), Wait);
+    AppClosing = true;
+    lifecycle::runClose(lifecycle::ClosePhase::RefuseFileOffer);
+    QCOMPARE(replyOf(*second), QByteArray("RpSendFile;ret=0"));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{});
+}
+
+void ChatUiTest::aReceivedMessageIsListedAndTurnsReadWhenOpened()
+{
+    makeFrame();
+    int statusRuns = 0;
+    SetUpdateMessageStatus([&] { ++statusRuns; });
+    messagePage->Image38Click();
+    QVERIFY(messagePage->isVisible());
+    QCOMPARE(DataM->msgDS.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Sender"));
+
+    net::UdpSocket out;
+    QVERIFY(out.sendTo(QStringLiteral("127.0.0.1"), messagePort, ansi::encode(u("王五|10.0.0.9|晚上|聚餐"))));
+    QTRY_COMPARE_WITH_TIMEOUT(DataM->msgQuery.RecordCount(), 1, Wait);
+    QCOMPARE(statusRuns, 1);
+    QCOMPARE(DataM->msgQuery.asText(QStringLiteral("state")), QStringLiteral("New"));
+
+    // Opening it shows it read-only and marks it read; a second opening changes nothing.
+    bool shown = false;
+    QTimer::singleShot(0, this, [&] {
+        TfrmMsg *dialog = messagePage->frmMsg();
+        shown = dialog->isVisible();
+        QCOMPARE(dialog->Label2->text(), QStringLiteral("Sender"));
+        QCOMPARE(dialog->DBMemo2->toPlainText(), u("王五"));
+        QCOMPARE(dialog->DBMemo1->toPlainText(), u("晚上|聚餐"));
+        QVERIFY(dialog->DBMemo1->isReadOnly());
+        QVERIFY(!dialog->Button1->isEnabled() && dialog->Button5->isEnabled());
+        dialog->Button2Click();
+    });
+    messagePage->DBGrid25DblClick();
+    QVERIFY(shown);
+    QCOMPARE(statusRuns, 2);
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select name, ip, content, kind, state from message")),
+             QStringList{u("王五|10.0.0.9|晚上|聚餐|1|Read")});
+
+    // A message that arrives while one is being written is stored, and the one being written stays.
+    QTimer::singleShot(0, this, [&] {
+        TfrmMsg *dialog = messagePage->frmMsg();
+        QTest::keyClicks(dialog->DBMemo1, QStringLiteral("draft"));
+        QVERIFY(out.sendTo(QStringLiteral("127.0.0.1"), messagePort, QByteArray("Li|10.0.0.5|a|b")));
+        QTRY_COMPARE_WITH_TIMEOUT(selectRows(DataM->ADOConnection1, QStringLiteral("select id from message")).size(), 2,
+                                  Wait);
+        QCOMPARE(DataM->msgQuery.State(), db::DataSetState::Insert);
+        QCOMPARE(DataM->msgQuery.asText(QStringLiteral("content")), QStringLiteral("draft"));
+        dialog->Button1Click();
+        QCOMPARE(messages.last(), u("Can not be empty!"));
+        dialog->Button2Click();
+    });
+    messagePage->Button203Click();
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select name, content from message order by id")),
+             (QStringList{u("王五|晚上|聚餐"), QStringLiteral("Li|a|b")}));
+    SetUpdateMessageStatus(nullptr);
+}
+
+void ChatUiTest::replyGoesToTheStoredAddressAndClearingKeepsTheOtherBox()
+{
+    makeFrame();
+    messagePage->Image38Click();
+    net::UdpSocket out;
+    // The stored address is this machine's loopback, so the answer comes back here.
+    QVERIFY(out.sendTo(QStringLiteral("127.0.0.1"), messagePort, ansi::encode(u("王五|127.0.0.1|在吗"))));
+    QTRY_COMPARE_WITH_TIMEOUT(DataM->msgQuery.RecordCount(), 1, Wait);
+
+    QTimer::singleShot(0, this, [&] {
+        TfrmMsg *dialog = messagePage->frmMsg();
+        QCOMPARE(dialog->Label2->text(), QStringLiteral("Recipient"));
+        QVERIFY(dialog->Button1->isEnabled() && !dialog->Button3->isEnabled() && !dialog->Button5->isEnabled());
+        dialog->DBMemo1->insertPlainText(u("在"));
+        dialog->Button1Click();
+    });
+    messagePage->Button210Click();
+    QTRY_COMPARE_WITH_TIMEOUT(selectRows(DataM->ADOConnection1, QStringLiteral("select id from message")).size(), 3,
+                              Wait);
+    QCOMPARE(selectRows(DataM->ADOConnection1,
+                        QStringLiteral("select name, ip, content, kind, state from message order by id")),
+             (QStringList{u("王五|127.0.0.1|在吗|1|New"), u("王五||在|2|Sent"),
+                          u("李四|") + DetectLocalIP() + u("|在|1|New")}));
+
+    messagePage->Edit8->setText(u("王"));
+    messagePage->Button204Click();
+    QCOMPARE(DataM->msgQuery.RecordCount(), 2);
+    messagePage->Button208Click();
+    QCOMPARE(DataM->msgQuery.RecordCount(), 1);
+
+    answer = ui::Answer::Yes;
+    messagePage->Button211Click();
+    QCOMPARE(messages.last(), u("Are you sure you want to empty Inbox?"));
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select kind from message")), QStringList{u("2")});
+    messagePage->Button205Click();
+    messagePage->Button207Click();
+    QCOMPARE(messages.last(), u("Are you sure you want to delete it?"));
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select kind from message")), QStringList{});
+    messagePage->Button207Click();
+    QCOMPARE(messages.last(), u("No Records to delete!"));
+}
+
+int main(int argc, char **argv)
+{
+    VelboApplication app(argc, argv);
+    gui_thread::init();
+    ChatUiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "chat_ui_test.moc"
