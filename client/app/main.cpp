@@ -7,6 +7,7 @@
 #include "client/exchange/Exchange.h"
 #include "client/exchange/forms/InstallChat.h"
 #include "client/exchange/forms/Notifications.h"
+#include "client/records/forms/InstallRecords.h"
 
 int main(int argc, char **argv)
 {
@@ -16,5 +17,6 @@ int main(int argc, char **argv)
     modules.fillMainWindow.push_back(InstallNotifications);
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallChat(frame); });
     modules.fillMainWindow.push_back(InstallReadAloud);
+    modules.fillMainWindow.push_back(InstallRecords);
     return RunVelbo(argc, argv, modules);
 }

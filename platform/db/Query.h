@@ -86,6 +86,9 @@ public:
     // QDate, QTime and QDateTime values are stored as the locale's texts; bool as 1 or 0.
     void bind(const QString &name, const QVariant &value);
     void clearBindings();
+    // The values bound so far, by lower-case name without ':' (a report runs the statement of a
+    // page over again inside a statement of its own, with the same values).
+    const QHash<QString, QVariant> &boundValues() const { return bindings_; }
 
     bool Open();
     bool ExecSQL();

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 
 #include <functional>
@@ -39,21 +40,56 @@ void followSource(QObject *control, db::DataSource *source, const std::function<
     QObject::connect(source, &db::DataSource::currentRowChanged, control, refresh);
 }
 
+// A control that shows and edits a field's text: `shown` reads the control, `show` fills it
+// without the signal of a change by the user, `changed` is that signal.
+template <class Control, class Signal>
+void bindText(Control *control, db::DataSource *source, const QString &field, std::function<QString()> shown,
+              std::function<void(const QString &)> show, Signal changed)
+{
+    const auto refresh = [source, field, shown, show] {
+        const QString text = currentText(source, field);
+        if (shown() != text)
+            show(text);
+    };
+    followSource(control, source, refresh);
+    QObject::connect(control, changed, control, [source, field, shown, refresh] {
+        if (!writeField(source, field, shown()))
+            refresh();
+    });
+    refresh();
+}
+
 }  // namespace
 
 void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field)
 {
-    const auto refresh = [edit, source, field] {
-        const QString text = currentText(source, field);
-        if (edit->text() != text)
-            edit->setText(text);
-    };
-    followSource(edit, source, refresh);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [source, field, refresh](const QString &text) {
-        if (!writeField(source, field, text))
-            refresh();
-    });
-    refresh();
+    // setText never emits textEdited.
+    bindText(
+        edit, source, field, [edit] { return edit->text(); }, [edit](const QString &text) { edit->setText(text); },
+        &QLineEdit::textEdited);
+}
+
+void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field)
+{
+    bindText(
+        memo, source, field, [memo] { return memo->toPlainText(); },
+        [memo](const QString &text) {
+            const QSignalBlocker block(memo);
+            memo->setPlainText(text);
+        },
+        &QPlainTextEdit::textChanged);
+}
+
+void bindComboBox(QComboBox *box, db::DataSource *source, const QString &field)
+{
+    box->setEditable(true);
+    bindText(
+        box, source, field, [box] { return box->currentText(); },
+        [box](const QString &text) {
+            const QSignalBlocker block(box);
+            box->setEditText(text);
+        },
+        &QComboBox::currentTextChanged);
 }
 
 void bindLookup(QComboBox *box, db::DataSource *source, const QString &field, db::DataSource *list,

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace db {
 class DataSource;
@@ -18,6 +19,10 @@ class DataSource;
 namespace ui {
 
 void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field);
+// A multi-line text.
+void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field);
+// An editable drop-down: the field's text, typed or picked from the box's own items.
+void bindComboBox(QComboBox *box, db::DataSource *source, const QString &field);
 
 // A look-up box: its choices are `listField` of every row of `list`, in the list's order; it
 // shows `field` of `source`'s current row and a choice writes the chosen text there.

@@ -10,6 +10,7 @@
 #include "client/exchange/FileTransfer.h"
 #include "client/exchange/Notification.h"
 #include "client/exchange/forms/ChatPage.h"
+#include "client/exchange/forms/LaunchEntry.h"
 #include "client/exchange/forms/NotifyLabels.h"
 #include "client/exchange/forms/ShortMessagePage.h"
 
@@ -82,25 +83,6 @@ QPointer<ChatComponents> &installed()
     return components;
 }
 
-// One entry of a category panel: the image, and the label under it that does the same.
-void addLaunchEntry(TmainFrm &frame, const char *image, const char *label, const char *caption, QStyle::StandardPixmap icon,
-                    std::function<void()> open)
-{
-    QVBoxLayout *area = frame.launchArea(frame.category(QStringLiteral("leftPanel3")));
-    if (!area)
-        return;
-    auto *button = namedControl<QToolButton>(nullptr, image);
-    button->setIcon(frame.style()->standardIcon(icon));
-    button->setIconSize(QSize(32, 32));
-    button->setAutoRaise(true);
-    auto *text = new ClickLabel(QLatin1String(label), QLatin1String(caption), nullptr);
-    text->setAlignment(Qt::AlignHCenter);
-    QObject::connect(button, &QToolButton::clicked, &frame, open);
-    QObject::connect(text, &ClickLabel::clicked, button, &QToolButton::click);
-    area->addWidget(button, 0, Qt::AlignHCenter);
-    area->addWidget(text);
-}
-
 void fill(QWidget *panel, QWidget *content)
 {
     auto *layout = new QVBoxLayout(panel);
@@ -148,9 +130,11 @@ void InstallChat(TmainFrm &frame, ChatOptions options)
                      [](const QString &header) { ShowNotification(NotificationKind::Chat, header); });
     frame.setPageOpener(QStringLiteral("Panel13"), [page] { page->Image17Click(); });
     frame.setPageOpener(QStringLiteral("Panel26"), [messagePage] { messagePage->Image38Click(); });
-    addLaunchEntry(frame, "Image17", "Label47", "Intranet chat", QStyle::SP_MessageBoxInformation,
-                   [page] { page->Image17Click(); });
-    addLaunchEntry(frame, "Image38", "Label113", "Short Message", QStyle::SP_FileDialogDetailedView,
+    const QString network = QStringLiteral("leftPanel3");
+    AddLaunchEntry(frame, network, "Image17", "Label47", QStringLiteral("Intranet chat"),
+                   frame.style()->standardIcon(QStyle::SP_MessageBoxInformation), [page] { page->Image17Click(); });
+    AddLaunchEntry(frame, network, "Image38", "Label113", QStringLiteral("Short Message"),
+                   frame.style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                    [messagePage] { messagePage->Image38Click(); });
 
     // "Send files" stands before "Show / Hide Window" in both menus.

@@ -1,0 +1,402 @@
+#include "client/records/forms/RecordPage.h"
+
+#include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/records/Approval.h"
+#include "client/records/RecordEngine.h"
+#include "client/records/forms/RecordChoosers.h"
+#include "client/records/forms/TfrmPrints.h"
+#include "platform/db/Query.h"
+#include "platform/ui/GridBinding.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace records_ui {
+
+namespace {
+
+const QString StateNew = QStringLiteral("新");
+const QString StatePendingSend = QStringLiteral("待发送");
+const QString StatePendingApproval = QStringLiteral("待审批");
+
+QueueViewer queueViewer;
+
+// Writes "Double-click to view" over the cells of one column, 3 pixels from the left edge and
+// 5 below the top.
+class HintDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        QStyledItemDelegate::paint(painter, plain, QModelIndex());
+        painter->save();
+        painter->setPen(
+            option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect text = option.rect.adjusted(3, 5, 0, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Double-click to view"));
+        painter->restore();
+    }
+};
+
+// The column of a data source that shows NAME (the lookup lists show the names of the staff
+// tables through the data module's own data sources).
+int nameColumn(const db::DataSource &source)
+{
+    for (int c = 0; c < source.columnCount(); ++c) {
+        if (source.fieldOfColumn(c).compare(QStringLiteral("NAME"), Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return 0;
+}
+
+QCheckBox *makeCheck(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QDateEdit *makePicker(const QString &name, QWidget *parent)
+{
+    auto *picker = namedControl<QDateEdit>(parent, name.toLatin1().constData());
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return picker;
+}
+
+}  // namespace
+
+void SetQueueViewer(QueueViewer viewer)
+{
+    queueViewer = std::move(viewer);
+}
+
+RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
+    : QWidget(frame.page(descriptor.panel)), frame_(frame), descriptor_(std::move(descriptor))
+{
+    setObjectName(descriptor_.panel + QStringLiteral("Page"));
+    QWidget *host = panel();
+    auto *hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->addWidget(this);
+
+    auto *column = new QVBoxLayout(this);
+    auto *header = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel(descriptor_.title, header);
+    title->setObjectName(descriptor_.panel + QStringLiteral("Title"));
+    QFont big = title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    title->setFont(big);
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    placeCounterLabel(header);
+    column->addWidget(header);
+
+    auto *bar = new QWidget(this);
+    buildFilterBar(bar);
+    column->addWidget(bar);
+
+    grid_ = namedControl<QTableView>(this, descriptor_.grid.toLatin1().constData());
+    descriptor_.source->setColumns(descriptor_.columns);
+    descriptor_.source->setSortStatement(descriptor_.sortStatement);
+    QStringList sortable;
+    for (const auto &c : std::as_const(descriptor_.columns))
+        sortable << c.field;
+    descriptor_.source->setSortableFields(sortable);
+    ui::bindGrid(grid_, descriptor_.source);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+    if (descriptor_.hintColumn >= 0)
+        grid_->setItemDelegateForColumn(descriptor_.hintColumn, new HintDelegate(grid_));
+    if (descriptor_.doubleClick)
+        connect(grid_, &QTableView::doubleClicked, this, [this] { descriptor_.doubleClick(); });
+    column->addWidget(grid_, 1);
+
+    auto *buttons = new QWidget(this);
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    for (const PageButton &b : std::as_const(descriptor_.buttons)) {
+        QPushButton *push = namedButton(buttons, b.name.toLatin1().constData(), b.caption);
+        connect(push, &QPushButton::clicked, this, [click = b.click] {
+            if (click)
+                click();
+        });
+        buttonRow->addWidget(push);
+    }
+    buttonRow->addStretch(1);
+    column->addWidget(buttons);
+
+    ResetDatePickers();
+}
+
+QWidget *RecordPage::panel() const
+{
+    return frame_.page(descriptor_.panel);
+}
+
+QPushButton *RecordPage::button(const QString &name) const
+{
+    return findChild<QPushButton *>(name);
+}
+
+void RecordPage::placeCounterLabel(QWidget *header)
+{
+    if (descriptor_.counterLabel.isEmpty())
+        return;
+    // The notifications make the counter labels of the record pages; a page places its own.
+    auto *label = panel()->findChild<QLabel *>(descriptor_.counterLabel);
+    if (!label) {
+        label = new QLabel(QStringLiteral("0 received,   0 in the queue"));
+        label->setObjectName(descriptor_.counterLabel);
+        label->setTextFormat(Qt::PlainText);
+        QPalette red = label->palette();
+        red.setColor(QPalette::WindowText, Qt::red);
+        label->setPalette(red);
+    }
+    label->setParent(header);
+    header->layout()->addWidget(label);
+}
+
+void RecordPage::buildFilterBar(QWidget *bar)
+{
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const PageListFilter &filter : std::as_const(descriptor_.lists)) {
+        QCheckBox *check = makeCheck(filter.checkBox, filter.caption, bar);
+        auto *list = namedControl<QComboBox>(bar, filter.list.toLatin1().constData());
+        list->setMinimumContentsLength(8);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        db::DataSource *names = nullptr;
+        if (filter.source == PageListFilter::Source::Departments && DataM)
+            names = &DataM->departmentDS;
+        else if (filter.source == PageListFilter::Source::Staff && DataM)
+            names = &DataM->userDS;
+        if (names) {
+            list->setModel(names);
+            list->setModelColumn(nameColumn(*names));
+        } else {
+            list->addItems(filter.items);
+            list->setCurrentIndex(list->findText(filter.initialText));
+        }
+        list->setEnabled(false);
+        connect(check, &QCheckBox::clicked, this, [click = filter.click] {
+            if (click)
+                click();
+        });
+        row->addWidget(check);
+        row->addWidget(list);
+        filterLists_.append({check, list});
+    }
+    if (descriptor_.dates) {
+        fromCheck_ = makeCheck(descriptor_.dates->fromCheck, QStringLiteral("From"), bar);
+        fromPicker_ = makePicker(descriptor_.dates->fromPicker, bar);
+        toCheck_ = makeCheck(descriptor_.dates->toCheck, QStringLiteral("To"), bar);
+        toPicker_ = makePicker(descriptor_.dates->toPicker, bar);
+        for (QWidget *w : std::initializer_list<QWidget *>{fromCheck_, fromPicker_, toCheck_, toPicker_})
+            row->addWidget(w);
+    }
+    row->addStretch(1);
+}
+
+void RecordPage::EnableFilterList(const QString &checkBox)
+{
+    for (const auto &[check, list] : filterLists_) {
+        if (check->objectName() == checkBox)
+            list->setEnabled(check->isChecked());
+    }
+}
+
+void RecordPage::ResetDatePickers()
+{
+    for (QCheckBox *check : {fromCheck_, toCheck_}) {
+        if (check)
+            check->setChecked(false);
+    }
+    for (QDateEdit *picker : {fromPicker_, toPicker_}) {
+        if (picker)
+            picker->setDate(QDate::currentDate());
+    }
+}
+
+void RecordPage::OpenPage()
+{
+    frame_.ShowPage(panel());
+    ResetDatePickers();
+    if (!query().Active() && !query().Open())
+        ui::message(&frame_, QStringLiteral("Database connection failure!"));
+}
+
+void RecordPage::NewRecord(const QString &caption, const QList<QPair<QString, QVariant>> &presets)
+{
+    if (!descriptor_.dialog)
+        return;
+    std::unique_ptr<QDialog> dialog(descriptor_.dialog(&frame_));
+    dialog->setWindowTitle(caption);
+    if (!query().Append())
+        return;
+    for (const auto &[field, value] : presets)
+        query().setValue(field, value);
+    dialog->exec();
+}
+
+void RecordPage::EditCurrent()
+{
+    if (!descriptor_.dialog || !query().Active() || query().IsEmpty())
+        return;
+    {
+        std::unique_ptr<QDialog> dialog(descriptor_.dialog(&frame_));
+        query().Edit();
+        dialog->exec();
+    }
+    // An arrival counts as read once its dialog has closed.
+    if (query().Active() && !query().IsEmpty() && query().asText(QStringLiteral("sendstate")) == StateNew) {
+        query().Edit();
+        query().setValue(QStringLiteral("sendstate"), QStringLiteral(" "));
+        if (!query().Post())
+            query().Cancel();
+        runCounter();
+    }
+}
+
+Statement RecordPage::FilterStatement() const
+{
+    FilterValues values;
+    for (qsizetype i = 0; i < descriptor_.lists.size(); ++i) {
+        const auto &[check, list] = filterLists_[i];
+        if (!check->isChecked())
+            continue;
+        const PageListFilter &filter = descriptor_.lists[i];
+        switch (filter.source) {
+        case PageListFilter::Source::Departments:
+            values.department = list->currentText();
+            break;
+        case PageListFilter::Source::Staff:
+            values.name = list->currentText();
+            break;
+        case PageListFilter::Source::Items:
+            values.equals.append({filter.column, list->currentText()});
+            break;
+        }
+    }
+    if (descriptor_.dates) {
+        values.dateColumn = descriptor_.dates->column;
+        if (fromCheck_->isChecked())
+            values.from = fromPicker_->date();
+        if (toCheck_->isChecked())
+            values.to = toPicker_->date();
+    }
+    return BuildFilterStatement(descriptor_.queryStatement, values);
+}
+
+void RecordPage::RunQuery()
+{
+    // A statement the database rejects leaves the grid closed.
+    ApplyStatement(query(), FilterStatement());
+    query().Open();
+}
+
+void RecordPage::ShowAll()
+{
+    ApplyStatement(query(), {descriptor_.allStatement, {}});
+    query().Open();
+}
+
+void RecordPage::markForSending(const QString &sendstate, bool approval)
+{
+    if (!query().Active() || query().IsEmpty())
+        return;
+    if (const auto choice = ChooseRecipients(&frame_)) {
+        query().Edit();
+        query().setValue(QStringLiteral("sendto"), records::RecipientList(choice->ips));
+        query().setValue(QStringLiteral("sendstate"), sendstate);
+        if (approval) {
+            query().setValue(QStringLiteral("checker"), CheckerOf(*choice));
+            query().setValue(descriptor_.type->stateColumn, StatePendingApproval);
+        }
+        if (descriptor_.msgIdOnSend && query().asText(QStringLiteral("MsgID")).isEmpty())
+            query().setValue(QStringLiteral("MsgID"), records::NewMsgID());
+        if (!query().Post())
+            query().Cancel();
+    }
+    if (descriptor_.type)
+        records::StartSend(*descriptor_.type);
+}
+
+void RecordPage::SendTo()
+{
+    markForSending(StatePendingSend, false);
+}
+
+void RecordPage::RequestApproval()
+{
+    markForSending(StatePendingApproval, true);
+}
+
+void RecordPage::DeleteSelected()
+{
+    if (!query().Active() || query().IsEmpty() || !ConfirmPassword(&frame_))
+        return;
+    query().deleteRows(ui::selectedRows(grid_));
+}
+
+void RecordPage::ClearAll()
+{
+    if (!ConfirmPassword(&frame_) || !descriptor_.type || !DataM)
+        return;
+    DataM->ExecQuery.setSQL(QStringLiteral("delete from ") + descriptor_.type->table);
+    DataM->ExecQuery.ExecSQL();
+    reopen();
+}
+
+void RecordPage::reopen()
+{
+    query().Close();
+    query().Open();
+}
+
+void RecordPage::ViewQueue(int page)
+{
+    if (queueViewer)
+        queueViewer(page);
+}
+
+std::optional<DateRange> RecordPage::TickedRange() const
+{
+    if (!fromCheck_ || !fromCheck_->isChecked() || !toCheck_->isChecked())
+        return std::nullopt;
+    return DateRange{fromPicker_->date(), toPicker_->date()};
+}
+
+void RecordPage::PrintReport()
+{
+    frmPrints()->PrintStatistics(descriptor_.report, query(), TickedRange(), &frame_);
+}
+
+void RecordPage::runCounter() const
+{
+    if (descriptor_.type && descriptor_.type->counter)
+        descriptor_.type->counter();
+}
+
+}  // namespace records_ui

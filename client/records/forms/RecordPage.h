@@ -1,0 +1,165 @@
+#pragma once
+// The page of a company record type in the main window, built once for all of them: the read-only
+// grid on the type's page query, the filter bar whose ticked parts make the "Query" statement,
+// the counter label, and the buttons. A record type's page is a PageDescriptor (its filters,
+// columns, statements, report, dialog and buttons) plus the handlers that are truly its own; the
+// page's buttons call the pattern's actions below.
+
+#include "client/records/forms/RecordFilter.h"
+#include "client/records/forms/StatisticsReport.h"
+#include "platform/db/DataSource.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QTableView;
+class TmainFrm;
+
+namespace db {
+class Query;
+}
+namespace records {
+struct RecordType;
+}
+
+namespace records_ui {
+
+// A list of the filter bar with the check box that enables it.
+struct PageListFilter {
+    enum class Source {
+        Departments,  // the NAME values of T_department; the condition " and department="
+        Staff,        // the NAME values of T_user; " and name="
+        Items,        // the items below; " and <column>="
+    };
+    QString checkBox;  // "CheckBox9"
+    QString caption;   // "Department"
+    QString list;      // the list's name
+    Source source = Source::Items;
+    QString column;  // the condition's column for Source::Items ("state")
+    QStringList items;
+    QString initialText;
+    // The check box's handler (CheckBox9Click); it calls RecordPage::EnableFilterList.
+    std::function<void()> click;
+};
+
+// The "From" and "To" date pickers, each with its own check box.
+struct PageDateRange {
+    QString fromCheck;
+    QString fromPicker;
+    QString toCheck;
+    QString toPicker;
+    QString column = QStringLiteral("date");
+};
+
+struct PageButton {
+    QString name;     // "Button162"
+    QString caption;  // "Query"
+    std::function<void()> click;
+};
+
+struct PageDescriptor {
+    QString panel;  // "Panel19"
+    QString title;  // "Overtime / Leave"
+    const records::RecordType *type = nullptr;
+    db::Query *query = nullptr;        // the page query of the data module
+    db::DataSource *source = nullptr;  // and its data source
+    QString grid;                      // "DBGrid18"
+    QList<db::DataSource::Column> columns;
+    QString counterLabel;    // "Label215"
+    QString queryStatement;  // base of "Query": "select top 100 * from t_leave where 1=1"
+    QString allStatement;    // "All"
+    QString sortStatement;   // title clicks: "select top 100 * from t_leave"; empty: no sorting
+    QList<PageListFilter> lists;
+    std::optional<PageDateRange> dates;
+    QList<PageButton> buttons;
+    // The grid's double click (DBGrid18DblClick).
+    std::function<void()> doubleClick;
+    // The column over which the grid writes "Double-click to view"; -1 for none.
+    int hintColumn = -1;
+    // "Send to" gives a row without a MsgID one first (receivers that key on it would otherwise
+    // overwrite one such record with the next).
+    bool msgIdOnSend = false;
+    ReportDescriptor report;
+    // The type's dialog, created for one use.
+    std::function<QDialog *(QWidget *parent)> dialog;
+};
+
+// Tells a later page of the send-queue viewer which of its pages to show; nothing is shown
+// while no viewer is installed.
+using QueueViewer = std::function<void(int page)>;
+void SetQueueViewer(QueueViewer viewer);
+
+class RecordPage : public QWidget {
+    Q_OBJECT
+public:
+    // Fills the page panel `descriptor.panel` of the frame.
+    RecordPage(TmainFrm &frame, PageDescriptor descriptor);
+
+    const PageDescriptor &descriptor() const { return descriptor_; }
+    db::Query &query() const { return *descriptor_.query; }
+    TmainFrm &frame() const { return frame_; }
+    QWidget *panel() const;
+    QTableView *grid() const { return grid_; }
+    QPushButton *button(const QString &name) const;
+
+    // Opening the page: shows its panel, resets the date pickers, and opens the page query
+    // when it is closed ("Database connection failure!" when that fails).
+    void OpenPage();
+    // The date pickers to today, unticked.
+    void ResetDatePickers();
+    // A filter list is enabled exactly while its check box is ticked.
+    void EnableFilterList(const QString &checkBox);
+
+    // A new record: the dialog with `caption`, over a row appended to the page query with the
+    // preset values.
+    void NewRecord(const QString &caption, const QList<QPair<QString, QVariant>> &presets = {});
+    // "Edit", "Edit / View", a double click: the dialog over the current row; an arrival ("新")
+    // becomes " " once the dialog has closed, and the counter runs.
+    void EditCurrent();
+    // "Query" and "All".
+    Statement FilterStatement() const;
+    void RunQuery();
+    void ShowAll();
+    // "Send to" / "Submit" and "Request approval": the chooser, then the current row marked.
+    // The type's send thread is started whatever the chooser returned.
+    void SendTo();
+    void RequestApproval();
+    // "Delete" (the selected rows) and "Clear" (every row of the table), behind the password.
+    void DeleteSelected();
+    void ClearAll();
+    // "View the queue".
+    void ViewQueue(int page);
+    // "Print Report": the statistics report over the page's current statement.
+    void PrintReport();
+    // Both pickers ticked: their dates.
+    std::optional<DateRange> TickedRange() const;
+
+private:
+    void buildFilterBar(QWidget *bar);
+    void placeCounterLabel(QWidget *header);
+    void markForSending(const QString &sendstate, bool approval);
+    void runCounter() const;
+    void reopen();
+
+    TmainFrm &frame_;
+    PageDescriptor descriptor_;
+    QTableView *grid_ = nullptr;
+    QList<QPair<QCheckBox *, QComboBox *>> filterLists_;
+    QCheckBox *fromCheck_ = nullptr;
+    QDateEdit *fromPicker_ = nullptr;
+    QCheckBox *toCheck_ = nullptr;
+    QDateEdit *toPicker_ = nullptr;
+};
+
+}  // namespace records_ui

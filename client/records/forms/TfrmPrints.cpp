@@ -1,0 +1,234 @@
+#include "client/records/forms/TfrmPrints.h"
+
+#include "client/core/forms/TmainFrm.h"
+#include "platform/db/Query.h"
+#include "platform/ui/FileDialog.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QToolBar>
+
+namespace records_ui {
+
+namespace {
+
+// The reports carry Chinese names and words: the CJK font of the installation comes first.
+QFont reportFont(qreal pixelSize, bool bold = false)
+{
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Sans Serif")});
+    font.setPixelSize(qRound(pixelSize));
+    font.setBold(bold);
+    return font;
+}
+
+// Band heights and gaps, in points.
+constexpr qreal TitleHeight = 28;
+constexpr qreal TitleGap = 10;
+constexpr qreal HeaderHeight = 18;
+constexpr qreal RowHeight = 15;
+constexpr qreal SummaryHeight = 17;
+constexpr qreal CellPadding = 2;
+
+QString cellText(const db::Query &dataSet, int row, const ReportColumn &column)
+{
+    const QVariant value = dataSet.valueAt(row, dataSet.fieldIndex(column.field));
+    if (!column.mask.isEmpty() && !value.isNull()) {
+        bool number = false;
+        const double d = value.toDouble(&number);
+        if (number)
+            return FormatFloat(column.mask, d);
+    }
+    return db::Query::displayText(value);
+}
+
+}  // namespace
+
+Report::Report(const ReportDescriptor &descriptor, QObject *parent)
+    : QObject(parent), descriptor_(descriptor), title_(descriptor.title)
+{
+    setObjectName(descriptor.name);
+    figures_.resize(descriptor.summaries.size());
+}
+
+QString Report::figure(const QString &caption) const
+{
+    for (qsizetype i = 0; i < descriptor_.summaries.size(); ++i) {
+        if (descriptor_.summaries[i].caption == caption)
+            return figures_.value(i);
+    }
+    return {};
+}
+
+QString Report::previewCaption()
+{
+    return QStringLiteral("打印");
+}
+
+void Report::paint(QPrinter *printer)
+{
+    QPainter p;
+    if (!p.begin(printer))
+        return;
+    // Everything is laid out in points on the printable area of the page.
+    const QRectF area = printer->pageLayout().paintRect(QPageLayout::Point);
+    const qreal width = area.width();
+    const qreal height = area.height();
+    p.setWindow(QRect(0, 0, qRound(width), qRound(height)));
+
+    int weights = 0;
+    for (const ReportColumn &column : descriptor_.columns)
+        weights += column.width;
+    QList<qreal> left;
+    qreal x = 0;
+    for (const ReportColumn &column : descriptor_.columns) {
+        left << x;
+        x += weights > 0 ? width * column.width / weights : 0;
+    }
+    left << width;
+
+    qreal y = 0;
+    auto cell = [&](int column, qreal top, qreal h, const QString &text) {
+        const QRectF box(left[column] + CellPadding, top, left[column + 1] - left[column] - 2 * CellPadding, h);
+        const QString shown = QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, box.width());
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    };
+    auto header = [&] {
+        p.setFont(reportFont(9, true));
+        for (int c = 0; c < descriptor_.columns.size(); ++c)
+            cell(c, y, HeaderHeight, descriptor_.columns[c].header);
+        y += HeaderHeight;
+        p.drawLine(QPointF(0, y), QPointF(width, y));
+        y += 2;
+    };
+    auto room = [&](qreal needed, bool withHeader) {
+        if (y + needed <= height)
+            return;
+        printer->newPage();
+        y = 0;
+        if (withHeader)
+            header();
+    };
+
+    p.setFont(reportFont(16, true));
+    p.drawText(QRectF(0, y, width, TitleHeight), Qt::AlignCenter, title_);
+    y += TitleHeight + TitleGap;
+    header();
+
+    p.setFont(reportFont(9));
+    if (dataSet_ && dataSet_->Active()) {
+        for (int row = 0; row < dataSet_->RecordCount(); ++row) {
+            room(RowHeight, true);
+            p.setFont(reportFont(9));
+            for (int c = 0; c < descriptor_.columns.size(); ++c)
+                cell(c, y, RowHeight, cellText(*dataSet_, row, descriptor_.columns[c]));
+            y += RowHeight;
+        }
+    }
+
+    if (!descriptor_.summaries.isEmpty()) {
+        room(SummaryHeight * 2, false);
+        p.drawLine(QPointF(0, y + 2), QPointF(width, y + 2));
+        y += 6;
+        for (qsizetype i = 0; i < descriptor_.summaries.size(); ++i) {
+            room(SummaryHeight, false);
+            p.setFont(reportFont(10, true));
+            const QRectF captionBox(0, y, width / 4, SummaryHeight);
+            p.drawText(captionBox, Qt::AlignLeft | Qt::AlignVCenter, descriptor_.summaries[i].caption);
+            p.setFont(reportFont(10));
+            p.drawText(QRectF(width / 4, y, width * 3 / 4, SummaryHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                       figures_.value(i));
+            y += SummaryHeight;
+        }
+    }
+    p.end();
+}
+
+bool Report::writePdf(const QString &fileName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(previewCaption());
+    paint(&printer);
+    return printer.printerState() != QPrinter::Error;
+}
+
+void Report::Preview(QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(previewCaption());
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(descriptor_.name + QStringLiteral("Preview"));
+    preview.setWindowTitle(previewCaption());
+    if (const QScreen *screen = preview.screen())
+        preview.resize(screen->availableGeometry().size() * 0.8);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &Report::paint);
+    // Beside the printer, the report can go to a PDF file.
+    if (auto *tools = preview.findChild<QToolBar *>()) {
+        QAction *pdf = tools->addAction(QStringLiteral("Save as PDF"));
+        pdf->setObjectName(QStringLiteral("SaveAsPdf"));
+        connect(pdf, &QAction::triggered, &preview, [this, &preview] {
+            QString fileName =
+                ui::getSaveFileName(&preview, QStringLiteral("Save as PDF"), {}, QStringLiteral("PDF (*.pdf)"));
+            if (fileName.isEmpty())
+                return;
+            if (QFileInfo(fileName).suffix().isEmpty())
+                fileName += QStringLiteral(".pdf");
+            writePdf(fileName);
+        });
+    }
+    preview.exec();
+}
+
+TfrmPrints::TfrmPrints(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmPrints"));
+    setWindowTitle(Report::previewCaption());
+    setWindowFlag(Qt::Window);
+    hide();
+}
+
+Report &TfrmPrints::report(const ReportDescriptor &descriptor)
+{
+    if (Report *existing = findReport(descriptor.name))
+        return *existing;
+    return *new Report(descriptor, this);
+}
+
+Report *TfrmPrints::findReport(const QString &name) const
+{
+    return findChild<Report *>(name, Qt::FindDirectChildrenOnly);
+}
+
+Report &TfrmPrints::PrintStatistics(const ReportDescriptor &descriptor, db::Query &pageQuery,
+                                    const std::optional<DateRange> &range, QWidget *parent)
+{
+    Report &r = report(descriptor);
+    r.setDataSet(&pageQuery);
+    ComputeSummaries(descriptor, pageQuery.connection(), pageQuery.SQL(), pageQuery, r.figures());
+    if (!descriptor.fixedTitle)
+        r.setTitle(ReportTitle(descriptor, range));
+    r.Preview(parent);
+    return r;
+}
+
+TfrmPrints *frmPrints()
+{
+    static QPointer<TfrmPrints> form;
+    if (!form)
+        form = new TfrmPrints(mainFrm);
+    return form;
+}
+
+}  // namespace records_ui
