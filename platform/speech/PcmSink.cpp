@@ -74,16 +74,16 @@ private:
 
 std::unique_ptr<Sink> openPulseSink(const Format &format, const QString &streamName)
 {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16NE;
-    spec.rate = static_cast<std::uint32_t>(format.sampleRate);
-    spec.channels = static_cast<std::uint8_t>(format.channels);
-    if (!pa_sample_spec_valid(&spec))
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16NE;
+    sampleFormat.rate = static_cast<std::uint32_t>(format.sampleRate);
+    sampleFormat.channels = static_cast<std::uint8_t>(format.channels);
+    if (!pa_sample_spec_valid(&sampleFormat))
         return std::make_unique<DroppingSink>();
 
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(BufferMilliseconds * PA_USEC_PER_MSEC, &spec));
+    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(BufferMilliseconds * PA_USEC_PER_MSEC, &sampleFormat));
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
@@ -95,7 +95,7 @@ std::unique_ptr<Sink> openPulseSink(const Format &format, const QString &streamN
     const QByteArray name = streamName.toUtf8();
     int error = 0;
     pa_simple *stream = pa_simple_new(nullptr, applicationName.constData(), PA_STREAM_PLAYBACK, nullptr,
-                                      name.constData(), &spec, nullptr, &attr, &error);
+                                      name.constData(), &sampleFormat, nullptr, &attr, &error);
     if (!stream)
         return std::make_unique<DroppingSink>();
     return std::make_unique<PulseSink>(stream);

@@ -157,12 +157,12 @@ public:
 
     bool start()
     {
-        pa_sample_spec spec{PA_SAMPLE_S16NE, MonitorRate, 1};
+        pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, MonitorRate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(MonitorRate / 20 * 2);
         int error = 0;
-        stream_ = pa_simple_new(nullptr, "sink test", PA_STREAM_RECORD, "null.monitor", "monitor", &spec, nullptr,
+        stream_ = pa_simple_new(nullptr, "sink test", PA_STREAM_RECORD, "null.monitor", "monitor", &sampleFormat, nullptr,
                                 &attr, &error);
         if (!stream_)
             return false;
