@@ -10,6 +10,7 @@
 #include "platform/ansi/Ansi.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
+#include "platform/net/ReceivedFile.h"
 #include "platform/thread/GuiThread.h"
 
 #include <QDir>
@@ -20,11 +21,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 namespace records {
 namespace {
@@ -432,17 +431,7 @@ void SignRow(const RecordType &type, db::Query &row, const QString &identity)
 
 QString SafeAttachmentName(const QString &name)
 {
-    QString last = name;
-    const qsizetype cut = std::max(last.lastIndexOf(QLatin1Char('/')), last.lastIndexOf(QLatin1Char('\\')));
-    if (cut >= 0)
-        last = last.mid(cut + 1);
-    if (last.isEmpty() || last == QStringLiteral(".") || last == QStringLiteral(".."))
-        return {};
-    for (const QChar c : last) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return {};
-    }
-    return last;
+    return net::ReceivedFileName(name);
 }
 
 QString SaveAttachment(const QString &folder, const QString &name, const QByteArray &bytes)
@@ -450,33 +439,18 @@ QString SaveAttachment(const QString &folder, const QString &name, const QByteAr
     const QString safe = SafeAttachmentName(name);
     if (safe.isEmpty())
         return {};
-    QDir dir(folder);
-    if (!dir.exists())
-        dir.mkpath(QStringLiteral("."));
-    const QStringList candidates{dir.filePath(safe),
-                                 dir.filePath(QString::number(TickCount()) + QLatin1Char('-') + safe)};
-    for (const QString &path : candidates) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0644);
-        if (fd < 0)
-            continue;
-        qsizetype done = 0;
-        bool ok = true;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            done += n;
-        }
-        ::close(fd);
-        if (ok)
-            return path;
-        ::unlink(QFile::encodeName(path).constData());
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    QFile file;
+    const QString path = net::CreateReceivedFile(folder, safe, file);
+    if (path.isEmpty())
+        return {};
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.close();
+        QFile::remove(path);
         return {};
     }
-    return {};
+    return path;
 }
 
 }  // namespace records
