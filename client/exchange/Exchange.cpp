@@ -2,7 +2,6 @@
 
 #include "client/core/Lifecycle.h"
 #include "client/core/TDataM.h"
-#include "platform/db/Query.h"
 
 #include <QPointer>
 
@@ -43,14 +42,8 @@ std::shared_ptr<const PeerDirectory> StaffDirectoryFromDatabase()
 {
     return std::make_shared<StaffPeerDirectory>([] {
         QList<StaffEntry> entries;
-        if (!DataM)
-            return entries;
-        db::Query q(DataM->ADOConnection1, QStringLiteral("select NAME, DEPARTMENT, IP from T_user"));
-        if (!q.Open())
-            return entries;
-        for (q.First(); !q.Eof(); q.Next())
-            entries.append({q.asText(QStringLiteral("NAME")), q.asText(QStringLiteral("DEPARTMENT")),
-                            q.asText(QStringLiteral("IP"))});
+        if (DataM)
+            ReadStaff(DataM->ADOConnection1, &entries);
         return entries;
     });
 }

@@ -4,6 +4,8 @@
 // command from another machine whose sender field names a colleague is accepted only from that
 // colleague's address. Anything else is closed without a reply.
 
+#include "client/core/StaffDirectory.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -31,11 +33,7 @@ public:
 };
 
 // One colleague as the staff directory (T_user) holds it.
-struct StaffEntry {
-    QString name;
-    QString department;
-    QString ip;
-};
+using StaffEntry = StaffMember;
 
 // The check's view over the staff directory: `rows` reads the colleagues afresh at each call
 // (from the connection thread), so a change of the directory counts at once.
