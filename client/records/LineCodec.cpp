@@ -2,23 +2,29 @@
 
 namespace records {
 
-QString LineValue(const QString &value)
+namespace {
+
+// A line break (CR LF, CR or LF) becomes one blank, `separator` becomes `replacement`.
+QString OnOneLine(const QString &value, QChar separator, QChar replacement)
 {
     QString out = value;
-    out.replace(QLatin1Char(';'), QChar(0xFF1B));
     out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     out.replace(QLatin1Char('\r'), QLatin1Char(' '));
     out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    out.replace(separator, replacement);
     return out;
+}
+
+}  // namespace
+
+QString LineValue(const QString &value)
+{
+    return OnOneLine(value, QLatin1Char(';'), QChar(0xFF1B));
 }
 
 QString ListToLine(const QString &entries)
 {
-    QString out = entries;
-    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    out.replace(QLatin1Char(';'), QLatin1Char('|'));
-    return out;
+    return OnOneLine(entries, QLatin1Char(';'), QLatin1Char('|'));
 }
 
 QString ListFromLine(const QString &field)
