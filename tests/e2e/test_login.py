@@ -47,13 +47,7 @@ class LoginDialogTest(DesktopTestCase):
         program = self.start(self.install(config('王小明', 'secret')))
         login = Login(program)
         atspi.press(login.button('Exit'))
-        titles_seen = set()
-
-        def ended():
-            if program.running:
-                titles_seen.update(title for _, title in program.windows())
-            return not program.running
-        wait_until(ended, 60, 'velbo to end after "Exit"')
+        titles_seen = program.titles_until_exit(60)
         self.assertEqual(program.returncode, 0)
         self.assertNotIn(MAIN_CAPTION, titles_seen)
 

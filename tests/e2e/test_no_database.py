@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from tavharness import DesktopTestCase, wait_until
+from tavharness import DesktopTestCase
 from tavharness.velbo import LOGIN_TITLE, config
 
 
@@ -18,13 +18,7 @@ class NoDatabaseTest(DesktopTestCase):
         self.assertNotIn(LOGIN_TITLE, [title for _, title in program.windows()])
         self.screenshot('no-database')
         self.assertIn('Data/tavdb.db', program.answer_alert())
-        titles_seen = set()
-
-        def ended():
-            if program.running:
-                titles_seen.update(title for _, title in program.windows())
-            return not program.running
-        wait_until(ended, 60, 'velbo to end after the message')
+        titles_seen = program.titles_until_exit(60)
         self.assertNotEqual(program.returncode, 0)
         self.assertNotIn(LOGIN_TITLE, titles_seen)
         self.assertFalse(os.path.exists(database), 'the database file must never be created')

@@ -2,6 +2,7 @@
 
 import os
 import subprocess
+import time
 
 from . import atspi, processes
 from .processes import ACTION_TIMEOUT, EXIT_TIMEOUT, STARTUP_TIMEOUT, WaitTimeout, wait_until
@@ -62,6 +63,18 @@ class Program:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise WaitTimeout('%s still runs after %.0f s' % (self.label, timeout)) from None
+
+    def titles_until_exit(self, timeout=EXIT_TIMEOUT):
+        """Waits for the process to end, watching its windows meanwhile: the set of every
+        top-level title seen on screen before it ended."""
+        seen = set()
+        deadline = time.monotonic() + timeout
+        while self.running:
+            seen.update(title for _, title in self.windows())
+            if time.monotonic() > deadline:
+                raise WaitTimeout('%s still runs after %.0f s' % (self.label, timeout))
+            time.sleep(0.1)
+        return seen
 
     def stop(self):
         processes.stop_group(self.proc)
