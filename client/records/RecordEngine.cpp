@@ -22,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -49,9 +50,9 @@ bool isPending(const QString &sendstate)
     return sendstate.startsWith(QStringLiteral("待"));
 }
 
-void runHooks(const RecordType &type, const RecordContext &context)
+void runHooks(const RecordType &type, const RecordContext &context, bool withReopen = true)
 {
-    auto hooks = [reopen = type.reopen, counter = type.counter] {
+    auto hooks = [reopen = withReopen ? type.reopen : std::function<void()>(), counter = type.counter] {
         if (reopen)
             reopen();
         if (counter)
@@ -75,6 +76,68 @@ FieldValues currentRow(const db::Query &q)
     for (const QString &field : q.fieldNames())
         row.set(field, q.asText(field));
     return row;
+}
+
+// The status text after the time of day; nothing for an empty text.
+void showTimedStatus(const RecordContext &context, const QString &text)
+{
+    if (!text.isEmpty())
+        showStatus(context, locale_fmt::TimeToStr(QTime::currentTime()) + text);
+}
+
+// The rows a send run is delivering now. Runs of the plain types overlap (every "Submit" starts
+// one); a row claimed by one run is skipped by the others, so no row goes out twice at once.
+class RowClaim {
+public:
+    RowClaim(const QString &table, qint64 id) : key_(table.toLower(), id)
+    {
+        std::lock_guard lock(mutex());
+        owned_ = rows().insert(key_).second;
+    }
+    ~RowClaim()
+    {
+        if (!owned_)
+            return;
+        std::lock_guard lock(mutex());
+        rows().erase(key_);
+    }
+    RowClaim(const RowClaim &) = delete;
+    RowClaim &operator=(const RowClaim &) = delete;
+    bool owned() const { return owned_; }
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::set<std::pair<QString, qint64>> &rows()
+    {
+        static std::set<std::pair<QString, qint64>> r;
+        return r;
+    }
+    std::pair<QString, qint64> key_;
+    bool owned_ = false;
+};
+
+// The row as it is now, when it still is one the run takes; another run may have delivered it
+// since this run's snapshot was taken.
+std::optional<FieldValues> stillPending(const RecordType &type, const RecordContext &context, qint64 id)
+{
+    db::Query q(*context.connection, QStringLiteral("select * from ") + type.table + QStringLiteral(" where id=:id and (")
+                                         + type.pendingCondition + QLatin1Char(')'));
+    q.bind(QStringLiteral("id"), id);
+    if (!q.Open() || q.IsEmpty())
+        return std::nullopt;
+    return currentRow(q);
+}
+
+bool storeMsgID(const RecordType &type, const RecordContext &context, qint64 id, const QString &msgid)
+{
+    db::Query q(*context.connection, QStringLiteral("update ") + type.table + QStringLiteral(" set MsgID=:m where id=:id"));
+    q.bind(QStringLiteral("m"), msgid);
+    q.bind(QStringLiteral("id"), id);
+    return q.ExecSQL();
 }
 
 QStringList longTextBytes(const RecordType &type, const FieldValues &row, QByteArray &body)
@@ -133,10 +196,18 @@ void finishRow(const RecordType &type, const RecordContext &context, qint64 id, 
         transaction.commit();
 }
 
-void sendRow(const RecordType &type, const RecordContext &context, const db::Query &q)
+}  // namespace
+
+void SendRow(const RecordType &type, const RecordContext &context, const db::Query &q)
 {
-    const FieldValues row = currentRow(q);
     const qint64 id = q.asInt(QStringLiteral("id"));
+    const RowClaim claim(type.table, id);
+    if (!claim.owned())
+        return;
+    auto fresh = stillPending(type, context, id);
+    if (!fresh)
+        return;
+    FieldValues row = std::move(*fresh);
     const QString sendstate = row.value(QStringLiteral("sendstate"));
     const QString sendto = row.value(QStringLiteral("sendto"));
     const QStringList recipients = sendto.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -152,8 +223,12 @@ void sendRow(const RecordType &type, const RecordContext &context, const db::Que
 
     QByteArray body;
     const QStringList lengths = longTextBytes(type, row, body);
-    const QString line = signature ? BuildSignatureLine(type, row, context.identity)
-                                   : BuildApplicationLine(type, row, context.identity, context.localIP, lengths);
+    auto buildLine = [&] {
+        return signature ? BuildSignatureLine(type, row, context.identity)
+                         : BuildApplicationLine(type, row, context.identity, context.localIP, lengths);
+    };
+    QString line = buildLine();
+    bool needMsgID = type.msgIdOnFirstConnect && row.value(QStringLiteral("MsgID")).isEmpty();
 
     PeerSender sender(type.senderKind);
     if (context.peerPort)
@@ -162,10 +237,22 @@ void sendRow(const RecordType &type, const RecordContext &context, const db::Que
     bool rowFailed = false;   // plans and logs: the whole row stays as it was
 
     SendSteps steps;
-    steps.line = [&line](const QString &) { return line; };
+    steps.line = [&](const QString &) {
+        // The record gets its identity once a recipient is reached; every later one (and every
+        // later run) sends the same.
+        if (needMsgID) {
+            needMsgID = false;
+            const QString msgid = NewMsgID();
+            row.set(QStringLiteral("MsgID"), msgid);
+            storeMsgID(type, context, id, msgid);
+            line = buildLine();
+        }
+        return line;
+    };
     steps.accepted = [&](PeerSender &s, const QString &ip, const QString &) {
         if (signature)
             return true;
+        showTimedStatus(context, type.sendingText);
         bool ok = s.writeBody(body);
         if (ok && !type.attachmentColumn.isEmpty())
             ok = sendTrailer(type, row, s);
@@ -175,6 +262,11 @@ void sendRow(const RecordType &type, const RecordContext &context, const db::Que
                 rowFailed = true;
                 return false;
             }
+            return true;
+        }
+        if (!type.sentText.isEmpty()) {
+            s.disconnect();
+            showTimedStatus(context, type.sentText);
         }
         return true;
     };
@@ -185,7 +277,7 @@ void sendRow(const RecordType &type, const RecordContext &context, const db::Que
         const bool broken = reply.isEmpty() && (!connection || !connection->isUsable());
         if (type.keepRowOnFailure) {
             if (!broken)
-                showStatus(context, locale_fmt::TimeToStr(QTime::currentTime()) + type.rejectedText);
+                showTimedStatus(context, type.rejectedText);
             rowFailed = true;
             return false;
         }
@@ -193,7 +285,7 @@ void sendRow(const RecordType &type, const RecordContext &context, const db::Que
             retry << ip;
             return true;
         }
-        showStatus(context, locale_fmt::TimeToStr(QTime::currentTime()) + type.rejectedText);
+        showTimedStatus(context, type.rejectedText);
         return true;
     };
     steps.unreachable = [&](const QString &) { showStatus(context, type.notOnlineText); };
@@ -209,6 +301,8 @@ void sendRow(const RecordType &type, const RecordContext &context, const db::Que
     finishRow(type, context, id, sendstate, sendto, remaining.join(QLatin1Char(';')));
 }
 
+namespace {
+
 bool isNumber(const QString &text)
 {
     bool ok = false;
@@ -216,15 +310,21 @@ bool isNumber(const QString &text)
     return ok;
 }
 
-// Finds the receiver's copy by the key columns.
-bool openByKey(db::Query &q, const RecordType &type, const QStringList &keys, const FieldValues &fields)
+// `head` ("select * from T", "delete from T") over the rows whose key columns hold the values.
+void setKeyedStatement(db::Query &q, const QString &head, const QStringList &keys, const FieldValues &fields)
 {
-    QString sql = QStringLiteral("select * from ") + type.table + QStringLiteral(" where 1=1");
+    QString sql = head + QStringLiteral(" where 1=1");
     for (qsizetype i = 0; i < keys.size(); ++i)
         sql += QStringLiteral(" and [") + keys[i] + QStringLiteral("]=:k") + QString::number(i);
     q.setSQL(sql);
     for (qsizetype i = 0; i < keys.size(); ++i)
         q.bind(QStringLiteral("k") + QString::number(i), fields.value(keys[i]));
+}
+
+// Finds the receiver's copy by the key columns.
+bool openByKey(db::Query &q, const RecordType &type, const QStringList &keys, const FieldValues &fields)
+{
+    setKeyedStatement(q, QStringLiteral("select * from ") + type.table, keys, fields);
     return q.Open();
 }
 
@@ -259,7 +359,25 @@ bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QString
     db::Query q(*context.connection);
     if (!openByKey(q, type, type.receiverKey, parsed.fields))
         return false;
-    const bool exists = !q.IsEmpty();
+    bool exists = !q.IsEmpty();
+    switch (type.store) {
+    case ReceiverStore::Update:
+        break;
+    case ReceiverStore::Replace: {
+        // Only the copy of the same key goes, in the transaction of the insert.
+        db::Query remove(*context.connection);
+        setKeyedStatement(remove, QStringLiteral("delete from ") + type.table, type.receiverKey, parsed.fields);
+        if (!remove.ExecSQL())
+            return false;
+        exists = false;
+        break;
+    }
+    case ReceiverStore::InsertOnly:
+        // A copy that came in on another connection meanwhile keeps its place.
+        if (exists)
+            return false;
+        break;
+    }
     if (exists) {
         q.First();
         q.Edit();
@@ -279,6 +397,26 @@ bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QString
     if (!exists || !isPending(q.asText(QStringLiteral("sendstate"))))
         q.setValue(QStringLiteral("sendstate"), StateNew);
     return q.Post() && transaction.commit();
+}
+
+bool holdsCopy(const RecordType &type, const ParsedLine &parsed, const RecordContext &context)
+{
+    db::Query q(*context.connection);
+    return openByKey(q, type, type.receiverKey, parsed.fields) && !q.IsEmpty();
+}
+
+bool receiveBody(const RecordType &type, PeerThread &thread, const ParsedLine &parsed, QStringList &texts)
+{
+    if (type.bodyRead == BodyRead::WholeUntilClose) {
+        QByteArray body;
+        const bool ok = thread.connection().readUntilClose(body, RecordBodyStream::MaxLength);
+        texts = QStringList{ansi::decode(body)};
+        return ok;
+    }
+    const QList<qint64> lengths(parsed.lengths.begin(), parsed.lengths.end());
+    const auto how =
+        type.bodyRead == BodyRead::Exact ? RecordBodyStream::Read::Exact : RecordBodyStream::Read::UntilClose;
+    return RecordBodyStream::receive(thread.connection(), how, lengths, texts);
 }
 
 QString receiveTrailer(PeerThread &thread, const RecordContext &context)
@@ -305,6 +443,8 @@ RecordContext ProgramContext()
     RecordContext context;
     context.connection = DataM ? &DataM->ADOConnection1 : nullptr;
     context.identity = SignerIdentity;
+    context.department = CurrentDepartment;
+    context.userName = CurrentUserName;
     context.localIP = LocalIP;
     context.savePath = ConfigSavePath;
     return context;
@@ -329,12 +469,12 @@ void RunSend(const RecordType &type, const RecordContext &context)
                                              + type.pendingCondition);
         if (q.Open()) {
             for (q.First(); !q.Eof() && !AppClosing; q.Next()) {
-                sendRow(type, context, q);
+                SendRow(type, context, q);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         }
     }
-    runHooks(type, context);
+    runHooks(type, context, type.reopenAfterSend);
 }
 
 bool StartSend(const RecordType &type)
@@ -394,16 +534,19 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
                 return;
             }
         }
-        if (type.refuse && type.refuse(parsed->fields)) {
+        if (type.refuse && type.refuse(parsed->fields, context)) {
+            thread.writeLine(type.refuseReply());
+            return;
+        }
+        if (!type.arrivalText.isEmpty())
+            showTimedStatus(context, QLatin1Char(' ') + parsed->identity + type.arrivalText);
+        if (type.store == ReceiverStore::InsertOnly && holdsCopy(type, *parsed, context)) {
             thread.writeLine(type.refuseReply());
             return;
         }
         thread.writeLine(type.acceptReply());
         QStringList texts;
-        const QList<qint64> lengths(parsed->lengths.begin(), parsed->lengths.end());
-        const auto how = type.bodyRead == BodyRead::Exact ? RecordBodyStream::Read::Exact
-                                                          : RecordBodyStream::Read::UntilClose;
-        if (!RecordBodyStream::receive(thread.connection(), how, lengths, texts))
+        if (!receiveBody(type, thread, *parsed, texts))
             return;
         const QString attachment = type.attachmentColumn.isEmpty() ? QString() : receiveTrailer(thread, context);
         if (!storeRecord(type, *parsed, texts, attachment, context))

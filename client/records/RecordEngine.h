@@ -24,6 +24,8 @@ namespace records {
 struct RecordContext {
     db::Connection *connection = nullptr;
     QString identity;   // SignerIdentity, or PeerLabel for plans and logs
+    QString department; // CurrentDepartment
+    QString userName;   // CurrentUserName
     QString localIP;
     QString savePath;   // folder for received attachments; empty means the program folder
     // Status panel 1 of the main window (any thread).
@@ -44,6 +46,11 @@ RecordContext CurrentContext();
 
 // One run of the type's sender over its pending rows (the body of every send thread).
 void RunSend(const RecordType &type, const RecordContext &context);
+
+// The row sender: delivers the query's current row to each address of its `sendto` and rewrites
+// `sendto` and `sendstate`. The row is read again first; a row that another run is delivering, or
+// that is no longer pending, is left alone.
+void SendRow(const RecordType &type, const RecordContext &context, const db::Query &row);
 
 // Starts a send thread of the type: for guarded types only when none of that type is running.
 // Returns at once; false when a run of the type was already going.

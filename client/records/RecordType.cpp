@@ -113,8 +113,15 @@ std::optional<ParsedLine> ParseRecordLine(const RecordType &type, const QString 
         }
     }
     QList<qint64> lengths;
-    if (!RecordBodyStream::parseLengths(lengthFields, lengths))
+    if (type.bodyRead == BodyRead::WholeUntilClose) {
+        // The body is kept whole, so an announced length serves nothing but the line's shape.
+        for (const QString &field : std::as_const(lengthFields)) {
+            QList<qint64> one;
+            lengths << (RecordBodyStream::parseLengths({field}, one) ? one.front() : 0);
+        }
+    } else if (!RecordBodyStream::parseLengths(lengthFields, lengths)) {
         return fail(ParseError::BadLength);
+    }
     parsed.lengths.assign(lengths.begin(), lengths.end());
     return parsed;
 }

@@ -42,7 +42,19 @@ struct LineField {
 enum class BodyRead {
     UntilClose,  // the body is read to the sender's close and cut by the announced lengths
     Exact,       // exactly the announced number of bytes, then the attachment line if any
+    // The whole body up to the sender's close is the one long text, whatever length the line
+    // announced; a length that is not a number reads as 0 (work logs).
+    WholeUntilClose,
 };
+
+// How a receiver stores an arrival against the copy it finds by `receiverKey`.
+enum class ReceiverStore {
+    Update,      // the copy takes the new values; a new row when there is none
+    Replace,     // the copy is deleted and the arrival inserted, in one transaction (work plans)
+    InsertOnly,  // a copy already held refuses the arrival with ";ret=0" (work logs)
+};
+
+struct RecordContext;
 
 struct RecordType {
     QString table;    // "T_leave"
@@ -60,13 +72,24 @@ struct RecordType {
     bool keepRowOnFailure = false;
     QString notOnlineText = QStringLiteral("The current user is not online!");
     QString rejectedText = QStringLiteral(" Applications were rejected!");
+    // Status texts after the time of day around a body's delivery; empty ones are not written.
+    QString sendingText;
+    QString sentText;
+    // A row without a MsgID gets one after the first successful connect (work plans and logs).
+    bool msgIdOnFirstConnect = false;
+    // Whether the send run ends with the page's reopen callback (the plain types only count).
+    bool reopenAfterSend = true;
 
     // The application line's fields, in order.
     std::vector<LineField> fields;
     // The signature line's key fields, in order (author's name and MsgID for most types).
     QStringList signKey;
-    // The columns a receiver finds its copy by.
+    // The columns a receiver finds its copy by, and what it does with it.
     QStringList receiverKey;
+    ReceiverStore store = ReceiverStore::Update;
+    // Written into the status panel on an arrival, after the time of day, a blank and the
+    // sender's identity (" send Work Plan to you"); empty: nothing is written.
+    QString arrivalText;
     // Columns whose received values must be numbers (checked before they are stored).
     QStringList numericColumns;
 
@@ -85,7 +108,7 @@ struct RecordType {
     std::function<void()> reopen;
     std::function<void()> counter;
     // A receiver's refusal rule over the received fields: true answers ";ret=0" and stores nothing.
-    std::function<bool(const FieldValues &)> refuse;
+    std::function<bool(const FieldValues &, const RecordContext &)> refuse;
 
     // The long texts of the body, in the order of their lengths on the line.
     QStringList longTexts() const;

@@ -1,0 +1,55 @@
+#include "client/records/Diary.h"
+
+#include "client/records/RecordEngine.h"
+
+namespace records {
+
+RecordType &DiaryType()
+{
+    static RecordType type = [] {
+        RecordType t;
+        t.table = QStringLiteral("T_diary");
+        t.command = QStringLiteral("SendDiaryCMD");
+        t.pendingCondition = QStringLiteral("sendstate='待发送'");
+        t.guarded = false;
+        t.approval = false;
+        t.senderKind = SenderKind::PlanOrLog;
+        t.keepRowOnFailure = true;
+        t.msgIdOnFirstConnect = true;
+        t.reopenAfterSend = false;
+        t.notOnlineText = QStringLiteral("The current user is not online, the work plan into the queue automatically send!");
+        t.rejectedText = QStringLiteral(" No response，send failed!");
+        t.sendingText = QStringLiteral(" Sending Work Log...");
+        t.sentText = QStringLiteral(" Work Log has been sent successfully!");
+        using K = LineField::Kind;
+        t.fields = {
+            {K::Column, QStringLiteral("date")}, {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")}, {K::Length, QStringLiteral("content")},
+            {K::Column, QStringLiteral("MsgID")},
+        };
+        t.receiverKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
+        t.store = ReceiverStore::InsertOnly;
+        t.arrivalText = QStringLiteral(" send Work Log to you");
+        t.bodyRead = BodyRead::WholeUntilClose;
+        t.notificationKind = 5;
+        return t;
+    }();
+    return type;
+}
+
+}  // namespace records
+
+void StartSendDiary()
+{
+    records::StartSend(records::DiaryType());
+}
+
+void SendDiaryRow(const db::Query &row)
+{
+    records::SendRow(records::DiaryType(), records::CurrentContext(), row);
+}
+
+void HandleSendDiaryCMD(PeerThread &AThread, const QString &Line)
+{
+    records::Receive(records::DiaryType(), AThread, Line, records::CurrentContext());
+}

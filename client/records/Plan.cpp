@@ -1,0 +1,63 @@
+#include "client/records/Plan.h"
+
+#include "client/records/RecordEngine.h"
+
+namespace records {
+
+RecordType &PlanType()
+{
+    static RecordType type = [] {
+        RecordType t;
+        t.table = QStringLiteral("T_Plan");
+        t.command = QStringLiteral("SendPlanCMD");
+        t.pendingCondition = QStringLiteral("sendstate='待发送'");
+        t.guarded = false;
+        t.approval = false;
+        t.senderKind = SenderKind::PlanOrLog;
+        t.keepRowOnFailure = true;
+        t.msgIdOnFirstConnect = true;
+        t.reopenAfterSend = false;
+        t.notOnlineText = QStringLiteral("The current user is not online, the work plan into the queue automatically send!");
+        t.rejectedText = QStringLiteral(" No response, Work Plan send failed!");
+        t.sendingText = QStringLiteral(" Sending Work Plan ...");
+        t.sentText = QStringLiteral(" Work Plan has been sent successfully!");
+        using K = LineField::Kind;
+        t.fields = {
+            {K::Column, QStringLiteral("planname")},   {K::Column, QStringLiteral("fromdate")},
+            {K::Column, QStringLiteral("todate")},     {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")},       {K::Length, QStringLiteral("content")},
+            {K::Length, QStringLiteral("summarize")},  {K::Column, QStringLiteral("MsgID")},
+        };
+        // The author's department belongs to the key: a line naming the local user's name alone
+        // can never replace a plan of the local user's own.
+        t.receiverKey = {QStringLiteral("name"), QStringLiteral("department"), QStringLiteral("MsgID")};
+        t.store = ReceiverStore::Replace;
+        t.arrivalText = QStringLiteral(" send Work Plan to you");
+        // A plan goes to its team, not back to its author.
+        t.refuse = [](const FieldValues &fields, const RecordContext &context) {
+            return fields.value(QStringLiteral("department")) == context.department
+                && fields.value(QStringLiteral("name")) == context.userName;
+        };
+        t.bodyRead = BodyRead::UntilClose;
+        t.notificationKind = 4;
+        return t;
+    }();
+    return type;
+}
+
+}  // namespace records
+
+void StartSendPlan()
+{
+    records::StartSend(records::PlanType());
+}
+
+void SendPlanRow(const db::Query &row)
+{
+    records::SendRow(records::PlanType(), records::CurrentContext(), row);
+}
+
+void HandleSendPlanCMD(PeerThread &AThread, const QString &Line)
+{
+    records::Receive(records::PlanType(), AThread, Line, records::CurrentContext());
+}
