@@ -32,14 +32,19 @@ QStringList RecordType::longTexts() const
     return out;
 }
 
+QString RecordType::replyWord() const
+{
+    return PeerReplyLine::replyWord(command);
+}
+
 QString RecordType::acceptReply() const
 {
-    return QStringLiteral("Rp") + command + QStringLiteral(";ret=1");
+    return replyWord() + QStringLiteral(";ret=1");
 }
 
 QString RecordType::refuseReply() const
 {
-    return QStringLiteral("Rp") + command + QStringLiteral(";ret=0");
+    return replyWord() + QStringLiteral(";ret=0");
 }
 
 qint64 ParsedLine::totalLength() const

@@ -112,7 +112,8 @@ struct RecordType {
 
     // The long texts of the body, in the order of their lengths on the line.
     QStringList longTexts() const;
-    // "Rp" + command + ";ret=1" and ";ret=0".
+    // "Rp" + the command word less a trailing "CMD", then ";ret=1" or ";ret=0".
+    QString replyWord() const;
     QString acceptReply() const;
     QString refuseReply() const;
 };

@@ -1,7 +1,7 @@
 // Two workstations in one process: each has its own database file and command server on
 // loopback, and the engine sends between them over real sockets.
 
-#include "../db/TestDatabase.h"
+#include "Workstations.h"
 
 #include "client/core/Globals.h"
 #include "client/exchange/PeerDispatch.h"
@@ -22,67 +22,10 @@
 #include <mutex>
 
 using namespace records;
+using records_test::deadPort;
+using records_test::Workstation;
 
 namespace {
-
-// One workstation: database, dispatch table, command server, and the context its engine runs in.
-struct Workstation {
-    Workstation(const QString &identity, const QString &ip) : identity(identity), ip(ip)
-    {
-        table.add("SendLeave", [this](PeerThread &thread, const QString &line) {
-            Receive(LeaveType(), thread, line, context());
-        });
-        server = std::make_unique<PeerCommandServer>(table, PeerCheck(nullptr, [](const QString &) { return true; }),
-                                                     PeerCommandServer::Options{0, {}});
-    }
-    bool start() { return database.ok() && server->activate(); }
-
-    RecordContext context()
-    {
-        RecordContext c;
-        c.connection = &database.connection;
-        c.identity = identity;
-        c.localIP = ip;
-        c.savePath = database.folder();
-        c.runHooksOnGuiThread = false;
-        c.status = [this](const QString &text) {
-            std::lock_guard lock(mutex);
-            statuses << text;
-        };
-        c.notify = [this](int kind, const QString &who) {
-            std::lock_guard lock(mutex);
-            notices << QString::number(kind) + QLatin1Char(':') + who;
-        };
-        c.peerPort = [this](const QString &to) { return ports.count(to) ? ports.at(to) : quint16(1); };
-        return c;
-    }
-
-    QString field(const QString &column, const QString &where = QStringLiteral("1=1"))
-    {
-        db::Query q(database.connection, QStringLiteral("select * from T_leave where ") + where);
-        return q.Open() && !q.IsEmpty() ? q.asText(column) : QStringLiteral("<none>");
-    }
-
-    TestDatabase database;
-    QString identity;
-    QString ip;
-    PeerDispatchTable table;
-    std::unique_ptr<PeerCommandServer> server;
-    std::map<QString, quint16> ports;  // where this workstation's engine finds each address
-    std::mutex mutex;
-    QStringList statuses;
-    QStringList notices;
-};
-
-// A closed port: nothing listens there.
-quint16 deadPort()
-{
-    net::TcpServer probe([](net::TcpConnection &) {}, {});
-    probe.start(0);
-    const quint16 port = probe.port();
-    probe.stop();
-    return port;
-}
 
 qint64 insertLeave(Workstation &w, const QString &sendto, const QString &sendstate, const QString &checker,
                    const QString &description = QStringLiteral("家里有事, 请假一天"))
@@ -120,22 +63,7 @@ void sign(Workstation &approver)
     RunSend(LeaveType(), approver.context());
 }
 
-class EngineTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        AppClosing = false;
-        for (Workstation *w : {&a, &b, &c})
-            ASSERT_TRUE(w->start());
-        for (Workstation *w : {&a, &b, &c})
-            w->ports = {{a.ip, a.server->port()}, {b.ip, b.server->port()}, {c.ip, c.server->port()},
-                        {QStringLiteral("127.0.0.4"), deadPort()}};
-    }
-
-    Workstation a{QStringLiteral("(财务)张三"), QStringLiteral("127.0.0.1")};
-    Workstation b{QStringLiteral("(IT)Li"), QStringLiteral("127.0.0.2")};
-    Workstation c{QStringLiteral("(HR)王五"), QStringLiteral("127.0.0.3")};
-};
+using EngineTest = records_test::ThreeWorkstations;
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // "SendLeave" as a peer speaks it: raw lines and bytes over a plain socket to the receiver.
 
-#include "../db/TestDatabase.h"
+#include "ReceiverFixture.h"
 
 #include "client/core/Globals.h"
 #include "client/exchange/PeerDispatch.h"
@@ -16,39 +16,9 @@ using namespace records;
 
 namespace {
 
-class LeaveReceiverTest : public ::testing::Test {
+class LeaveReceiverTest : public records_test::ReceiverFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(database.ok());
-        table.add("SendLeave", [this](PeerThread &thread, const QString &line) {
-            RecordContext c;
-            c.connection = &database.connection;
-            c.runHooksOnGuiThread = false;
-            Receive(LeaveType(), thread, line, c);
-        });
-        server = std::make_unique<PeerCommandServer>(table, PeerCheck(nullptr, [](const QString &) { return true; }),
-                                                     PeerCommandServer::Options{0, {}});
-        ASSERT_TRUE(server->activate());
-    }
-
-    // Sends one line and then `body`, closes, and returns the reply line ("" when none came).
-    QByteArray exchange(const QByteArray &line, const QByteArray &body = {})
-    {
-        net::TcpClient client;
-        EXPECT_TRUE(client.connect(QStringLiteral("127.0.0.1"), server->port(), 5000));
-        auto connection = client.connection();
-        connection->writeLine(line);
-        QByteArray reply;
-        connection->readLine(reply, 3000);
-        if (!body.isEmpty())
-            connection->write(body);
-        client.disconnect(3000);
-        // The receiver stores after the sender's close: wait until its connection has ended.
-        for (int i = 0; i < 300 && server->tcp().connectionCount() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return reply;
-    }
+    LeaveReceiverTest() : ReceiverFixture(LeaveType(), QStringLiteral("IT"), QStringLiteral("Li")) {}
 
     static QByteArray line(const char *msgid, const char *length, const char *action = "发送")
     {
@@ -56,10 +26,6 @@ protected:
                             + QStringLiteral(";Leave;财务;张三;2026-12-16;2;08:30:00;17:30:00;Request approval;;(IT)Li;")
                             + QString::fromUtf8(msgid) + QStringLiteral(";10.9.0.1;") + QString::fromUtf8(length));
     }
-
-    TestDatabase database;
-    PeerDispatchTable table;
-    std::unique_ptr<PeerCommandServer> server;
 };
 
 }  // namespace

@@ -1,0 +1,97 @@
+#pragma once
+// A record receiver as a peer meets it: the type's receiver behind a command server on loopback,
+// over a real database file, spoken to with raw lines and bytes over a plain socket.
+
+#include "../db/TestDatabase.h"
+
+#include "client/exchange/PeerDispatch.h"
+#include "client/exchange/PeerServer.h"
+#include "client/records/RecordEngine.h"
+#include "platform/net/TcpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace records_test {
+
+class ReceiverFixture : public ::testing::Test {
+protected:
+    // The receiving workstation's user is `department` / `userName`.
+    ReceiverFixture(const records::RecordType &type, QString department, QString userName)
+        : type_(type), department_(std::move(department)), userName_(std::move(userName))
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(database.ok());
+        table.add(type_.command.toLatin1(), [this](PeerThread &thread, const QString &line) {
+            records::RecordContext c;
+            c.connection = &database.connection;
+            c.department = department_;
+            c.userName = userName_;
+            c.identity = QLatin1Char('(') + department_ + QLatin1Char(')') + userName_;
+            c.runHooksOnGuiThread = false;
+            c.status = [this](const QString &text) {
+                std::lock_guard lock(mutex_);
+                statuses_ << text;
+            };
+            c.notify = [this](int kind, const QString &who) {
+                std::lock_guard lock(mutex_);
+                notices_ << QString::number(kind) + QLatin1Char(':') + who;
+            };
+            records::Receive(type_, thread, line, c);
+        });
+        server = std::make_unique<PeerCommandServer>(table, PeerCheck(nullptr, [](const QString &) { return true; }),
+                                                     PeerCommandServer::Options{0, {}});
+        ASSERT_TRUE(server->activate());
+    }
+
+public:
+    // Sends one line and then `body`, closes, and returns the reply line ("" when none came).
+    QByteArray exchange(const QByteArray &line, const QByteArray &body = {})
+    {
+        net::TcpClient client;
+        EXPECT_TRUE(client.connect(QStringLiteral("127.0.0.1"), server->port(), 5000));
+        auto connection = client.connection();
+        connection->writeLine(line);
+        QByteArray reply;
+        connection->readLine(reply, 3000);
+        if (!body.isEmpty())
+            connection->write(body);
+        client.disconnect(3000);
+        // The receiver stores after the sender's close: wait until its connection has ended.
+        for (int i = 0; i < 300 && server->tcp().connectionCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return reply;
+    }
+
+    QStringList statuses()
+    {
+        std::lock_guard lock(mutex_);
+        return statuses_;
+    }
+    QStringList notices()
+    {
+        std::lock_guard lock(mutex_);
+        return notices_;
+    }
+
+    TestDatabase database;
+    PeerDispatchTable table;
+    std::unique_ptr<PeerCommandServer> server;
+
+private:
+    const records::RecordType &type_;
+    QString department_;
+    QString userName_;
+    std::mutex mutex_;
+    QStringList statuses_;
+    QStringList notices_;
+};
+
+}  // namespace records_test
