@@ -16,14 +16,11 @@
 #include <QDateEdit>
 #include <QDoubleValidator>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -47,7 +44,7 @@ QString TfrmLeave::ApplyCaption()
     return QStringLiteral("Apply");
 }
 
-TfrmLeave::TfrmLeave(db::DataSource &leaveDS, QWidget *parent) : QDialog(parent), query_(leaveDS.dataSet())
+TfrmLeave::TfrmLeave(db::DataSource &leaveDS, QWidget *parent) : RecordDialog(leaveDS, parent)
 {
     setObjectName(QStringLiteral("frmLeave"));
     setWindowTitle(QStringLiteral("Overtime / Leave"));
@@ -148,17 +145,6 @@ TfrmLeave::TfrmLeave(db::DataSource &leaveDS, QWidget *parent) : QDialog(parent)
     connect(reasonMemo, &QPlainTextEdit::textChanged, this, &TfrmLeave::keepReasonLength);
 }
 
-void TfrmLeave::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (activated_)
-        return;
-    activated_ = true;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    FormActivate();
-}
-
 void TfrmLeave::setPickers(const QString &date, const QString &start, const QString &end)
 {
     // Setting a picker from the row is not a change by the user; a text that is no date or
@@ -189,8 +175,7 @@ void TfrmLeave::FormActivate()
         return;
     }
     setPickers(text(QStringLiteral("date")), text(QStringLiteral("startdate")), text(QStringLiteral("enddate")));
-    const bool own =
-        text(QStringLiteral("department")) == CurrentDepartment && text(QStringLiteral("name")) == CurrentUserName;
+    const bool own = ownRecord();
     if (!own) {
         reasonMemo->setReadOnly(true);
         Button1->setEnabled(false);
@@ -233,22 +218,6 @@ void TfrmLeave::keepReasonLength()
     reasonMemo->moveCursor(QTextCursor::End);
 }
 
-void TfrmLeave::set(const QString &field, const QString &value)
-{
-    query_.setValue(field, value);
-}
-
-QString TfrmLeave::text(const QString &field) const
-{
-    return query_.asText(field);
-}
-
-void TfrmLeave::postOrCancel()
-{
-    if (!query_.Post())
-        query_.Cancel();
-}
-
 void TfrmLeave::Button9Click()
 {
     postOrCancel();
@@ -276,22 +245,17 @@ void TfrmLeave::Button1Click()
 
 void TfrmLeave::Button4Click()
 {
-    if (const auto choice = records_ui::ChooseRecipients(this)) {
-        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
-        set(QStringLiteral("sendstate"), QStringLiteral("待发送"));
+    submit([] { StartSendTLeaveThread(); }, [this] {
         // Receivers find their copy by name and MsgID: a record sent without one would take the
         // place of the applicant's every other such record on each receiver.
         if (text(QStringLiteral("MsgID")).isEmpty())
             set(QStringLiteral("MsgID"), records::NewMsgID());
-        postOrCancel();
-    }
-    StartSendTLeaveThread();
-    accept();
+    });
 }
 
 void TfrmLeave::Button3Click()
 {
-    records::SignRow(records::LeaveType(), query_, SignerIdentity);
+    records::SignRow(records::LeaveType(), query(), SignerIdentity);
     postOrCancel();
     StartSendTLeaveThread();
     accept();
@@ -299,23 +263,6 @@ void TfrmLeave::Button3Click()
 
 void TfrmLeave::Button2Click()
 {
-    query_.Cancel();
+    query().Cancel();
     reject();
-}
-
-void TfrmLeave::FormClose()
-{
-    const auto state = query_.State();
-    if (state == db::DataSetState::Edit || state == db::DataSetState::Insert)
-        query_.Cancel();
-    query_.Requery();
-}
-
-void TfrmLeave::done(int result)
-{
-    if (!closed_) {
-        closed_ = true;
-        FormClose();
-    }
-    QDialog::done(result);
 }

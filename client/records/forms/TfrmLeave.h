@@ -3,7 +3,7 @@
 // row of the page's data source, which the page has put into insert ("Apply") or edit state
 // before showing it.
 
-#include <QDialog>
+#include "client/records/forms/RecordDialog.h"
 
 class QComboBox;
 class QDateEdit;
@@ -17,7 +17,7 @@ class DataSource;
 class Query;
 }  // namespace db
 
-class TfrmLeave : public QDialog {
+class TfrmLeave : public records_ui::RecordDialog {
     Q_OBJECT
 public:
     // The caption of a new application; any other caption opens an existing row.
@@ -26,10 +26,7 @@ public:
 
     explicit TfrmLeave(db::DataSource &leaveDS, QWidget *parent = nullptr);
 
-    // Runs when the dialog is first shown: the new row's values, or the existing row's rules.
-    void FormActivate();
-    // However the dialog closes: a row still being edited is cancelled, the query refreshed.
-    void FormClose();
+    void FormActivate() override;
 
     void Button9Click();  // "Save"
     void Button1Click();  // "Request approval"
@@ -59,19 +56,7 @@ public:
     QPushButton *Button4 = nullptr;
     QPushButton *Button2 = nullptr;
 
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void set(const QString &field, const QString &value);
-    QString text(const QString &field) const;
-    void postOrCancel();
     void setPickers(const QString &date, const QString &start, const QString &end);
     void keepReasonLength();
-
-    db::Query &query_;
-    bool activated_ = false;
-    bool closed_ = false;
 };

@@ -1,0 +1,79 @@
+#include "client/records/forms/RecordDialog.h"
+
+#include "client/core/Globals.h"
+#include "client/records/Approval.h"
+#include "client/records/forms/RecordChoosers.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace records_ui {
+
+RecordDialog::RecordDialog(db::DataSource &source, QWidget *parent) : QDialog(parent), query_(source.dataSet()) {}
+
+void RecordDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (activated_)
+        return;
+    activated_ = true;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormActivate();
+}
+
+void RecordDialog::set(const QString &field, const QString &value)
+{
+    query_.setValue(field, value);
+}
+
+QString RecordDialog::text(const QString &field) const
+{
+    return query_.asText(field);
+}
+
+bool RecordDialog::ownRecord() const
+{
+    return text(QStringLiteral("department")) == CurrentDepartment && text(QStringLiteral("name")) == CurrentUserName;
+}
+
+void RecordDialog::postOrCancel()
+{
+    if (!query_.Post())
+        query_.Cancel();
+}
+
+void RecordDialog::submit(const std::function<void()> &startSend, const std::function<void()> &mark)
+{
+    if (const auto choice = ChooseRecipients(this)) {
+        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
+        set(QStringLiteral("sendstate"), QStringLiteral("待发送"));
+        if (mark)
+            mark();
+        postOrCancel();
+    }
+    startSend();
+    accept();
+}
+
+void RecordDialog::FormClose()
+{
+    const auto state = query_.State();
+    if (state == db::DataSetState::Edit || state == db::DataSetState::Insert)
+        query_.Cancel();
+    query_.Requery();
+}
+
+void RecordDialog::done(int result)
+{
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+    }
+    QDialog::done(result);
+}
+
+}  // namespace records_ui

@@ -1,0 +1,51 @@
+#pragma once
+// What every record dialog shares: it works on the current row of the page's data source, which
+// the page has put into insert or edit state before showing it; its first showing runs its
+// FormActivate; however it closes, a row still being edited is cancelled and the page query
+// refreshed.
+
+#include <QDialog>
+
+#include <functional>
+
+namespace db {
+class DataSource;
+class Query;
+}  // namespace db
+
+namespace records_ui {
+
+class RecordDialog : public QDialog {
+    Q_OBJECT
+public:
+    RecordDialog(db::DataSource &source, QWidget *parent);
+
+    // Runs when the dialog is first shown: the new row's values, or the existing row's rules.
+    virtual void FormActivate() = 0;
+    // However the dialog closes: a row still being edited is cancelled, the query refreshed.
+    void FormClose();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+    db::Query &query() const { return query_; }
+    void set(const QString &field, const QString &value);
+    QString text(const QString &field) const;
+    // The row's author is the local user.
+    bool ownRecord() const;
+    // Post; a failure cancels the edit.
+    void postOrCancel();
+    // "Send to" / "Submit": the recipient chooser; on OK the row gets the addresses and "待发送"
+    // (and what `mark` adds) and is posted. Then, in any case, the send run starts and the
+    // dialog closes.
+    void submit(const std::function<void()> &startSend, const std::function<void()> &mark = {});
+
+private:
+    db::Query &query_;
+    bool activated_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace records_ui
