@@ -3,11 +3,13 @@
 #include "client/core/forms/StaffDirectoryPage.h"
 #include "client/core/forms/Startup.h"
 #include "client/core/forms/TmainFrm.h"
+#include "client/desk/Speech.h"
 #include "client/desk/forms/ReadAloud.h"
 #include "client/exchange/Exchange.h"
 #include "client/exchange/forms/InstallChat.h"
 #include "client/exchange/forms/Notifications.h"
 #include "client/records/forms/InstallRecords.h"
+#include "client/records/forms/RecordPage.h"
 
 int main(int argc, char **argv)
 {
@@ -18,5 +20,7 @@ int main(int argc, char **argv)
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallChat(frame); });
     modules.fillMainWindow.push_back(InstallReadAloud);
     modules.fillMainWindow.push_back(InstallRecords);
+    // The record pages read aloud through the desk's service.
+    records_ui::SetReadAloud({[](const QString &text) { StartReading(text, true); }, StopReading});
     return RunVelbo(argc, argv, modules);
 }

@@ -5,12 +5,18 @@
 #include "client/exchange/Notification.h"
 #include "client/exchange/Reopen.h"
 #include "client/exchange/forms/LaunchEntry.h"
+#include "client/records/Diary.h"
 #include "client/records/Leave.h"
+#include "client/records/Plan.h"
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/LeavePage.h"
 #include "client/records/forms/RecordChoosers.h"
+#include "client/records/forms/WorkDiaryPage.h"
+#include "client/records/forms/WorkPlanPage.h"
 
 #include <QPainter>
+
+#include <functional>
 
 namespace {
 
@@ -36,10 +42,21 @@ QIcon recordIcon(const QColor &colour)
 
 void InstallRecords(TmainFrm &frame)
 {
-    records::RecordType &leaveType = records::LeaveType();
-    leaveType.reopen = ReopenTLeaveQuery;
-    leaveType.counter = UpdateLeaveCounter;
-    records::RegisterReceiver(leaveType);
+    struct Hooks {
+        records::RecordType &type;
+        void (*reopen)();
+        void (*counter)();
+    };
+    const Hooks hooks[] = {
+        {records::PlanType(), ReopenTPlanQuery, UpdatePlanCounter},
+        {records::DiaryType(), ReopenTDiaryQuery, UpdateDiaryCounter},
+        {records::LeaveType(), ReopenTLeaveQuery, UpdateLeaveCounter},
+    };
+    for (const Hooks &h : hooks) {
+        h.type.reopen = h.reopen;
+        h.type.counter = h.counter;
+        records::RegisterReceiver(h.type);
+    }
     records::SetContextProvider([] {
         records::RecordContext context = records::ProgramContext();
         context.status = [](const QString &text) {
@@ -52,9 +69,26 @@ void InstallRecords(TmainFrm &frame)
 
     records_ui::UseStaffDialogs();
 
+    auto *plan = new WorkPlanPage(frame);
+    auto *diary = new WorkDiaryPage(frame);
     auto *leave = new LeavePage(frame);
-    AddLaunchEntry(frame, QStringLiteral("leftPanel6"), "Image30", "Label84", QStringLiteral("Overtime/Leave"),
-                   recordIcon(QColor(0x2e, 0x7d, 0x32)), [leave] { leave->Image30Click(); });
-    frame.setPageOpener(leave->descriptor().panel, [leave] { leave->Image30Click(); });
-    frame.addCreateStep(TmainFrm::CreateStep::ResetDatePickers, [leave] { leave->ResetDatePickers(); });
+    struct Entry {
+        records_ui::RecordPage *page;
+        const char *image;
+        const char *label;
+        const char *caption;
+        QColor colour;
+        std::function<void()> open;
+    };
+    const Entry entries[] = {
+        {plan, "Image36", "Label111", "Work Plan", QColor(0x15, 0x65, 0xc0), [plan] { plan->Image36Click(); }},
+        {diary, "Image37", "Label112", "Work Log", QColor(0x6a, 0x1b, 0x9a), [diary] { diary->Image37Click(); }},
+        {leave, "Image30", "Label84", "Overtime/Leave", QColor(0x2e, 0x7d, 0x32), [leave] { leave->Image30Click(); }},
+    };
+    for (const Entry &e : entries) {
+        AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),
+                       recordIcon(e.colour), e.open);
+        frame.setPageOpener(e.page->descriptor().panel, e.open);
+        frame.addCreateStep(TmainFrm::CreateStep::ResetDatePickers, [page = e.page] { page->ResetDatePickers(); });
+    }
 }

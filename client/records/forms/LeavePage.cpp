@@ -93,9 +93,12 @@ records_ui::PageDescriptor LeavePage::Describe(LeavePage *page)
          QStringLiteral("Request approval"),
          [page] { page->CheckBox11Click(); }},
     };
-    descriptor.dates = records_ui::PageDateRange{QStringLiteral("LeaveFromCheck"), QStringLiteral("LeaveFromDate"),
-                                                 QStringLiteral("LeaveToCheck"), QStringLiteral("LeaveToDate"),
-                                                 QStringLiteral("date")};
+    records_ui::PageDateRange dates;
+    dates.fromCheck = QStringLiteral("LeaveFromCheck");
+    dates.fromPicker = QStringLiteral("LeaveFromDate");
+    dates.toCheck = QStringLiteral("LeaveToCheck");
+    dates.toPicker = QStringLiteral("LeaveToDate");
+    descriptor.dates = dates;
     descriptor.buttons = {
         {QStringLiteral("Button160"), QStringLiteral("Overtime"), [page] { page->Button160Click(); }},
         {QStringLiteral("Button269"), QStringLiteral("Leave"), [page] { page->Button269Click(); }},

@@ -8,6 +8,7 @@
 #include "client/records/forms/RecordChoosers.h"
 #include "client/records/forms/TfrmPrints.h"
 #include "platform/db/Query.h"
+#include "platform/locale/Locale.h"
 #include "platform/ui/GridBinding.h"
 #include "platform/ui/MessageBox.h"
 
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -35,6 +37,7 @@ const QString StatePendingSend = QStringLiteral("待发送");
 const QString StatePendingApproval = QStringLiteral("待审批");
 
 QueueViewer queueViewer;
+ReadAloudService readAloud;
 
 // Writes "Double-click to view" over the cells of one column, 3 pixels from the left edge and
 // 5 below the top.
@@ -87,6 +90,23 @@ QDateEdit *makePicker(const QString &name, QWidget *parent)
 void SetQueueViewer(QueueViewer viewer)
 {
     queueViewer = std::move(viewer);
+}
+
+void SetReadAloud(ReadAloudService service)
+{
+    readAloud = std::move(service);
+}
+
+void ReadAloud(const QString &text)
+{
+    if (readAloud.read)
+        readAloud.read(text);
+}
+
+void StopReadAloud()
+{
+    if (readAloud.stop)
+        readAloud.stop();
 }
 
 RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
@@ -208,10 +228,21 @@ void RecordPage::buildFilterBar(QWidget *bar)
         row->addWidget(list);
         filterLists_.append({check, list});
     }
+    for (const PageTextFilter &filter : std::as_const(descriptor_.texts)) {
+        auto *caption = new QLabel(filter.caption, bar);
+        auto *edit = namedControl<QLineEdit>(bar, filter.edit.toLatin1().constData());
+        edit->setMinimumWidth(120);
+        caption->setBuddy(edit);
+        if (filter.change)
+            connect(edit, &QLineEdit::textChanged, this, [change = filter.change] { change(); });
+        row->addWidget(caption);
+        row->addWidget(edit);
+        textFilters_.append(edit);
+    }
     if (descriptor_.dates) {
-        fromCheck_ = makeCheck(descriptor_.dates->fromCheck, QStringLiteral("From"), bar);
+        fromCheck_ = makeCheck(descriptor_.dates->fromCheck, descriptor_.dates->fromCaption, bar);
         fromPicker_ = makePicker(descriptor_.dates->fromPicker, bar);
-        toCheck_ = makeCheck(descriptor_.dates->toCheck, QStringLiteral("To"), bar);
+        toCheck_ = makeCheck(descriptor_.dates->toCheck, descriptor_.dates->toCaption, bar);
         toPicker_ = makePicker(descriptor_.dates->toPicker, bar);
         for (QWidget *w : std::initializer_list<QWidget *>{fromCheck_, fromPicker_, toCheck_, toPicker_})
             row->addWidget(w);
@@ -299,13 +330,21 @@ Statement RecordPage::FilterStatement() const
             break;
         }
     }
-    if (descriptor_.dates) {
-        values.dateColumn = descriptor_.dates->column;
+    for (qsizetype i = 0; i < descriptor_.texts.size(); ++i)
+        values.contains.append({descriptor_.texts[i].column, textFilters_[i]->text()});
+    if (const auto &dates = descriptor_.dates; dates && dates->like) {
+        if (fromCheck_->isChecked())
+            values.contains.append({dates->column, locale_fmt::DateToStr(fromPicker_->date())});
+        if (toCheck_->isChecked())
+            values.contains.append({dates->toColumn, locale_fmt::DateToStr(toPicker_->date())});
+    } else if (dates) {
+        values.dateColumn = dates->column;
         if (fromCheck_->isChecked())
             values.from = fromPicker_->date();
         if (toCheck_->isChecked())
             values.to = toPicker_->date();
     }
+    values.ordered = descriptor_.ordered;
     return BuildFilterStatement(descriptor_.queryStatement, values);
 }
 
@@ -355,7 +394,14 @@ void RecordPage::RequestApproval()
 
 void RecordPage::DeleteSelected()
 {
-    if (!query().Active() || query().IsEmpty() || !ConfirmPassword(&frame_))
+    if (!query().Active() || query().IsEmpty())
+        return;
+    const bool confirmed = descriptor_.deleteAsks
+        ? ui::message(&frame_, QStringLiteral("Are you sure you want to delete it?"), {}, ui::Icon::Warning,
+                      ui::Buttons::YesNo)
+            == ui::Answer::Yes
+        : ConfirmPassword(&frame_);
+    if (!confirmed)
         return;
     query().deleteRows(ui::selectedRows(grid_));
 }
@@ -379,6 +425,12 @@ void RecordPage::ViewQueue(int page)
 {
     if (queueViewer)
         queueViewer(page);
+}
+
+void RecordPage::ReadCurrent()
+{
+    if (query().Active() && !query().IsEmpty())
+        ReadAloud(query().asText(QStringLiteral("content")));
 }
 
 std::optional<DateRange> RecordPage::TickedRange() const

@@ -22,6 +22,7 @@ class QComboBox;
 class QDateEdit;
 class QDialog;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 class TmainFrm;
@@ -60,6 +61,21 @@ struct PageDateRange {
     QString toCheck;
     QString toPicker;
     QString column = QStringLiteral("date");
+    // The work-plan page: each ticked picker's date is looked for inside a column of its own
+    // (" and fromdate like " "%date%") instead of bounding a range of `column`.
+    bool like = false;
+    QString toColumn;
+    QString fromCaption = QStringLiteral("From");
+    QString toCaption = QStringLiteral("To");
+};
+
+// A text field of the filter bar: when not empty, " and <column> like " "%text%".
+struct PageTextFilter {
+    QString edit;     // "Edit5"
+    QString caption;  // "Plan Name"
+    QString column;   // "planname"
+    // The field's change handler (Edit5Change); nothing when empty.
+    std::function<void()> change;
 };
 
 struct PageButton {
@@ -81,7 +97,12 @@ struct PageDescriptor {
     QString allStatement;    // "All"
     QString sortStatement;   // title clicks: "select top 100 * from t_leave"; empty: no sorting
     QList<PageListFilter> lists;
+    QList<PageTextFilter> texts;
     std::optional<PageDateRange> dates;
+    // " order by id desc" after the filter (the work-plan page has none).
+    bool ordered = true;
+    // "Delete" asks "Are you sure you want to delete it?" instead of the password prompt.
+    bool deleteAsks = false;
     QList<PageButton> buttons;
     // The grid's double click (DBGrid18DblClick).
     std::function<void()> doubleClick;
@@ -94,6 +115,15 @@ struct PageDescriptor {
     // The type's dialog, created for one use.
     std::function<QDialog *(QWidget *parent)> dialog;
 };
+
+// The read-aloud service, which a later module joins at start-up; nothing is read while none is.
+struct ReadAloudService {
+    std::function<void(const QString &text)> read;  // a user's "Reading": errors are shown
+    std::function<void()> stop;                     // "Stop Reading"
+};
+void SetReadAloud(ReadAloudService service);
+void ReadAloud(const QString &text);
+void StopReadAloud();
 
 // Tells a later page of the send-queue viewer which of its pages to show; nothing is shown
 // while no viewer is installed.
@@ -140,6 +170,8 @@ public:
     void ClearAll();
     // "View the queue".
     void ViewQueue(int page);
+    // "Reading": the current row's `content`, when the grid has rows.
+    void ReadCurrent();
     // "Print Report": the statistics report over the page's current statement.
     void PrintReport();
     // Both pickers ticked: their dates.
@@ -156,6 +188,7 @@ private:
     PageDescriptor descriptor_;
     QTableView *grid_ = nullptr;
     QList<QPair<QCheckBox *, QComboBox *>> filterLists_;
+    QList<QLineEdit *> textFilters_;
     QCheckBox *fromCheck_ = nullptr;
     QDateEdit *fromPicker_ = nullptr;
     QCheckBox *toCheck_ = nullptr;

@@ -19,17 +19,6 @@ namespace records_ui {
 
 namespace {
 
-// The reports carry Chinese names and words: the CJK font of the installation comes first.
-QFont reportFont(qreal pixelSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies(
-        {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Sans Serif")});
-    font.setPixelSize(qRound(pixelSize));
-    font.setBold(bold);
-    return font;
-}
-
 // Band heights and gaps, in points.
 constexpr qreal TitleHeight = 28;
 constexpr qreal TitleGap = 10;
@@ -51,6 +40,57 @@ QString cellText(const db::Query &dataSet, int row, const ReportColumn &column)
 }
 
 }  // namespace
+
+QFont reportFont(qreal pixelSize, bool bold)
+{
+    // The reports carry Chinese names and words: the CJK font of the installation comes first.
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Sans Serif")});
+    font.setPixelSize(qRound(pixelSize));
+    font.setBold(bold);
+    return font;
+}
+
+bool WriteReportPdf(const QString &fileName, const QString &docName, const std::function<void(QPrinter *)> &paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(docName);
+    paint(&printer);
+    return printer.printerState() != QPrinter::Error;
+}
+
+void ShowReportPreview(QWidget *parent, const QString &objectName, const QString &caption,
+                       const std::function<void(QPrinter *)> &paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(caption);
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(objectName);
+    preview.setWindowTitle(caption);
+    if (const QScreen *screen = preview.screen())
+        preview.resize(screen->availableGeometry().size() * 0.8);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, paint);
+    // Beside the printer, the report can go to a PDF file.
+    if (auto *tools = preview.findChild<QToolBar *>()) {
+        QAction *pdf = tools->addAction(QStringLiteral("Save as PDF"));
+        pdf->setObjectName(QStringLiteral("SaveAsPdf"));
+        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &paint, caption] {
+            QString fileName =
+                ui::getSaveFileName(&preview, QStringLiteral("Save as PDF"), {}, QStringLiteral("PDF (*.pdf)"));
+            if (fileName.isEmpty())
+                return;
+            if (QFileInfo(fileName).suffix().isEmpty())
+                fileName += QStringLiteral(".pdf");
+            WriteReportPdf(fileName, caption, paint);
+        });
+    }
+    preview.exec();
+}
 
 Report::Report(const ReportDescriptor &descriptor, QObject *parent)
     : QObject(parent), descriptor_(descriptor), title_(descriptor.title)
@@ -154,41 +194,13 @@ void Report::paint(QPrinter *printer)
 
 bool Report::writePdf(const QString &fileName)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(previewCaption());
-    paint(&printer);
-    return printer.printerState() != QPrinter::Error;
+    return WriteReportPdf(fileName, previewCaption(), [this](QPrinter *printer) { paint(printer); });
 }
 
 void Report::Preview(QWidget *parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(previewCaption());
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(descriptor_.name + QStringLiteral("Preview"));
-    preview.setWindowTitle(previewCaption());
-    if (const QScreen *screen = preview.screen())
-        preview.resize(screen->availableGeometry().size() * 0.8);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &Report::paint);
-    // Beside the printer, the report can go to a PDF file.
-    if (auto *tools = preview.findChild<QToolBar *>()) {
-        QAction *pdf = tools->addAction(QStringLiteral("Save as PDF"));
-        pdf->setObjectName(QStringLiteral("SaveAsPdf"));
-        connect(pdf, &QAction::triggered, &preview, [this, &preview] {
-            QString fileName =
-                ui::getSaveFileName(&preview, QStringLiteral("Save as PDF"), {}, QStringLiteral("PDF (*.pdf)"));
-            if (fileName.isEmpty())
-                return;
-            if (QFileInfo(fileName).suffix().isEmpty())
-                fileName += QStringLiteral(".pdf");
-            writePdf(fileName);
-        });
-    }
-    preview.exec();
+    ShowReportPreview(parent, descriptor_.name + QStringLiteral("Preview"), previewCaption(),
+                      [this](QPrinter *printer) { paint(printer); });
 }
 
 TfrmPrints::TfrmPrints(QWidget *parent) : QWidget(parent)

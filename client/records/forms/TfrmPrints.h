@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class QFont;
 class QPrinter;
 
 namespace db {
@@ -18,6 +20,14 @@ class Query;
 }
 
 namespace records_ui {
+
+// The font of every report, in pixels of the report's point-sized page.
+QFont reportFont(qreal pixelSize, bool bold = false);
+// A report's pages into a PDF file (A4); false when the file could not be written.
+bool WriteReportPdf(const QString &fileName, const QString &docName, const std::function<void(QPrinter *)> &paint);
+// The print preview of a report, modal, with "Save as PDF" beside the printer.
+void ShowReportPreview(QWidget *parent, const QString &objectName, const QString &caption,
+                       const std::function<void(QPrinter *)> &paint);
 
 // One report of the form (RepLeave, ...): the label texts and the dataset it prints.
 class Report : public QObject {

@@ -1,0 +1,167 @@
+#include "client/records/forms/RecordCards.h"
+
+#include "client/core/TDataM.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/records/forms/TfrmPrints.h"
+#include "platform/db/Query.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace records_ui {
+
+namespace {
+
+// Band heights and gaps, in points.
+constexpr qreal TitleHeight = 28;
+constexpr qreal HeadingHeight = 20;
+constexpr qreal FieldsHeight = 16;
+constexpr qreal CardGap = 12;
+
+}  // namespace
+
+CardReport::CardReport(CardDescriptor descriptor, db::Query &dataSet, QWidget *parent)
+    : QWidget(parent), descriptor_(std::move(descriptor)), dataSet_(dataSet)
+{
+    setObjectName(descriptor_.name);
+    setWindowTitle(descriptor_.title);
+    setWindowFlag(Qt::Window);
+    hide();
+}
+
+void CardReport::paint(QPrinter *printer)
+{
+    QPainter p;
+    if (!p.begin(printer))
+        return;
+    const QRectF area = printer->pageLayout().paintRect(QPageLayout::Point);
+    const qreal width = area.width();
+    const qreal height = area.height();
+    p.setWindow(QRect(0, 0, qRound(width), qRound(height)));
+
+    qreal y = 0;
+    auto room = [&](qreal needed) {
+        if (y + needed <= height || y == 0)
+            return;
+        printer->newPage();
+        y = 0;
+    };
+
+    p.setFont(reportFont(16, true));
+    p.drawText(QRectF(0, y, width, TitleHeight), Qt::AlignCenter, descriptor_.title);
+    y += TitleHeight;
+
+    if (!dataSet_.Active()) {
+        p.end();
+        return;
+    }
+    const int fieldCount = int(descriptor_.fields.size());
+    for (int row = 0; row < dataSet_.RecordCount(); ++row) {
+        auto value = [&](const QString &field) {
+            return db::Query::displayText(dataSet_.valueAt(row, dataSet_.fieldIndex(field)));
+        };
+        room(HeadingHeight + FieldsHeight);
+        if (!descriptor_.heading.isEmpty()) {
+            p.setFont(reportFont(12, true));
+            p.drawText(QRectF(0, y, width, HeadingHeight), Qt::AlignCenter, value(descriptor_.heading));
+            y += HeadingHeight;
+        }
+        // The pairs share the line evenly, each value right after its caption.
+        for (int i = 0; i < fieldCount; ++i) {
+            const CardField &f = descriptor_.fields[i];
+            const qreal left = width * i / std::max(1, fieldCount);
+            p.setFont(reportFont(9, true));
+            const qreal captionWidth = QFontMetricsF(p.font()).horizontalAdvance(f.caption) + 4;
+            p.drawText(QRectF(left, y, captionWidth, FieldsHeight), Qt::AlignLeft | Qt::AlignVCenter, f.caption);
+            p.setFont(reportFont(9));
+            const QRectF box(left + captionWidth, y, width / std::max(1, fieldCount) - captionWidth - 4, FieldsHeight);
+            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(p.font()).elidedText(value(f.field), Qt::ElideRight, box.width()));
+        }
+        y += FieldsHeight + 2;
+        p.drawLine(QPointF(0, y), QPointF(width, y));
+        y += 4;
+
+        // The long text as the user wrote it (plain text, never markup), wrapped, line by line
+        // so that a page ends between lines.
+        QTextDocument document;
+        document.setDefaultFont(reportFont(9));
+        document.setDocumentMargin(0);
+        document.setPlainText(value(descriptor_.text));
+        document.setTextWidth(width);
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QTextLayout *layout = block.layout();
+            const QPointF origin = document.documentLayout()->blockBoundingRect(block).topLeft();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                room(line.height());
+                p.save();
+                p.translate(QPointF(0, y) - QPointF(0, origin.y() + line.y()));
+                layout->draw(&p, origin, {}, QRectF(0, origin.y() + line.y(), width, line.height()));
+                p.restore();
+                y += line.height();
+            }
+        }
+        y += CardGap;
+    }
+    p.end();
+}
+
+bool CardReport::writePdf(const QString &fileName)
+{
+    return WriteReportPdf(fileName, descriptor_.title, [this](QPrinter *printer) { paint(printer); });
+}
+
+void CardReport::Preview()
+{
+    ShowReportPreview(parentWidget(), descriptor_.name + QStringLiteral("Preview"), descriptor_.title,
+                      [this](QPrinter *printer) { paint(printer); });
+}
+
+}  // namespace records_ui
+
+TworkplanPrintFrm::TworkplanPrintFrm(QWidget *parent)
+    : CardReport({QStringLiteral("workplanPrintFrm"),
+                  QStringLiteral("Print Work Plan"),
+                  QStringLiteral("planname"),
+                  {{QStringLiteral("Make Date:"), QStringLiteral("fromdate")},
+                   {QStringLiteral("Realize Date"), QStringLiteral("todate")},
+                   {QStringLiteral("Author"), QStringLiteral("name")}},
+                  QStringLiteral("content")},
+                 DataM->TPlanQuery, parent)
+{
+}
+
+TfrmWorkDiaryPrint::TfrmWorkDiaryPrint(QWidget *parent)
+    : CardReport({QStringLiteral("frmWorkDiaryPrint"),
+                  QStringLiteral("Print Work Log"),
+                  {},
+                  {{QStringLiteral("Date:"), QStringLiteral("date")},
+                   {QStringLiteral("Department:"), QStringLiteral("department")},
+                   {QStringLiteral("Name:"), QStringLiteral("name")}},
+                  QStringLiteral("content")},
+                 DataM->TDiaryQuery, parent)
+{
+}
+
+TworkplanPrintFrm *workplanPrintFrm()
+{
+    static QPointer<TworkplanPrintFrm> form;
+    if (!form)
+        form = new TworkplanPrintFrm(mainFrm);
+    return form;
+}
+
+TfrmWorkDiaryPrint *frmWorkDiaryPrint()
+{
+    static QPointer<TfrmWorkDiaryPrint> form;
+    if (!form)
+        form = new TfrmWorkDiaryPrint(mainFrm);
+    return form;
+}

@@ -1,0 +1,189 @@
+#include "client/records/forms/TfrmWorkPlan.h"
+
+#include "client/core/Globals.h"
+#include "client/core/forms/Controls.h"
+#include "client/records/Plan.h"
+#include "client/records/forms/RecordCards.h"
+#include "client/records/forms/RecordPage.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/locale/Locale.h"
+#include "platform/ui/FieldBinding.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *fixedText(const char *name, QWidget *parent)
+{
+    auto *edit = namedControl<QLineEdit>(parent, name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QPlainTextEdit *memo(const char *name, QWidget *parent)
+{
+    auto *m = namedControl<QPlainTextEdit>(parent, name);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m->setTabChangesFocus(true);
+    return m;
+}
+
+}  // namespace
+
+QString TfrmWorkPlan::NewCaption()
+{
+    return QStringLiteral("Plan");
+}
+
+TfrmWorkPlan::TfrmWorkPlan(db::DataSource &planDS, QWidget *parent) : RecordDialog(planDS, parent)
+{
+    setObjectName(QStringLiteral("frmWorkPlan"));
+    setWindowTitle(QStringLiteral("Work Plan"));
+
+    Edit1 = namedControl<QLineEdit>(this, "Edit1");
+    Edit2 = fixedText("Edit2", this);
+    Edit3 = fixedText("Edit3", this);
+    DateTimePicker1 = namedControl<QDateEdit>(this, "DateTimePicker1");
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    Edit4 = fixedText("Edit4", this);
+    Edit5 = fixedText("Edit5", this);
+    Memo1 = memo("Memo1", this);
+    Memo2 = memo("Memo2", this);
+
+    ui::bindEdit(Edit1, &planDS, QStringLiteral("planname"));
+    ui::bindEdit(Edit2, &planDS, QStringLiteral("fromdate"));
+    ui::bindEdit(Edit3, &planDS, QStringLiteral("todate"));
+    ui::bindEdit(Edit4, &planDS, QStringLiteral("department"));
+    ui::bindEdit(Edit5, &planDS, QStringLiteral("name"));
+    ui::bindMemo(Memo1, &planDS, QStringLiteral("content"));
+    ui::bindMemo(Memo2, &planDS, QStringLiteral("summarize"));
+
+    auto *grid = new QGridLayout;
+    auto label = [this](const char *text, QWidget *buddy) {
+        auto *l = new QLabel(QLatin1String(text), this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto *realize = new QHBoxLayout;
+    realize->addWidget(Edit3, 1);
+    realize->addWidget(DateTimePicker1);
+    grid->addWidget(label("Plan Name", Edit1), 0, 0);
+    grid->addWidget(Edit1, 0, 1, 1, 3);
+    grid->addWidget(label("Make Date", Edit2), 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    grid->addWidget(label("Realize Date", Edit3), 1, 2);
+    grid->addLayout(realize, 1, 3);
+    grid->addWidget(label("Department", Edit4), 2, 0);
+    grid->addWidget(Edit4, 2, 1);
+    grid->addWidget(label("Author", Edit5), 2, 2);
+    grid->addWidget(Edit5, 2, 3);
+    grid->addWidget(label("Content", Memo1), 3, 0, Qt::AlignTop);
+    grid->addWidget(Memo1, 3, 1, 1, 3);
+    grid->addWidget(label("Summary", Memo2), 4, 0, Qt::AlignTop);
+    grid->addWidget(Memo2, 4, 1, 1, 3);
+    Memo1->setMinimumSize(480, 180);
+    Memo2->setMinimumHeight(90);
+
+    Button1 = namedButton(this, "Button1", QStringLiteral("Save"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("Reading"));
+    Button3 = namedButton(this, "Button3", QStringLiteral("Stop Reading"));
+    Button4 = namedButton(this, "Button4", QStringLiteral("Print Plan"));
+    Button5 = namedButton(this, "Button5", QStringLiteral("Submit"));
+    Button6 = namedButton(this, "Button6", QStringLiteral("Close"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *b : {Button1, Button2, Button3, Button4, Button5, Button6})
+        buttons->addWidget(b);
+
+    auto *column = new QVBoxLayout(this);
+    column->addLayout(grid);
+    column->addLayout(buttons);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Button1, &QPushButton::clicked, this, &TfrmWorkPlan::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TfrmWorkPlan::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TfrmWorkPlan::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TfrmWorkPlan::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TfrmWorkPlan::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TfrmWorkPlan::Button6Click);
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, &TfrmWorkPlan::DateTimePicker1Change);
+}
+
+void TfrmWorkPlan::FormActivate()
+{
+    const QSignalBlocker quiet(DateTimePicker1);
+    if (windowTitle() == NewCaption()) {
+        const QString today = locale_fmt::DateToStr(QDate::currentDate());
+        set(QStringLiteral("fromdate"), today);
+        set(QStringLiteral("todate"), today);
+        set(QStringLiteral("department"), CurrentDepartment);
+        set(QStringLiteral("name"), CurrentUserName);
+        DateTimePicker1->setDate(QDate::currentDate());
+        return;
+    }
+    // A date written by a workstation with another format shows today in the picker.
+    const auto todate = locale_fmt::StrToDate(text(QStringLiteral("todate")));
+    pickerHoldsTodate_ = todate.has_value();
+    DateTimePicker1->setDate(todate.value_or(QDate::currentDate()));
+    if (!ownRecord()) {
+        Memo1->setReadOnly(true);
+        Memo2->setReadOnly(true);
+        Edit1->setReadOnly(true);
+        DateTimePicker1->setEnabled(false);
+    }
+}
+
+void TfrmWorkPlan::DateTimePicker1Change()
+{
+    pickerHoldsTodate_ = true;
+    set(QStringLiteral("todate"), locale_fmt::DateToStr(DateTimePicker1->date()));
+}
+
+void TfrmWorkPlan::Button1Click()
+{
+    if (text(QStringLiteral("planname")).isEmpty() && text(QStringLiteral("content")).isEmpty()) {
+        ui::message(this, QStringLiteral("Plan Name can not be empty!"));
+        return;
+    }
+    if (pickerHoldsTodate_ && DateTimePicker1->isEnabled())
+        set(QStringLiteral("todate"), locale_fmt::DateToStr(DateTimePicker1->date()));
+    query().Post();
+    accept();
+}
+
+void TfrmWorkPlan::Button2Click()
+{
+    records_ui::ReadAloud(Memo1->toPlainText());
+}
+
+void TfrmWorkPlan::Button3Click()
+{
+    records_ui::StopReadAloud();
+}
+
+void TfrmWorkPlan::Button4Click()
+{
+    workplanPrintFrm()->Preview();
+}
+
+void TfrmWorkPlan::Button5Click()
+{
+    submit([] { StartSendPlan(); });
+}
+
+void TfrmWorkPlan::Button6Click()
+{
+    query().Cancel();
+    reject();
+}
