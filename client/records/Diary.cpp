@@ -7,17 +7,7 @@ namespace records {
 RecordType &DiaryType()
 {
     static RecordType type = [] {
-        RecordType t;
-        t.table = QStringLiteral("T_diary");
-        t.command = QStringLiteral("SendDiaryCMD");
-        t.pendingCondition = QStringLiteral("sendstate='待发送'");
-        t.guarded = false;
-        t.approval = false;
-        t.senderKind = SenderKind::PlanOrLog;
-        t.keepRowOnFailure = true;
-        t.msgIdOnFirstConnect = true;
-        t.reopenAfterSend = false;
-        t.notOnlineText = QStringLiteral("The current user is not online, the work plan into the queue automatically send!");
+        RecordType t = PlainTeamRecordType(QStringLiteral("T_diary"), QStringLiteral("SendDiaryCMD"));
         t.rejectedText = QStringLiteral(" No response，send failed!");
         t.sendingText = QStringLiteral(" Sending Work Log...");
         t.sentText = QStringLiteral(" Work Log has been sent successfully!");

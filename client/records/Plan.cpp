@@ -7,17 +7,7 @@ namespace records {
 RecordType &PlanType()
 {
     static RecordType type = [] {
-        RecordType t;
-        t.table = QStringLiteral("T_Plan");
-        t.command = QStringLiteral("SendPlanCMD");
-        t.pendingCondition = QStringLiteral("sendstate='待发送'");
-        t.guarded = false;
-        t.approval = false;
-        t.senderKind = SenderKind::PlanOrLog;
-        t.keepRowOnFailure = true;
-        t.msgIdOnFirstConnect = true;
-        t.reopenAfterSend = false;
-        t.notOnlineText = QStringLiteral("The current user is not online, the work plan into the queue automatically send!");
+        RecordType t = PlainTeamRecordType(QStringLiteral("T_Plan"), QStringLiteral("SendPlanCMD"));
         t.rejectedText = QStringLiteral(" No response, Work Plan send failed!");
         t.sendingText = QStringLiteral(" Sending Work Plan ...");
         t.sentText = QStringLiteral(" Work Plan has been sent successfully!");

@@ -55,6 +55,23 @@ qint64 ParsedLine::totalLength() const
     return total;
 }
 
+RecordType PlainTeamRecordType(const QString &table, const QString &command)
+{
+    RecordType t;
+    t.table = table;
+    t.command = command;
+    t.pendingCondition = QStringLiteral("sendstate='待发送'");
+    t.guarded = false;
+    t.approval = false;
+    t.senderKind = SenderKind::PlanOrLog;
+    t.keepRowOnFailure = true;
+    t.msgIdOnFirstConnect = true;
+    t.reopenAfterSend = false;
+    // The log sender shows the plan's text too.
+    t.notOnlineText = QStringLiteral("The current user is not online, the work plan into the queue automatically send!");
+    return t;
+}
+
 QString BuildApplicationLine(const RecordType &type, const FieldValues &row, const QString &identity,
                              const QString &localIP, const QStringList &longTextBytes)
 {

@@ -118,6 +118,11 @@ struct RecordType {
     QString refuseReply() const;
 };
 
+// The common part of the work-plan and work-log types: no approval, no guard (every "Submit"
+// starts a run), the rows "待发送", the plan-or-log sender, a refusal or failed exchange leaving
+// the row as it was, the identity given at the first connect, and no reopen after a run.
+RecordType PlainTeamRecordType(const QString &table, const QString &command);
+
 // The application line ("发送" for approval types) for a row.
 QString BuildApplicationLine(const RecordType &type, const FieldValues &row, const QString &identity,
                              const QString &localIP, const QStringList &longTextBytes);

@@ -38,12 +38,11 @@ CardReport::CardReport(CardDescriptor descriptor, db::Query &dataSet, QWidget *p
 void CardReport::paint(QPrinter *printer)
 {
     QPainter p;
-    if (!p.begin(printer))
+    QSizeF page;
+    if (!beginReport(p, printer, page))
         return;
-    const QRectF area = printer->pageLayout().paintRect(QPageLayout::Point);
-    const qreal width = area.width();
-    const qreal height = area.height();
-    p.setWindow(QRect(0, 0, qRound(width), qRound(height)));
+    const qreal width = page.width();
+    const qreal height = page.height();
 
     qreal y = 0;
     auto room = [&](qreal needed) {

@@ -6,13 +6,56 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 
+#include "client/core/forms/Controls.h"
+
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QShowEvent>
 
 namespace records_ui {
 
 RecordDialog::RecordDialog(db::DataSource &source, QWidget *parent) : QDialog(parent), query_(source.dataSet()) {}
+
+QLineEdit *RecordDialog::fixedEdit(const char *name)
+{
+    auto *edit = namedControl<QLineEdit>(this, name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QPlainTextEdit *RecordDialog::memoEdit(const char *name)
+{
+    auto *memo = namedControl<QPlainTextEdit>(this, name);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+
+QLabel *RecordDialog::caption(const char *text, QWidget *buddy)
+{
+    auto *label = new QLabel(QString::fromUtf8(text), this);
+    label->setBuddy(buddy);
+    return label;
+}
+
+void RecordDialog::layOut(QGridLayout *fields, std::initializer_list<QPushButton *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    auto *column = new QVBoxLayout(this);
+    column->addLayout(fields);
+    column->addLayout(row);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+}
 
 void RecordDialog::showEvent(QShowEvent *event)
 {

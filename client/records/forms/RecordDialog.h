@@ -7,6 +7,13 @@
 #include <QDialog>
 
 #include <functional>
+#include <initializer_list>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace db {
 class DataSource;
@@ -29,6 +36,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+    // Controls: a field the user never edits, a memo with its vertical scroll bar, a caption.
+    QLineEdit *fixedEdit(const char *name);
+    QPlainTextEdit *memoEdit(const char *name);
+    QLabel *caption(const char *text, QWidget *buddy);
+    // The fields above a row of buttons on the right; the dialog keeps the size they need.
+    void layOut(QGridLayout *fields, std::initializer_list<QPushButton *> buttons);
 
     db::Query &query() const { return query_; }
     void set(const QString &field, const QString &value);

@@ -72,9 +72,7 @@ TfrmLeave::TfrmLeave(db::DataSource &leaveDS, QWidget *parent) : RecordDialog(le
     departmentEdit = shownText("departmentEdit", this);
     departmentEdit->setReadOnly(true);
     nameEdit = shownText("nameEdit", this);
-    reasonMemo = namedControl<QPlainTextEdit>(this, "reasonMemo");
-    reasonMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    reasonMemo->setTabChangesFocus(true);
+    reasonMemo = memoEdit("reasonMemo");
     checkedEdit = shownText("checkedEdit", this);
     stateEdit = shownText("stateEdit", this);
 
@@ -124,15 +122,7 @@ TfrmLeave::TfrmLeave(db::DataSource &leaveDS, QWidget *parent) : RecordDialog(le
     Button3 = namedButton(this, "Button3", QStringLiteral("Sign"));
     Button4 = namedButton(this, "Button4", QStringLiteral("Send to"));
     Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton *b : {Button9, Button1, Button3, Button4, Button2})
-        buttons->addWidget(b);
-
-    auto *column = new QVBoxLayout(this);
-    column->addLayout(grid);
-    column->addLayout(buttons);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    layOut(grid, {Button9, Button1, Button3, Button4, Button2});
 
     connect(Button9, &QPushButton::clicked, this, &TfrmLeave::Button9Click);
     connect(Button1, &QPushButton::clicked, this, &TfrmLeave::Button1Click);

@@ -52,6 +52,16 @@ QFont reportFont(qreal pixelSize, bool bold)
     return font;
 }
 
+bool beginReport(QPainter &painter, QPrinter *printer, QSizeF &page)
+{
+    if (!painter.begin(printer))
+        return false;
+    // Everything is laid out in points on the printable area of the page.
+    page = printer->pageLayout().paintRect(QPageLayout::Point).size();
+    painter.setWindow(QRect(0, 0, qRound(page.width()), qRound(page.height())));
+    return true;
+}
+
 bool WriteReportPdf(const QString &fileName, const QString &docName, const std::function<void(QPrinter *)> &paint)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -116,13 +126,11 @@ QString Report::previewCaption()
 void Report::paint(QPrinter *printer)
 {
     QPainter p;
-    if (!p.begin(printer))
+    QSizeF page;
+    if (!beginReport(p, printer, page))
         return;
-    // Everything is laid out in points on the printable area of the page.
-    const QRectF area = printer->pageLayout().paintRect(QPageLayout::Point);
-    const qreal width = area.width();
-    const qreal height = area.height();
-    p.setWindow(QRect(0, 0, qRound(width), qRound(height)));
+    const qreal width = page.width();
+    const qreal height = page.height();
 
     int weights = 0;
     for (const ReportColumn &column : descriptor_.columns)

@@ -13,6 +13,8 @@
 #include <optional>
 
 class QFont;
+class QPainter;
+class QSizeF;
 class QPrinter;
 
 namespace db {
@@ -23,6 +25,9 @@ namespace records_ui {
 
 // The font of every report, in pixels of the report's point-sized page.
 QFont reportFont(qreal pixelSize, bool bold = false);
+// Begins painting a report onto a printer, in points on the page's printable area, whose size
+// goes into `page`; false when the printer cannot be painted on.
+bool beginReport(QPainter &painter, QPrinter *printer, QSizeF &page);
 // A report's pages into a PDF file (A4); false when the file could not be written.
 bool WriteReportPdf(const QString &fileName, const QString &docName, const std::function<void(QPrinter *)> &paint);
 // The print preview of a report, modal, with "Save as PDF" beside the printer.

@@ -28,17 +28,10 @@ TfrmWorkDiary::TfrmWorkDiary(db::DataSource &diaryDS, QWidget *parent) : RecordD
     setObjectName(QStringLiteral("frmWorkDiary"));
     setWindowTitle(QStringLiteral("Work Log"));
 
-    auto fixedText = [this](const char *name) {
-        auto *edit = namedControl<QLineEdit>(this, name);
-        edit->setReadOnly(true);
-        return edit;
-    };
-    Edit1 = fixedText("Edit1");
-    Edit2 = fixedText("Edit2");
-    Edit3 = fixedText("Edit3");
-    Memo1 = namedControl<QPlainTextEdit>(this, "Memo1");
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setTabChangesFocus(true);
+    Edit1 = fixedEdit("Edit1");
+    Edit2 = fixedEdit("Edit2");
+    Edit3 = fixedEdit("Edit3");
+    Memo1 = memoEdit("Memo1");
     Memo1->setMinimumSize(480, 220);
 
     ui::bindEdit(Edit1, &diaryDS, QStringLiteral("date"));
@@ -47,33 +40,20 @@ TfrmWorkDiary::TfrmWorkDiary(db::DataSource &diaryDS, QWidget *parent) : RecordD
     ui::bindMemo(Memo1, &diaryDS, QStringLiteral("content"));
 
     auto *grid = new QGridLayout;
-    auto label = [this](const char *text, QWidget *buddy) {
-        auto *l = new QLabel(QLatin1String(text), this);
-        l->setBuddy(buddy);
-        return l;
-    };
-    grid->addWidget(label("Write Date", Edit1), 0, 0);
+    grid->addWidget(caption("Write Date", Edit1), 0, 0);
     grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(label("Department", Edit2), 0, 2);
+    grid->addWidget(caption("Department", Edit2), 0, 2);
     grid->addWidget(Edit2, 0, 3);
-    grid->addWidget(label("Name", Edit3), 0, 4);
+    grid->addWidget(caption("Name", Edit3), 0, 4);
     grid->addWidget(Edit3, 0, 5);
-    grid->addWidget(label("Content", Memo1), 1, 0, Qt::AlignTop);
+    grid->addWidget(caption("Content", Memo1), 1, 0, Qt::AlignTop);
     grid->addWidget(Memo1, 1, 1, 1, 5);
 
     Button1 = namedButton(this, "Button1", QStringLiteral("Save"));
     Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
     Button3 = namedButton(this, "Button3", QStringLiteral("Print"));
     Button4 = namedButton(this, "Button4", QStringLiteral("Submit"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton *b : {Button1, Button2, Button3, Button4})
-        buttons->addWidget(b);
-
-    auto *column = new QVBoxLayout(this);
-    column->addLayout(grid);
-    column->addLayout(buttons);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    layOut(grid, {Button1, Button2, Button3, Button4});
 
     connect(Button1, &QPushButton::clicked, this, &TfrmWorkDiary::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TfrmWorkDiary::Button2Click);

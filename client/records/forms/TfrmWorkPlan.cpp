@@ -21,25 +21,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *fixedText(const char *name, QWidget *parent)
-{
-    auto *edit = namedControl<QLineEdit>(parent, name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QPlainTextEdit *memo(const char *name, QWidget *parent)
-{
-    auto *m = namedControl<QPlainTextEdit>(parent, name);
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m->setTabChangesFocus(true);
-    return m;
-}
-
-}  // namespace
-
 QString TfrmWorkPlan::NewCaption()
 {
     return QStringLiteral("Plan");
@@ -51,15 +32,15 @@ TfrmWorkPlan::TfrmWorkPlan(db::DataSource &planDS, QWidget *parent) : RecordDial
     setWindowTitle(QStringLiteral("Work Plan"));
 
     Edit1 = namedControl<QLineEdit>(this, "Edit1");
-    Edit2 = fixedText("Edit2", this);
-    Edit3 = fixedText("Edit3", this);
+    Edit2 = fixedEdit("Edit2");
+    Edit3 = fixedEdit("Edit3");
     DateTimePicker1 = namedControl<QDateEdit>(this, "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    Edit4 = fixedText("Edit4", this);
-    Edit5 = fixedText("Edit5", this);
-    Memo1 = memo("Memo1", this);
-    Memo2 = memo("Memo2", this);
+    Edit4 = fixedEdit("Edit4");
+    Edit5 = fixedEdit("Edit5");
+    Memo1 = memoEdit("Memo1");
+    Memo2 = memoEdit("Memo2");
 
     ui::bindEdit(Edit1, &planDS, QStringLiteral("planname"));
     ui::bindEdit(Edit2, &planDS, QStringLiteral("fromdate"));
@@ -70,27 +51,22 @@ TfrmWorkPlan::TfrmWorkPlan(db::DataSource &planDS, QWidget *parent) : RecordDial
     ui::bindMemo(Memo2, &planDS, QStringLiteral("summarize"));
 
     auto *grid = new QGridLayout;
-    auto label = [this](const char *text, QWidget *buddy) {
-        auto *l = new QLabel(QLatin1String(text), this);
-        l->setBuddy(buddy);
-        return l;
-    };
     auto *realize = new QHBoxLayout;
     realize->addWidget(Edit3, 1);
     realize->addWidget(DateTimePicker1);
-    grid->addWidget(label("Plan Name", Edit1), 0, 0);
+    grid->addWidget(caption("Plan Name", Edit1), 0, 0);
     grid->addWidget(Edit1, 0, 1, 1, 3);
-    grid->addWidget(label("Make Date", Edit2), 1, 0);
+    grid->addWidget(caption("Make Date", Edit2), 1, 0);
     grid->addWidget(Edit2, 1, 1);
-    grid->addWidget(label("Realize Date", Edit3), 1, 2);
+    grid->addWidget(caption("Realize Date", Edit3), 1, 2);
     grid->addLayout(realize, 1, 3);
-    grid->addWidget(label("Department", Edit4), 2, 0);
+    grid->addWidget(caption("Department", Edit4), 2, 0);
     grid->addWidget(Edit4, 2, 1);
-    grid->addWidget(label("Author", Edit5), 2, 2);
+    grid->addWidget(caption("Author", Edit5), 2, 2);
     grid->addWidget(Edit5, 2, 3);
-    grid->addWidget(label("Content", Memo1), 3, 0, Qt::AlignTop);
+    grid->addWidget(caption("Content", Memo1), 3, 0, Qt::AlignTop);
     grid->addWidget(Memo1, 3, 1, 1, 3);
-    grid->addWidget(label("Summary", Memo2), 4, 0, Qt::AlignTop);
+    grid->addWidget(caption("Summary", Memo2), 4, 0, Qt::AlignTop);
     grid->addWidget(Memo2, 4, 1, 1, 3);
     Memo1->setMinimumSize(480, 180);
     Memo2->setMinimumHeight(90);
@@ -101,15 +77,7 @@ TfrmWorkPlan::TfrmWorkPlan(db::DataSource &planDS, QWidget *parent) : RecordDial
     Button4 = namedButton(this, "Button4", QStringLiteral("Print Plan"));
     Button5 = namedButton(this, "Button5", QStringLiteral("Submit"));
     Button6 = namedButton(this, "Button6", QStringLiteral("Close"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton *b : {Button1, Button2, Button3, Button4, Button5, Button6})
-        buttons->addWidget(b);
-
-    auto *column = new QVBoxLayout(this);
-    column->addLayout(grid);
-    column->addLayout(buttons);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    layOut(grid, {Button1, Button2, Button3, Button4, Button5, Button6});
 
     connect(Button1, &QPushButton::clicked, this, &TfrmWorkPlan::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TfrmWorkPlan::Button2Click);
