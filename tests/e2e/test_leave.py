@@ -36,6 +36,8 @@ OVERTIME = {
     'reason': '周六加班处理系统升级。',
 }
 
+NOT_ONLINE = 'The current user is not online!'
+
 FIELDS = 'kind, department, name, date, days, startdate, enddate, state, checker, checked, description, ' \
          'MsgID, Replyto, sendto, sendstate'
 
@@ -172,6 +174,8 @@ class LeaveTest(DesktopTestCase):
         both = '%s;%s' % (b.identity, c.identity)
         self.assertEqual((mine['state'], mine['checker'], mine['sendstate']), ('Request approval', both, '待审批'))
         self.assert_application(received, mine, self.ws.a.address)
+        # The run said so in the status bar.
+        atspi.wait_find(a.main, 'label', NOT_ONLINE)
 
         b.sign(a.user)
         [half] = a.wait_leave_rows(lambda rows: rows[0]['checked'], 'the first signature')

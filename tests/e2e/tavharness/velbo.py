@@ -183,6 +183,7 @@ class Station:
     def choose_colleagues(self, names):
         """Answers the recipient chooser: ticks the colleagues by name and presses OK."""
         chooser = self.dialog(CHOOSER_TITLE)
+        self.raise_window(CHOOSER_TITLE)
         contacts = self.control('ListCheckBox1', role='list', root=chooser)
         for name in names:
             item = atspi.wait_find(contacts, 'list item', name)
