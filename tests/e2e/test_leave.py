@@ -8,7 +8,7 @@ import datetime
 import unittest
 
 from tavharness import DesktopTestCase, atspi, wait_until
-from tavharness.velbo import PEER_TIMEOUT, Station
+from tavharness.velbo import WINDOW_TIMEOUT, Station
 
 # (user, department) of the workstations a (the applicant), b and c (approvers).
 STAFF = [('李四', '销售部'), ('王五', '技术部'), ('赵六', '财务部')]
@@ -52,10 +52,7 @@ class LeaveStation(Station):
 
     def open_leave_page(self):
         self.open_page('Corporate Affairs', 'Image30')
-        wait_until(lambda: atspi.showing(self.control(GRID, role='table')), 60, 'the leave page')
-
-    def leave_rows(self):
-        return as_dicts(self.rows('select %s from T_leave order by id' % FIELDS))
+        wait_until(lambda: atspi.showing(self.control(GRID, role='table')), WINDOW_TIMEOUT, 'the leave page')
 
     def wait_leave_rows(self, condition, what):
         return as_dicts(self.wait_rows('select %s from T_leave order by id' % FIELDS,
@@ -68,18 +65,18 @@ class LeaveStation(Station):
         atspi.press(self.button(button))
         dialog = self.dialog(APPLY)
         # On Linux Qt names a combo box by its text: the kind list is the dialog's one combo box.
-        self.assertions.assertEqual(atspi.text(self.control(None, role='combo box', root=dialog)), button)
-        self.assertions.assertEqual(atspi.text(self.control('nameEdit', root=dialog)), self.user)
+        self.case.assertEqual(atspi.text(self.control(None, role='combo box', root=dialog)), button)
+        self.case.assertEqual(atspi.text(self.control('nameEdit', root=dialog)), self.user)
         self.type_into(APPLY, self.control('daysEdit', root=dialog), values['days'])
         # The pickers write the date and times into the disabled boxes beside them.
         for picker, box, value in (('dt3', 'dateEdit', values['date']), ('dt1', 'startEdit', values['start']),
                                    ('dt2', 'endEdit', values['end'])):
             atspi.set_text(self.control(picker, role='spin button', root=dialog), value)
             shown = self.control(box, root=dialog)
-            wait_until(lambda: atspi.text(shown) == value, 30, '%s to show %s' % (box, value))
+            wait_until(lambda: atspi.text(shown) == value, WINDOW_TIMEOUT, '%s to show %s' % (box, value))
         atspi.set_text(self.control('reasonMemo', root=dialog), values['reason'])
-        wait_until(lambda: atspi.text(self.control('reasonMemo', root=dialog)) == values['reason'], 30,
-                   'the reason')
+        reason = self.control('reasonMemo', root=dialog)
+        wait_until(lambda: atspi.text(reason) == values['reason'], WINDOW_TIMEOUT, 'the reason')
         if screenshot:
             self.raise_window(APPLY)
             self.case.screenshot(screenshot)
@@ -94,18 +91,14 @@ class LeaveStation(Station):
         dialog = self.open_row(GRID, row, RECORD)
         states = {caption: atspi.states(self.button(caption, root=dialog))
                   for caption in ('Sign', 'Request approval', 'Send to')}
-        self.assertions.assertIn('enabled', states['Sign'])
-        self.assertions.assertNotIn('enabled', states['Request approval'])
-        self.assertions.assertNotIn('enabled', states['Send to'])
+        self.case.assertIn('enabled', states['Sign'])
+        self.case.assertNotIn('enabled', states['Request approval'])
+        self.case.assertNotIn('enabled', states['Send to'])
         if screenshot:
             self.raise_window(RECORD)
             self.case.screenshot(screenshot)
         atspi.press(self.button('Sign', root=dialog))
         self.wait_closed(RECORD)
-
-    @property
-    def assertions(self):
-        return self.case
 
 
 class LeaveTest(DesktopTestCase):
