@@ -16,25 +16,17 @@ STAFF = [('李四', '销售部'), ('王五', '技术部'), ('赵六', '财务部
 APPLY = 'Apply'
 RECORD = 'Overtime / Leave'
 GRID = 'DBGrid18'
-# The page grid's columns.
-COLUMNS = ['Department', 'Name', 'Kind', 'Date', 'From', 'To', 'Days', 'Sign', 'State']
 
-# What the applicant types: a reason of two lines with a ";" and a "|" in it, which must come
-# through byte for byte.
-LEAVE = {
-    'days': '2',
-    'date': (datetime.date.today() + datetime.timedelta(days=3)).isoformat(),
-    'start': '08:30:00',
-    'end': '17:45:00',
-    'reason': '因家中有事请假两天，望批准。\n家父住院; 需要陪护 | 谢谢！',
-}
-OVERTIME = {
-    'days': '0.5',
-    'date': (datetime.date.today() + datetime.timedelta(days=5)).isoformat(),
-    'start': '13:00:00',
-    'end': '18:00:00',
-    'reason': '周六加班处理系统升级。',
-}
+
+def application(days, days_ahead, start, end, reason):
+    """What the applicant types into the dialog."""
+    day = datetime.date.today() + datetime.timedelta(days=days_ahead)
+    return {'days': days, 'date': day.isoformat(), 'start': start, 'end': end, 'reason': reason}
+
+
+# A reason of two lines with a ";" and a "|" in it, which must come through byte for byte.
+LEAVE = application('2', 3, '08:30:00', '17:45:00', '因家中有事请假两天，望批准。\n家父住院; 需要陪护 | 谢谢！')
+OVERTIME = application('0.5', 5, '13:00:00', '18:00:00', '周六加班处理系统升级。')
 
 NOT_ONLINE = 'The current user is not online!'
 
