@@ -70,6 +70,8 @@ class LeaveStation(Station):
         reason = self.control('reasonMemo', root=dialog)
         wait_until(lambda: atspi.text(reason) == values['reason'], WINDOW_TIMEOUT, 'the reason')
         if screenshot:
+            # The applicant's own main window behind the dialog, not another workstation's.
+            self.raise_window()
             self.raise_window(APPLY)
             self.case.screenshot(screenshot)
         atspi.press(self.button('Request approval', root=dialog))
