@@ -167,9 +167,7 @@ class Station:
 
     def type_into(self, window, control, text):
         """Types text with real keys into a control of one of the program's windows, replacing
-        what it holds: the window is raised and focused, the control clicked. (A text set
-        through AT-SPI reaches a line edit bound to a field without the edit signal the binding
-        waits for; keys do what a user does.)"""
+        what it holds: the window is raised and focused, the control clicked."""
         self.raise_window(window)
         self.case.desktop.focus(self.program.x_window(window))
         self.click(control)
