@@ -41,10 +41,12 @@ void followSource(QObject *control, db::DataSource *source, const std::function<
 }
 
 // A control that shows and edits a field's text: `shown` reads the control, `show` fills it
-// without the signal of a change by the user, `changed` is that signal.
+// without the signal of a change by the user, `changed` is that signal; while `writable` says
+// no, a change is undone.
 template <class Control, class Signal>
 void bindText(Control *control, db::DataSource *source, const QString &field, std::function<QString()> shown,
-              std::function<void(const QString &)> show, Signal changed)
+              std::function<void(const QString &)> show, Signal changed,
+              std::function<bool()> writable = [] { return true; })
 {
     const auto refresh = [source, field, shown, show] {
         const QString text = currentText(source, field);
@@ -52,8 +54,8 @@ void bindText(Control *control, db::DataSource *source, const QString &field, st
             show(text);
     };
     followSource(control, source, refresh);
-    QObject::connect(control, changed, control, [source, field, shown, refresh] {
-        if (!writeField(source, field, shown()))
+    QObject::connect(control, changed, control, [source, field, shown, refresh, writable] {
+        if (!writable() || !writeField(source, field, shown()))
             refresh();
     });
     refresh();
@@ -63,10 +65,15 @@ void bindText(Control *control, db::DataSource *source, const QString &field, st
 
 void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field)
 {
-    // setText never emits textEdited.
+    // Every change of the text counts, not only typing: assistive tools and dictation set the
+    // whole text at once. A read-only edit keeps showing the field.
     bindText(
-        edit, source, field, [edit] { return edit->text(); }, [edit](const QString &text) { edit->setText(text); },
-        &QLineEdit::textEdited);
+        edit, source, field, [edit] { return edit->text(); },
+        [edit](const QString &text) {
+            const QSignalBlocker block(edit);
+            edit->setText(text);
+        },
+        &QLineEdit::textChanged, [edit] { return !edit->isReadOnly(); });
 }
 
 void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field)

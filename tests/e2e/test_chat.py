@@ -5,14 +5,12 @@ import datetime
 import hashlib
 import os
 import re
-import sqlite3
 import unittest
 
 from tavharness import DesktopTestCase, atspi, wait_until
 from tavharness.processes import EXIT_TIMEOUT
-from tavharness.velbo import MAIN_CAPTION, Login, config
+from tavharness.velbo import CHOOSER_TITLE, Station, showing_button
 
-COMMAND_PORT = 9235
 FILE_SIZE = 2097157
 
 # (user, department) of the workstations a, b and c.
@@ -21,39 +19,8 @@ STAFF = [('李四', '销售部'), ('王五', '技术部'), ('赵六', '财务部
 HEADER = re.compile(r'^  (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)  \(销售部\)李四 said:$')
 
 
-def showing_button(root, name):
-    return atspi.wait_find(root, 'push button', name, predicate=atspi.showing)
-
-
-class Station:
-    """One workstation's velbo, logged in, with its main window active."""
-
-    def __init__(self, case, ws, user, department, colleagues):
-        self.ws = ws
-        self.installation = case.install(config(user, 'secret', Department=department, Style='0'))
-        with sqlite3.connect(self.installation.file('Data/tavdb.db')) as db:
-            db.executemany('insert into T_user (NAME, DEPARTMENT, IP) values (?, ?, ?)', colleagues)
-        self.program = ws.program(self.installation, logs_dir=case.artifacts).start()
-        self.main = Login(self.program).log_in('secret')
-        self.case = case
-        self.activate()
-        wait_until(lambda: ws.listens(COMMAND_PORT), 60, 'velbo to listen on %s' % ws.address)
-
-    def activate(self):
-        # Without a window manager the test gives the main window the focus that activates it.
-        self.case.desktop.focus(self.program.x_window(MAIN_CAPTION))
-
-    def raise_window(self):
-        """Puts the main window above the others (for a screenshot of it)."""
-        self.case.desktop.x_command('xdotool', 'windowraise', str(self.program.x_window(MAIN_CAPTION)))
-
-    def open_page(self, image):
-        """The "Network" category, then the entry's image."""
-        atspi.press(showing_button(self.main, 'Network'))
-        atspi.press(atspi.wait_find(self.main, 'push button', image, predicate=atspi.showing))
-
-    def control(self, name, role='text'):
-        return atspi.wait_find(self.main, role, name)
+class ChatStation(Station):
+    """A workstation's velbo with the chat page's log."""
 
     def log(self):
         return atspi.text(self.control('RichEdit1'))
@@ -64,19 +31,6 @@ class Station:
             return next((l for l in self.log().splitlines() if l.startswith(begins)), None)
         return wait_until(line, timeout, 'the log line %r on %s' % (begins, self.ws.address))
 
-    def rows(self, sql):
-        with sqlite3.connect(self.installation.file('Data/tavdb.db')) as db:
-            return db.execute(sql).fetchall()
-
-    def file_dialog(self, title, path):
-        """Answers the open or save dialog with a path."""
-        dialog = self.program.window(title, role='dialog', timeout=60)
-        edit = atspi.wait_find(dialog, 'text', predicate=lambda a: 'editable' in atspi.states(a)
-                               and atspi.showing(a) and atspi.name(a).startswith('File name'))
-        atspi.set_text(edit, path)
-        atspi.press(atspi.wait_find(dialog, 'push button', 'Save' if title == 'Save As' else 'Open'))
-        wait_until(lambda: all(t != title for _, t in self.program.windows()), 60, 'the %r dialog to close' % title)
-
 
 class ChatTest(DesktopTestCase):
 
@@ -86,14 +40,14 @@ class ChatTest(DesktopTestCase):
         a, b, c = self.ws.a, self.ws.b, self.ws.c
         directory = [(user, dept, ws.address) for (user, dept), ws in zip(STAFF, (a, b, c))]
         # Each has the others in its staff directory; the first row is the first contact.
-        self.a = Station(self, a, *STAFF[0], [directory[1], directory[2]])
-        self.b = Station(self, b, *STAFF[1], [directory[0], directory[2]])
-        self.c = Station(self, c, *STAFF[2], [directory[0], directory[1]])
+        self.a = ChatStation(self, a, *STAFF[0], [directory[1], directory[2]]).start()
+        self.b = ChatStation(self, b, *STAFF[1], [directory[0], directory[2]]).start()
+        self.c = ChatStation(self, c, *STAFF[2], [directory[0], directory[1]]).start()
 
     def test_chat_line_arrives_with_its_header(self):
         a, b = self.a, self.b
-        b.open_page('Image17')
-        a.open_page('Image17')
+        b.open_page('Network', 'Image17')
+        a.open_page('Network', 'Image17')
         self.assertEqual(atspi.text(a.control('DBEdit5')), '王五')
         self.assertEqual(atspi.text(a.control('DBEdit6')), self.ws.b.address)
         before = datetime.datetime.now().replace(microsecond=0)
@@ -117,11 +71,11 @@ class ChatTest(DesktopTestCase):
 
     def test_short_message_to_two_colleagues(self):
         a = self.a
-        a.open_page('Image38')
+        a.open_page('Network', 'Image38')
         atspi.press(showing_button(a.main, 'Write'))
         dialog = a.program.window('Short Message', role='dialog', timeout=60)
         atspi.press(atspi.wait_find(dialog, 'push button', 'Add'))
-        chooser = a.program.window('velbo address book', role='dialog', timeout=60)
+        chooser = a.dialog(CHOOSER_TITLE)
         atspi.press(atspi.wait_find(chooser, 'push button', 'Select All'))
         atspi.press(atspi.wait_find(chooser, 'push button', 'OK'))
         wait_until(lambda: atspi.text(atspi.find(dialog, 'text', 'DBMemo2')) != '', 60, 'the recipients')
@@ -158,8 +112,8 @@ class ChatTest(DesktopTestCase):
         data = os.urandom(FILE_SIZE)
         with open(source, 'wb') as f:
             f.write(data)
-        a.open_page('Image17')
-        b.open_page('Image17')
+        a.open_page('Network', 'Image17')
+        b.open_page('Network', 'Image17')
 
         # Refused: nothing is left behind on either side.
         files_before = self._files_of(b)
@@ -191,8 +145,8 @@ class ChatTest(DesktopTestCase):
         source = os.path.join(self.artifacts, '报告.bin')
         with open(source, 'wb') as f:
             f.write(os.urandom(FILE_SIZE))
-        a.open_page('Image17')
-        b.open_page('Image17')
+        a.open_page('Network', 'Image17')
+        b.open_page('Network', 'Image17')
         files_before = self._files_of(b)
         self._offer(source)
         atspi.press(showing_button(b.main, 'Exit'))

@@ -6,19 +6,13 @@ through /proc/<pid>/root. A descriptor held on that folder keeps the folder read
 velbo (and with it the folder's namespace) has ended."""
 
 import os
-import sqlite3
 import stat
 import unittest
 
 from tavharness import DesktopTestCase, EXIT_TIMEOUT, atspi, wait_until
-from tavharness.velbo import Login, config
+from tavharness.velbo import Login, add_staff, config
 
 BLOCK_SIZE = 32768
-
-
-def add_staff(installation, rows):
-    with sqlite3.connect(installation.file('Data/tavdb.db')) as db:
-        db.executemany('insert into T_user (NAME, DEPARTMENT, IP) values (?, ?, ?)', rows)
 
 
 class SharedMemoryOf:

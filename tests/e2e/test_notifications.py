@@ -12,13 +12,6 @@ LEAVE_ROWS = [('张三', '新'), ('李四', '新'), ('王五', '待发送'), ('�
               ('孙八', '已发送')]
 
 
-def click(desktop, accessible):
-    """A real mouse click in the middle of a control (labels have no action to call)."""
-    box = atspi.Atspi.Component.get_extents(accessible, atspi.Atspi.CoordType.SCREEN)
-    desktop.x_command('xdotool', 'mousemove', str(box.x + box.width // 2), str(box.y + box.height // 2),
-                      'click', '1')
-
-
 class NotificationsTest(DesktopTestCase):
 
     def test_activation_counts_the_queue_and_the_panel_opens_the_page(self):
@@ -40,7 +33,8 @@ class NotificationsTest(DesktopTestCase):
         self.assertTrue(atspi.showing(atspi.find(main, 'label', 'Notification')))
         self.screenshot('notification-panel')
 
-        click(self.desktop, panel_label)
+        # Labels have no action to call: a real mouse click.
+        self.desktop.click(*atspi.centre(panel_label))
         wait_until(lambda: atspi.showing(page_label), 30, 'the leave page with its counter')
         self.assertTrue(atspi.showing(panel_label))
         self.screenshot('leave-page')

@@ -61,6 +61,11 @@ public:
         painter->drawText(text, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Double-click to view"));
         painter->restore();
     }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.fontMetrics.horizontalAdvance(QStringLiteral("Double-click to view")) + 12,
+                option.fontMetrics.height() + 8};
+    }
 };
 
 // The column of a data source that shows NAME (the lookup lists show the names of the staff
@@ -150,6 +155,9 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     descriptor_.source->setSortableFields(sortable);
     ui::bindGrid(grid_, descriptor_.source);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    // Columns as wide as their texts (of the first rows: a long table stays quick to show).
+    grid_->horizontalHeader()->setResizeContentsPrecision(50);
+    connect(descriptor_.source, &QAbstractItemModel::modelReset, grid_, [grid = grid_] { grid->resizeColumnsToContents(); });
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
     if (descriptor_.hintColumn >= 0)
         grid_->setItemDelegateForColumn(descriptor_.hintColumn, new HintDelegate(grid_));

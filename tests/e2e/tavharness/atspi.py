@@ -167,6 +167,17 @@ def table_cells(table):
     return rows
 
 
+def table_cell(table, row, column):
+    """One cell of a table (rows and columns counted from 0, headers not counted)."""
+    return _fresh(table).get_table_iface().get_accessible_at(row, column)
+
+
+def centre(accessible):
+    """The screen point (x, y) in the middle of a control."""
+    box = Atspi.Component.get_extents(_fresh(accessible), Atspi.CoordType.SCREEN)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
 # -- acting -----------------------------------------------------------------------------------
 
 def set_text(accessible, value):

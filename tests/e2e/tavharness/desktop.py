@@ -314,6 +314,11 @@ class Desktop:
             self.focus(window)
         self.x_command('xdotool', 'key', '--delay', '40', *keys)
 
+    def click(self, x, y, count=1):
+        """Real mouse clicks with the left button at a screen point (count=2: a double click)."""
+        self.x_command('xdotool', 'mousemove', '--sync', str(x), str(y),
+                       'click', '--repeat', str(count), '--delay', '80', '1')
+
     def iconify(self, window):
         """Minimises a window the way a window manager does (ICCCM 4.1.4: WM_STATE Iconic,
         then unmapped), since this desktop has no window manager to ask."""
