@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
@@ -59,6 +60,17 @@ void onNextModal(std::function<void(Window *)> work, bool *seen = nullptr)
         if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
             dialog->reject();
     });
+}
+
+// The text of a PDF file, as pdftotext reads it.
+inline QString pdfText(const QString &fileName)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), fileName, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 class RecordsUiFixture {

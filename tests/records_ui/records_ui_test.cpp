@@ -67,16 +67,6 @@ struct LeaveRow {
     QString replyto = {};
 };
 
-QString pdfText(const QString &fileName)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), fileName, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
 }  // namespace
 
 class RecordsUiTest : public QObject, public records_ui_test::RecordsUiFixture {

@@ -3,6 +3,7 @@
 #include "RecordsUiFixture.h"
 
 #include "client/core/forms/Startup.h"
+#include "client/records/forms/RecordCards.h"
 #include "client/records/forms/RecordPage.h"
 #include "client/records/forms/TfrmWorkDiary.h"
 #include "client/records/forms/TfrmWorkPlan.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QToolButton>
 
@@ -259,6 +261,29 @@ private slots:
         QVERIFY(readOnly);
         QCOMPARE(database->rows(QStringLiteral("select sendstate from T_diary where name='李四'")),
                  QStringList{QStringLiteral(" ")});
+    }
+
+    void printFormsPrintEveryRowOfThePage()
+    {
+        addPlan(QStringLiteral("年度计划"), MyDepartment, Me, QStringLiteral("2026-12-31"));
+        addPlan(QStringLiteral("周报"), QStringLiteral("销售"), QStringLiteral("李四"), QStringLiteral("2026-11-30"));
+        QVERIFY(database->exec(QStringLiteral("insert into T_diary (date, department, name, content) values "
+                                              "('2026-12-16', '财务', '张三', '<b>不是标记</b>')")));
+        plans->Image36Click();
+        logs->Image37Click();
+        QTemporaryDir dir;
+        const QString planPdf = dir.filePath(QStringLiteral("plan.pdf"));
+        const QString logPdf = dir.filePath(QStringLiteral("log.pdf"));
+        QVERIFY(workplanPrintFrm()->writePdf(planPdf));
+        QVERIFY(frmWorkDiaryPrint()->writePdf(logPdf));
+        QCOMPARE(workplanPrintFrm(), workplanPrintFrm());
+        const QString plan = pdfText(planPdf);
+        for (const char *text : {"Print Work Plan", "年度计划", "周报", "Make Date:", "2026-11-30", "Author", "李四", "计划内容"})
+            QVERIFY2(plan.contains(QString::fromUtf8(text)), text);
+        const QString log = pdfText(logPdf);
+        // The log's text is printed as written, never taken for markup.
+        for (const char *text : {"Print Work Log", "Date:", "Department:", "Name:", "<b>不是标记</b>"})
+            QVERIFY2(log.contains(QString::fromUtf8(text)), text);
     }
 
 private:

@@ -124,8 +124,9 @@ class Station:
     def identity(self):
         return identity(self.user, self.department)
 
-    def start(self):
-        self.program = self.ws.program(self.installation, logs_dir=self.case.artifacts).start()
+    def start(self, env=None):
+        """env: more of the program's environment (a workstation's sound card, say)."""
+        self.program = self.ws.program(self.installation, logs_dir=self.case.artifacts, env=env).start()
         self.main = Login(self.program).log_in(self.password)
         self.activate()
         wait_until(lambda: self.ws.listens(COMMAND_PORT), PEER_TIMEOUT,
