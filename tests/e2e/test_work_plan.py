@@ -98,7 +98,8 @@ class WorkPlanTest(DesktopTestCase):
         b.wait_grid_row(GRID, [PLAN_NAME, a.user])
         b.raise_window()
         self.screenshot('plan-received')
-        self.assertEqual(loudest(speaker.record(0.5)), 0)  # nothing plays before "Reading"
+        # Nothing plays before "Reading" (once the arrival's ring, if any, has ended).
+        wait_until(lambda: loudest(speaker.record(0.5)) == 0, 30, "b's speaker quiet before the reading")
         atspi.press(b.button('Reading'))
         wait_until(lambda: loudest(speaker.record(0.5)) > 1000, WINDOW_TIMEOUT, 'the plan read aloud on b')
 

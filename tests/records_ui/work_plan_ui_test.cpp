@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -187,6 +188,18 @@ private slots:
         plans->Button176Click();
         QCOMPARE(DataM->TPlanQuery.SQL(), QStringLiteral("select * from t_plan"));
         QCOMPARE(planNames().size(), 3);
+
+        // A title click sorts the whole table; the filters are dropped.
+        control<QCheckBox>("PlanMakeCheck")->setChecked(false);
+        control<QCheckBox>("PlanRealizeCheck")->setChecked(false);
+        control<QLineEdit>("Edit5")->setText(QStringLiteral("年度"));
+        QCOMPARE(planNames().size(), 1);
+        emit plans->grid()->horizontalHeader()->sectionClicked(1);  // "Make Date"
+        QCOMPARE(DataM->TPlanQuery.SQL(), QStringLiteral("select * from t_plan order by [fromdate] asc"));
+        QCOMPARE(planNames().last(), QStringLiteral("年度计划"));
+        emit plans->grid()->horizontalHeader()->sectionClicked(1);
+        QCOMPARE(DataM->TPlanQuery.SQL(), QStringLiteral("select * from t_plan order by [fromdate] desc"));
+        QCOMPARE(planNames().first(), QStringLiteral("年度计划"));
     }
 
     void deleteAsksInsteadOfThePassword()
