@@ -9,6 +9,7 @@
 #include "client/records/forms/TfrmPrints.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/GridBinding.h"
 #include "platform/ui/MessageBox.h"
 
@@ -157,7 +158,12 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     grid_->horizontalHeader()->setStretchLastSection(true);
     // Columns as wide as their texts (of the first rows: a long table stays quick to show).
     grid_->horizontalHeader()->setResizeContentsPrecision(50);
-    connect(descriptor_.source, &QAbstractItemModel::modelReset, grid_, [grid = grid_] { grid->resizeColumnsToContents(); });
+    connect(descriptor_.source, &QAbstractItemModel::modelReset, grid_, [grid = grid_] {
+        grid->resizeColumnsToContents();
+        // Sizing undoes the stretch of the last column: give it back.
+        grid->horizontalHeader()->setStretchLastSection(false);
+        grid->horizontalHeader()->setStretchLastSection(true);
+    });
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
     if (descriptor_.hintColumn >= 0)
         grid_->setItemDelegateForColumn(descriptor_.hintColumn, new HintDelegate(grid_));
@@ -166,8 +172,7 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     column->addWidget(grid_, 1);
 
     auto *buttons = new QWidget(this);
-    auto *buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
+    auto *buttonRow = new ui::FlowLayout(buttons);
     for (const PageButton &b : std::as_const(descriptor_.buttons)) {
         QPushButton *push = namedButton(buttons, b.name.toLatin1().constData(), b.caption);
         connect(push, &QPushButton::clicked, this, [click = b.click] {
@@ -176,7 +181,6 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
         });
         buttonRow->addWidget(push);
     }
-    buttonRow->addStretch(1);
     column->addWidget(buttons);
 
     ResetDatePickers();
@@ -212,8 +216,7 @@ void RecordPage::placeCounterLabel(QWidget *header)
 
 void RecordPage::buildFilterBar(QWidget *bar)
 {
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto *row = new ui::FlowLayout(bar);
     for (const PageListFilter &filter : std::as_const(descriptor_.lists)) {
         QCheckBox *check = makeCheck(filter.checkBox, filter.caption, bar);
         auto *list = namedControl<QComboBox>(bar, filter.list.toLatin1().constData());
@@ -236,8 +239,7 @@ void RecordPage::buildFilterBar(QWidget *bar)
             if (click)
                 click();
         });
-        row->addWidget(check);
-        row->addWidget(list);
+        row->addWidget(ui::keepTogether(check, list));
         filterLists_.append({check, list});
     }
     for (const PageTextFilter &filter : std::as_const(descriptor_.texts)) {
@@ -247,8 +249,7 @@ void RecordPage::buildFilterBar(QWidget *bar)
         caption->setBuddy(edit);
         if (filter.change)
             connect(edit, &QLineEdit::textChanged, this, [change = filter.change] { change(); });
-        row->addWidget(caption);
-        row->addWidget(edit);
+        row->addWidget(ui::keepTogether(caption, edit));
         textFilters_.append(edit);
     }
     if (descriptor_.dates) {
@@ -256,10 +257,9 @@ void RecordPage::buildFilterBar(QWidget *bar)
         fromPicker_ = makePicker(descriptor_.dates->fromPicker, bar);
         toCheck_ = makeCheck(descriptor_.dates->toCheck, descriptor_.dates->toCaption, bar);
         toPicker_ = makePicker(descriptor_.dates->toPicker, bar);
-        for (QWidget *w : std::initializer_list<QWidget *>{fromCheck_, fromPicker_, toCheck_, toPicker_})
-            row->addWidget(w);
+        row->addWidget(ui::keepTogether(fromCheck_, fromPicker_));
+        row->addWidget(ui::keepTogether(toCheck_, toPicker_));
     }
-    row->addStretch(1);
 }
 
 void RecordPage::EnableFilterList(const QString &checkBox)
