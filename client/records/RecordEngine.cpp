@@ -293,9 +293,11 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
     const SendRun run = SendToEach(sender, recipients, steps);
     if (rowFailed)
         return;
-    QStringList remaining;
+    // The addresses the run never came to lead, then those it tried and must try again, in the
+    // order they were tried.
+    QStringList remaining = run.notTried;
     for (const QString &ip : recipients) {
-        if (run.notTried.contains(ip) || run.missed.contains(ip) || retry.contains(ip))
+        if (!run.notTried.contains(ip) && (run.missed.contains(ip) || retry.contains(ip)))
             remaining << ip;
     }
     finishRow(type, context, id, sendstate, sendto, remaining.join(QLatin1Char(';')));

@@ -139,3 +139,72 @@ TEST_F(PlanEngineTest, LogDeliveredTwiceIsRefusedAndStaysQueued)
     EXPECT_EQ(log(b, QStringLiteral("content")), QStringLiteral("写了报告"));
     EXPECT_EQ(untimedStatuses().last(), QStringLiteral(" No response，send failed!"));
 }
+
+namespace {
+
+// What B's workstation got on one connection: the command line and the raw body bytes.
+struct Capture {
+    std::mutex mutex;
+    QStringList lines;
+    QList<QByteArray> bodies;
+};
+
+// B answers `reply` to `command`, then keeps what follows; with `closeApp` the program starts to
+// close as soon as the line has arrived.
+void captureOn(Workstation &w, const char *command, const QString &reply, Capture &capture, bool closeApp = false)
+{
+    w.table.remove(command);
+    w.table.add(command, [&capture, reply, closeApp](PeerThread &thread, const QString &line) {
+        if (closeApp)
+            AppClosing = true;
+        thread.writeLine(reply);
+        QByteArray body;
+        thread.connection().readUntilClose(body, 1 << 20, 5000);
+        std::lock_guard lock(capture.mutex);
+        capture.lines << line;
+        capture.bodies << body;
+    });
+}
+
+}  // namespace
+
+TEST_F(PlanEngineTest, LinesAndBodiesAsTheyTravel)
+{
+    // Lengths are GBK bytes ("完成审计" is 8 of them, 12 in UTF-8); the identity is the sender's
+    // "(department)name"; the MsgID given at the connect travels in the first line already.
+    Capture capture;
+    captureOn(b, "SendPlanCMD", QStringLiteral("RpSendPlan;ret=1"), capture);
+    insertPlan(QStringLiteral("127.0.0.2"), QString());
+    RunSend(PlanType(), a.context());
+    const QString planID = plan(a, QStringLiteral("MsgID"));
+    ASSERT_FALSE(planID.isEmpty());
+
+    captureOn(b, "SendDiaryCMD", QStringLiteral("RpSendDiary;ret=1"), capture);
+    ASSERT_TRUE(a.database.exec(QStringLiteral(
+        "insert into T_diary (date, department, name, content, MsgID, sendto, sendstate) "
+        "values ('2026-12-16', '财务', '张三', '写了报告', 'd7', '127.0.0.2', '待发送')")));
+    RunSend(DiaryType(), a.context());
+
+    std::lock_guard lock(capture.mutex);
+    EXPECT_EQ(capture.lines,
+              (QStringList{QStringLiteral("SendPlanCMD;(财务)张三;年度计划;2026-12-01;2026-12-31;财务;张三;8;4;") + planID,
+                           QStringLiteral("SendDiaryCMD;(财务)张三;2026-12-16;财务;张三;8;d7")}));
+    EXPECT_EQ(capture.bodies, (QList<QByteArray>{ansi::encode(QStringLiteral("完成审计顺利")),
+                                                 ansi::encode(QStringLiteral("写了报告"))}));
+    EXPECT_EQ(plan(a, QStringLiteral("sendstate")), QStringLiteral("已发送"));
+    EXPECT_EQ(log(a, QStringLiteral("sendstate")), QStringLiteral("已发送"));
+}
+
+TEST_F(PlanEngineTest, ClosingProgramKeepsTheUntriedAddressesFirst)
+{
+    // 127.0.0.4 is missed, B is served and the program starts closing meanwhile: C is never
+    // tried and leads the new list, the missed address follows.
+    Capture capture;
+    captureOn(b, "SendPlanCMD", QStringLiteral("RpSendPlan;ret=1"), capture, true);
+    insertPlan(QStringLiteral("127.0.0.4;127.0.0.2;127.0.0.3"));
+    RunSend(PlanType(), a.context());
+    AppClosing = false;
+    EXPECT_EQ(plan(a, QStringLiteral("sendto")), QStringLiteral("127.0.0.3;127.0.0.4"));
+    EXPECT_EQ(plan(a, QStringLiteral("sendstate")), QStringLiteral("待发送"));
+    EXPECT_EQ(plan(c, QStringLiteral("id")), QStringLiteral("<none>"));
+}
