@@ -276,6 +276,58 @@ private slots:
                  QStringList{QStringLiteral(" ")});
     }
 
+    void logPageQuerySubmitAndClear()
+    {
+        const QDate day(2026, 12, 10);
+        for (int i : {-3, 0, 3}) {
+            db::Query q(database->connection, QStringLiteral("insert into T_diary (date, department, name, content) "
+                                                             "values (:d, '财务', '张三', :c)"));
+            q.bind(QStringLiteral("d"), locale_fmt::DateToStr(day.addDays(i)));
+            q.bind(QStringLiteral("c"), QString::number(i));
+            QVERIFY2(q.ExecSQL(), qPrintable(q.lastError()));
+        }
+        logs->Image37Click();
+        auto contents = [] {
+            QStringList out;
+            db::Query &q = DataM->TDiaryQuery;
+            for (int row = 0; row < q.RecordCount(); ++row)
+                out << q.valueAt(row, q.fieldIndex(QStringLiteral("content"))).toString();
+            return out;
+        };
+        QCOMPARE(contents(), (QStringList{QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("-3")}));
+
+        // Both pickers ticked: the day range, newest first.
+        control<QCheckBox>("DiaryFromCheck")->setChecked(true);
+        control<QDateEdit>("DiaryFromDate")->setDate(day.addDays(-1));
+        control<QCheckBox>("DiaryToCheck")->setChecked(true);
+        control<QDateEdit>("DiaryToDate")->setDate(day.addDays(3));
+        logs->Button186Click();
+        QCOMPARE(DataM->TDiaryQuery.SQL(),
+                 QStringLiteral("select top 100 * from t_diary where 1=1 and cdate([date])>= cdate(:fromdate)"
+                                " and cdate([date])<= cdate(:todate) order by id desc"));
+        QCOMPARE(contents(), (QStringList{QStringLiteral("3"), QStringLiteral("0")}));
+
+        // "Submit" on the page marks the current row only and opens no dialog.
+        logs->Button198Click();
+        QCOMPARE(DataM->TDiaryQuery.SQL(), QStringLiteral("select top 500 * from t_diary order by id desc"));
+        logs->grid()->selectRow(1);
+        nextChoice = RecipientChoice{{QStringLiteral("127.0.0.12")}, {}};
+        logs->Button263Click();
+        QCOMPARE(choices, 1);
+        QVERIFY(records::WaitForSendThreads(60000));
+        QCOMPARE(database->rows(QStringLiteral("select content, sendto, sendstate from T_diary order by id")),
+                 (QStringList{QStringLiteral("-3||"), QStringLiteral("0|127.0.0.12|待发送"), QStringLiteral("3||")}));
+
+        // "Clear" empties the table only behind the password.
+        logs->Button259Click();
+        QCOMPARE(database->rows(QStringLiteral("select count(*) from T_diary")), QStringList{QStringLiteral("3")});
+        passwordRight = true;
+        logs->Button259Click();
+        QCOMPARE(prompts, 2);
+        QCOMPARE(database->rows(QStringLiteral("select count(*) from T_diary")), QStringList{QStringLiteral("0")});
+        QCOMPARE(DataM->TDiaryQuery.RecordCount(), 0);
+    }
+
     void printFormsPrintEveryRowOfThePage()
     {
         addPlan(QStringLiteral("年度计划"), MyDepartment, Me, QStringLiteral("2026-12-31"));
