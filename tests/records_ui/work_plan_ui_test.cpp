@@ -334,6 +334,9 @@ private slots:
         addPlan(QStringLiteral("周报"), QStringLiteral("销售"), QStringLiteral("李四"), QStringLiteral("2026-11-30"));
         QVERIFY(database->exec(QStringLiteral("insert into T_diary (date, department, name, content) values "
                                               "('2026-12-16', '财务', '张三', '<b>不是标记</b>')")));
+        // A log of several paragraphs: each one printed, each line once, in its place.
+        QVERIFY(database->exec(QStringLiteral("insert into T_diary (date, department, name, content) values "
+                                              "('2026-12-17', '财务', '张三', '第一段\n第二段\n第三段\n第四段')")));
         plans->Image36Click();
         logs->Image37Click();
         QTemporaryDir dir;
@@ -349,6 +352,8 @@ private slots:
         // The log's text is printed as written, never taken for markup.
         for (const char *text : {"Print Work Log", "Date:", "Department:", "Name:", "<b>不是标记</b>"})
             QVERIFY2(log.contains(QString::fromUtf8(text)), text);
+        const QString paragraphs = QStringLiteral("第一段\n第二段\n第三段\n第四段");
+        QVERIFY2(log.contains(paragraphs), qPrintable(log));
     }
 
 private:

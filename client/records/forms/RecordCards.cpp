@@ -96,13 +96,15 @@ void CardReport::paint(QPrinter *printer)
         document.setTextWidth(width);
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             QTextLayout *layout = block.layout();
-            const QPointF origin = document.documentLayout()->blockBoundingRect(block).topLeft();
+            // A block's layout draws its lines at its own place in the document, so the painter
+            // is only moved to put the line's top at y.
+            const qreal top = document.documentLayout()->blockBoundingRect(block).top();
             for (int i = 0; i < layout->lineCount(); ++i) {
                 const QTextLine line = layout->lineAt(i);
                 room(line.height());
                 p.save();
-                p.translate(QPointF(0, y) - QPointF(0, origin.y() + line.y()));
-                layout->draw(&p, origin, {}, QRectF(0, origin.y() + line.y(), width, line.height()));
+                p.translate(0, y - (top + line.y()));
+                layout->draw(&p, QPointF(), {}, QRectF(0, top + line.y(), width, line.height()));
                 p.restore();
                 y += line.height();
             }
