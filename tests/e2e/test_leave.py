@@ -34,11 +34,6 @@ FIELDS = 'kind, department, name, date, days, startdate, enddate, state, checker
          'MsgID, Replyto, sendto, sendstate'
 
 
-def as_dicts(rows):
-    names = [f.strip() for f in FIELDS.split(',')]
-    return [dict(zip(names, row)) for row in rows]
-
-
 class LeaveStation(Station):
     """A workstation's velbo with its overtime and leave page."""
 
@@ -47,9 +42,7 @@ class LeaveStation(Station):
         wait_until(lambda: atspi.showing(self.control(GRID, role='table')), WINDOW_TIMEOUT, 'the leave page')
 
     def wait_leave_rows(self, condition, what):
-        return as_dicts(self.wait_rows('select %s from T_leave order by id' % FIELDS,
-                                       condition=lambda rows: condition(as_dicts(rows)),
-                                       what='%s on %s' % (what, self.ws.address)))
+        return self.wait_records('T_leave', FIELDS, condition, what)
 
     def apply(self, button, values, approvers, screenshot=None):
         """Presses the page's "Overtime" or "Leave", fills the dialog, presses "Request approval"

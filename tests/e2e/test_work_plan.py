@@ -25,11 +25,6 @@ TONE = 440
 FIELDS = 'planname, fromdate, todate, department, name, content, summarize, MsgID, sendto, sendstate'
 
 
-def as_dicts(rows):
-    names = [f.strip() for f in FIELDS.split(',')]
-    return [dict(zip(names, row)) for row in rows]
-
-
 def loudest(samples):
     return max((abs(s) for s in samples), default=0)
 
@@ -42,9 +37,7 @@ class PlanStation(Station):
         wait_until(lambda: atspi.showing(self.control(GRID, role='table')), WINDOW_TIMEOUT, 'the work-plan page')
 
     def wait_plans(self, condition, what):
-        return as_dicts(self.wait_rows('select %s from T_Plan order by id' % FIELDS,
-                                       condition=lambda rows: condition(as_dicts(rows)),
-                                       what='%s on %s' % (what, self.ws.address)))
+        return self.wait_records('T_Plan', FIELDS, condition, what)
 
     def write_plan(self, recipients):
         """Presses the page's "Plan", fills the dialog, presses "Submit" and ticks the

@@ -236,6 +236,17 @@ class Station:
             return (found,) if condition(found) else None
         return wait_until(rows, timeout, what or '%r on %s' % (sql, self.ws.address))[0]
 
+    def wait_records(self, table, fields, condition, what):
+        """The rows of a table in id order, each a dict of the fields (a comma-separated list),
+        once condition(rows) holds."""
+        names = [f.strip() for f in fields.split(',')]
+
+        def as_dicts(rows):
+            return [dict(zip(names, row)) for row in rows]
+        return as_dicts(self.wait_rows('select %s from %s order by id' % (fields, table),
+                                       condition=lambda rows: condition(as_dicts(rows)),
+                                       what='%s on %s' % (what, self.ws.address)))
+
     # -- file dialogs -----------------------------------------------------------------------------
 
     def file_dialog(self, title, path):
