@@ -7,10 +7,7 @@ namespace records {
 RecordType &LeaveType()
 {
     static RecordType type = [] {
-        RecordType t;
-        t.table = QStringLiteral("T_leave");
-        t.command = QStringLiteral("SendLeave");
-        t.pendingCondition = QStringLiteral("sendstate like '待%'");
+        RecordType t = ApplicationRecordType(QStringLiteral("T_leave"), QStringLiteral("SendLeave"));
         using K = LineField::Kind;
         t.fields = {
             {K::Column, QStringLiteral("kind")},      {K::Column, QStringLiteral("department")},
@@ -21,11 +18,7 @@ RecordType &LeaveType()
             {K::Column, QStringLiteral("MsgID")},     {K::LocalIP, {}},
             {K::Length, QStringLiteral("description")},
         };
-        t.signKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
-        t.receiverKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
         t.numericColumns = {QStringLiteral("days")};
-        t.applicantNameColumn = QStringLiteral("name");
-        t.applicantDepartmentColumn = QStringLiteral("department");
         t.bodyRead = BodyRead::UntilClose;
         t.notificationKind = 10;
         return t;

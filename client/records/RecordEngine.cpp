@@ -7,6 +7,7 @@
 #include "client/exchange/PeerSender.h"
 #include "client/exchange/PeerWire.h"
 #include "client/records/Approval.h"
+#include "client/records/LineCodec.h"
 #include "platform/ansi/Ansi.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
@@ -35,6 +36,8 @@ const QString StatePendingSignature = QStringLiteral("待通过");
 const QString StateSent = QStringLiteral("已发送");
 const QString StateNew = QStringLiteral("新");
 constexpr int TrailerWaitMs = 5000;
+// The largest attachment a receiver takes: the largest size a file transfer carries.
+constexpr qint64 MaxAttachmentBytes = 2147483647;
 
 std::mutex providerMutex;
 std::function<RecordContext()> provider;
@@ -163,7 +166,8 @@ bool sendTrailer(const RecordType &type, const FieldValues &row, PeerSender &sen
         return connection->writeLine("NO");
     const QString name = type.attachmentNameColumn.isEmpty() ? QFileInfo(path).fileName()
                                                              : row.value(type.attachmentNameColumn);
-    if (!connection->writeLine(ansi::encode(QStringLiteral("OK;") + name)))
+    // The name is a field of the line: a ";" in it would cut it short.
+    if (!connection->writeLine(ansi::encode(QStringLiteral("OK;") + LineValue(name))))
         return false;
     while (!file.atEnd()) {
         const QByteArray piece = file.read(FileChunkStream::PieceSize);
@@ -171,6 +175,15 @@ bool sendTrailer(const RecordType &type, const FieldValues &row, PeerSender &sen
             return false;
     }
     return true;
+}
+
+// The local user's own application (the applicant columns name the local user).
+bool isOwnApplication(const RecordType &type, const FieldValues &row, const RecordContext &context)
+{
+    if (type.applicantNameColumn.isEmpty())
+        return false;
+    return row.value(type.applicantNameColumn) == context.userName
+           && row.value(type.applicantDepartmentColumn) == context.department;
 }
 
 // Writes the run's outcome, unless the row changed under the run (a new "Send to" meanwhile).
@@ -215,8 +228,9 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
     const bool signature = type.approval && sendstate == StatePendingSignature;
     const bool application = sendstate == StatePendingSend || sendstate == StatePendingApproval
         || (!type.approval && isPending(sendstate));
-    if (!signature && !application) {
-        // Nothing to send for this state: no address is kept.
+    if ((!signature && !application)
+        || (application && type.sendsOwnApplicationsOnly && !isOwnApplication(type, row, context))) {
+        // Nothing to send for this state or this row: no address is kept.
         finishRow(type, context, id, sendstate, sendto, QString());
         return;
     }
@@ -352,15 +366,6 @@ void applySignature(const RecordType &type, const ParsedLine &parsed, const Reco
         transaction.commit();
 }
 
-// The local user's own application: only signatures change it, never an arrival.
-bool isOwnApplication(const RecordType &type, const db::Query &row, const RecordContext &context)
-{
-    if (type.applicantNameColumn.isEmpty())
-        return false;
-    return row.asText(type.applicantNameColumn) == context.userName
-           && row.asText(type.applicantDepartmentColumn) == context.department;
-}
-
 bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QStringList &texts,
                  const QString &attachmentPath, const RecordContext &context)
 {
@@ -371,7 +376,8 @@ bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QString
     if (!openByKey(q, type, type.receiverKey, parsed.fields))
         return false;
     bool exists = !q.IsEmpty();
-    if (exists && isOwnApplication(type, q, context))
+    // The local user's own application: only signatures change it, never an arrival.
+    if (exists && isOwnApplication(type, currentRow(q), context))
         return false;
     switch (type.store) {
     case ReceiverStore::Update:
@@ -432,21 +438,48 @@ bool receiveBody(const RecordType &type, PeerThread &thread, const ParsedLine &p
     return RecordBodyStream::receive(thread.connection(), how, lengths, texts);
 }
 
-QString receiveTrailer(PeerThread &thread, const RecordContext &context)
+// A received attachment written to `folder` piece by piece, never held whole. `read` hands each
+// piece to the sink it is given and tells whether every byte came; a file that did not come
+// whole, or grew beyond the limit, is never given its name.
+std::optional<QString> saveStreamed(const QString &folder, const QString &name,
+                                    const std::function<bool(const net::TcpConnection::Sink &)> &read)
+{
+    const QString safe = SafeAttachmentName(name);
+    std::optional<net::ReceivedFileWriter> file;
+    if (!safe.isEmpty()) {
+        if (!QDir(folder).exists())
+            QDir().mkpath(folder);
+        file.emplace(folder, safe);
+    }
+    qint64 total = 0;
+    const bool whole = read([&](const char *bytes, qint64 count) {
+        total += count;
+        if (total > MaxAttachmentBytes)
+            return false;
+        // Without a usable name or a file to write, the bytes are read and dropped.
+        return !file || !file->isOpen() || file->write(bytes, count);
+    });
+    if (!whole)
+        return std::nullopt;
+    return file && file->isOpen() ? file->commit() : QString();
+}
+
+// The attachment trailer: the saved file's path (empty when no file came or its name leaves
+// nothing to save), or nothing when the sender broke the file off (the arrival is then dropped).
+std::optional<QString> receiveTrailer(PeerThread &thread, const RecordContext &context)
 {
     QString rest = thread.readLine(TrailerWaitMs);
+    const auto end = thread.connection().end();
+    if (rest.isEmpty() && end != net::TcpConnection::End::None && end != net::TcpConnection::End::PeerClosed)
+        return std::nullopt;
     QString first;
     CutField(rest, first);
     if (first != QStringLiteral("OK"))
-        return {};
+        return QString();
     QString name;
     CutField(rest, name);
-    QByteArray bytes;
-    thread.connection().readUntilClose(bytes, RecordBodyStream::MaxLength);
-    const QString safe = SafeAttachmentName(name);
-    if (safe.isEmpty())
-        return {};
-    return SaveAttachment(context.savePath.isEmpty() ? AppDir : context.savePath, safe, bytes);
+    return saveStreamed(context.savePath.isEmpty() ? AppDir : context.savePath, name,
+                        [&thread](const net::TcpConnection::Sink &sink) { return thread.connection().readUntilClose(sink); });
 }
 
 }  // namespace
@@ -561,8 +594,9 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
         QStringList texts;
         if (!receiveBody(type, thread, *parsed, texts))
             return;
-        const QString attachment = type.attachmentColumn.isEmpty() ? QString() : receiveTrailer(thread, context);
-        if (!storeRecord(type, *parsed, texts, attachment, context))
+        const std::optional<QString> attachment =
+            type.attachmentColumn.isEmpty() ? QString() : receiveTrailer(thread, context);
+        if (!attachment || !storeRecord(type, *parsed, texts, *attachment, context))
             return;
     }
     if (context.notify)
@@ -592,21 +626,9 @@ QString SafeAttachmentName(const QString &name)
 
 QString SaveAttachment(const QString &folder, const QString &name, const QByteArray &bytes)
 {
-    const QString safe = SafeAttachmentName(name);
-    if (safe.isEmpty())
-        return {};
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    QFile file;
-    const QString path = net::CreateReceivedFile(folder, safe, file);
-    if (path.isEmpty())
-        return {};
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.close();
-        QFile::remove(path);
-        return {};
-    }
-    return path;
+    return saveStreamed(folder, name, [&bytes](const net::TcpConnection::Sink &sink) {
+               return sink(bytes.constData(), bytes.size());
+           }).value_or(QString());
 }
 
 }  // namespace records

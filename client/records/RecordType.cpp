@@ -72,6 +72,19 @@ RecordType PlainTeamRecordType(const QString &table, const QString &command)
     return t;
 }
 
+RecordType ApplicationRecordType(const QString &table, const QString &command)
+{
+    RecordType t;
+    t.table = table;
+    t.command = command;
+    t.pendingCondition = QStringLiteral("sendstate like '待%'");
+    t.signKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
+    t.receiverKey = t.signKey;
+    t.applicantNameColumn = QStringLiteral("name");
+    t.applicantDepartmentColumn = QStringLiteral("department");
+    return t;
+}
+
 QString BuildApplicationLine(const RecordType &type, const FieldValues &row, const QString &identity,
                              const QString &localIP, const QStringList &longTextBytes)
 {
@@ -116,7 +129,8 @@ std::optional<ParsedLine> ParseRecordLine(const RecordType &type, const QString 
     parsed.identity = CutField(rest);
     if (type.approval) {
         parsed.action = CutField(rest);
-        if (parsed.action == ActionSign) {
+        if (parsed.action == ActionSign || (type.otherActionsSign && parsed.action != ActionSend)) {
+            parsed.action = ActionSign;
             for (const QString &column : type.signKey)
                 parsed.fields.set(column, CutField(rest));
             return parsed;

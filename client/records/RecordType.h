@@ -98,6 +98,12 @@ struct RecordType {
     // signatures. Empty: records about a person that someone else writes (wages, staff files).
     QString applicantNameColumn;
     QString applicantDepartmentColumn;
+    // The sender sends application lines only for rows whose applicant columns name the local
+    // user (documents: only the author sends the document); another author's pending row uses
+    // up its addresses without sending and becomes "已发送".
+    bool sendsOwnApplicationsOnly = false;
+    // Every action word but "发送" is taken as "审批" (documents), instead of going unanswered.
+    bool otherActionsSign = false;
 
     BodyRead bodyRead = BodyRead::UntilClose;
     // Column holding the attached file's path; empty when the type has no attachment. The
@@ -128,6 +134,11 @@ struct RecordType {
 // starts a run), the rows "待发送", the plan-or-log sender, a refusal or failed exchange leaving
 // the row as it was, the identity given at the first connect, and no reopen after a run.
 RecordType PlainTeamRecordType(const QString &table, const QString &command);
+
+// The common part of the approval types whose rows name their applicant (leave, business trips,
+// expenses and loans, documents): every pending row ("待..."), signatures and arrivals keyed on
+// the applicant's name and MsgID, and the applicant-row rule on `name` and `department`.
+RecordType ApplicationRecordType(const QString &table, const QString &command);
 
 // The application line ("发送" for approval types) for a row.
 QString BuildApplicationLine(const RecordType &type, const FieldValues &row, const QString &identity,

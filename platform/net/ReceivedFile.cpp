@@ -17,6 +17,16 @@ qint64 tickCount()
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+QString pathIn(const QString &folder, const QString &name)
+{
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + name;
+}
+
+constexpr mode_t FileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+
 }  // namespace
 
 QString ReceivedFileName(const QString &name)
@@ -41,7 +51,7 @@ QString CreateReceivedFile(const QString &folder, const QString &name, QFile &fi
     if (dir < 0)
         return {};
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    constexpr mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+    constexpr mode_t mode = FileMode;
     QString saved = name;
     int fd = ::openat(dir, QFile::encodeName(saved).constData(), flags, mode);
     if (fd < 0 && errno == EEXIST) {
@@ -55,10 +65,81 @@ QString CreateReceivedFile(const QString &folder, const QString &name, QFile &fi
         ::close(fd);
         return {};
     }
-    QString path = folder;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path + saved;
+    return pathIn(folder, saved);
+}
+
+ReceivedFileWriter::ReceivedFileWriter(const QString &folder, const QString &name) : folder_(folder), name_(name)
+{
+    if (name.isEmpty() || ReceivedFileName(name) != name)
+        return;
+    dir_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_ < 0)
+        return;
+    fd_ = ::openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, FileMode);
+    if (fd_ >= 0)
+        return;
+    // No unnamed files here: a hidden name of its own, created new.
+    tempName_ = QFile::encodeName(QStringLiteral(".%1-%2.part").arg(tickCount()).arg(::getpid()));
+    fd_ = ::openat(dir_, tempName_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, FileMode);
+    if (fd_ < 0)
+        tempName_.clear();
+}
+
+ReceivedFileWriter::~ReceivedFileWriter()
+{
+    discard();
+}
+
+bool ReceivedFileWriter::write(const char *bytes, qint64 count)
+{
+    while (count > 0 && fd_ >= 0) {
+        const ssize_t n = ::write(fd_, bytes, size_t(count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= n;
+        written_ += n;
+    }
+    return fd_ >= 0;
+}
+
+bool ReceivedFileWriter::linkAs(const QByteArray &target)
+{
+    if (!tempName_.isEmpty())
+        return ::linkat(dir_, tempName_.constData(), dir_, target.constData(), 0) == 0;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+    if (::linkat(AT_FDCWD, self.constData(), dir_, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    return errno != EEXIST && ::linkat(fd_, "", dir_, target.constData(), AT_EMPTY_PATH) == 0;
+}
+
+QString ReceivedFileWriter::commit()
+{
+    if (fd_ < 0)
+        return {};
+    QString saved = name_;
+    bool named = linkAs(QFile::encodeName(saved));
+    if (!named && errno == EEXIST) {
+        saved = QString::number(tickCount()) + QLatin1Char('-') + name_;
+        named = linkAs(QFile::encodeName(saved));
+    }
+    discard();
+    return named ? pathIn(folder_, saved) : QString();
+}
+
+void ReceivedFileWriter::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!tempName_.isEmpty())
+        ::unlinkat(dir_, tempName_.constData(), 0);
+    tempName_.clear();
+    if (dir_ >= 0)
+        ::close(dir_);
+    dir_ = -1;
 }
 
 }  // namespace net

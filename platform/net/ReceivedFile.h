@@ -17,4 +17,34 @@ QString ReceivedFileName(const QString &name);
 // empty text when it could not be created.
 QString CreateReceivedFile(const QString &folder, const QString &name, QFile &file);
 
+// A received file written piece by piece as its bytes arrive. It has no name in the folder until
+// commit(), so a transfer that breaks off leaves nothing behind: the unnamed file goes with the
+// writer (where the file system has no unnamed files, a hidden temporary name that the writer
+// removes). commit() names it as CreateReceivedFile would, never over an existing file.
+class ReceivedFileWriter {
+public:
+    ReceivedFileWriter(const QString &folder, const QString &name);
+    ~ReceivedFileWriter();
+    ReceivedFileWriter(const ReceivedFileWriter &) = delete;
+    ReceivedFileWriter &operator=(const ReceivedFileWriter &) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    bool write(const char *bytes, qint64 count);
+    qint64 size() const { return written_; }
+    // The complete file under its name (or the tick count, "-" and the name): its full path, or
+    // the empty text when it could not be named; the writer is closed either way.
+    QString commit();
+
+private:
+    bool linkAs(const QByteArray &target);
+    void discard();
+
+    QString folder_;
+    QString name_;
+    int dir_ = -1;
+    int fd_ = -1;
+    QByteArray tempName_;  // empty for an unnamed file
+    qint64 written_ = 0;
+};
+
 }  // namespace net

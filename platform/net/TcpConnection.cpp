@@ -229,15 +229,25 @@ bool TcpConnection::readUntilClose(QByteArray &data, qint64 keep, int timeoutMs)
 {
     data.clear();
     data.reserve(std::min<qint64>(keep, ReadChunk));
-    auto take = [&](const char *bytes, qint64 n) {
-        const qint64 room = keep - data.size();
-        if (room > 0)
-            data.append(bytes, std::min(room, n));
-    };
-    take(in_.constData() + inPos_, buffered());
+    return readUntilClose(
+        [&](const char *bytes, qint64 n) {
+            const qint64 room = keep - data.size();
+            if (room > 0)
+                data.append(bytes, std::min(room, n));
+            return true;
+        },
+        timeoutMs);
+}
+
+bool TcpConnection::readUntilClose(const Sink &sink, int timeoutMs)
+{
+    const qsizetype held = buffered();
+    const bool taken = held == 0 || sink(in_.constData() + inPos_, held);
     in_.clear();
     inPos_ = 0;
     scanned_ = 0;
+    if (!taken)
+        return false;
     char chunk[ReadChunk];
     while (end_ == End::None) {
         const Wait w = waitReadable(timeoutMs);
@@ -246,12 +256,14 @@ bool TcpConnection::readUntilClose(QByteArray &data, qint64 keep, int timeoutMs)
         if (w != Wait::Ready)
             break;
         const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (n > 0)
-            take(chunk, n);
-        else if (n == 0)
+        if (n > 0) {
+            if (!sink(chunk, n))
+                return false;
+        } else if (n == 0) {
             setEnd(End::PeerClosed);
-        else if (errno != EINTR && errno != EAGAIN)
+        } else if (errno != EINTR && errno != EAGAIN) {
             setEnd(End::Failed);
+        }
     }
     return end_ == End::PeerClosed;
 }

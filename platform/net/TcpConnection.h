@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace net {
@@ -71,6 +72,11 @@ public:
     // Everything up to the peer's close. The first `keep` bytes are kept in `data`; the rest is
     // read and dropped. False when the connection ended in any other way than the peer's close.
     bool readUntilClose(QByteArray &data, qint64 keep, int timeoutMs = NoTimeout);
+    // Everything up to the peer's close, handed to `sink` piece by piece as it arrives, so that
+    // nothing but one piece is ever held. A sink that returns false stops the read there. False
+    // when the sink stopped it or the connection ended in any other way than the peer's close.
+    using Sink = std::function<bool(const char *bytes, qint64 count)>;
+    bool readUntilClose(const Sink &sink, int timeoutMs = NoTimeout);
 
     // All the bytes, in one flush. False on a socket error.
     bool write(QByteArrayView bytes);

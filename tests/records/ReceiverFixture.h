@@ -35,6 +35,7 @@ protected:
             c.department = department_;
             c.userName = userName_;
             c.identity = QLatin1Char('(') + department_ + QLatin1Char(')') + userName_;
+            c.savePath = savePath();
             c.runHooksOnGuiThread = false;
             c.status = [this](const QString &text) {
                 std::lock_guard lock(mutex_);
@@ -69,6 +70,9 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return reply;
     }
+
+    // Where received attachments are saved.
+    QString savePath() const { return database.folder() + QStringLiteral("/received"); }
 
     QStringList statuses()
     {

@@ -7,6 +7,8 @@
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerServer.h"
 #include "client/records/Approval.h"
+#include "client/records/Asset.h"
+#include "client/records/Doc.h"
 #include "client/records/Leave.h"
 #include "client/records/RecordEngine.h"
 #include "platform/ansi/Ansi.h"
@@ -212,4 +214,52 @@ TEST_F(EngineTest, ApplicantsOwnRowChangesOnlyThroughSignatures)
     b.database.exec(QStringLiteral("update T_leave set description='new text', sendto='127.0.0.3', sendstate='待发送'"));
     RunSend(LeaveType(), b.context());
     EXPECT_EQ(c.field(QStringLiteral("description")), QStringLiteral("new text"));
+}
+
+TEST_F(EngineTest, OnlyTheAuthorSendsADocumentAndItsFileArrivesWhole)
+{
+    // A's document with a file of several pieces, to B.
+    const QString source = a.database.folder() + QStringLiteral("/source.bin");
+    QByteArray bytes(2 * 1024 * 1024 + 5, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 + (i >> 11));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_TRUE(a.database.exec(QStringLiteral(
+        "insert into T_doc (kind, title, department, name, status, checker, checked, \"desc\", filepath, MsgID, "
+        "sendto, sendstate) values ('Plan', '计划;草案.bin', '财务', '张三', '--', '', '', '请阅', '%1', 'D1', "
+        "'127.0.0.2', '待发送')").arg(source)));
+    RunSend(DocType(), a.context());
+    EXPECT_EQ(a.field(QStringLiteral("sendstate"), QStringLiteral("1=1"), QStringLiteral("T_doc")), QStringLiteral("已发送"));
+    const QString saved = b.field(QStringLiteral("filepath"), QStringLiteral("1=1"), QStringLiteral("T_doc"));
+    // The title's ";" travels as a full-width one, on the line and on the trailer line alike.
+    EXPECT_EQ(QFileInfo(saved).fileName(), QStringLiteral("计划；草案.bin"));
+    EXPECT_EQ(b.field(QStringLiteral("title"), QStringLiteral("1=1"), QStringLiteral("T_doc")), QStringLiteral("计划；草案.bin"));
+    QFile got(saved);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(got.readAll() == bytes);
+
+    // B forwards A's document to C: its addresses are used up without sending anything.
+    b.database.exec(QStringLiteral("update T_doc set sendto='127.0.0.3', sendstate='待发送'"));
+    RunSend(DocType(), b.context());
+    EXPECT_EQ(b.field(QStringLiteral("sendstate"), QStringLiteral("1=1"), QStringLiteral("T_doc")), QStringLiteral("已发送"));
+    EXPECT_EQ(b.field(QStringLiteral("sendto"), QStringLiteral("1=1"), QStringLiteral("T_doc")), QString());
+    EXPECT_EQ(c.database.rows(QStringLiteral("select count(*) from T_doc")), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(EngineTest, AssetsGoByTheirSendStateWhateverTheirCondition)
+{
+    // The asset's own state is its condition; only `sendstate` tells the sender what to do.
+    ASSERT_TRUE(a.database.exec(QStringLiteral(
+        "insert into T_asset (no, title, department, name, state, description, sendto, sendstate) values "
+        "('A-1', '投影仪', '财务', '张三', 'Damaged', '灯泡坏了', '127.0.0.2;127.0.0.4', '待发送'), "
+        "('A-2', '白板', '财务', '张三', '待发送', '', '127.0.0.2', '')")));
+    RunSend(AssetType(), a.context());
+    EXPECT_EQ(a.database.rows(QStringLiteral("select no, sendto, sendstate from T_asset order by no")),
+              (QStringList{QStringLiteral("A-1|127.0.0.4|待发送"), QStringLiteral("A-2|127.0.0.2|")}));
+    EXPECT_EQ(b.database.rows(QStringLiteral("select no, title, state, description, sendstate from T_asset")),
+              QStringList{QStringLiteral("A-1|投影仪|Damaged|灯泡坏了|新")});
 }

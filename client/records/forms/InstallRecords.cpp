@@ -5,10 +5,18 @@
 #include "client/exchange/Notification.h"
 #include "client/exchange/Reopen.h"
 #include "client/exchange/forms/LaunchEntry.h"
+#include "client/records/Asset.h"
 #include "client/records/Diary.h"
+#include "client/records/Doc.h"
+#include "client/records/Evection.h"
+#include "client/records/Expense.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
 #include "client/records/RecordEngine.h"
+#include "client/records/forms/AssetPage.h"
+#include "client/records/forms/DocPage.h"
+#include "client/records/forms/EvectionPage.h"
+#include "client/records/forms/ExpensePage.h"
 #include "client/records/forms/LeavePage.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "client/records/forms/WorkDiaryPage.h"
@@ -51,6 +59,10 @@ void InstallRecords(TmainFrm &frame)
         {records::PlanType(), ReopenTPlanQuery, UpdatePlanCounter},
         {records::DiaryType(), ReopenTDiaryQuery, UpdateDiaryCounter},
         {records::LeaveType(), ReopenTLeaveQuery, UpdateLeaveCounter},
+        {records::EvectionType(), ReopenTEvectionQuery, UpdateEvectionCounter},
+        {records::ExpenseType(), ReopenTExpenseQuery, UpdateExpenseCounter},
+        {records::AssetType(), ReopenTAssetQuery, UpdateAssetCounter},
+        {records::DocType(), ReopenTDocQuery, UpdateDocCounter},
     };
     for (const Hooks &h : hooks) {
         h.type.reopen = h.reopen;
@@ -72,6 +84,10 @@ void InstallRecords(TmainFrm &frame)
     auto *plan = new WorkPlanPage(frame);
     auto *diary = new WorkDiaryPage(frame);
     auto *leave = new LeavePage(frame);
+    auto *evection = new EvectionPage(frame);
+    auto *expense = new ExpensePage(frame);
+    auto *asset = new AssetPage(frame);
+    auto *doc = new DocPage(frame);
     struct Entry {
         records_ui::RecordPage *page;
         const char *image;
@@ -84,6 +100,10 @@ void InstallRecords(TmainFrm &frame)
         {plan, "Image36", "Label111", "Work Plan", QColor(0x15, 0x65, 0xc0), [plan] { plan->Image36Click(); }},
         {diary, "Image37", "Label112", "Work Log", QColor(0x6a, 0x1b, 0x9a), [diary] { diary->Image37Click(); }},
         {leave, "Image30", "Label84", "Overtime/Leave", QColor(0x2e, 0x7d, 0x32), [leave] { leave->Image30Click(); }},
+        {evection, "Image31", "Label85", "Evection", QColor(0x00, 0x83, 0x8f), [evection] { evection->Image31Click(); }},
+        {expense, "Image32", "Label87", "Expense/Loan", QColor(0xc6, 0x28, 0x28), [expense] { expense->Image32Click(); }},
+        {asset, "Image34", "Label89", "Asset", QColor(0x5d, 0x40, 0x37), [asset] { asset->Image34Click(); }},
+        {doc, "Image47", "Label179", "Documents", QColor(0xef, 0x6c, 0x00), [doc] { doc->Image47Click(); }},
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),

@@ -2,6 +2,7 @@
 
 #include "client/core/Globals.h"
 #include "client/records/Approval.h"
+#include "client/records/RecordEngine.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -27,6 +28,13 @@ QLineEdit *RecordDialog::fixedEdit(const char *name)
 {
     auto *edit = namedControl<QLineEdit>(this, name);
     edit->setReadOnly(true);
+    return edit;
+}
+
+QLineEdit *RecordDialog::disabledEdit(const char *name)
+{
+    auto *edit = namedControl<QLineEdit>(this, name);
+    edit->setEnabled(false);
     return edit;
 }
 
@@ -89,7 +97,7 @@ void RecordDialog::postOrCancel()
         query_.Cancel();
 }
 
-void RecordDialog::submit(const std::function<void()> &startSend, const std::function<void()> &mark)
+void RecordDialog::submit(const std::function<void()> &startSend, const std::function<void()> &mark, bool close)
 {
     if (const auto choice = ChooseRecipients(this)) {
         set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
@@ -99,7 +107,46 @@ void RecordDialog::submit(const std::function<void()> &startSend, const std::fun
         postOrCancel();
     }
     startSend();
+    if (close)
+        accept();
+}
+
+void RecordDialog::requestApproval(const QString &stateColumn, const std::function<void()> &startSend)
+{
+    if (const auto choice = ChooseRecipients(this)) {
+        set(stateColumn, QStringLiteral("Request approval"));
+        set(QStringLiteral("checker"), CheckerOf(*choice));
+        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
+        set(QStringLiteral("sendstate"), QStringLiteral("待审批"));
+        postOrCancel();
+    }
+    startSend();
     accept();
+}
+
+void RecordDialog::signAndSend(const records::RecordType &type, const std::function<void()> &startSend)
+{
+    records::SignRow(type, query_, SignerIdentity);
+    postOrCancel();
+    startSend();
+    accept();
+}
+
+void RecordDialog::cancelAndClose()
+{
+    query_.Cancel();
+    reject();
+}
+
+void RecordDialog::keepMaxLength(QPlainTextEdit *memo, int maxLength)
+{
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, maxLength] {
+        const QString text = memo->toPlainText();
+        if (text.size() <= maxLength)
+            return;
+        memo->setPlainText(text.left(maxLength));
+        memo->moveCursor(QTextCursor::End);
+    });
 }
 
 void RecordDialog::FormClose()

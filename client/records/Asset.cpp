@@ -1,0 +1,46 @@
+#include "client/records/Asset.h"
+
+#include "client/records/RecordEngine.h"
+
+namespace records {
+
+RecordType &AssetType()
+{
+    static RecordType type = [] {
+        RecordType t;
+        t.table = QStringLiteral("T_asset");
+        t.command = QStringLiteral("SendAsset");
+        // The engine reads every type's send state from `sendstate`; `state` is the asset's
+        // condition.
+        t.pendingCondition = QStringLiteral("sendstate='待发送'");
+        t.approval = false;
+        using K = LineField::Kind;
+        t.fields = {
+            {K::Column, QStringLiteral("no")},         {K::Column, QStringLiteral("title")},
+            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
+            {K::Column, QStringLiteral("state")},      {K::Length, QStringLiteral("description")},
+        };
+        t.receiverKey = {QStringLiteral("title"), QStringLiteral("no")};
+        t.bodyRead = BodyRead::UntilClose;
+        t.notificationKind = 17;
+        return t;
+    }();
+    return type;
+}
+
+}  // namespace records
+
+void TSendTAssetThread::Execute()
+{
+    records::RunSend(records::AssetType(), records::CurrentContext());
+}
+
+bool StartSendTAssetThread()
+{
+    return records::StartSend(records::AssetType());
+}
+
+void HandleSendAsset(PeerThread &AThread, const QString &Line)
+{
+    records::Receive(records::AssetType(), AThread, Line, records::CurrentContext());
+}

@@ -1,0 +1,53 @@
+#include "client/records/Doc.h"
+
+#include "client/records/RecordEngine.h"
+
+namespace records {
+
+RecordType &DocType()
+{
+    static RecordType type = [] {
+        RecordType t = ApplicationRecordType(QStringLiteral("T_doc"), QStringLiteral("SendDoc"));
+        using K = LineField::Kind;
+        t.fields = {
+            {K::Column, QStringLiteral("kind")},       {K::Column, QStringLiteral("title")},
+            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
+            {K::Column, QStringLiteral("status")},     {K::List, QStringLiteral("checked")},
+            {K::List, QStringLiteral("checker")},      {K::Column, QStringLiteral("MsgID")},
+            {K::LocalIP, {}},                          {K::Length, QStringLiteral("desc")},
+        };
+        // Arrivals are keyed on the author with the MsgID, so that one author's document never
+        // takes the place of another's that happens to share its MsgID; only the author sends.
+        t.sendsOwnApplicationsOnly = true;
+        t.otherActionsSign = true;
+        t.bodyRead = BodyRead::Exact;
+        t.attachmentColumn = QStringLiteral("filepath");
+        t.attachmentNameColumn = QStringLiteral("title");
+        t.stateColumn = QStringLiteral("status");
+        t.replyToColumn = QStringLiteral("ReplyTo");
+        t.notificationKind = 12;
+        // The author's own workstation does not take its document back.
+        t.refuse = [](const FieldValues &fields, const RecordContext &context) {
+            return fields.value(QStringLiteral("name")) == context.userName;
+        };
+        return t;
+    }();
+    return type;
+}
+
+}  // namespace records
+
+void TSendTDocThread::Execute()
+{
+    records::RunSend(records::DocType(), records::CurrentContext());
+}
+
+bool StartSendTDocThread()
+{
+    return records::StartSend(records::DocType());
+}
+
+void HandleSendDoc(PeerThread &AThread, const QString &Line)
+{
+    records::Receive(records::DocType(), AThread, Line, records::CurrentContext());
+}

@@ -1,0 +1,43 @@
+#include "client/records/Evection.h"
+
+#include "client/records/RecordEngine.h"
+
+namespace records {
+
+RecordType &EvectionType()
+{
+    static RecordType type = [] {
+        RecordType t = ApplicationRecordType(QStringLiteral("T_evection"), QStringLiteral("SendEvection"));
+        using K = LineField::Kind;
+        t.fields = {
+            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
+            {K::Column, QStringLiteral("date")},       {K::Column, QStringLiteral("days")},
+            {K::Column, QStringLiteral("state")},      {K::List, QStringLiteral("checked")},
+            {K::List, QStringLiteral("checker")},      {K::Column, QStringLiteral("MsgID")},
+            {K::LocalIP, {}},                          {K::Length, QStringLiteral("description")},
+            {K::Length, QStringLiteral("report")},
+        };
+        t.numericColumns = {QStringLiteral("days")};
+        t.bodyRead = BodyRead::UntilClose;
+        t.notificationKind = 11;
+        return t;
+    }();
+    return type;
+}
+
+}  // namespace records
+
+void TSendTEvectionThread::Execute()
+{
+    records::RunSend(records::EvectionType(), records::CurrentContext());
+}
+
+bool StartSendTEvectionThread()
+{
+    return records::StartSend(records::EvectionType());
+}
+
+void HandleSendEvection(PeerThread &AThread, const QString &Line)
+{
+    records::Receive(records::EvectionType(), AThread, Line, records::CurrentContext());
+}
