@@ -14,7 +14,6 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -55,8 +54,7 @@ PersonalPage::PersonalPage(TmainFrm &frame, PersonalPageSpec spec)
         sortable << c.field;
     spec_.source->setSortableFields(sortable);
     ui::bindGrid(grid_, spec_.source);
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+    ui::fitColumnsToTexts(grid_, spec_.source);
     if (spec_.hintColumn >= 0)
         ui::showHintInColumn(grid_, spec_.hintColumn, QStringLiteral("Double-click to view"));
     bodyRow->addWidget(grid_, 1);

@@ -125,16 +125,7 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
         sortable << c.field;
     descriptor_.source->setSortableFields(sortable);
     ui::bindGrid(grid_, descriptor_.source);
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    // Columns as wide as their texts (of the first rows: a long table stays quick to show).
-    grid_->horizontalHeader()->setResizeContentsPrecision(50);
-    connect(descriptor_.source, &QAbstractItemModel::modelReset, grid_, [grid = grid_] {
-        grid->resizeColumnsToContents();
-        // Sizing undoes the stretch of the last column: give it back.
-        grid->horizontalHeader()->setStretchLastSection(false);
-        grid->horizontalHeader()->setStretchLastSection(true);
-    });
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+    ui::fitColumnsToTexts(grid_, descriptor_.source);
     if (descriptor_.hintColumn >= 0)
         ui::showHintInColumn(grid_, descriptor_.hintColumn, QStringLiteral("Double-click to view"));
     if (descriptor_.doubleClick)
