@@ -349,6 +349,25 @@ private slots:
             QVERIFY2(book.contains(QString::fromUtf8(text)), text);
     }
 
+    void statusLinesAndTheirClicks()
+    {
+        exec(QStringLiteral("insert into plan (NAME, TODATE) values ('first', '2026-12-01'), ('last', '2027-01-01')"));
+        exec(QStringLiteral("insert into message (state) values ('New'), ('New')"));
+        startFrame();
+        QCOMPARE(frame->Label150->text(), QStringLiteral("You do not setup any remind"));
+        QCOMPARE(frame->Label149->text(), QStringLiteral("Today you have 0 appointments"));
+        QCOMPARE(frame->Label153->text(), QStringLiteral("You have 2 new Short Message"));
+        QCOMPARE(frame->Label153->palette().color(QPalette::WindowText), QColor(Qt::red));
+        // The plan line opens the last plan in its dialog; the reminder line shows its page.
+        QString edited;
+        onNextModal<desk_ui::TplanFrm>([&edited](desk_ui::TplanFrm *d) { edited = d->DBEdit1->text(); });
+        QTest::mouseClick(frame->Label148, Qt::LeftButton);
+        QCOMPARE(edited, QStringLiteral("last"));
+        frame->show();
+        QTest::mouseClick(frame->Label150, Qt::LeftButton);
+        QVERIFY(frame->page(QStringLiteral("Panel5"))->isVisible());
+    }
+
     void timerAnnouncesDueItemsOnlyAfterTheLogin()
     {
         exec(QStringLiteral("insert into awake ([DATE],[TIME],KIND,CONTENT,ENABLE) values "

@@ -90,7 +90,6 @@ void InstallDesk(TmainFrm &frame)
 
     // The plan line opens the last plan in its dialog; the others show their pages.
     new LabelClick(frame.Label148, [p = pages.plan] {
-        p->page->OpenPage();
         p->page->query().Last();
         p->Button17Click();
     });
