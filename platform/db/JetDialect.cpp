@@ -1,5 +1,6 @@
 #include "platform/db/JetDialect.h"
 
+#include "platform/locale/Clock.h"
 #include "platform/locale/Locale.h"
 
 #include <sqlite3.h>
@@ -245,12 +246,12 @@ void cdateFunction(sqlite3_context *context, int, sqlite3_value **argv)
 
 void dateFunction(sqlite3_context *context, int, sqlite3_value **)
 {
-    sqlite3_result_double(context, jetSerial(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    sqlite3_result_double(context, jetSerial(QDateTime(clock_now::today(), QTime(0, 0))));
 }
 
 void nowFunction(sqlite3_context *context, int, sqlite3_value **)
 {
-    sqlite3_result_double(context, jetSerial(QDateTime::currentDateTime()));
+    sqlite3_result_double(context, jetSerial(clock_now::now()));
 }
 
 void ucaseFunction(sqlite3_context *context, int, sqlite3_value **argv)

@@ -640,6 +640,11 @@ bool Query::setValue(const QString &field, const QVariant &value)
     return true;
 }
 
+bool Query::Modified() const
+{
+    return (state_ == DataSetState::Edit || state_ == DataSetState::Insert) && changed_.contains(true);
+}
+
 bool Query::readRow(qint64 rowid, QVector<QVariant> *values)
 {
     QStringList columns;

@@ -136,6 +136,8 @@ public:
     bool Append();
     bool Edit();
     bool setValue(const QString &field, const QVariant &value);
+    // The row being edited or inserted has a field set since Edit or Append.
+    bool Modified() const;
     bool Post();
     void Cancel();
     bool Delete();

@@ -2,6 +2,9 @@
 
 #include "platform/db/DataSource.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,7 +24,7 @@ QString currentText(const db::DataSource *source, const QString &field)
 
 // Puts the dataset into edit (or, without any row, insert) state and writes the value. False
 // when the dataset cannot take it (closed, not editable).
-bool writeField(db::DataSource *source, const QString &field, const QString &value)
+bool writeField(db::DataSource *source, const QString &field, const QVariant &value)
 {
     db::Query &q = source->dataSet();
     if (q.State() == db::DataSetState::Browse && !(q.currentRow() < 0 ? q.Append() : q.Edit()))
@@ -97,6 +100,44 @@ void bindComboBox(QComboBox *box, db::DataSource *source, const QString &field)
             box->setEditText(text);
         },
         &QComboBox::currentTextChanged);
+}
+
+void bindCheckBox(QCheckBox *box, db::DataSource *source, const QString &field)
+{
+    const auto refresh = [box, source, field] {
+        const db::Query &q = source->dataSet();
+        const bool ticked = q.Active() && q.currentRow() >= 0 && q.asBool(field);
+        if (box->isChecked() != ticked) {
+            const QSignalBlocker block(box);
+            box->setChecked(ticked);
+        }
+    };
+    followSource(box, source, refresh);
+    QObject::connect(box, &QCheckBox::toggled, box, [source, field, refresh](bool ticked) {
+        if (!writeField(source, field, ticked))
+            refresh();
+    });
+    refresh();
+}
+
+void bindRadioGroup(QButtonGroup *group, db::DataSource *source, const QString &field)
+{
+    const auto refresh = [group, source, field] {
+        const QString text = currentText(source, field);
+        const bool exclusive = group->exclusive();
+        group->setExclusive(false);
+        for (QAbstractButton *button : group->buttons()) {
+            const QSignalBlocker block(button);
+            button->setChecked(button->text() == text);
+        }
+        group->setExclusive(exclusive);
+    };
+    followSource(group, source, refresh);
+    QObject::connect(group, &QButtonGroup::buttonClicked, group, [source, field, refresh](QAbstractButton *button) {
+        if (!writeField(source, field, button->text()))
+            refresh();
+    });
+    refresh();
 }
 
 void bindLookup(QComboBox *box, db::DataSource *source, const QString &field, db::DataSource *list,

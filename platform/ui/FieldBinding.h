@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,6 +25,12 @@ void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field);
 void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field);
 // An editable drop-down: the field's text, typed or picked from the box's own items.
 void bindComboBox(QComboBox *box, db::DataSource *source, const QString &field);
+
+// A yes/no field: ticked for a true value.
+void bindCheckBox(QCheckBox *box, db::DataSource *source, const QString &field);
+// A radio group whose buttons' texts are the values: the button of the field's text is checked
+// (none for any other text), and checking a button stores its text.
+void bindRadioGroup(QButtonGroup *group, db::DataSource *source, const QString &field);
 
 // A look-up box: its choices are `listField` of every row of `list`, in the list's order; it
 // shows `field` of `source`'s current row and a choice writes the chosen text there.

@@ -57,6 +57,24 @@ void bindGrid(QTableView *grid, db::DataSource *source)
     showCurrent(grid, source, source->currentRow());
 }
 
+void fitColumnsToTexts(QTableView *grid, db::DataSource *source)
+{
+    grid->horizontalHeader()->setStretchLastSection(true);
+    // Of the first rows only: a long table stays quick to show.
+    grid->horizontalHeader()->setResizeContentsPrecision(50);
+    const auto fit = [grid] {
+        grid->resizeColumnsToContents();
+        // Sizing undoes the stretch of the last column: give it back.
+        grid->horizontalHeader()->setStretchLastSection(false);
+        grid->horizontalHeader()->setStretchLastSection(true);
+    };
+    QObject::connect(source, &QAbstractItemModel::modelReset, grid, fit);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
+    // A dataset already open shows its rows at once.
+    if (source->rowCount() > 0)
+        fit();
+}
+
 QList<int> selectedRows(const QTableView *grid)
 {
     if (!grid->selectionModel())

@@ -15,6 +15,10 @@ namespace ui {
 
 void bindGrid(QTableView *grid, db::DataSource *source);
 
+// Columns as wide as their texts each time the rows are read again, the last one stretched to the
+// grid's edge; rows as high as a line of text with some room.
+void fitColumnsToTexts(QTableView *grid, db::DataSource *source);
+
 // The dataset rows selected in the grid, each once, ascending.
 QList<int> selectedRows(const QTableView *grid);
 

@@ -22,31 +22,7 @@
 #include "client/records/forms/WorkDiaryPage.h"
 #include "client/records/forms/WorkPlanPage.h"
 
-#include <QPainter>
-
 #include <functional>
-
-namespace {
-
-// A record sheet with ruled lines in the page's colour, the image of a record page's entry.
-QIcon recordIcon(const QColor &colour)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(140));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(5.5, 2.5, 21, 27), 3, 3);
-    p.setBrush(colour);
-    p.drawRect(QRectF(5.5, 2.5, 21, 6));
-    p.setPen(QPen(colour, 1.5));
-    for (int y = 13; y <= 25; y += 4)
-        p.drawLine(QPointF(9, y), QPointF(23, y));
-    return QIcon(pixmap);
-}
-
-}  // namespace
 
 void InstallRecords(TmainFrm &frame)
 {
@@ -107,7 +83,7 @@ void InstallRecords(TmainFrm &frame)
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),
-                       recordIcon(e.colour), e.open);
+                       SheetIcon(e.colour), e.open);
         frame.setPageOpener(e.page->descriptor().panel, e.open);
         frame.addCreateStep(TmainFrm::CreateStep::ResetDatePickers, [page = e.page] { page->ResetDatePickers(); });
     }

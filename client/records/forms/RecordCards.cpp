@@ -71,15 +71,20 @@ void CardReport::paint(QPrinter *printer)
             p.drawText(QRectF(0, y, width, HeadingHeight), Qt::AlignCenter, value(descriptor_.heading));
             y += HeadingHeight;
         }
-        // The pairs share the line evenly, each value right after its caption.
+        // The pairs share each line evenly, each value right after its caption.
+        const int perLine = descriptor_.fieldsPerLine > 0 ? descriptor_.fieldsPerLine : std::max(1, fieldCount);
         for (int i = 0; i < fieldCount; ++i) {
             const CardField &f = descriptor_.fields[i];
-            const qreal left = width * i / std::max(1, fieldCount);
+            if (i > 0 && i % perLine == 0) {
+                y += FieldsHeight;
+                room(FieldsHeight);
+            }
+            const qreal left = width * (i % perLine) / perLine;
             p.setFont(reportFont(9, true));
             const qreal captionWidth = QFontMetricsF(p.font()).horizontalAdvance(f.caption) + 4;
             p.drawText(QRectF(left, y, captionWidth, FieldsHeight), Qt::AlignLeft | Qt::AlignVCenter, f.caption);
             p.setFont(reportFont(9));
-            const QRectF box(left + captionWidth, y, width / std::max(1, fieldCount) - captionWidth - 4, FieldsHeight);
+            const QRectF box(left + captionWidth, y, width / perLine - captionWidth - 4, FieldsHeight);
             p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetricsF(p.font()).elidedText(value(f.field), Qt::ElideRight, box.width()));
         }
@@ -89,6 +94,10 @@ void CardReport::paint(QPrinter *printer)
 
         // The long text as the user wrote it (plain text, never markup), wrapped, line by line
         // so that a page ends between lines.
+        if (descriptor_.text.isEmpty()) {
+            y += CardGap;
+            continue;
+        }
         QTextDocument document;
         document.setDefaultFont(reportFont(9));
         document.setDocumentMargin(0);

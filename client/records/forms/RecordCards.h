@@ -26,7 +26,9 @@ struct CardDescriptor {
     QString title;    // the report title, also the caption of the form and of the preview
     QString heading;  // the field centred above each card; empty for none
     QList<CardField> fields;
-    QString text;  // the field of the sub-detail band
+    QString text;  // the field of the sub-detail band; empty for none
+    // Caption and value pairs on one line each this many; 0: all of them on one line.
+    int fieldsPerLine = 0;
 };
 
 class CardReport : public QWidget {

@@ -152,8 +152,10 @@ void RecordDialog::keepMaxLength(QPlainTextEdit *memo, int maxLength)
 void RecordDialog::FormClose()
 {
     const auto state = query_.State();
-    if (state == db::DataSetState::Edit || state == db::DataSetState::Insert)
-        query_.Cancel();
+    if (state == db::DataSetState::Edit || state == db::DataSetState::Insert) {
+        if (!storeChangedRow_ || !query_.Modified() || !query_.Post())
+            query_.Cancel();
+    }
     query_.Requery();
 }
 

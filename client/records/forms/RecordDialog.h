@@ -35,6 +35,9 @@ public:
     virtual void FormActivate() = 0;
     // However the dialog closes: a row still being edited is cancelled, the query refreshed.
     void FormClose();
+    // Instead, a row still pending at the close is stored when any of its fields was changed,
+    // without the checks of "Save", and dropped when none was.
+    void setStoreChangedRowOnClose(bool store) { storeChangedRow_ = store; }
 
     void done(int result) override;
 
@@ -77,6 +80,7 @@ private:
     db::Query &query_;
     bool activated_ = false;
     bool closed_ = false;
+    bool storeChangedRow_ = false;
 };
 
 }  // namespace records_ui

@@ -11,9 +11,9 @@
 #include "platform/locale/Locale.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/GridBinding.h"
+#include "platform/ui/GridHint.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,9 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,34 +38,6 @@ const QString StatePendingApproval = QStringLiteral("待审批");
 
 QueueViewer queueViewer;
 ReadAloudService readAloud;
-
-// Writes "Double-click to view" over the cells of one column, 3 pixels from the left edge and
-// 5 below the top.
-class HintDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        // The cell as usual without its text (background, selection, focus), then the hint.
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        plain.text.clear();
-        const QWidget *view = option.widget;
-        QStyle *style = view ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, view);
-        painter->save();
-        painter->setPen(
-            option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect text = option.rect.adjusted(3, 5, 0, 0);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Double-click to view"));
-        painter->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        return {option.fontMetrics.horizontalAdvance(QStringLiteral("Double-click to view")) + 12,
-                option.fontMetrics.height() + 8};
-    }
-};
 
 // The column of a data source that shows NAME (the lookup lists show the names of the staff
 // tables through the data module's own data sources).
@@ -155,18 +125,9 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
         sortable << c.field;
     descriptor_.source->setSortableFields(sortable);
     ui::bindGrid(grid_, descriptor_.source);
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    // Columns as wide as their texts (of the first rows: a long table stays quick to show).
-    grid_->horizontalHeader()->setResizeContentsPrecision(50);
-    connect(descriptor_.source, &QAbstractItemModel::modelReset, grid_, [grid = grid_] {
-        grid->resizeColumnsToContents();
-        // Sizing undoes the stretch of the last column: give it back.
-        grid->horizontalHeader()->setStretchLastSection(false);
-        grid->horizontalHeader()->setStretchLastSection(true);
-    });
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+    ui::fitColumnsToTexts(grid_, descriptor_.source);
     if (descriptor_.hintColumn >= 0)
-        grid_->setItemDelegateForColumn(descriptor_.hintColumn, new HintDelegate(grid_));
+        ui::showHintInColumn(grid_, descriptor_.hintColumn, QStringLiteral("Double-click to view"));
     if (descriptor_.doubleClick)
         connect(grid_, &QTableView::doubleClicked, this, [this] { descriptor_.doubleClick(); });
     column->addWidget(grid_, 1);

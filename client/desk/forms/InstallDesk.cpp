@@ -1,0 +1,98 @@
+#include "client/desk/forms/InstallDesk.h"
+
+#include "client/core/TDataM.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/desk/forms/PersonalPages.h"
+#include "client/desk/forms/ReminderTimer.h"
+#include "client/exchange/forms/InstallChat.h"
+#include "client/exchange/forms/LaunchEntry.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using namespace desk_ui;
+
+// Runs a handler on a left click of a status line.
+class LabelClick : public QObject {
+public:
+    LabelClick(QLabel *label, std::function<void()> click) : QObject(label), click_(std::move(click))
+    {
+        label->installEventFilter(this);
+        label->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            click_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> click_;
+};
+
+}  // namespace
+
+void InstallDesk(TmainFrm &frame)
+{
+    ResetReminderTimer();
+    DeskPages &pages = deskPages();
+    pages.plan = new PlanPage(frame);
+    pages.memo = new MemoPage(frame);
+    pages.diary = new DiaryPage(frame);
+    pages.addressBook = new AddressBookPage(frame);
+    pages.remind = new RemindPage(frame);
+    pages.appointment = new AppointmentPage(frame);
+    QObject::connect(&frame, &QObject::destroyed, [] { deskPages() = {}; });
+
+    struct Entry {
+        const char *panel, *image, *label, *caption;
+        QColor colour;
+        std::function<void()> open;
+    };
+    const Entry entries[] = {
+        {"Panel1", "Image3", "Image3Label", "My Plan", QColor(0x1e, 0x88, 0xe5), [p = pages.plan] { p->Image3Click(); }},
+        {"Panel2", "Image4", "Image4Label", "Memo", QColor(0xf9, 0xa8, 0x25), [p = pages.memo] { p->Image4Click(); }},
+        {"Panel3", "Image5", "Image5Label", "Mood diary", QColor(0xd8, 0x1b, 0x60), [p = pages.diary] { p->Image5Click(); }},
+        {"Panel4", "Image6", "Image6Label", "Address Book", QColor(0x43, 0xa0, 0x47),
+         [p = pages.addressBook] { p->Image6Click(); }},
+        {"Panel5", "Image7", "Image7Label", "To remind", QColor(0xe6, 0x51, 0x00), [p = pages.remind] { p->Image7Click(); }},
+        {"Panel7", "Image8", "Image8Label", "My appointment", QColor(0x5e, 0x35, 0xb1),
+         [p = pages.appointment] { p->Image8Click(); }},
+    };
+    for (const Entry &e : entries) {
+        AddLaunchEntry(frame, QStringLiteral("leftPanel1"), e.image, e.label, QString::fromLatin1(e.caption),
+                       SheetIcon(e.colour), e.open);
+        frame.setPageOpener(QLatin1String(e.panel), e.open);
+    }
+
+    frame.addCreateStep(TmainFrm::CreateStep::ResetDeskValues, [] { PlanDaysLeft() = 0; });
+    frame.addCreateStep(TmainFrm::CreateStep::OpenPlanPage, [p = pages.plan] { p->Image3Click(); });
+    frame.addCreateStep(TmainFrm::CreateStep::ReminderStatusLines, [] {
+        UpdatePlanStatus();
+        UpdateRemindStatus();
+        UpdateAppointmentStatus();
+        UpdateMessageStatus();
+    });
+    SetUpdateMessageStatus(UpdateMessageStatus);
+    QObject::connect(frame.Timer1, &QTimer::timeout, &frame, [] { Timer1Timer(); });
+
+    // The plan line opens the last plan in its dialog; the others show their pages.
+    new LabelClick(frame.Label148, [p = pages.plan] {
+        p->page->query().Last();
+        p->Button17Click();
+    });
+    new LabelClick(frame.Label149, [&frame] { frame.ShowPage(frame.page(QStringLiteral("Panel7"))); });
+    new LabelClick(frame.Label150, [&frame] { frame.ShowPage(frame.page(QStringLiteral("Panel5"))); });
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The page pattern of the personal desk (plan, memo, diary, address book, reminders,
+// appointments): a page panel of the main window with a filter bar, a read-only grid on the
+// page's query of the data module (whole rows, several at a time, title-click sorting), an
+// optional editing group beside the grid, and a row of buttons. The pages call the pattern's
+// actions from their own handlers.
+
+#include "client/records/forms/RecordFilter.h"
+#include "platform/db/DataSource.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QDialog;
+class QPushButton;
+class QTableView;
+class TmainFrm;
+
+namespace db {
+class Query;
+}
+
+namespace desk_ui {
+
+struct PersonalPageSpec {
+    QString panel;  // "Panel1"
+    QString title;  // "My Plan"
+    QString grid;   // "DBGrid1"
+    db::Query *query = nullptr;
+    db::DataSource *source = nullptr;
+    QList<db::DataSource::Column> columns;
+    QString allStatement;   // "All": "select * from plan"
+    QString sortStatement;  // title clicks: "select * from plan"
+    // The column over which the grid writes "Double-click to view"; -1 for none.
+    int hintColumn = -1;
+    // "Delete" on an empty page, and its warning.
+    QString noRowsText = QStringLiteral("No records delete!");
+    QString confirmText = QStringLiteral("Are you sure you want to delete it?");
+};
+
+class PersonalPage : public QWidget {
+    Q_OBJECT
+public:
+    PersonalPage(TmainFrm &frame, PersonalPageSpec spec);
+
+    TmainFrm &frame() const { return frame_; }
+    db::Query &query() const { return *spec_.query; }
+    db::DataSource *source() const { return spec_.source; }
+    QTableView *grid() const { return grid_; }
+    // Where the page puts its filter controls, its editing group (beside the grid) and buttons.
+    QWidget *filterBar() const { return filterBar_; }
+    QWidget *sideArea();
+    QPushButton *addButton(const char *name, const QString &caption, std::function<void()> click);
+    // "Reading" (the current row's CONTENT) and "Stop reading".
+    void addReadingButtons(const char *reading, const char *stop);
+
+    // Opening the page: shows the panel and opens its query when it is closed.
+    void OpenPage();
+    bool HasRows() const;
+    // "Delete": the messages of the page, then every row selected in the grid.
+    void DeleteSelected();
+    // "All" and "Query".
+    void ShowAll();
+    void RunStatement(const records_ui::Statement &statement);
+    // "Add" / "Edit" with the page's dialog, made for one use: over a new row, or (with rows
+    // present) over the current row.
+    void AddWithDialog(const std::function<QDialog *()> &make, const QList<QPair<QString, QVariant>> &presets = {});
+    bool EditWithDialog(const std::function<QDialog *()> &make, const QString &caption);
+    // "Reading": the current row's CONTENT, when there is a row.
+    void ReadCurrent();
+
+private:
+    TmainFrm &frame_;
+    PersonalPageSpec spec_;
+    QWidget *filterBar_ = nullptr;
+    QWidget *body_ = nullptr;
+    QWidget *side_ = nullptr;
+    QWidget *buttons_ = nullptr;
+    QTableView *grid_ = nullptr;
+};
+
+// A date picker with the check box that ticks it ("dt1" with "dt1Check").
+struct TickedPicker {
+    QCheckBox *check = nullptr;
+    QDateEdit *picker = nullptr;
+    bool ticked() const;
+};
+TickedPicker makeTickedPicker(QWidget *parent, const char *name, const QString &caption, bool ticked);
+
+}  // namespace desk_ui
