@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 #include <mutex>
@@ -12,15 +13,16 @@ namespace {
 std::mutex handlerMutex;
 Handler handler;
 
+Handler currentHandler()
+{
+    std::lock_guard lock(handlerMutex);
+    return handler;
+}
+
 bool request(Verb verb, const QString &target)
 {
-    Handler h;
-    {
-        std::lock_guard lock(handlerMutex);
-        h = handler;
-    }
-    if (h)
-        return h(verb, target);
+    if (const Handler h = currentHandler())
+        return h(verb, target, {});
     return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
 }
 
@@ -45,6 +47,16 @@ bool exploreFolderOf(const QString &path)
     if (!folder.isDir())
         return false;
     return request(Verb::Explore, folder.absoluteFilePath());
+}
+
+bool startProgram(const QString &program, const QString &workingFolder)
+{
+    if (const Handler h = currentHandler())
+        return h(Verb::Start, program, workingFolder);
+    QProcess process;
+    process.setProgram(program);
+    process.setWorkingDirectory(workingFolder);
+    return process.startDetached();
 }
 
 void setHandler(Handler h)

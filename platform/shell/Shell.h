@@ -1,7 +1,8 @@
 #pragma once
 // Hands files and folders to the desktop: a file opens in the application the desktop has for
-// its type, a folder in the file manager. Nothing is ever run: a file that could be run (one
-// with an execute permission, or a desktop launcher) is not handed over at all.
+// its type, a folder in the file manager. No document is ever run: a file that could be run (one
+// with an execute permission, or a desktop launcher) is not handed over at all. Programs of our
+// own installation are started only through startProgram.
 //
 // Every request goes through here, so that tests can record it instead of the desktop opening.
 
@@ -14,6 +15,7 @@ namespace shell {
 enum class Verb {
     Open,     // the file in its application
     Explore,  // the folder in the file manager
+    Start,    // a program, detached, in its working folder
 };
 
 // The file at `path`; false when there is none, it could be run, or the desktop refused.
@@ -21,9 +23,13 @@ bool openFile(const QString &path);
 // The folder that holds `path`; false when there is none or the desktop refused.
 bool exploreFolderOf(const QString &path);
 
-// Test seam: requests go to `handler` (with the file, or the folder) instead of the desktop;
-// an empty handler restores the desktop.
-using Handler = std::function<bool(Verb verb, const QString &target)>;
+// Starts `program` without arguments, detached, with `workingFolder` as its current folder;
+// nothing waits for it. False when it could not be started.
+bool startProgram(const QString &program, const QString &workingFolder);
+
+// Test seam: requests go to `handler` (with the file, the folder or the program, and for a
+// program its working folder) instead of the desktop; an empty handler restores the desktop.
+using Handler = std::function<bool(Verb verb, const QString &target, const QString &workingFolder)>;
 void setHandler(Handler handler);
 
 }  // namespace shell

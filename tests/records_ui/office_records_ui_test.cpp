@@ -312,7 +312,7 @@ private slots:
         f.write("%PDF");
         f.close();
         QStringList requests;
-        shell::setHandler([&requests](shell::Verb verb, const QString &target) {
+        shell::setHandler([&requests](shell::Verb verb, const QString &target, const QString &) {
             requests << (verb == shell::Verb::Open ? QStringLiteral("open ") : QStringLiteral("explore ")) + target;
             return true;
         });
