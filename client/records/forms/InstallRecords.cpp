@@ -1,20 +1,26 @@
 #include "client/records/forms/InstallRecords.h"
 
+#include "client/core/Parlex.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Counters.h"
 #include "client/exchange/Notification.h"
 #include "client/exchange/Reopen.h"
 #include "client/exchange/forms/LaunchEntry.h"
+#include "client/records/Appoint.h"
 #include "client/records/Diary.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
+#include "client/records/Things.h"
 #include "client/records/RecordEngine.h"
+#include "client/records/forms/AppointPage.h"
 #include "client/records/forms/LeavePage.h"
 #include "client/records/forms/RecordChoosers.h"
+#include "client/records/forms/ThingsPage.h"
 #include "client/records/forms/WorkDiaryPage.h"
 #include "client/records/forms/WorkPlanPage.h"
 
 #include <QPainter>
+#include <QStyle>
 
 #include <functional>
 
@@ -51,6 +57,9 @@ void InstallRecords(TmainFrm &frame)
         {records::PlanType(), ReopenTPlanQuery, UpdatePlanCounter},
         {records::DiaryType(), ReopenTDiaryQuery, UpdateDiaryCounter},
         {records::LeaveType(), ReopenTLeaveQuery, UpdateLeaveCounter},
+        {records::ThingsType(), ReopenThingsQueries, nullptr},
+        {records::UseThingsType(), ReopenThingsQueries, UpdateUseThingsCounter},
+        {records::AppointType(), ReopenTAppointQuery, UpdateAppointCounter},
     };
     for (const Hooks &h : hooks) {
         h.type.reopen = h.reopen;
@@ -72,6 +81,7 @@ void InstallRecords(TmainFrm &frame)
     auto *plan = new WorkPlanPage(frame);
     auto *diary = new WorkDiaryPage(frame);
     auto *leave = new LeavePage(frame);
+    auto *appoint = new AppointPage(frame);
     struct Entry {
         records_ui::RecordPage *page;
         const char *image;
@@ -84,6 +94,7 @@ void InstallRecords(TmainFrm &frame)
         {plan, "Image36", "Label111", "Work Plan", QColor(0x15, 0x65, 0xc0), [plan] { plan->Image36Click(); }},
         {diary, "Image37", "Label112", "Work Log", QColor(0x6a, 0x1b, 0x9a), [diary] { diary->Image37Click(); }},
         {leave, "Image30", "Label84", "Overtime/Leave", QColor(0x2e, 0x7d, 0x32), [leave] { leave->Image30Click(); }},
+        {appoint, "Image46", "Label178", "Meeting", QColor(0x00, 0x83, 0x8f), [appoint] { appoint->Image46Click(); }},
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),
@@ -91,4 +102,15 @@ void InstallRecords(TmainFrm &frame)
         frame.setPageOpener(e.page->descriptor().panel, e.open);
         frame.addCreateStep(TmainFrm::CreateStep::ResetDatePickers, [page = e.page] { page->ResetDatePickers(); });
     }
+
+    auto *things = new ThingsPage(frame);
+    const auto openThings = [things] { things->Image54Click(); };
+    AddLaunchEntry(frame, QStringLiteral("leftPanel6"), "Image54", "Label219", QStringLiteral("Office supplies"),
+                   recordIcon(QColor(0xef, 0x6c, 0x00)), openThings);
+    frame.setPageOpener(QStringLiteral("Panel37"), openThings);
+    frame.addCreateStep(TmainFrm::CreateStep::ResetDatePickers, [things] { things->ResetDatePickers(); });
+
+    // The video meeting: the staff directory republished for parlex, then parlex started.
+    AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image18", "Label48", QStringLiteral("Remote Assistance"),
+                   frame.style()->standardIcon(QStyle::SP_ComputerIcon), [] { StartParlex(true); });
 }

@@ -27,6 +27,10 @@ struct CardDescriptor {
     QString heading;  // the field centred above each card; empty for none
     QList<CardField> fields;
     QString text;  // the field of the sub-detail band
+    // Pairs below the line of `fields`, each on a line of its own with its value wrapped.
+    QList<CardField> lines = {};
+    // The report title printed above the cards; false: it names the preview only.
+    bool titleBand = true;
 };
 
 class CardReport : public QWidget {

@@ -102,6 +102,18 @@ void RecordDialog::submit(const std::function<void()> &startSend, const std::fun
     accept();
 }
 
+void RecordDialog::saveAndClose()
+{
+    postOrCancel();
+    accept();
+}
+
+void RecordDialog::cancelAndClose()
+{
+    query_.Cancel();
+    reject();
+}
+
 void RecordDialog::FormClose()
 {
     const auto state = query_.State();

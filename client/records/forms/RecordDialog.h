@@ -55,6 +55,9 @@ protected:
     // (and what `mark` adds) and is posted. Then, in any case, the send run starts and the
     // dialog closes.
     void submit(const std::function<void()> &startSend, const std::function<void()> &mark = {});
+    // "Save": post (a failure cancels the edit) and close. "Close": cancel the edit and close.
+    void saveAndClose();
+    void cancelAndClose();
 
 private:
     db::Query &query_;
