@@ -59,7 +59,7 @@ inline constexpr std::array<SenderKindEntry, 7> SenderKinds = {{
     {SenderKind::Record, {BoundPortRule::From::TickCount, 9000}, 5000, 5000, 5000,
      {"%1;ret=1", "", "", ""}, ""},
     {SenderKind::OfficeSupply, {BoundPortRule::From::TickCount, 9000}, 5000, 5000, 5000,
-     {"", "", "%1;ret=0", ""}, ""},
+     {"%1;ret=1", "", "", ""}, ""},
     {SenderKind::ResourceSearch, {BoundPortRule::From::System, 0}, 3000, 3000, 5000,
      {"%1;Ret=1;", "", "", ""}, "%1;Ret=0"},
     {SenderKind::ResourceDownload, {BoundPortRule::From::TaskId, 8000}, 3000, 5000, 5000,

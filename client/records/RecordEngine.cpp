@@ -295,6 +295,10 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
             rowFailed = true;
             return false;
         }
+        if (type.dropOnlyOnRefusal && !reply.startsWith(type.refuseReply())) {
+            retry << ip;
+            return true;
+        }
         if (broken) {
             retry << ip;
             return true;
@@ -413,7 +417,7 @@ bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QString
     if (!type.attachmentColumn.isEmpty())
         q.setValue(type.attachmentColumn, attachmentPath);
     // An arrival never undoes a delivery this workstation still owes.
-    if (!exists || !isPending(q.asText(QStringLiteral("sendstate"))))
+    if (type.arrivalMarksNew && (!exists || !isPending(q.asText(QStringLiteral("sendstate")))))
         q.setValue(QStringLiteral("sendstate"), StateNew);
     return q.Post() && transaction.commit();
 }

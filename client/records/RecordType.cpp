@@ -101,6 +101,7 @@ QString BuildApplicationLine(const RecordType &type, const FieldValues &row, con
             parts << (lengthIndex < longTextBytes.size() ? longTextBytes[lengthIndex] : QStringLiteral("0"));
             ++lengthIndex;
             break;
+        case LineField::Kind::Constant: parts << f.column; break;
         }
     }
     return parts.join(QLatin1Char(';'));
@@ -146,6 +147,7 @@ std::optional<ParsedLine> ParseRecordLine(const RecordType &type, const QString 
         case LineField::Kind::List: parsed.fields.set(f.column, ListFromLine(field)); break;
         case LineField::Kind::LocalIP: parsed.fields.set(type.replyToColumn, field); break;
         case LineField::Kind::Length: lengthFields << field; break;
+        case LineField::Kind::Constant: break;
         }
     }
     QList<qint64> lengths;

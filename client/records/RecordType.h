@@ -34,6 +34,7 @@ struct LineField {
         List,        // an approver or signer list (entries joined by "|" on the line)
         LocalIP,     // the sender's own address; the receiver keeps it as the reply address
         Length,      // the byte length of a long text, `column` naming it
+        Constant,    // a fixed text, `column` holding it; the receiver reads past it
     };
     Kind kind = Kind::Column;
     QString column;
@@ -121,6 +122,12 @@ struct RecordType {
     std::function<void()> counter;
     // A receiver's refusal rule over the received fields: true answers ";ret=0" and stores nothing.
     std::function<bool(const FieldValues &, const RecordContext &)> refuse;
+    // Whether an arrival is marked unread ("新"); false: `sendstate` is not written (office-supply
+    // purchases, which nobody opens as an arrival).
+    bool arrivalMarksNew = true;
+    // Only the type's refusal reply (";ret=0") drops an address, with the rejection text; silence
+    // or any other answer keeps it for the next run.
+    bool dropOnlyOnRefusal = false;
 
     // The long texts of the body, in the order of their lengths on the line.
     QStringList longTexts() const;

@@ -7,6 +7,7 @@
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerServer.h"
 #include "client/records/RecordEngine.h"
+#include "platform/ansi/Ansi.h"
 #include "platform/net/TcpClient.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace records_test {
 
@@ -34,6 +36,7 @@ protected:
             c.connection = &database.connection;
             c.department = department_;
             c.userName = userName_;
+            c.savePath = database.folder();
             c.identity = QLatin1Char('(') + department_ + QLatin1Char(')') + userName_;
             c.savePath = savePath();
             c.runHooksOnGuiThread = false;
@@ -97,5 +100,25 @@ private:
     QStringList statuses_;
     QStringList notices_;
 };
+
+// One delivery and what the table holds after it.
+struct Step {
+    const char *what;
+    const char *line;   // UTF-8; sent as GBK
+    const char *body;   // UTF-8; sent as GBK
+    const char *reply;  // "" for none
+    QStringList rows;   // the table's rows after the step, as the test's select gives them
+};
+
+template <typename Fixture, typename Rows>
+void runSteps(Fixture &fixture, const std::vector<Step> &steps, Rows rows)
+{
+    for (const Step &step : steps) {
+        const QByteArray reply =
+            fixture.exchange(ansi::encode(QString::fromUtf8(step.line)), ansi::encode(QString::fromUtf8(step.body)));
+        EXPECT_EQ(reply, QByteArray(step.reply)) << step.what;
+        EXPECT_EQ(rows(), step.rows) << step.what;
+    }
+}
 
 }  // namespace records_test

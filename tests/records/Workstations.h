@@ -12,6 +12,8 @@
 #include "client/records/Doc.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
+#include "client/records/Things.h"
+#include "client/records/Appoint.h"
 #include "client/records/RecordEngine.h"
 #include "platform/net/TcpServer.h"
 
@@ -33,6 +35,7 @@ struct Workstation {
         department = identity.mid(1, identity.indexOf(QLatin1Char(')')) - 1);
         userName = identity.mid(identity.indexOf(QLatin1Char(')')) + 1);
         for (RecordType *type : {&LeaveType(), &PlanType(), &DiaryType(), &DocType(), &AssetType()}) {
+        for (RecordType *type : {&LeaveType(), &PlanType(), &DiaryType(), &ThingsType(), &UseThingsType(), &AppointType()}) {
             table.add(type->command.toLatin1(), [this, type](PeerThread &thread, const QString &line) {
                 Receive(*type, thread, line, context());
             });

@@ -11,6 +11,7 @@
 #include "client/records/Doc.h"
 #include "client/records/Leave.h"
 #include "client/records/RecordEngine.h"
+#include "client/records/Things.h"
 #include "platform/ansi/Ansi.h"
 #include "platform/net/TcpClient.h"
 
@@ -262,4 +263,35 @@ TEST_F(EngineTest, AssetsGoByTheirSendStateWhateverTheirCondition)
               (QStringList{QStringLiteral("A-1|127.0.0.4|待发送"), QStringLiteral("A-2|127.0.0.2|")}));
     EXPECT_EQ(b.database.rows(QStringLiteral("select no, title, state, description, sendstate from T_asset")),
               QStringList{QStringLiteral("A-1|投影仪|Damaged|灯泡坏了|新")});
+TEST_F(EngineTest, OnlyARefusalDropsAnOfficeSupplyRecipient)
+{
+    // C answers with something that is neither yes nor no; 127.0.0.4 takes no connection.
+    c.table.remove("SendThings");
+    c.table.add("SendThings", [](PeerThread &thread, const QString &) { thread.writeLine(QStringLiteral("busy")); });
+    a.database.exec(QStringLiteral("insert into T_things (date, title, department, name, price, count, remain, state, "
+                                   "sendto, sendstate) values ('2026-12-01', '订书机', '财务', '张三', 12.5, 4, 3, "
+                                   "'Have stocks', '127.0.0.2;127.0.0.3;127.0.0.4', '待发送')"));
+    const QString things = QStringLiteral("T_things");
+    RunSend(ThingsType(), a.context());
+    EXPECT_EQ(a.field(QStringLiteral("sendto"), QStringLiteral("1=1"), things), QStringLiteral("127.0.0.3;127.0.0.4"));
+    EXPECT_EQ(a.field(QStringLiteral("sendstate"), QStringLiteral("1=1"), things), QStringLiteral("待发送"));
+    // The arrival is stored without a send state: a purchase is never an unread arrival.
+    EXPECT_EQ(b.database.rows(QStringLiteral("select title, price, sendstate from T_things")),
+              QStringList{QStringLiteral("订书机|12.5|")});
+    EXPECT_EQ(b.notices, QStringList{QStringLiteral("9:(财务)张三")});
+
+    // Sent again to B, who holds it, and to C, now answering: B's refusal drops B, C takes it.
+    c.table.remove("SendThings");
+    c.table.add("SendThings", [this](PeerThread &thread, const QString &line) {
+        Receive(ThingsType(), thread, line, c.context());
+    });
+    a.database.exec(QStringLiteral("update T_things set sendto='127.0.0.2;127.0.0.3'"));
+    a.statuses.clear();
+    RunSend(ThingsType(), a.context());
+    EXPECT_EQ(a.field(QStringLiteral("sendto"), QStringLiteral("1=1"), things), QString());
+    EXPECT_EQ(a.field(QStringLiteral("sendstate"), QStringLiteral("1=1"), things), QStringLiteral("已发送"));
+    ASSERT_EQ(a.statuses.size(), 1);
+    EXPECT_TRUE(a.statuses[0].endsWith(QStringLiteral(" Applications were rejected!")));
+    EXPECT_EQ(c.database.rows(QStringLiteral("select title, count, sendstate from T_things")),
+              QStringList{QStringLiteral("订书机|4|")});
 }

@@ -10,20 +10,13 @@
 #include <QRegularExpression>
 
 using namespace records;
+using records_test::Step;
+using records_test::runSteps;
 
 namespace {
 
 const QString Department = QStringLiteral("IT");
 const QString User = QStringLiteral("Li");
-
-// One delivery and what the table holds after it.
-struct Step {
-    const char *what;
-    const char *line;   // UTF-8; sent as GBK
-    const char *body;   // UTF-8; sent as GBK
-    const char *reply;  // "" for none
-    QStringList rows;   // the table's rows after the step, as the test's select gives them
-};
 
 class PlanReceiverTest : public records_test::ReceiverFixture {
 protected:
@@ -43,17 +36,6 @@ protected:
         return database.rows(QStringLiteral("select date, department, name, content, MsgID, sendstate from T_diary order by id"));
     }
 };
-
-template <typename Fixture, typename Rows>
-void runSteps(Fixture &fixture, const std::vector<Step> &steps, Rows rows)
-{
-    for (const Step &step : steps) {
-        const QByteArray reply =
-            fixture.exchange(ansi::encode(QString::fromUtf8(step.line)), ansi::encode(QString::fromUtf8(step.body)));
-        EXPECT_EQ(reply, QByteArray(step.reply)) << step.what;
-        EXPECT_EQ(rows(), step.rows) << step.what;
-    }
-}
 
 }  // namespace
 

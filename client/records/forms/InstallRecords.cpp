@@ -1,26 +1,34 @@
 #include "client/records/forms/InstallRecords.h"
 
+#include "client/core/Parlex.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Counters.h"
 #include "client/exchange/Notification.h"
 #include "client/exchange/Reopen.h"
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/records/Asset.h"
+#include "client/records/Appoint.h"
 #include "client/records/Diary.h"
 #include "client/records/Doc.h"
 #include "client/records/Evection.h"
 #include "client/records/Expense.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
+#include "client/records/Things.h"
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/AssetPage.h"
 #include "client/records/forms/DocPage.h"
 #include "client/records/forms/EvectionPage.h"
 #include "client/records/forms/ExpensePage.h"
+#include "client/records/forms/AppointPage.h"
 #include "client/records/forms/LeavePage.h"
 #include "client/records/forms/RecordChoosers.h"
+#include "client/records/forms/ThingsPage.h"
 #include "client/records/forms/WorkDiaryPage.h"
 #include "client/records/forms/WorkPlanPage.h"
+
+#include <QPainter>
+#include <QStyle>
 
 #include <functional>
 
@@ -39,6 +47,9 @@ void InstallRecords(TmainFrm &frame)
         {records::ExpenseType(), ReopenTExpenseQuery, UpdateExpenseCounter},
         {records::AssetType(), ReopenTAssetQuery, UpdateAssetCounter},
         {records::DocType(), ReopenTDocQuery, UpdateDocCounter},
+        {records::ThingsType(), ReopenThingsQueries, nullptr},
+        {records::UseThingsType(), ReopenThingsQueries, UpdateUseThingsCounter},
+        {records::AppointType(), ReopenTAppointQuery, UpdateAppointCounter},
     };
     for (const Hooks &h : hooks) {
         h.type.reopen = h.reopen;
@@ -64,6 +75,7 @@ void InstallRecords(TmainFrm &frame)
     auto *expense = new ExpensePage(frame);
     auto *asset = new AssetPage(frame);
     auto *doc = new DocPage(frame);
+    auto *appoint = new AppointPage(frame);
     struct Entry {
         records_ui::RecordPage *page;
         const char *image;
@@ -80,6 +92,7 @@ void InstallRecords(TmainFrm &frame)
         {expense, "Image32", "Label87", "Expense/Loan", QColor(0xc6, 0x28, 0x28), [expense] { expense->Image32Click(); }},
         {asset, "Image34", "Label89", "Asset", QColor(0x5d, 0x40, 0x37), [asset] { asset->Image34Click(); }},
         {doc, "Image47", "Label179", "Documents", QColor(0xef, 0x6c, 0x00), [doc] { doc->Image47Click(); }},
+        {appoint, "Image46", "Label178", "Meeting", QColor(0x00, 0x83, 0x8f), [appoint] { appoint->Image46Click(); }},
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),
@@ -87,4 +100,15 @@ void InstallRecords(TmainFrm &frame)
         frame.setPageOpener(e.page->descriptor().panel, e.open);
         frame.addCreateStep(TmainFrm::CreateStep::ResetDatePickers, [page = e.page] { page->ResetDatePickers(); });
     }
+
+    auto *things = new ThingsPage(frame);
+    const auto openThings = [things] { things->Image54Click(); };
+    AddLaunchEntry(frame, QStringLiteral("leftPanel6"), "Image54", "Label219", QStringLiteral("Office supplies"),
+                   recordIcon(QColor(0xef, 0x6c, 0x00)), openThings);
+    frame.setPageOpener(QStringLiteral("Panel37"), openThings);
+    frame.addCreateStep(TmainFrm::CreateStep::ResetDatePickers, [things] { things->ResetDatePickers(); });
+
+    // The video meeting: the staff directory republished for parlex, then parlex started.
+    AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image18", "Label48", QStringLiteral("Remote Assistance"),
+                   frame.style()->standardIcon(QStyle::SP_ComputerIcon), [] { StartParlex(true); });
 }

@@ -52,9 +52,36 @@ void CardReport::paint(QPrinter *printer)
         y = 0;
     };
 
-    p.setFont(reportFont(16, true));
-    p.drawText(QRectF(0, y, width, TitleHeight), Qt::AlignCenter, descriptor_.title);
-    y += TitleHeight;
+    if (descriptor_.titleBand) {
+        p.setFont(reportFont(16, true));
+        p.drawText(QRectF(0, y, width, TitleHeight), Qt::AlignCenter, descriptor_.title);
+        y += TitleHeight;
+    }
+
+    // A text as the user wrote it (plain text, never markup), wrapped into `left` .. the right
+    // edge, line by line so that a page ends between lines.
+    auto drawWrapped = [&](const QString &text, qreal left) {
+        QTextDocument document;
+        document.setDefaultFont(reportFont(9));
+        document.setDocumentMargin(0);
+        document.setPlainText(text);
+        document.setTextWidth(width - left);
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QTextLayout *layout = block.layout();
+            // A block's layout draws its lines at its own place in the document, so the painter
+            // is only moved to put the line's top at y.
+            const qreal top = document.documentLayout()->blockBoundingRect(block).top();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                room(line.height());
+                p.save();
+                p.translate(left, y - (top + line.y()));
+                layout->draw(&p, QPointF(), {}, QRectF(0, top + line.y(), width - left, line.height()));
+                p.restore();
+                y += line.height();
+            }
+        }
+    };
 
     if (!dataSet_.Active()) {
         p.end();
@@ -92,32 +119,23 @@ void CardReport::paint(QPrinter *printer)
         p.drawLine(QPointF(0, y), QPointF(width, y));
         y += 4;
 
-        // The long text as the user wrote it (plain text, never markup), wrapped, line by line
-        // so that a page ends between lines.
-        if (descriptor_.text.isEmpty()) {
-            y += CardGap;
-            continue;
+        for (const CardField &f : descriptor_.lines) {
+            room(FieldsHeight);
+            p.setFont(reportFont(9, true));
+            const qreal captionWidth = QFontMetricsF(p.font()).horizontalAdvance(f.caption) + 4;
+            p.drawText(QRectF(0, y, captionWidth, FieldsHeight), Qt::AlignLeft | Qt::AlignVCenter, f.caption);
+            const qreal top = y;
+            y += (FieldsHeight - QFontMetricsF(reportFont(9)).height()) / 2;
+            drawWrapped(value(f.field), captionWidth);
+            y = std::max(y, top + FieldsHeight);
         }
-        QTextDocument document;
-        document.setDefaultFont(reportFont(9));
-        document.setDocumentMargin(0);
-        document.setPlainText(value(descriptor_.text));
-        document.setTextWidth(width);
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-            QTextLayout *layout = block.layout();
-            // A block's layout draws its lines at its own place in the document, so the painter
-            // is only moved to put the line's top at y.
-            const qreal top = document.documentLayout()->blockBoundingRect(block).top();
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
-                room(line.height());
-                p.save();
-                p.translate(0, y - (top + line.y()));
-                layout->draw(&p, QPointF(), {}, QRectF(0, top + line.y(), width, line.height()));
-                p.restore();
-                y += line.height();
-            }
+        if (!descriptor_.lines.isEmpty()) {
+            y += 2;
+            p.drawLine(QPointF(0, y), QPointF(width, y));
+            y += 4;
         }
+        if (!descriptor_.text.isEmpty())
+            drawWrapped(value(descriptor_.text), 0);
         y += CardGap;
     }
     p.end();

@@ -29,6 +29,10 @@ struct CardDescriptor {
     QString text;  // the field of the sub-detail band; empty for none
     // Caption and value pairs on one line each this many; 0: all of them on one line.
     int fieldsPerLine = 0;
+    // Pairs below the line of `fields`, each on a line of its own with its value wrapped.
+    QList<CardField> lines = {};
+    // The report title printed above the cards; false: it names the preview only.
+    bool titleBand = true;
 };
 
 class CardReport : public QWidget {

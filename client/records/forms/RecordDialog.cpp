@@ -132,6 +132,12 @@ void RecordDialog::signAndSend(const records::RecordType &type, const std::funct
     accept();
 }
 
+void RecordDialog::saveAndClose()
+{
+    postOrCancel();
+    accept();
+}
+
 void RecordDialog::cancelAndClose()
 {
     query_.Cancel();

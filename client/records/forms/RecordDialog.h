@@ -75,6 +75,8 @@ protected:
     void cancelAndClose();
     // A memo that keeps at most `maxLength` characters.
     static void keepMaxLength(QPlainTextEdit *memo, int maxLength);
+    // "Save": post (a failure cancels the edit) and close.
+    void saveAndClose();
 
 private:
     db::Query &query_;

@@ -90,10 +90,11 @@ void StopReadAloud()
 }
 
 RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
-    : QWidget(frame.page(descriptor.panel)), frame_(frame), descriptor_(std::move(descriptor))
+    : QWidget(descriptor.host ? descriptor.host : frame.page(descriptor.panel)), frame_(frame),
+      descriptor_(std::move(descriptor))
 {
     setObjectName(descriptor_.panel + QStringLiteral("Page"));
-    QWidget *host = panel();
+    QWidget *host = descriptor_.host ? descriptor_.host : panel();
     auto *hostLayout = new QVBoxLayout(host);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->addWidget(this);
@@ -346,7 +347,8 @@ void RecordPage::markForSending(const QString &sendstate, bool approval)
             query().setValue(QStringLiteral("checker"), CheckerOf(*choice));
             query().setValue(descriptor_.type->stateColumn, StatePendingApproval);
         }
-        if (descriptor_.msgIdOnSend && query().asText(QStringLiteral("MsgID")).isEmpty())
+        if (descriptor_.newMsgIdOnSend
+            || (descriptor_.msgIdOnSend && query().asText(QStringLiteral("MsgID")).isEmpty()))
             query().setValue(QStringLiteral("MsgID"), records::NewMsgID());
         if (!query().Post())
             query().Cancel();

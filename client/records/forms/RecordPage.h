@@ -114,6 +114,11 @@ struct PageDescriptor {
     ReportDescriptor report;
     // The type's dialog, created for one use.
     std::function<QDialog *(QWidget *parent)> dialog;
+    // The widget the page fills; none: the panel (a page of two tabs gives each its tab).
+    QWidget *host = nullptr;
+    // "Send to" gives the row a new MsgID every time, so that each forward reaches the
+    // recipients as a new record.
+    bool newMsgIdOnSend = false;
 };
 
 // The read-aloud service, which a later module joins at start-up; nothing is read while none is.

@@ -1,0 +1,98 @@
+#include "client/records/Things.h"
+
+#include "client/records/RecordEngine.h"
+
+namespace records {
+
+namespace {
+
+// What purchases and requisitions share: no approval, no body, the rows "待发送", the office
+// supply sender, the first copy kept.
+RecordType officeSupplyType(const QString &table, const QString &command)
+{
+    RecordType t;
+    t.table = table;
+    t.command = command;
+    t.pendingCondition = QStringLiteral("sendstate='待发送'");
+    t.approval = false;
+    t.senderKind = SenderKind::OfficeSupply;
+    // A recipient that answered neither yes nor no may not have the record: it is tried again.
+    t.dropOnlyOnRefusal = true;
+    t.store = ReceiverStore::InsertOnly;
+    t.bodyRead = BodyRead::Exact;
+    return t;
+}
+
+}  // namespace
+
+RecordType &ThingsType()
+{
+    static RecordType type = [] {
+        RecordType t = officeSupplyType(QStringLiteral("T_things"), QStringLiteral("SendThings"));
+        using K = LineField::Kind;
+        t.fields = {
+            {K::Column, QStringLiteral("date")},  {K::Column, QStringLiteral("title")},
+            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
+            {K::Column, QStringLiteral("price")}, {K::Column, QStringLiteral("count")},
+            {K::Column, QStringLiteral("remain")}, {K::Column, QStringLiteral("state")},
+        };
+        t.receiverKey = {QStringLiteral("title"), QStringLiteral("date")};
+        t.numericColumns = {QStringLiteral("price"), QStringLiteral("count"), QStringLiteral("remain")};
+        // A received purchase is never an unread arrival.
+        t.arrivalMarksNew = false;
+        t.notificationKind = 9;
+        return t;
+    }();
+    return type;
+}
+
+RecordType &UseThingsType()
+{
+    static RecordType type = [] {
+        RecordType t = officeSupplyType(QStringLiteral("T_use_things"), QStringLiteral("SendUseThings"));
+        using K = LineField::Kind;
+        t.fields = {
+            {K::Column, QStringLiteral("date")},       {K::Column, QStringLiteral("title")},
+            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
+            {K::Column, QStringLiteral("state")},      {K::Column, QStringLiteral("msgid")},
+            {K::LocalIP, {}},
+        };
+        t.receiverKey = {QStringLiteral("title"), QStringLiteral("msgid")};
+        t.replyToColumn = QStringLiteral("replyto");
+        t.notificationKind = 16;
+        return t;
+    }();
+    return type;
+}
+
+}  // namespace records
+
+void TSendTThingsThread::Execute()
+{
+    records::RunSend(records::ThingsType(), records::CurrentContext());
+}
+
+void TSendTUseThingsThread::Execute()
+{
+    records::RunSend(records::UseThingsType(), records::CurrentContext());
+}
+
+bool StartSendTThingsThread()
+{
+    return records::StartSend(records::ThingsType());
+}
+
+bool StartSendTUseThingsThread()
+{
+    return records::StartSend(records::UseThingsType());
+}
+
+void HandleSendThings(PeerThread &AThread, const QString &Line)
+{
+    records::Receive(records::ThingsType(), AThread, Line, records::CurrentContext());
+}
+
+void HandleSendUseThings(PeerThread &AThread, const QString &Line)
+{
+    records::Receive(records::UseThingsType(), AThread, Line, records::CurrentContext());
+}
