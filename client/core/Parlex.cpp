@@ -11,5 +11,5 @@ bool StartParlex(bool republish)
     if (republish)
         WriteLinkmans();
     const QDir app(QDir(AppDir).filePath(QStringLiteral("app")));
-    return shell::StartProgram(app.filePath(QStringLiteral("parlex")), app.path());
+    return shell::startProgram(app.filePath(QStringLiteral("parlex")), app.path());
 }

@@ -189,7 +189,7 @@ void TfrmAppoint::Button9Click()
 {
     const QString path = text(QStringLiteral("attach"));
     if (!path.isEmpty() && QFileInfo(path).isFile())
-        shell::OpenDocument(path);
+        shell::openFile(path);
 }
 
 void TfrmAppoint::Button6Click()
