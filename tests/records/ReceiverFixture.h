@@ -35,6 +35,7 @@ protected:
             c.department = department_;
             c.userName = userName_;
             c.identity = QLatin1Char('(') + department_ + QLatin1Char(')') + userName_;
+            c.savePath = database.folder();
             c.runHooksOnGuiThread = false;
             c.status = [this](const QString &text) {
                 std::lock_guard lock(mutex_);

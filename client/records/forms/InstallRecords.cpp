@@ -6,10 +6,13 @@
 #include "client/exchange/Reopen.h"
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/records/Diary.h"
+#include "client/records/Employee.h"
+#include "client/records/Examine.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/LeavePage.h"
+#include "client/records/forms/PersonnelPage.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "client/records/forms/WorkDiaryPage.h"
 #include "client/records/forms/WorkPlanPage.h"
@@ -51,6 +54,8 @@ void InstallRecords(TmainFrm &frame)
         {records::PlanType(), ReopenTPlanQuery, UpdatePlanCounter},
         {records::DiaryType(), ReopenTDiaryQuery, UpdateDiaryCounter},
         {records::LeaveType(), ReopenTLeaveQuery, UpdateLeaveCounter},
+        {records::EmployeeType(), ReopenTEmployeeQuery, UpdateEmployeeCounter},
+        {records::ExamineType(), ReopenTExamineQuery, nullptr},
     };
     for (const Hooks &h : hooks) {
         h.type.reopen = h.reopen;
@@ -72,6 +77,8 @@ void InstallRecords(TmainFrm &frame)
     auto *plan = new WorkPlanPage(frame);
     auto *diary = new WorkDiaryPage(frame);
     auto *leave = new LeavePage(frame);
+    auto *employees = new EmployeePage(frame);
+    new ExaminePage(frame);
     struct Entry {
         records_ui::RecordPage *page;
         const char *image;
@@ -84,6 +91,8 @@ void InstallRecords(TmainFrm &frame)
         {plan, "Image36", "Label111", "Work Plan", QColor(0x15, 0x65, 0xc0), [plan] { plan->Image36Click(); }},
         {diary, "Image37", "Label112", "Work Log", QColor(0x6a, 0x1b, 0x9a), [diary] { diary->Image37Click(); }},
         {leave, "Image30", "Label84", "Overtime/Leave", QColor(0x2e, 0x7d, 0x32), [leave] { leave->Image30Click(); }},
+        {employees, "Image52", "Label213", "Employees", QColor(0xad, 0x14, 0x57),
+         [employees] { employees->Image52Click(); }},
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),

@@ -60,10 +60,17 @@ void CardReport::paint(QPrinter *printer)
         p.end();
         return;
     }
-    const int fieldCount = int(descriptor_.fields.size());
+    // The pairs line by line.
+    QList<QList<const CardField *>> lines;
+    for (const CardField &f : descriptor_.fields) {
+        if (lines.isEmpty() || f.newLine)
+            lines.append(QList<const CardField *>());
+        lines.last().append(&f);
+    }
     for (int row = 0; row < dataSet_.RecordCount(); ++row) {
         auto value = [&](const QString &field) {
-            return db::Query::displayText(dataSet_.valueAt(row, dataSet_.fieldIndex(field)));
+            return field.isEmpty() ? QString()
+                                   : db::Query::displayText(dataSet_.valueAt(row, dataSet_.fieldIndex(field)));
         };
         room(HeadingHeight + FieldsHeight);
         if (!descriptor_.heading.isEmpty()) {
@@ -71,24 +78,37 @@ void CardReport::paint(QPrinter *printer)
             p.drawText(QRectF(0, y, width, HeadingHeight), Qt::AlignCenter, value(descriptor_.heading));
             y += HeadingHeight;
         }
-        // The pairs share the line evenly, each value right after its caption.
-        for (int i = 0; i < fieldCount; ++i) {
-            const CardField &f = descriptor_.fields[i];
-            const qreal left = width * i / std::max(1, fieldCount);
-            p.setFont(reportFont(9, true));
-            const qreal captionWidth = QFontMetricsF(p.font()).horizontalAdvance(f.caption) + 4;
-            p.drawText(QRectF(left, y, captionWidth, FieldsHeight), Qt::AlignLeft | Qt::AlignVCenter, f.caption);
-            p.setFont(reportFont(9));
-            const QRectF box(left + captionWidth, y, width / std::max(1, fieldCount) - captionWidth - 4, FieldsHeight);
-            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetricsF(p.font()).elidedText(value(f.field), Qt::ElideRight, box.width()));
+        // The pairs share their line evenly, each value right after its caption.
+        for (const auto &line : std::as_const(lines)) {
+            room(FieldsHeight);
+            const int fieldCount = int(line.size());
+            for (int i = 0; i < fieldCount; ++i) {
+                const CardField &f = *line[i];
+                const qreal left = width * i / std::max(1, fieldCount);
+                p.setFont(reportFont(9, true));
+                const qreal captionWidth = QFontMetricsF(p.font()).horizontalAdvance(f.caption) + 4;
+                p.drawText(QRectF(left, y, captionWidth, FieldsHeight), Qt::AlignLeft | Qt::AlignVCenter, f.caption);
+                p.setFont(reportFont(9));
+                QString shown = value(f.field);
+                if (!shown.isEmpty())
+                    shown += f.unit;
+                const QRectF box(left + captionWidth, y, width / std::max(1, fieldCount) - captionWidth - 4,
+                                 FieldsHeight);
+                p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                           QFontMetricsF(p.font()).elidedText(shown, Qt::ElideRight, box.width()));
+            }
+            y += FieldsHeight;
         }
-        y += FieldsHeight + 2;
+        y += 2;
         p.drawLine(QPointF(0, y), QPointF(width, y));
         y += 4;
 
         // The long text as the user wrote it (plain text, never markup), wrapped, line by line
         // so that a page ends between lines.
+        if (descriptor_.text.isEmpty()) {
+            y += CardGap;
+            continue;
+        }
         QTextDocument document;
         document.setDefaultFont(reportFont(9));
         document.setDocumentMargin(0);

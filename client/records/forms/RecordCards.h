@@ -18,7 +18,10 @@ namespace records_ui {
 
 struct CardField {
     QString caption;  // "Make Date:"
-    QString field;    // "fromdate"
+    QString field;    // "fromdate"; empty: the caption alone (a group's heading)
+    QString unit = {};  // written after a value that is not empty ("cm")
+    // The pair begins a new line of the card; the pairs of one line share it evenly.
+    bool newLine = false;
 };
 
 struct CardDescriptor {
@@ -26,7 +29,7 @@ struct CardDescriptor {
     QString title;    // the report title, also the caption of the form and of the preview
     QString heading;  // the field centred above each card; empty for none
     QList<CardField> fields;
-    QString text;  // the field of the sub-detail band
+    QString text;  // the field of the sub-detail band; empty for none
 };
 
 class CardReport : public QWidget {

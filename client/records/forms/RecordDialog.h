@@ -55,6 +55,17 @@ protected:
     // (and what `mark` adds) and is posted. Then, in any case, the send run starts and the
     // dialog closes.
     void submit(const std::function<void()> &startSend, const std::function<void()> &mark = {});
+    // "Request approval": the recipient chooser; on OK the display state `stateColumn` becomes
+    // "Request approval", the chosen ones the approvers in `checker` and the addresses, and the
+    // row is "待审批" (with what `mark` adds) and posted. Then the send run starts and the dialog
+    // closes.
+    void requestApproval(const QString &stateColumn, const std::function<void()> &startSend,
+                         const std::function<void()> &mark = {});
+    // "Attach": a file-open dialog; the chosen full path goes into `field`.
+    void chooseFile(const QString &field, const QString &title);
+    // "Open Annex": the file that `field` names, opened with the program the desktop associates
+    // with it; nothing when the field is empty.
+    void openFile(const QString &field);
 
 private:
     db::Query &query_;
