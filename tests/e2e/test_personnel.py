@@ -1,22 +1,26 @@
-"""Staff files between two workstations, each velbo in a network namespace of its own with the
-other in its staff directory: a file registered with a photo is submitted for approval from the
-personnel page, arrives on the approver with the photo byte for byte, and the approver's
-signature travels back. Every step is the user's own: the page, the dialog, the file dialog,
-the recipient chooser, a double click on the approver's grid."""
+"""Staff files and evaluations between two workstations, each velbo in a network namespace of its
+own with the other in its staff directory: a file registered with a photo is submitted for
+approval from the personnel page, arrives on the approver with the photo byte for byte, and the
+approver's signature travels back; an evaluation with an attached file goes to a colleague from
+the "Assessment records" tab. Every step is the user's own: the page and its tabs, the dialogs,
+the file dialog, the recipient chooser, a double click on the approver's grid."""
 
+import datetime
 import os
 import struct
 import unittest
 import zlib
 
-from tavharness import DesktopTestCase, atspi, wait_until
-from tavharness.velbo import WINDOW_TIMEOUT, Station
+from tavharness import DesktopTestCase, WaitTimeout, atspi, wait_until
+from tavharness.velbo import WINDOW_TIMEOUT, Station, showing_button
 
 STAFF = [('李四', '人事部'), ('王五', '技术部')]
 REGISTER = 'Register'
 RECORD = 'Staff information'
 GRID = 'DBGridEh9'
 FIELDS = 'name, tel2, status, checker, checked, photo, attach, MsgID, replyto, sendto, sendstate'
+EVALUATION = 'Evaluation'
+EXAMINE_FIELDS = 'ondate, name, title, score, status, desc, attach, MsgID, ReplyTo, sendto, sendstate'
 
 
 def png(width, height):
@@ -38,14 +42,32 @@ class PersonnelStation(Station):
     def wait_files(self, condition, what):
         return self.wait_records('T_employee', FIELDS, condition, what)
 
+    def wait_evaluations(self, condition, what):
+        return self.wait_records('T_Examine', EXAMINE_FIELDS, condition, what)
+
+    def show_tab(self, caption, button):
+        """Clicks a tab of the personnel page until the button of that tab is on screen."""
+        self.raise_window()
+        tab = atspi.wait_find(self.main, 'page tab', caption)
+        for attempt in range(5):
+            self.click(tab)
+            try:
+                return showing_button(self.main, button, timeout=10)
+            except WaitTimeout:
+                if attempt == 4:
+                    raise
+
 
 class PersonnelTest(DesktopTestCase):
 
-    def test_staff_file_with_photo_signed_by_its_approver(self):
+    def stations(self):
         ws = self.workstations()
         directory = [(user, dept, w.address) for (user, dept), w in zip(STAFF, ws.members)]
-        a, b = [PersonnelStation(self, w, user, dept, [d for d in directory if d[0] != user])
-                for (user, dept), w in zip(STAFF, ws.members)]
+        return ws, [PersonnelStation(self, w, user, dept, [d for d in directory if d[0] != user])
+                    for (user, dept), w in zip(STAFF, ws.members)]
+
+    def test_staff_file_with_photo_signed_by_its_approver(self):
+        ws, (a, b) = self.stations()
         photo = png(64, 80)
         photo_path = a.installation.file('赵六 照片.png')
         with open(photo_path, 'wb') as f:
@@ -102,6 +124,49 @@ class PersonnelTest(DesktopTestCase):
         a.wait_grid_row(GRID, ['赵六', 'Signed'])
         a.raise_window()
         self.screenshot('staff-file-signed')
+
+    def test_evaluation_with_its_attached_file(self):
+        ws, (a, b) = self.stations()
+        sheet = png(120, 90)
+        sheet_path = a.installation.file('考核表.png')
+        with open(sheet_path, 'wb') as f:
+            f.write(sheet)
+        a.start()
+        b.start()
+        b.open_personnel_page()
+        b.show_tab('Assessment records', 'Evaluation')
+        a.open_personnel_page()
+        a.show_tab('Assessment records', 'Evaluation')
+
+        atspi.press(a.button('Evaluation'))
+        dialog = a.dialog(EVALUATION)
+        self.assertEqual(atspi.text(a.control('ondateEdit', root=dialog)), datetime.date.today().isoformat())
+        a.type_into(EVALUATION, a.control('nameEdit', root=dialog), '赵六')
+        a.type_into(EVALUATION, a.control('titleEdit', root=dialog), 'Annual review')
+        a.type_into(EVALUATION, a.control('scoreEdit', root=dialog), '88')
+        explain = '工作认真负责; 成绩 | 突出\n第二行'
+        atspi.set_text(a.control('descMemo', root=dialog), explain)
+        atspi.press(a.button('Attach', root=dialog))
+        a.file_dialog('Attach', sheet_path)
+        attach = a.control('attachEdit', root=dialog)
+        wait_until(lambda: atspi.text(attach) == sheet_path, WINDOW_TIMEOUT, 'the attached file')
+        a.raise_window(EVALUATION)
+        self.screenshot('evaluation-filled')
+        atspi.press(a.button('Send to', root=dialog))
+        a.choose_colleagues([b.user])
+        a.wait_closed(EVALUATION)
+
+        [sent] = a.wait_evaluations(lambda rows: rows and rows[0]['sendstate'] == '已发送', 'the evaluation sent')
+        self.assertEqual((sent['status'], sent['sendto'], sent['desc']), ('--', '', explain))
+        [received] = b.wait_evaluations(bool, 'the evaluation')
+        for field in ('ondate', 'name', 'title', 'score', 'status', 'desc', 'MsgID'):
+            self.assertEqual(received[field], sent[field], field)
+        self.assertEqual((received['ReplyTo'], received['sendstate']), (ws.a.address, '新'))
+        with open(received['attach'], 'rb') as f:
+            self.assertEqual(f.read(), sheet)
+        b.wait_grid_row('DBGridEh10', ['赵六', 'Annual review', '88'])
+        b.raise_window()
+        self.screenshot('evaluation-received')
 
 
 if __name__ == '__main__':
