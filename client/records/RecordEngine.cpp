@@ -160,7 +160,8 @@ bool sendTrailer(const RecordType &type, const FieldValues &row, PeerSender &sen
     const auto connection = sender.connection();
     if (!connection)
         return false;
-    const QString path = row.value(type.attachmentColumn);
+    const QString path =
+        row.value(type.attachmentSendColumn.isEmpty() ? type.attachmentColumn : type.attachmentSendColumn);
     QFile file(path);
     if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return connection->writeLine("NO");
@@ -223,7 +224,9 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
     FieldValues row = std::move(*fresh);
     const QString sendstate = row.value(QStringLiteral("sendstate"));
     const QString sendto = row.value(QStringLiteral("sendto"));
-    const QStringList recipients = sendto.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList recipients = sendto.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (type.skipOwnAddress)
+        recipients.removeAll(context.localIP);
 
     const bool signature = type.approval && sendstate == StatePendingSignature;
     const bool application = sendstate == StatePendingSend || sendstate == StatePendingApproval
@@ -487,6 +490,12 @@ std::optional<QString> receiveTrailer(PeerThread &thread, const RecordContext &c
 }
 
 }  // namespace
+
+bool NamesLocalUser(const FieldValues &fields, const RecordContext &context)
+{
+    return fields.value(QStringLiteral("department")) == context.department
+        && fields.value(QStringLiteral("name")) == context.userName;
+}
 
 RecordContext ProgramContext()
 {

@@ -38,6 +38,10 @@ struct RecordContext {
     std::function<quint16(const QString &ip)> peerPort;
 };
 
+// The refusal rule of records about a member of staff: the received department and name are the
+// receiving workstation's own user, who does not receive what is written about them.
+bool NamesLocalUser(const FieldValues &fields, const RecordContext &context);
+
 // The program's context from the globals and the data module.
 RecordContext ProgramContext();
 // Tests may replace the program's context.

@@ -128,6 +128,13 @@ struct RecordType {
     // Only the type's refusal reply (";ret=0") drops an address, with the rejection text; silence
     // or any other answer keeps it for the next run.
     bool dropOnlyOnRefusal = false;
+    // The sender never sends to its own address: a recipient equal to the local IP is passed
+    // over without a connection and is not kept for another run (staff files).
+    bool skipOwnAddress = false;
+    // The column the sender's trailer takes its file from, when it is not `attachmentColumn`
+    // (staff files send the photo; the receiver keeps the saved file in `attach`). Empty: the
+    // attachment column on both sides.
+    QString attachmentSendColumn;
 
     // The long texts of the body, in the order of their lengths on the line.
     QStringList longTexts() const;

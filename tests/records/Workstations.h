@@ -10,6 +10,8 @@
 #include "client/records/Asset.h"
 #include "client/records/Diary.h"
 #include "client/records/Doc.h"
+#include "client/records/Employee.h"
+#include "client/records/Examine.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
 #include "client/records/Things.h"
@@ -34,8 +36,8 @@ struct Workstation {
         // "(" department ")" name
         department = identity.mid(1, identity.indexOf(QLatin1Char(')')) - 1);
         userName = identity.mid(identity.indexOf(QLatin1Char(')')) + 1);
-        for (RecordType *type : {&LeaveType(), &PlanType(), &DiaryType(), &DocType(), &AssetType()}) {
-        for (RecordType *type : {&LeaveType(), &PlanType(), &DiaryType(), &ThingsType(), &UseThingsType(), &AppointType()}) {
+        for (RecordType *type : {&LeaveType(), &PlanType(), &DiaryType(), &DocType(), &AssetType(), &ThingsType(),
+                                 &UseThingsType(), &AppointType(), &EmployeeType(), &ExamineType()}) {
             table.add(type->command.toLatin1(), [this, type](PeerThread &thread, const QString &line) {
                 Receive(*type, thread, line, context());
             });

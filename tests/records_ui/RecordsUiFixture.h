@@ -14,11 +14,13 @@
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/InstallRecords.h"
 #include "client/records/forms/RecordChoosers.h"
+#include "client/records/forms/RecordPage.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QProcess>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
@@ -71,6 +73,16 @@ inline QString pdfText(const QString &fileName)
     if (!pdftotext.waitForFinished(60000))
         return {};
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The texts of one column of a page's grid, top to bottom.
+inline QStringList gridOf(const records_ui::RecordPage &on, int column)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = on.grid()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
 }
 
 class RecordsUiFixture {

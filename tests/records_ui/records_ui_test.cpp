@@ -743,15 +743,6 @@ private:
     // The texts of one grid column, top to bottom.
     QStringList gridColumn(int column) const { return gridOf(*page, column); }
 
-    static QStringList gridOf(const records_ui::RecordPage &on, int column)
-    {
-        QStringList texts;
-        const QAbstractItemModel *model = on.grid()->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts << model->index(row, column).data().toString();
-        return texts;
-    }
-
     QStringList sendstates() const
     {
         return database->rows(QStringLiteral("select sendstate from T_leave order by id desc"));

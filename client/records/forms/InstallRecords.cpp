@@ -12,6 +12,8 @@
 #include "client/records/Doc.h"
 #include "client/records/Evection.h"
 #include "client/records/Expense.h"
+#include "client/records/Employee.h"
+#include "client/records/Examine.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
 #include "client/records/Things.h"
@@ -22,6 +24,7 @@
 #include "client/records/forms/ExpensePage.h"
 #include "client/records/forms/AppointPage.h"
 #include "client/records/forms/LeavePage.h"
+#include "client/records/forms/PersonnelPage.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "client/records/forms/ThingsPage.h"
 #include "client/records/forms/WorkDiaryPage.h"
@@ -50,6 +53,8 @@ void InstallRecords(TmainFrm &frame)
         {records::ThingsType(), ReopenThingsQueries, nullptr},
         {records::UseThingsType(), ReopenThingsQueries, UpdateUseThingsCounter},
         {records::AppointType(), ReopenTAppointQuery, UpdateAppointCounter},
+        {records::EmployeeType(), ReopenTEmployeeQuery, UpdateEmployeeCounter},
+        {records::ExamineType(), ReopenTExamineQuery, nullptr},
     };
     for (const Hooks &h : hooks) {
         h.type.reopen = h.reopen;
@@ -76,6 +81,8 @@ void InstallRecords(TmainFrm &frame)
     auto *asset = new AssetPage(frame);
     auto *doc = new DocPage(frame);
     auto *appoint = new AppointPage(frame);
+    auto *employees = new EmployeePage(frame);
+    new ExaminePage(frame);
     struct Entry {
         records_ui::RecordPage *page;
         const char *image;
@@ -93,6 +100,8 @@ void InstallRecords(TmainFrm &frame)
         {asset, "Image34", "Label89", "Asset", QColor(0x5d, 0x40, 0x37), [asset] { asset->Image34Click(); }},
         {doc, "Image47", "Label179", "Documents", QColor(0xef, 0x6c, 0x00), [doc] { doc->Image47Click(); }},
         {appoint, "Image46", "Label178", "Meeting", QColor(0x00, 0x83, 0x8f), [appoint] { appoint->Image46Click(); }},
+        {employees, "Image52", "Label213", "Employees", QColor(0xad, 0x14, 0x57),
+         [employees] { employees->Image52Click(); }},
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),

@@ -87,10 +87,19 @@ void CardReport::paint(QPrinter *printer)
         p.end();
         return;
     }
-    const int fieldCount = int(descriptor_.fields.size());
+    // The pairs line by line: a pair marked `newLine` begins one, and so does every
+    // `fieldsPerLine`-th pair of a line.
+    QList<QList<const CardField *>> lines;
+    for (const CardField &f : descriptor_.fields) {
+        if (lines.isEmpty() || f.newLine
+            || (descriptor_.fieldsPerLine > 0 && lines.last().size() >= descriptor_.fieldsPerLine))
+            lines.append(QList<const CardField *>());
+        lines.last().append(&f);
+    }
     for (int row = 0; row < dataSet_.RecordCount(); ++row) {
         auto value = [&](const QString &field) {
-            return db::Query::displayText(dataSet_.valueAt(row, dataSet_.fieldIndex(field)));
+            return field.isEmpty() ? QString()
+                                   : db::Query::displayText(dataSet_.valueAt(row, dataSet_.fieldIndex(field)));
         };
         room(HeadingHeight + FieldsHeight);
         if (!descriptor_.heading.isEmpty()) {
@@ -98,22 +107,29 @@ void CardReport::paint(QPrinter *printer)
             p.drawText(QRectF(0, y, width, HeadingHeight), Qt::AlignCenter, value(descriptor_.heading));
             y += HeadingHeight;
         }
-        // The pairs share each line evenly, each value right after its caption.
-        const int perLine = descriptor_.fieldsPerLine > 0 ? descriptor_.fieldsPerLine : std::max(1, fieldCount);
-        for (int i = 0; i < fieldCount; ++i) {
-            const CardField &f = descriptor_.fields[i];
-            if (i > 0 && i % perLine == 0) {
+        // The pairs line by line, sharing their line evenly, each value right after its caption.
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            const auto &line = lines[l];
+            if (l > 0) {
                 y += FieldsHeight;
                 room(FieldsHeight);
             }
-            const qreal left = width * (i % perLine) / perLine;
-            p.setFont(reportFont(9, true));
-            const qreal captionWidth = QFontMetricsF(p.font()).horizontalAdvance(f.caption) + 4;
-            p.drawText(QRectF(left, y, captionWidth, FieldsHeight), Qt::AlignLeft | Qt::AlignVCenter, f.caption);
-            p.setFont(reportFont(9));
-            const QRectF box(left + captionWidth, y, width / perLine - captionWidth - 4, FieldsHeight);
-            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetricsF(p.font()).elidedText(value(f.field), Qt::ElideRight, box.width()));
+            const int fieldCount = int(line.size());
+            for (int i = 0; i < fieldCount; ++i) {
+                const CardField &f = *line[i];
+                const qreal left = width * i / std::max(1, fieldCount);
+                p.setFont(reportFont(9, true));
+                const qreal captionWidth = QFontMetricsF(p.font()).horizontalAdvance(f.caption) + 4;
+                p.drawText(QRectF(left, y, captionWidth, FieldsHeight), Qt::AlignLeft | Qt::AlignVCenter, f.caption);
+                p.setFont(reportFont(9));
+                QString shown = value(f.field);
+                if (!shown.isEmpty())
+                    shown += f.unit;
+                const QRectF box(left + captionWidth, y, width / std::max(1, fieldCount) - captionWidth - 4,
+                                 FieldsHeight);
+                p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                           QFontMetricsF(p.font()).elidedText(shown, Qt::ElideRight, box.width()));
+            }
         }
         y += FieldsHeight + 2;
         p.drawLine(QPointF(0, y), QPointF(width, y));

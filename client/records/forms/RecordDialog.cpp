@@ -6,6 +6,8 @@
 #include "client/records/forms/RecordChoosers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/FileDialog.h"
 
 #include "client/core/forms/Controls.h"
 
@@ -111,13 +113,16 @@ void RecordDialog::submit(const std::function<void()> &startSend, const std::fun
         accept();
 }
 
-void RecordDialog::requestApproval(const QString &stateColumn, const std::function<void()> &startSend)
+void RecordDialog::requestApproval(const QString &stateColumn, const std::function<void()> &startSend,
+                                   const std::function<void()> &mark)
 {
     if (const auto choice = ChooseRecipients(this)) {
         set(stateColumn, QStringLiteral("Request approval"));
         set(QStringLiteral("checker"), CheckerOf(*choice));
         set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
         set(QStringLiteral("sendstate"), QStringLiteral("待审批"));
+        if (mark)
+            mark();
         postOrCancel();
     }
     startSend();
@@ -153,6 +158,20 @@ void RecordDialog::keepMaxLength(QPlainTextEdit *memo, int maxLength)
         memo->setPlainText(text.left(maxLength));
         memo->moveCursor(QTextCursor::End);
     });
+}
+
+void RecordDialog::chooseFile(const QString &field, const QString &title)
+{
+    const QString path = ui::getOpenFileName(this, title);
+    if (!path.isEmpty())
+        set(field, path);
+}
+
+void RecordDialog::openFile(const QString &field)
+{
+    const QString path = text(field);
+    if (!path.isEmpty())
+        shell::openFile(path);
 }
 
 void RecordDialog::FormClose()

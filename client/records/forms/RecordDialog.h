@@ -64,19 +64,25 @@ protected:
     // (and what `mark` adds) and is posted. Then, in any case, the send run starts and the
     // dialog closes (unless `close` is false: the asset dialog stays open).
     void submit(const std::function<void()> &startSend, const std::function<void()> &mark = {}, bool close = true);
-    // "Request approval": the chooser; on OK the display state `stateColumn` becomes "Request
-    // approval", `checker` the chosen approvers, `sendto` their addresses and `sendstate` "待审批",
-    // and the row is posted. Then, in any case, the send run starts and the dialog closes.
-    void requestApproval(const QString &stateColumn, const std::function<void()> &startSend);
+    // "Request approval": the recipient chooser; on OK the display state `stateColumn` becomes
+    // "Request approval", the chosen ones the approvers in `checker` and the addresses, and the
+    // row is "待审批" (with what `mark` adds) and posted. Then the send run starts and the dialog
+    // closes.
+    void requestApproval(const QString &stateColumn, const std::function<void()> &startSend,
+                         const std::function<void()> &mark = {});
     // "Sign": the signature of the local user on the row (see records::SignRow), posted; then the
     // send run starts and the dialog closes.
     void signAndSend(const records::RecordType &type, const std::function<void()> &startSend);
-    // "Close": the row's edit is cancelled and the dialog closes.
+    // "Save": post (a failure cancels the edit) and close. "Close": cancel the edit and close.
+    void saveAndClose();
     void cancelAndClose();
     // A memo that keeps at most `maxLength` characters.
     static void keepMaxLength(QPlainTextEdit *memo, int maxLength);
-    // "Save": post (a failure cancels the edit) and close.
-    void saveAndClose();
+    // "Attach": a file-open dialog; the chosen full path goes into `field`.
+    void chooseFile(const QString &field, const QString &title);
+    // "Open Annex": the file that `field` names, opened with the program the desktop associates
+    // with it; nothing when the field is empty.
+    void openFile(const QString &field);
 
 private:
     db::Query &query_;

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -93,26 +95,19 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     : QWidget(descriptor.host ? descriptor.host : frame.page(descriptor.panel)), frame_(frame),
       descriptor_(std::move(descriptor))
 {
-    setObjectName(descriptor_.panel + QStringLiteral("Page"));
-    QWidget *host = descriptor_.host ? descriptor_.host : panel();
-    auto *hostLayout = new QVBoxLayout(host);
-    hostLayout->setContentsMargins(0, 0, 0, 0);
-    hostLayout->addWidget(this);
-
+    setObjectName(descriptor_.tab.isEmpty() ? descriptor_.panel + QStringLiteral("Page") : descriptor_.tabName);
     auto *column = new QVBoxLayout(this);
-    auto *header = new QWidget(this);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(descriptor_.title, header);
-    title->setObjectName(descriptor_.panel + QStringLiteral("Title"));
-    QFont big = title->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    title->setFont(big);
-    headerRow->addWidget(title);
-    headerRow->addStretch(1);
+    QWidget *header = nullptr;
+    if (descriptor_.tab.isEmpty()) {
+        auto *hostLayout = new QVBoxLayout(descriptor_.host ? descriptor_.host : panel());
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        hostLayout->addWidget(this);
+        header = makeHeader(this);
+        column->addWidget(header);
+    } else {
+        header = placeInTab();
+    }
     placeCounterLabel(header);
-    column->addWidget(header);
 
     auto *bar = new QWidget(this);
     buildFilterBar(bar);
@@ -124,7 +119,7 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     QStringList sortable;
     for (const auto &c : std::as_const(descriptor_.columns))
         sortable << c.field;
-    descriptor_.source->setSortableFields(sortable);
+    descriptor_.source->setSortableFields(descriptor_.sortable.isEmpty() ? sortable : descriptor_.sortable);
     ui::bindGrid(grid_, descriptor_.source);
     ui::fitColumnsToTexts(grid_, descriptor_.source);
     if (descriptor_.hintColumn >= 0)
@@ -137,6 +132,8 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     auto *buttonRow = new ui::FlowLayout(buttons);
     for (const PageButton &b : std::as_const(descriptor_.buttons)) {
         QPushButton *push = namedButton(buttons, b.name.toLatin1().constData(), b.caption);
+        if (!b.hint.isEmpty())
+            push->setToolTip(b.hint);
         connect(push, &QPushButton::clicked, this, [click = b.click] {
             if (click)
                 click();
@@ -146,6 +143,44 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     column->addWidget(buttons);
 
     ResetDatePickers();
+}
+
+QWidget *RecordPage::makeHeader(QWidget *parent)
+{
+    auto *header = new QWidget(parent);
+    header->setObjectName(descriptor_.panel + QStringLiteral("Header"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel(descriptor_.title, header);
+    title->setObjectName(descriptor_.panel + QStringLiteral("Title"));
+    QFont big = title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    title->setFont(big);
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    return header;
+}
+
+QWidget *RecordPage::placeInTab()
+{
+    QWidget *host = panel();
+    const QString tabsName = descriptor_.panel + QStringLiteral("Tabs");
+    auto *tabs = host->findChild<QTabWidget *>(tabsName, Qt::FindDirectChildrenOnly);
+    QWidget *header = nullptr;
+    if (tabs) {
+        header = host->findChild<QWidget *>(descriptor_.panel + QStringLiteral("Header"), Qt::FindDirectChildrenOnly);
+    } else {
+        auto *hostLayout = new QVBoxLayout(host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        header = makeHeader(host);
+        hostLayout->addWidget(header);
+        tabs = new QTabWidget(host);
+        tabs->setObjectName(tabsName);
+        hostLayout->addWidget(tabs, 1);
+    }
+    tabs->addTab(this, descriptor_.tab);
+    return header;
 }
 
 QWidget *RecordPage::panel() const
@@ -274,6 +309,8 @@ void RecordPage::EditCurrent()
         query().Edit();
         dialog->exec();
     }
+    if (!descriptor_.openingMarksRead)
+        return;
     // An arrival counts as read once its dialog has closed.
     if (query().Active() && !query().IsEmpty() && query().asText(QStringLiteral("sendstate")) == StateNew) {
         query().Edit();
@@ -304,8 +341,14 @@ Statement RecordPage::FilterStatement() const
             break;
         }
     }
-    for (qsizetype i = 0; i < descriptor_.texts.size(); ++i)
-        values.contains.append({descriptor_.texts[i].column, textFilters_[i]->text()});
+    for (qsizetype i = 0; i < descriptor_.texts.size(); ++i) {
+        const PageTextFilter &filter = descriptor_.texts[i];
+        const QString text = textFilters_[i]->text();
+        if (!filter.equals)
+            values.contains.append({filter.column, text});
+        else if (!text.isEmpty())
+            values.equals.append({filter.column, text});
+    }
     if (const auto &dates = descriptor_.dates; dates && dates->like) {
         if (fromCheck_->isChecked())
             values.contains.append({dates->column, locale_fmt::DateToStr(fromPicker_->date())});

@@ -76,12 +76,15 @@ struct PageTextFilter {
     QString column;   // "planname"
     // The field's change handler (Edit5Change); nothing when empty.
     std::function<void()> change;
+    // " and <column>=" the text instead (a staff number), still only when not empty.
+    bool equals = false;
 };
 
 struct PageButton {
     QString name;     // "Button162"
     QString caption;  // "Query"
     std::function<void()> click;
+    QString hint = {};  // the button's tool tip; empty for none
 };
 
 struct PageDescriptor {
@@ -119,6 +122,16 @@ struct PageDescriptor {
     // "Send to" gives the row a new MsgID every time, so that each forward reaches the
     // recipients as a new record.
     bool newMsgIdOnSend = false;
+    // The page is a tab of its panel, with this caption: the panel's pages share one tab widget
+    // (`panel` + "Tabs") under one heading, the first page's title, where each page's counter
+    // label goes. Empty: the page fills its panel.
+    QString tab;
+    QString tabName;  // the tab's objectName ("TabSheet13")
+    // Opening an arrival ("新") from the page marks it read (" ") and runs the counter; false:
+    // its send state stays as it is (evaluations, which no counter counts).
+    bool openingMarksRead = true;
+    // The columns whose titles sort the grid; empty: every column of the grid.
+    QStringList sortable;
 };
 
 // The read-aloud service, which a later module joins at start-up; nothing is read while none is.
@@ -183,6 +196,8 @@ public:
     std::optional<DateRange> TickedRange() const;
 
 private:
+    QWidget *makeHeader(QWidget *parent);
+    QWidget *placeInTab();
     void buildFilterBar(QWidget *bar);
     void placeCounterLabel(QWidget *header);
     void markForSending(const QString &sendstate, bool approval);

@@ -1,0 +1,63 @@
+#include "client/records/Employee.h"
+
+#include "client/records/RecordEngine.h"
+
+namespace records {
+
+RecordType &EmployeeType()
+{
+    static RecordType type = [] {
+        RecordType t;
+        t.table = QStringLiteral("T_employee");
+        t.command = QStringLiteral("SendEmployee");
+        t.pendingCondition = QStringLiteral("sendstate like '待%'");
+        using K = LineField::Kind;
+        auto column = [](const char *name) { return LineField{K::Column, QString::fromLatin1(name)}; };
+        // The identity first, the approvers before the signers.
+        t.fields = {
+            column("MsgID"),     column("indate"),    column("NO"),        column("department"),
+            column("position"),  column("name"),      column("birthday"),  column("sex"),
+            column("high"),      column("weight"),    column("homeplace"), column("cardid"),
+            column("marry"),     column("tel"),       column("email"),     column("address"),
+            column("school"),    column("outdate"),   column("position1"), column("position2"),
+            column("position3"), column("father"),    column("mother"),    column("tel2"),
+            column("status"),    {K::List, QStringLiteral("checker")},     {K::List, QStringLiteral("checked")},
+            {K::LocalIP, {}},    {K::Length, QStringLiteral("desc")},
+        };
+        t.signKey = {QStringLiteral("MsgID")};
+        t.receiverKey = {QStringLiteral("MsgID")};
+        // The member of staff a file describes does not store it.
+        t.refuse = NamesLocalUser;
+        t.skipOwnAddress = true;
+        t.bodyRead = BodyRead::Exact;
+        t.attachmentColumn = QStringLiteral("attach");
+        t.attachmentSendColumn = QStringLiteral("photo");
+        t.stateColumn = QStringLiteral("status");
+        t.replyToColumn = QStringLiteral("replyto");
+        t.notificationKind = 13;
+        return t;
+    }();
+    return type;
+}
+
+}  // namespace records
+
+void TSendTEmployeeThread::Execute()
+{
+    records::RunSend(records::EmployeeType(), records::CurrentContext());
+}
+
+bool StartSendTEmployeeThread()
+{
+    return records::StartSend(records::EmployeeType());
+}
+
+void SendEmployeeRow(const db::Query &row)
+{
+    records::SendRow(records::EmployeeType(), records::CurrentContext(), row);
+}
+
+void HandleSendEmployee(PeerThread &AThread, const QString &Line)
+{
+    records::Receive(records::EmployeeType(), AThread, Line, records::CurrentContext());
+}
