@@ -577,6 +577,12 @@ void RegisterReceiver(const RecordType &type)
     });
 }
 
+bool FromOwnAddress(const FieldValues &fields, const RecordContext &context)
+{
+    // The reply-address column holds the announced sender address, whatever its spelling.
+    return fields.value(QStringLiteral("ReplyTo")) == context.localIP;
+}
+
 void SignRow(const RecordType &type, db::Query &row, const QString &identity)
 {
     row.setValue(QStringLiteral("checked"), AddSignature(row.asText(QStringLiteral("checked")), identity));

@@ -98,6 +98,9 @@ struct RecordType {
     // signatures. Empty: records about a person that someone else writes (wages, staff files).
     QString applicantNameColumn;
     QString applicantDepartmentColumn;
+    // Any action word other than "发送" is read as a signature ("审批") whose key fields follow
+    // (finance vouchers, wage records); false: an unknown action word is not answered.
+    bool anyOtherActionSigns = false;
 
     BodyRead bodyRead = BodyRead::UntilClose;
     // Column holding the attached file's path; empty when the type has no attachment. The

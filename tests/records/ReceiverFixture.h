@@ -34,6 +34,7 @@ protected:
             c.connection = &database.connection;
             c.department = department_;
             c.userName = userName_;
+            c.localIP = localIP;
             c.identity = QLatin1Char('(') + department_ + QLatin1Char(')') + userName_;
             c.runHooksOnGuiThread = false;
             c.status = [this](const QString &text) {
@@ -82,6 +83,8 @@ public:
     }
 
     TestDatabase database;
+    // The receiving workstation's own address.
+    QString localIP = QStringLiteral("10.0.0.9");
     PeerDispatchTable table;
     std::unique_ptr<PeerCommandServer> server;
 

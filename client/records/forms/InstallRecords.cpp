@@ -6,9 +6,11 @@
 #include "client/exchange/Reopen.h"
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/records/Diary.h"
+#include "client/records/Finance.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
 #include "client/records/RecordEngine.h"
+#include "client/records/forms/FinancePage.h"
 #include "client/records/forms/LeavePage.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "client/records/forms/WorkDiaryPage.h"
@@ -51,6 +53,7 @@ void InstallRecords(TmainFrm &frame)
         {records::PlanType(), ReopenTPlanQuery, UpdatePlanCounter},
         {records::DiaryType(), ReopenTDiaryQuery, UpdateDiaryCounter},
         {records::LeaveType(), ReopenTLeaveQuery, UpdateLeaveCounter},
+        {records::FinanceType(), ReopenTFinanceQuery, UpdateFinanceCounter},
     };
     for (const Hooks &h : hooks) {
         h.type.reopen = h.reopen;
@@ -72,6 +75,7 @@ void InstallRecords(TmainFrm &frame)
     auto *plan = new WorkPlanPage(frame);
     auto *diary = new WorkDiaryPage(frame);
     auto *leave = new LeavePage(frame);
+    auto *finance = new FinancePage(frame);
     struct Entry {
         records_ui::RecordPage *page;
         const char *image;
@@ -84,6 +88,7 @@ void InstallRecords(TmainFrm &frame)
         {plan, "Image36", "Label111", "Work Plan", QColor(0x15, 0x65, 0xc0), [plan] { plan->Image36Click(); }},
         {diary, "Image37", "Label112", "Work Log", QColor(0x6a, 0x1b, 0x9a), [diary] { diary->Image37Click(); }},
         {leave, "Image30", "Label84", "Overtime/Leave", QColor(0x2e, 0x7d, 0x32), [leave] { leave->Image30Click(); }},
+        {finance, "Image55", "Label220", "Finance", QColor(0x00, 0x83, 0x8f), [finance] { finance->Image55Click(); }},
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),

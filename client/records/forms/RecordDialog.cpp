@@ -2,6 +2,7 @@
 
 #include "client/core/Globals.h"
 #include "client/records/Approval.h"
+#include "client/records/RecordEngine.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -13,6 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,6 +40,15 @@ QPlainTextEdit *RecordDialog::memoEdit(const char *name)
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setTabChangesFocus(true);
     return memo;
+}
+
+QLineEdit *RecordDialog::amountEdit(const char *name)
+{
+    auto *edit = namedControl<QLineEdit>(this, name);
+    const QString point = QRegularExpression::escape(QLocale().decimalPoint());
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]*(") + point + QStringLiteral("[0-9]*)?")), edit));
+    return edit;
 }
 
 QLabel *RecordDialog::caption(const char *text, QWidget *buddy)
@@ -99,6 +112,30 @@ void RecordDialog::submit(const std::function<void()> &startSend, const std::fun
         postOrCancel();
     }
     startSend();
+    accept();
+}
+
+void RecordDialog::requestApproval(const QString &stateColumn, const std::function<void()> &startSend,
+                                   const std::function<void()> &mark)
+{
+    if (const auto choice = ChooseRecipients(this)) {
+        set(stateColumn, QStringLiteral("Request approval"));
+        set(QStringLiteral("checker"), CheckerOf(*choice));
+        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
+        set(QStringLiteral("sendstate"), QStringLiteral("待审批"));
+        if (mark)
+            mark();
+        postOrCancel();
+    }
+    startSend();
+    accept();
+}
+
+void RecordDialog::sign(const records::RecordType &type)
+{
+    records::SignRow(type, query(), SignerIdentity);
+    postOrCancel();
+    records::StartSend(type);
     accept();
 }
 

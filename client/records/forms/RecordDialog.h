@@ -20,6 +20,10 @@ class DataSource;
 class Query;
 }  // namespace db
 
+namespace records {
+struct RecordType;
+}
+
 namespace records_ui {
 
 class RecordDialog : public QDialog {
@@ -30,7 +34,7 @@ public:
     // Runs when the dialog is first shown: the new row's values, or the existing row's rules.
     virtual void FormActivate() = 0;
     // However the dialog closes: a row still being edited is cancelled, the query refreshed.
-    void FormClose();
+    virtual void FormClose();
 
     void done(int result) override;
 
@@ -40,6 +44,8 @@ protected:
     // Controls: a field the user never edits, a memo with its vertical scroll bar, a caption.
     QLineEdit *fixedEdit(const char *name);
     QPlainTextEdit *memoEdit(const char *name);
+    // A field that takes only a number: an optional "-", digits and the locale's decimal separator.
+    QLineEdit *amountEdit(const char *name);
     QLabel *caption(const char *text, QWidget *buddy);
     // The fields above a row of buttons on the right; the dialog keeps the size they need.
     void layOut(QGridLayout *fields, std::initializer_list<QPushButton *> buttons);
@@ -55,6 +61,13 @@ protected:
     // (and what `mark` adds) and is posted. Then, in any case, the send run starts and the
     // dialog closes.
     void submit(const std::function<void()> &startSend, const std::function<void()> &mark = {});
+    // "Request approval": the recipient chooser; on OK the display state `stateColumn` becomes
+    // "Request approval", the chosen ones the approvers and recipients, "待审批" (and what `mark`
+    // adds), and the row is posted. Then, in any case, the send run starts and the dialog closes.
+    void requestApproval(const QString &stateColumn, const std::function<void()> &startSend,
+                         const std::function<void()> &mark = {});
+    // "Sign": the row signed by the local user and posted, the type's send run started, closed.
+    void sign(const records::RecordType &type);
 
 private:
     db::Query &query_;

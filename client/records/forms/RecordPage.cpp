@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -67,6 +68,21 @@ public:
         return {option.fontMetrics.horizontalAdvance(QStringLiteral("Double-click to view")) + 12,
                 option.fontMetrics.height() + 8};
     }
+};
+
+// Shows the numbers of a grid column through a FormatFloat mask.
+class MaskDelegate : public QStyledItemDelegate {
+public:
+    MaskDelegate(QString mask, QObject *parent) : QStyledItemDelegate(parent), mask_(std::move(mask)) {}
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        bool ok = false;
+        const double number = value.toString().toDouble(&ok);
+        return ok ? FormatFloat(mask_, number) : QStyledItemDelegate::displayText(value, locale);
+    }
+
+private:
+    QString mask_;
 };
 
 // The column of a data source that shows NAME (the lookup lists show the names of the staff
@@ -122,9 +138,8 @@ void StopReadAloud()
 RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     : QWidget(frame.page(descriptor.panel)), frame_(frame), descriptor_(std::move(descriptor))
 {
-    setObjectName(descriptor_.panel + QStringLiteral("Page"));
-    QWidget *host = panel();
-    auto *hostLayout = new QVBoxLayout(host);
+    setObjectName((descriptor_.tab.isEmpty() ? descriptor_.panel : descriptor_.tab) + QStringLiteral("Page"));
+    auto *hostLayout = new QVBoxLayout(host());
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->addWidget(this);
 
@@ -165,6 +180,12 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
         grid->horizontalHeader()->setStretchLastSection(true);
     });
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+    for (const auto &[field, mask] : std::as_const(descriptor_.displayMasks)) {
+        for (qsizetype c = 0; c < descriptor_.columns.size(); ++c) {
+            if (descriptor_.columns[c].field.compare(field, Qt::CaseInsensitive) == 0)
+                grid_->setItemDelegateForColumn(int(c), new MaskDelegate(mask, grid_));
+        }
+    }
     if (descriptor_.hintColumn >= 0)
         grid_->setItemDelegateForColumn(descriptor_.hintColumn, new HintDelegate(grid_));
     if (descriptor_.doubleClick)
@@ -189,6 +210,25 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
 QWidget *RecordPage::panel() const
 {
     return frame_.page(descriptor_.panel);
+}
+
+QWidget *RecordPage::host() const
+{
+    if (descriptor_.tab.isEmpty())
+        return panel();
+    const QString tabsName = descriptor_.panel + QStringLiteral("Tabs");
+    auto *tabs = panel()->findChild<QTabWidget *>(tabsName);
+    if (!tabs) {
+        tabs = new QTabWidget(panel());
+        tabs->setObjectName(tabsName);
+        auto *layout = new QVBoxLayout(panel());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tabs);
+    }
+    auto *sheet = new QWidget(tabs);
+    sheet->setObjectName(descriptor_.tab);
+    tabs->addTab(sheet, descriptor_.tabCaption);
+    return sheet;
 }
 
 QPushButton *RecordPage::button(const QString &name) const
@@ -342,8 +382,13 @@ Statement RecordPage::FilterStatement() const
             break;
         }
     }
-    for (qsizetype i = 0; i < descriptor_.texts.size(); ++i)
-        values.contains.append({descriptor_.texts[i].column, textFilters_[i]->text()});
+    for (qsizetype i = 0; i < descriptor_.texts.size(); ++i) {
+        const QString text = textFilters_[i]->text();
+        if (!descriptor_.texts[i].exact)
+            values.contains.append({descriptor_.texts[i].column, text});
+        else if (!text.isEmpty())
+            values.equals.append({descriptor_.texts[i].column, text});
+    }
     if (const auto &dates = descriptor_.dates; dates && dates->like) {
         if (fromCheck_->isChecked())
             values.contains.append({dates->column, locale_fmt::DateToStr(fromPicker_->date())});
@@ -384,6 +429,8 @@ void RecordPage::markForSending(const QString &sendstate, bool approval)
         if (approval) {
             query().setValue(QStringLiteral("checker"), CheckerOf(*choice));
             query().setValue(descriptor_.type->stateColumn, StatePendingApproval);
+        } else if (!descriptor_.sendToState.isEmpty()) {
+            query().setValue(descriptor_.type->stateColumn, descriptor_.sendToState);
         }
         if (descriptor_.msgIdOnSend && query().asText(QStringLiteral("MsgID")).isEmpty())
             query().setValue(QStringLiteral("MsgID"), records::NewMsgID());

@@ -76,6 +76,8 @@ struct PageTextFilter {
     QString column;   // "planname"
     // The field's change handler (Edit5Change); nothing when empty.
     std::function<void()> change;
+    // " and <column>=" the text instead (staff numbers, titles), still only when not empty.
+    bool exact = false;
 };
 
 struct PageButton {
@@ -114,6 +116,14 @@ struct PageDescriptor {
     ReportDescriptor report;
     // The type's dialog, created for one use.
     std::function<QDialog *(QWidget *parent)> dialog;
+    // The page fills the tab `tab` (captioned `tabCaption`) of a tab set on its panel, beside
+    // the other pages of that panel; empty: the page is the whole panel.
+    QString tab;
+    QString tabCaption;
+    // FormatFloat masks the grid shows number columns with, by field ("#,###0.00").
+    QList<QPair<QString, QString>> displayMasks;
+    // "Send to" also writes this display state (wage records become paid); empty: none.
+    QString sendToState;
 };
 
 // The read-aloud service, which a later module joins at start-up; nothing is read while none is.
@@ -178,6 +188,7 @@ public:
     std::optional<DateRange> TickedRange() const;
 
 private:
+    QWidget *host() const;
     void buildFilterBar(QWidget *bar);
     void placeCounterLabel(QWidget *header);
     void markForSending(const QString &sendstate, bool approval);

@@ -220,17 +220,9 @@ void TfrmLeave::Button1Click()
         ui::message(this, QStringLiteral("Please select Apply Kind!"));
         return;
     }
-    if (const auto choice = records_ui::ChooseRecipients(this)) {
-        set(QStringLiteral("state"), StateRequestApproval);
-        set(QStringLiteral("checker"), records_ui::CheckerOf(*choice));
-        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
-        set(QStringLiteral("sendstate"), QStringLiteral("待审批"));
-        // Each request goes out as a new application.
-        set(QStringLiteral("MsgID"), records::NewMsgID());
-        postOrCancel();
-    }
-    StartSendTLeaveThread();
-    accept();
+    // Each request goes out as a new application.
+    requestApproval(QStringLiteral("state"), [] { StartSendTLeaveThread(); },
+                    [this] { set(QStringLiteral("MsgID"), records::NewMsgID()); });
 }
 
 void TfrmLeave::Button4Click()
@@ -245,10 +237,7 @@ void TfrmLeave::Button4Click()
 
 void TfrmLeave::Button3Click()
 {
-    records::SignRow(records::LeaveType(), query(), SignerIdentity);
-    postOrCancel();
-    StartSendTLeaveThread();
-    accept();
+    sign(records::LeaveType());
 }
 
 void TfrmLeave::Button2Click()
