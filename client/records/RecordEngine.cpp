@@ -19,6 +19,7 @@
 #include <QTime>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -308,8 +309,8 @@ namespace {
 bool isNumber(const QString &text)
 {
     bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
 }
 
 // `head` ("select * from T", "delete from T") over the rows whose key columns hold the values.
