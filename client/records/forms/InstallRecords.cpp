@@ -7,12 +7,14 @@
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/records/Diary.h"
 #include "client/records/Finance.h"
+#include "client/records/Pay.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/FinancePage.h"
 #include "client/records/forms/LeavePage.h"
 #include "client/records/forms/RecordChoosers.h"
+#include "client/records/forms/SalaryPage.h"
 #include "client/records/forms/WorkDiaryPage.h"
 #include "client/records/forms/WorkPlanPage.h"
 
@@ -54,6 +56,7 @@ void InstallRecords(TmainFrm &frame)
         {records::DiaryType(), ReopenTDiaryQuery, UpdateDiaryCounter},
         {records::LeaveType(), ReopenTLeaveQuery, UpdateLeaveCounter},
         {records::FinanceType(), ReopenTFinanceQuery, UpdateFinanceCounter},
+        {records::PayType(), ReopenTPayQuery, UpdatePayCounter},
     };
     for (const Hooks &h : hooks) {
         h.type.reopen = h.reopen;
@@ -76,6 +79,8 @@ void InstallRecords(TmainFrm &frame)
     auto *diary = new WorkDiaryPage(frame);
     auto *leave = new LeavePage(frame);
     auto *finance = new FinancePage(frame);
+    auto *salary = new SalaryPage(frame);
+    new WageInfoPage(frame);
     struct Entry {
         records_ui::RecordPage *page;
         const char *image;
@@ -89,6 +94,7 @@ void InstallRecords(TmainFrm &frame)
         {diary, "Image37", "Label112", "Work Log", QColor(0x6a, 0x1b, 0x9a), [diary] { diary->Image37Click(); }},
         {leave, "Image30", "Label84", "Overtime/Leave", QColor(0x2e, 0x7d, 0x32), [leave] { leave->Image30Click(); }},
         {finance, "Image55", "Label220", "Finance", QColor(0x00, 0x83, 0x8f), [finance] { finance->Image55Click(); }},
+        {salary, "Image53", "Label214", "Salary", QColor(0xc6, 0x28, 0x28), [salary] { salary->Image53Click(); }},
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),
