@@ -8,7 +8,9 @@
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerServer.h"
 #include "client/records/Diary.h"
+#include "client/records/Finance.h"
 #include "client/records/Leave.h"
+#include "client/records/Pay.h"
 #include "client/records/Plan.h"
 #include "client/records/RecordEngine.h"
 #include "platform/net/TcpServer.h"
@@ -30,7 +32,7 @@ struct Workstation {
         // "(" department ")" name
         department = identity.mid(1, identity.indexOf(QLatin1Char(')')) - 1);
         userName = identity.mid(identity.indexOf(QLatin1Char(')')) + 1);
-        for (RecordType *type : {&LeaveType(), &PlanType(), &DiaryType()}) {
+        for (RecordType *type : {&LeaveType(), &PlanType(), &DiaryType(), &FinanceType(), &PayType()}) {
             table.add(type->command.toLatin1(), [this, type](PeerThread &thread, const QString &line) {
                 Receive(*type, thread, line, context());
             });
