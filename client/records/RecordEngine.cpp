@@ -20,6 +20,7 @@
 #include <QTime>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -329,8 +330,8 @@ namespace {
 bool isNumber(const QString &text)
 {
     bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
 }
 
 // `head` ("select * from T", "delete from T") over the rows whose key columns hold the values.
@@ -622,6 +623,12 @@ void RegisterReceiver(const RecordType &type)
     PeerCommands().add(type.command.toLatin1(), [&type](PeerThread &thread, const QString &line) {
         Receive(type, thread, line, CurrentContext());
     });
+}
+
+bool FromOwnAddress(const FieldValues &fields, const RecordContext &context)
+{
+    // The reply-address column holds the announced sender address, whatever its spelling.
+    return fields.value(QStringLiteral("ReplyTo")) == context.localIP;
 }
 
 void SignRow(const RecordType &type, db::Query &row, const QString &identity)

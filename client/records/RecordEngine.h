@@ -69,6 +69,10 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
 // Makes the type's command word live in the program's dispatch table.
 void RegisterReceiver(const RecordType &type);
 
+// The refusal rule of the types whose receiver refuses a record that names the receiver's own
+// address as its sender's.
+bool FromOwnAddress(const FieldValues &fields, const RecordContext &context);
+
 // Signing in a dialog, on the row being edited: `checked` gains the identity once, the display
 // state becomes "Signed", `sendto` the row's reply address and `sendstate` "待通过".
 void SignRow(const RecordType &type, db::Query &row, const QString &identity);

@@ -37,6 +37,7 @@ protected:
             c.department = department_;
             c.userName = userName_;
             c.savePath = database.folder();
+            c.localIP = localIP;
             c.identity = QLatin1Char('(') + department_ + QLatin1Char(')') + userName_;
             c.savePath = savePath();
             c.runHooksOnGuiThread = false;
@@ -89,6 +90,8 @@ public:
     }
 
     TestDatabase database;
+    // The receiving workstation's own address.
+    QString localIP = QStringLiteral("10.0.0.9");
     PeerDispatchTable table;
     std::unique_ptr<PeerCommandServer> server;
 

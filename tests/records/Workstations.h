@@ -12,7 +12,9 @@
 #include "client/records/Doc.h"
 #include "client/records/Employee.h"
 #include "client/records/Examine.h"
+#include "client/records/Finance.h"
 #include "client/records/Leave.h"
+#include "client/records/Pay.h"
 #include "client/records/Plan.h"
 #include "client/records/Things.h"
 #include "client/records/Appoint.h"
@@ -37,7 +39,8 @@ struct Workstation {
         department = identity.mid(1, identity.indexOf(QLatin1Char(')')) - 1);
         userName = identity.mid(identity.indexOf(QLatin1Char(')')) + 1);
         for (RecordType *type : {&LeaveType(), &PlanType(), &DiaryType(), &DocType(), &AssetType(), &ThingsType(),
-                                 &UseThingsType(), &AppointType(), &EmployeeType(), &ExamineType()}) {
+                                 &UseThingsType(), &AppointType(), &EmployeeType(), &ExamineType(), &FinanceType(),
+                                 &PayType()}) {
             table.add(type->command.toLatin1(), [this, type](PeerThread &thread, const QString &line) {
                 Receive(*type, thread, line, context());
             });

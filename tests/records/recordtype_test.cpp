@@ -89,3 +89,21 @@ TEST(RecordLine, SignatureAndBadLines)
         EXPECT_EQ(error, c.error) << c.line;
     }
 }
+
+TEST(RecordLine, AnyOtherActionSignsWhenTheTypeSaysSo)
+{
+    RecordType t = sampleType();
+    t.signKey = {QStringLiteral("MsgID")};
+    t.otherActionsSign = true;
+    for (const char *action : {"审批", "删除", ""}) {
+        const auto parsed = ParseRecordLine(t, QStringLiteral("SendLeave;(IT)Li;") + QString::fromUtf8(action)
+                                                   + QStringLiteral(";m7;rest"));
+        ASSERT_TRUE(parsed.has_value()) << action;
+        EXPECT_EQ(parsed->action, ActionSign) << action;
+        EXPECT_EQ(parsed->fields.value(QStringLiteral("MsgID")), QStringLiteral("m7")) << action;
+    }
+    // "发送" stays an application.
+    const auto application = ParseRecordLine(t, QStringLiteral("SendLeave;(IT)Li;发送;Leave;n;;;m;1.2.3.4;0"));
+    ASSERT_TRUE(application.has_value());
+    EXPECT_EQ(application->action, ActionSend);
+}

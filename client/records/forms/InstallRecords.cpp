@@ -14,6 +14,8 @@
 #include "client/records/Expense.h"
 #include "client/records/Employee.h"
 #include "client/records/Examine.h"
+#include "client/records/Finance.h"
+#include "client/records/Pay.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
 #include "client/records/Things.h"
@@ -23,10 +25,12 @@
 #include "client/records/forms/EvectionPage.h"
 #include "client/records/forms/ExpensePage.h"
 #include "client/records/forms/AppointPage.h"
+#include "client/records/forms/FinancePage.h"
 #include "client/records/forms/LeavePage.h"
 #include "client/records/forms/PersonnelPage.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "client/records/forms/ThingsPage.h"
+#include "client/records/forms/SalaryPage.h"
 #include "client/records/forms/WorkDiaryPage.h"
 #include "client/records/forms/WorkPlanPage.h"
 
@@ -55,6 +59,8 @@ void InstallRecords(TmainFrm &frame)
         {records::AppointType(), ReopenTAppointQuery, UpdateAppointCounter},
         {records::EmployeeType(), ReopenTEmployeeQuery, UpdateEmployeeCounter},
         {records::ExamineType(), ReopenTExamineQuery, nullptr},
+        {records::FinanceType(), ReopenTFinanceQuery, UpdateFinanceCounter},
+        {records::PayType(), ReopenTPayQuery, UpdatePayCounter},
     };
     for (const Hooks &h : hooks) {
         h.type.reopen = h.reopen;
@@ -83,6 +89,9 @@ void InstallRecords(TmainFrm &frame)
     auto *appoint = new AppointPage(frame);
     auto *employees = new EmployeePage(frame);
     new ExaminePage(frame);
+    auto *finance = new FinancePage(frame);
+    auto *salary = new SalaryPage(frame);
+    new WageInfoPage(frame);
     struct Entry {
         records_ui::RecordPage *page;
         const char *image;
@@ -102,6 +111,8 @@ void InstallRecords(TmainFrm &frame)
         {appoint, "Image46", "Label178", "Meeting", QColor(0x00, 0x83, 0x8f), [appoint] { appoint->Image46Click(); }},
         {employees, "Image52", "Label213", "Employees", QColor(0xad, 0x14, 0x57),
          [employees] { employees->Image52Click(); }},
+        {finance, "Image55", "Label220", "Finance", QColor(0x00, 0x83, 0x8f), [finance] { finance->Image55Click(); }},
+        {salary, "Image53", "Label214", "Salary", QColor(0xc6, 0x28, 0x28), [salary] { salary->Image53Click(); }},
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),

@@ -16,6 +16,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,6 +49,15 @@ QPlainTextEdit *RecordDialog::memoEdit(const char *name)
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setTabChangesFocus(true);
     return memo;
+}
+
+QLineEdit *RecordDialog::amountEdit(const char *name)
+{
+    auto *edit = namedControl<QLineEdit>(this, name);
+    const QString point = QRegularExpression::escape(QLocale().decimalPoint());
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]*(") + point + QStringLiteral("[0-9]*)?")), edit));
+    return edit;
 }
 
 QLabel *RecordDialog::caption(const char *text, QWidget *buddy)

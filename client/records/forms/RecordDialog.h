@@ -34,7 +34,7 @@ public:
     // Runs when the dialog is first shown: the new row's values, or the existing row's rules.
     virtual void FormActivate() = 0;
     // However the dialog closes: a row still being edited is cancelled, the query refreshed.
-    void FormClose();
+    virtual void FormClose();
     // Instead, a row still pending at the close is stored when any of its fields was changed,
     // without the checks of "Save", and dropped when none was.
     void setStoreChangedRowOnClose(bool store) { storeChangedRow_ = store; }
@@ -49,6 +49,8 @@ protected:
     // A field shown disabled (the user never edits it).
     QLineEdit *disabledEdit(const char *name);
     QPlainTextEdit *memoEdit(const char *name);
+    // A field that takes only a number: an optional "-", digits and the locale's decimal separator.
+    QLineEdit *amountEdit(const char *name);
     QLabel *caption(const char *text, QWidget *buddy);
     // The fields above a row of buttons on the right; the dialog keeps the size they need.
     void layOut(QGridLayout *fields, std::initializer_list<QPushButton *> buttons);

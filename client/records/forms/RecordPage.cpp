@@ -41,6 +41,21 @@ const QString StatePendingApproval = QStringLiteral("待审批");
 QueueViewer queueViewer;
 ReadAloudService readAloud;
 
+// Shows the numbers of a grid column through a FormatFloat mask.
+class MaskDelegate : public QStyledItemDelegate {
+public:
+    MaskDelegate(QString mask, QObject *parent) : QStyledItemDelegate(parent), mask_(std::move(mask)) {}
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        bool ok = false;
+        const double number = value.toString().toDouble(&ok);
+        return ok ? FormatFloat(mask_, number) : QStyledItemDelegate::displayText(value, locale);
+    }
+
+private:
+    QString mask_;
+};
+
 // The column of a data source that shows NAME (the lookup lists show the names of the staff
 // tables through the data module's own data sources).
 int nameColumn(const db::DataSource &source)
@@ -122,6 +137,12 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     descriptor_.source->setSortableFields(descriptor_.sortable.isEmpty() ? sortable : descriptor_.sortable);
     ui::bindGrid(grid_, descriptor_.source);
     ui::fitColumnsToTexts(grid_, descriptor_.source);
+    for (const auto &[field, mask] : std::as_const(descriptor_.displayMasks)) {
+        for (qsizetype c = 0; c < descriptor_.columns.size(); ++c) {
+            if (descriptor_.columns[c].field.compare(field, Qt::CaseInsensitive) == 0)
+                grid_->setItemDelegateForColumn(int(c), new MaskDelegate(mask, grid_));
+        }
+    }
     if (descriptor_.hintColumn >= 0)
         ui::showHintInColumn(grid_, descriptor_.hintColumn, QStringLiteral("Double-click to view"));
     if (descriptor_.doubleClick)
@@ -389,6 +410,8 @@ void RecordPage::markForSending(const QString &sendstate, bool approval)
         if (approval) {
             query().setValue(QStringLiteral("checker"), CheckerOf(*choice));
             query().setValue(descriptor_.type->stateColumn, StatePendingApproval);
+        } else if (!descriptor_.sendToState.isEmpty()) {
+            query().setValue(descriptor_.type->stateColumn, descriptor_.sendToState);
         }
         if (descriptor_.newMsgIdOnSend
             || (descriptor_.msgIdOnSend && query().asText(QStringLiteral("MsgID")).isEmpty()))

@@ -132,6 +132,10 @@ struct PageDescriptor {
     bool openingMarksRead = true;
     // The columns whose titles sort the grid; empty: every column of the grid.
     QStringList sortable;
+    // FormatFloat masks the grid shows number columns with, by field ("#,###0.00").
+    QList<QPair<QString, QString>> displayMasks;
+    // "Send to" also writes this display state (wage records become paid); empty: none.
+    QString sendToState;
 };
 
 // The read-aloud service, which a later module joins at start-up; nothing is read while none is.

@@ -237,10 +237,7 @@ void TfrmLeave::Button4Click()
 
 void TfrmLeave::Button3Click()
 {
-    records::SignRow(records::LeaveType(), query(), SignerIdentity);
-    postOrCancel();
-    StartSendTLeaveThread();
-    accept();
+    signAndSend(records::LeaveType(), [] { StartSendTLeaveThread(); });
 }
 
 void TfrmLeave::Button2Click()
