@@ -212,10 +212,13 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
     const QString sendto = row.value(QStringLiteral("sendto"));
     const QStringList recipients = sendto.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 
-    const bool signature = type.approval && sendstate == StatePendingSignature;
-    const bool application = sendstate == StatePendingSend || sendstate == StatePendingApproval
-        || (!type.approval && isPending(sendstate));
-    if (!signature && !application) {
+    const std::optional<OwnExchange> own = type.ownExchange ? type.ownExchange(row, context) : std::nullopt;
+    const ApplicationAction *action = own ? nullptr : type.applicationActionOfState(sendstate);
+    const bool signature = !own && type.approval && sendstate == StatePendingSignature;
+    const bool application = !own
+        && (action || (type.applicationActions.empty() && (sendstate == StatePendingSend || sendstate == StatePendingApproval))
+            || (!type.approval && isPending(sendstate)));
+    if (!signature && !application && !own) {
         // Nothing to send for this state: no address is kept.
         finishRow(type, context, id, sendstate, sendto, QString());
         return;
@@ -289,6 +292,41 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
         return true;
     };
     steps.unreachable = [&](const QString &) { showStatus(context, type.notOnlineText); };
+    if (type.acceptCode != QStringLiteral("1"))
+        steps.accepts = [&](const QString &reply) { return reply.startsWith(type.acceptReply()); };
+    // A broken connection is tried again at the next run; a refusal or silence is final.
+    auto refusedWith = [&](const QString &text) {
+        return [&, text](const QString &ip, const QString &reply) {
+            const auto connection = sender.connection();
+            if (reply.isEmpty() && (!connection || !connection->isUsable()))
+                retry << ip;
+            else
+                showTimedStatus(context, text);
+            return true;
+        };
+    };
+    if (action) {
+        // The action's own status texts in place of the type's.
+        steps.accepted = [&, body = steps.accepted](PeerSender &s, const QString &ip, const QString &reply) {
+            const qsizetype retries = retry.size();
+            const bool goOn = body(s, ip, reply);
+            if (retry.size() == retries)
+                showTimedStatus(context, action->acceptedText);
+            return goOn;
+        };
+        steps.refused = refusedWith(action->refusedText);
+    }
+    if (own) {
+        steps.line = [&](const QString &) { return own->line; };
+        steps.accepts = [&](const QString &reply) { return own->accepts.isEmpty() || reply.startsWith(own->accepts); };
+        steps.accepted = [&](PeerSender &, const QString &, const QString &reply) {
+            if (own->accepted)
+                own->accepted(reply);
+            showTimedStatus(context, own->acceptedText);
+            return true;
+        };
+        steps.refused = refusedWith(own->refusedText);
+    }
 
     const SendRun run = SendToEach(sender, recipients, steps);
     if (rowFailed)
@@ -406,6 +444,8 @@ bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QString
         q.setValue(longColumns[i], i < texts.size() ? texts[i] : QString());
     if (!type.attachmentColumn.isEmpty())
         q.setValue(type.attachmentColumn, attachmentPath);
+    if (const ApplicationAction *action = type.applicationActionFor(parsed.action))
+        q.setValue(type.stateColumn, action->state);
     // An arrival never undoes a delivery this workstation still owes.
     if (!exists || !isPending(q.asText(QStringLiteral("sendstate"))))
         q.setValue(QStringLiteral("sendstate"), StateNew);
@@ -567,6 +607,11 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
     }
     if (context.notify)
         context.notify(type.notificationKind, parsed->identity);
+    runHooks(type, context);
+}
+
+void RunHooks(const RecordType &type, const RecordContext &context)
+{
     runHooks(type, context);
 }
 

@@ -4,11 +4,14 @@
 #include "client/exchange/Counters.h"
 #include "client/exchange/Notification.h"
 #include "client/exchange/Reopen.h"
+#include "client/exchange/PeerDispatch.h"
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/records/Diary.h"
+#include "client/records/Duty.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
 #include "client/records/RecordEngine.h"
+#include "client/records/forms/DutyPage.h"
 #include "client/records/forms/LeavePage.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "client/records/forms/WorkDiaryPage.h"
@@ -57,6 +60,9 @@ void InstallRecords(TmainFrm &frame)
         h.type.counter = h.counter;
         records::RegisterReceiver(h.type);
     }
+    records::DutyType().reopen = ReopenTDutyQuery;
+    records::DutyType().counter = UpdateDutyCounter;
+    PeerCommands().add(records::DutyType().command.toLatin1(), HandleSendDutyCMD);
     records::SetContextProvider([] {
         records::RecordContext context = records::ProgramContext();
         context.status = [](const QString &text) {
@@ -72,6 +78,7 @@ void InstallRecords(TmainFrm &frame)
     auto *plan = new WorkPlanPage(frame);
     auto *diary = new WorkDiaryPage(frame);
     auto *leave = new LeavePage(frame);
+    auto *duty = new DutyPage(frame);
     struct Entry {
         records_ui::RecordPage *page;
         const char *image;
@@ -84,6 +91,7 @@ void InstallRecords(TmainFrm &frame)
         {plan, "Image36", "Label111", "Work Plan", QColor(0x15, 0x65, 0xc0), [plan] { plan->Image36Click(); }},
         {diary, "Image37", "Label112", "Work Log", QColor(0x6a, 0x1b, 0x9a), [diary] { diary->Image37Click(); }},
         {leave, "Image30", "Label84", "Overtime/Leave", QColor(0x2e, 0x7d, 0x32), [leave] { leave->Image30Click(); }},
+        {duty, "Image35", "Label90", "Attendance", QColor(0xc6, 0x28, 0x28), [duty] { duty->Image35Click(); }},
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),

@@ -36,6 +36,8 @@ struct RecordType;
 
 namespace records_ui {
 
+class TfrmPrints;
+
 // A list of the filter bar with the check box that enables it.
 struct PageListFilter {
     enum class Source {
@@ -114,6 +116,10 @@ struct PageDescriptor {
     ReportDescriptor report;
     // The type's dialog, created for one use.
     std::function<QDialog *(QWidget *parent)> dialog;
+    // Opening the page keeps the date pickers' ticks (attendance); their dates become today.
+    bool keepDateTicks = false;
+    // The report form of "Print Report"; empty: the record pages' TfrmPrints.
+    std::function<TfrmPrints *()> reportForm;
 };
 
 // The read-aloud service, which a later module joins at start-up; nothing is read while none is.
