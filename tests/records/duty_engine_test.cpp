@@ -107,6 +107,23 @@ TEST_F(DutyEngineTest, RefusalsAndAnUnreachableServer)
     EXPECT_EQ(row(server), QString());
 }
 
+TEST_F(DutyEngineTest, PositiveReplyChangesOnlyTheFieldsItCarries)
+{
+    // A server that answers a check-in with its date alone and a check-out with nothing more.
+    server.table.remove("SendDutyCMD");
+    server.table.add("SendDutyCMD", [](PeerThread &thread, const QString &line) {
+        thread.writeLine(line.contains(QStringLiteral(";签入;")) ? QStringLiteral("RpSendDuty;ret=1;2026-12-17")
+                                                                 : QStringLiteral("RpSendDuty;ret=1"));
+    });
+    ASSERT_EQ(CheckIn(employee.context(), settingsOf(employee)), DutyResult::Queued);
+    RunSend(DutyType(), employee.context());
+    EXPECT_EQ(row(employee), QStringLiteral("2026-12-17|张三|财务|--|--|--||||已发送"));
+    employee.database.exec(QStringLiteral("update T_duty set date='2026-12-16', intime='08:59:00', state='Check in'"));
+    ASSERT_EQ(CheckOut(employee.context(), settingsOf(employee)), DutyResult::Queued);
+    RunSend(DutyType(), employee.context());
+    EXPECT_EQ(row(employee), QStringLiteral("2026-12-16|张三|财务|08:59:00|--|Check in||||已发送"));
+}
+
 TEST_F(DutyEngineTest, CheckOutOnTheServerItselfIsStampedThere)
 {
     server.database.exec(QStringLiteral("insert into T_duty (date, name, department, intime, outtime, state, sendstate) "

@@ -169,12 +169,12 @@ TEST_F(DutyReceiverTest, ApprovalLegsStoreRequestSubmitSignAndConfirm)
     // Submitted to the server: the same record becomes "Signed"; a check-in row's times stay.
     database.exec(QStringLiteral("insert into T_duty (date, name, department, intime, outtime, state, MsgID) "
                                  "values ('2026-12-16', '王五', 'IT', '09:10:00', '17:00:00', 'Late and leave early', 'B1')"));
-    EXPECT_EQ(send(QStringLiteral("SendDutyCMD;(IT)王五;提交;IT;王五;2026-12-16;(财务)李四;(财务)李四;B1;10.9.0.3;4"),
+    EXPECT_EQ(send(QStringLiteral("SendDutyCMD;(IT)王五;提交;IT;王五;2026-12-16;(财务)李四;(财务)李四|(HR)周八;B1;10.9.0.3;4"),
                    ansi::encode(QStringLiteral("开会"))),
               QByteArray("RpSendDuty;ret=3"));
-    EXPECT_EQ(database.rows(QStringLiteral("select date, intime, outtime, state, reason, checked, Replyto, sendstate "
-                                           "from T_duty where MsgID='B1'")),
-              QStringList{QStringLiteral("2026-12-16|09:10:00|17:00:00|Signed|开会|(财务)李四|10.9.0.3|新")});
+    EXPECT_EQ(database.rows(QStringLiteral("select date, intime, outtime, state, reason, checker, checked, Replyto, "
+                                           "sendstate from T_duty where MsgID='B1'")),
+              QStringList{QStringLiteral("2026-12-16|09:10:00|17:00:00|Signed|开会|(财务)李四;(HR)周八|(财务)李四|10.9.0.3|新")});
     EXPECT_EQ(notices(), (QStringList{QStringLiteral("6:(财务)张三"), QStringLiteral("6:(IT)王五"),
                                       QStringLiteral("6:(IT)Li"), QStringLiteral("6:(IT)Li"), QStringLiteral("6:(IT)王五")}));
 }
