@@ -229,10 +229,13 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
     if (type.skipOwnAddress)
         recipients.removeAll(context.localIP);
 
-    const bool signature = type.approval && sendstate == StatePendingSignature;
-    const bool application = sendstate == StatePendingSend || sendstate == StatePendingApproval
-        || (!type.approval && isPending(sendstate));
-    if ((!signature && !application)
+    const std::optional<OwnExchange> own = type.ownExchange ? type.ownExchange(row, context) : std::nullopt;
+    const ApplicationAction *action = own ? nullptr : type.applicationActionOfState(sendstate);
+    const bool signature = !own && type.approval && sendstate == StatePendingSignature;
+    const bool application = !own
+        && (action || (type.applicationActions.empty() && (sendstate == StatePendingSend || sendstate == StatePendingApproval))
+            || (!type.approval && isPending(sendstate)));
+    if ((!signature && !application && !own)
         || (application && type.sendsOwnApplicationsOnly && !isOwnApplication(type, row, context))) {
         // Nothing to send for this state or this row: no address is kept.
         finishRow(type, context, id, sendstate, sendto, QString());
@@ -311,6 +314,41 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
         return true;
     };
     steps.unreachable = [&](const QString &) { showStatus(context, type.notOnlineText); };
+    if (type.acceptCode != QStringLiteral("1"))
+        steps.accepts = [&](const QString &reply) { return reply.startsWith(type.acceptReply()); };
+    // A broken connection is tried again at the next run; a refusal or silence is final.
+    auto refusedWith = [&](const QString &text) {
+        return [&, text](const QString &ip, const QString &reply) {
+            const auto connection = sender.connection();
+            if (reply.isEmpty() && (!connection || !connection->isUsable()))
+                retry << ip;
+            else
+                showTimedStatus(context, text);
+            return true;
+        };
+    };
+    if (action) {
+        // The action's own status texts in place of the type's.
+        steps.accepted = [&, body = steps.accepted](PeerSender &s, const QString &ip, const QString &reply) {
+            const qsizetype retries = retry.size();
+            const bool goOn = body(s, ip, reply);
+            if (retry.size() == retries)
+                showTimedStatus(context, action->acceptedText);
+            return goOn;
+        };
+        steps.refused = refusedWith(action->refusedText);
+    }
+    if (own) {
+        steps.line = [&](const QString &) { return own->line; };
+        steps.accepts = [&](const QString &reply) { return own->accepts.isEmpty() || reply.startsWith(own->accepts); };
+        steps.accepted = [&](PeerSender &, const QString &, const QString &reply) {
+            if (own->accepted)
+                own->accepted(reply);
+            showTimedStatus(context, own->acceptedText);
+            return true;
+        };
+        steps.refused = refusedWith(own->refusedText);
+    }
 
     const SendRun run = SendToEach(sender, recipients, steps);
     if (rowFailed)
@@ -420,6 +458,8 @@ bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QString
         q.setValue(longColumns[i], i < texts.size() ? texts[i] : QString());
     if (!type.attachmentColumn.isEmpty())
         q.setValue(type.attachmentColumn, attachmentPath);
+    if (const ApplicationAction *action = type.applicationActionFor(parsed.action))
+        q.setValue(type.stateColumn, action->state);
     // An arrival never undoes a delivery this workstation still owes.
     if (type.arrivalMarksNew && (!exists || !isPending(q.asText(QStringLiteral("sendstate")))))
         q.setValue(QStringLiteral("sendstate"), StateNew);
@@ -615,6 +655,11 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
     }
     if (context.notify)
         context.notify(type.notificationKind, parsed->identity);
+    runHooks(type, context);
+}
+
+void RunHooks(const RecordType &type, const RecordContext &context)
+{
     runHooks(type, context);
 }
 

@@ -66,6 +66,8 @@ bool WaitForSendThreads(int timeoutMs);
 
 // The receiver of the type's command on a connection thread (the dispatcher hands it the line).
 void Receive(const RecordType &type, PeerThread &thread, const QString &line, const RecordContext &context);
+// The type's reopen callback and counter, on the GUI thread when the context says so.
+void RunHooks(const RecordType &type, const RecordContext &context);
 // Makes the type's command word live in the program's dispatch table.
 void RegisterReceiver(const RecordType &type);
 

@@ -39,12 +39,35 @@ QString RecordType::replyWord() const
 
 QString RecordType::acceptReply() const
 {
-    return replyWord() + QStringLiteral(";ret=1");
+    return replyWord() + QStringLiteral(";ret=") + acceptCode;
 }
 
 QString RecordType::refuseReply() const
 {
     return replyWord() + QStringLiteral(";ret=0");
+}
+
+const ApplicationAction *RecordType::applicationActionFor(const QString &action) const
+{
+    for (const ApplicationAction &a : applicationActions) {
+        if (a.action == action)
+            return &a;
+    }
+    return nullptr;
+}
+
+const ApplicationAction *RecordType::applicationActionOfState(const QString &sendstate) const
+{
+    for (const ApplicationAction &a : applicationActions) {
+        if (a.sendstate == sendstate)
+            return &a;
+    }
+    return nullptr;
+}
+
+bool RecordType::isApplicationAction(const QString &action) const
+{
+    return applicationActions.empty() ? action == ActionSend : applicationActionFor(action) != nullptr;
 }
 
 qint64 ParsedLine::totalLength() const
@@ -89,8 +112,10 @@ QString BuildApplicationLine(const RecordType &type, const FieldValues &row, con
                              const QString &localIP, const QStringList &longTextBytes)
 {
     QStringList parts{type.command, LineValue(identity)};
-    if (type.approval)
-        parts << ActionSend;
+    if (type.approval) {
+        const ApplicationAction *own = type.applicationActionOfState(row.value(QStringLiteral("sendstate")));
+        parts << (own ? own->action : ActionSend);
+    }
     qsizetype lengthIndex = 0;
     for (const LineField &f : type.fields) {
         switch (f.kind) {
@@ -136,7 +161,7 @@ std::optional<ParsedLine> ParseRecordLine(const RecordType &type, const QString 
                 parsed.fields.set(column, CutField(rest));
             return parsed;
         }
-        if (parsed.action != ActionSend)
+        if (!type.isApplicationAction(parsed.action))
             return fail(ParseError::UnknownAction);
     }
     QStringList lengthFields;

@@ -57,6 +57,27 @@ enum class ReceiverStore {
 
 struct RecordContext;
 
+// An application action of a type's own in place of "发送" (attendance: "请求审批", "提交").
+struct ApplicationAction {
+    QString sendstate;     // the send state whose rows send it ("待审批")
+    QString action;        // the action word on the line ("请求审批")
+    QString state;         // the display state the receiver writes ("Request approval")
+    QString acceptedText;  // sender's status texts after the time of day; empty: none
+    QString refusedText;
+};
+
+// One exchange of a send state of a type's own (attendance check in, check out, confirm).
+struct OwnExchange {
+    QString line;
+    // A positive reply begins with it; empty: the reply is read and not examined.
+    QString accepts;
+    // Runs on a positive reply, with its text.
+    std::function<void(const QString &reply)> accepted;
+    // Sender's status texts after the time of day; empty: none.
+    QString acceptedText;
+    QString refusedText;
+};
+
 struct RecordType {
     QString table;    // "T_leave"
     QString command;  // "SendLeave"
@@ -116,6 +137,17 @@ struct RecordType {
     QString stateColumn = QStringLiteral("state");
     QString replyToColumn = QStringLiteral("Replyto");
 
+    // Application actions of the type's own: the receiver takes them as "发送" and writes their
+    // display state; the sender sends them for their send states. Empty: "发送" alone, sent
+    // for "待发送" and "待审批", the state as the line carries it.
+    std::vector<ApplicationAction> applicationActions;
+    // The code of the receiver's acceptance of an application or a signature ("3":
+    // "RpSendDuty;ret=3"), which is also what the sender takes as positive.
+    QString acceptCode = QStringLiteral("1");
+    // Send states with exchanges of the type's own: for the row about to be sent, its exchange
+    // with each address, or nullopt to leave the row to the engine's exchanges. Empty: none.
+    std::function<std::optional<OwnExchange>(const FieldValues &row, const RecordContext &context)> ownExchange;
+
     int notificationKind = 0;
     // Runs after each send run and arrival: the page's reopen callback and the counter routine.
     std::function<void()> reopen;
@@ -142,6 +174,11 @@ struct RecordType {
     QString replyWord() const;
     QString acceptReply() const;
     QString refuseReply() const;
+    // The application action of an action word or of a send state; null when none.
+    const ApplicationAction *applicationActionFor(const QString &action) const;
+    const ApplicationAction *applicationActionOfState(const QString &sendstate) const;
+    // Whether the action word carries an application line.
+    bool isApplicationAction(const QString &action) const;
 };
 
 // The common part of the work-plan and work-log types: no approval, no guard (every "Submit"

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,7 +50,10 @@ protected:
                 std::lock_guard lock(mutex_);
                 notices_ << QString::number(kind) + QLatin1Char(':') + who;
             };
-            records::Receive(type_, thread, line, c);
+            if (receive)
+                receive(thread, line, c);
+            else
+                records::Receive(type_, thread, line, c);
         });
         server = std::make_unique<PeerCommandServer>(table, PeerCheck(nullptr, [](const QString &) { return true; }),
                                                      PeerCommandServer::Options{0, {}});
@@ -93,6 +97,8 @@ public:
     // The receiving workstation's own address.
     QString localIP = QStringLiteral("10.0.0.9");
     PeerDispatchTable table;
+    // A receiver of the type's own in place of the engine's (set before SetUp).
+    std::function<void(PeerThread &, const QString &, const records::RecordContext &)> receive;
     std::unique_ptr<PeerCommandServer> server;
 
 private:

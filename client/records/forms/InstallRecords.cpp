@@ -5,6 +5,7 @@
 #include "client/exchange/Counters.h"
 #include "client/exchange/Notification.h"
 #include "client/exchange/Reopen.h"
+#include "client/exchange/PeerDispatch.h"
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/records/Asset.h"
 #include "client/records/Appoint.h"
@@ -16,6 +17,7 @@
 #include "client/records/Examine.h"
 #include "client/records/Finance.h"
 #include "client/records/Pay.h"
+#include "client/records/Duty.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
 #include "client/records/Things.h"
@@ -26,6 +28,7 @@
 #include "client/records/forms/ExpensePage.h"
 #include "client/records/forms/AppointPage.h"
 #include "client/records/forms/FinancePage.h"
+#include "client/records/forms/DutyPage.h"
 #include "client/records/forms/LeavePage.h"
 #include "client/records/forms/PersonnelPage.h"
 #include "client/records/forms/RecordChoosers.h"
@@ -67,6 +70,9 @@ void InstallRecords(TmainFrm &frame)
         h.type.counter = h.counter;
         records::RegisterReceiver(h.type);
     }
+    records::DutyType().reopen = ReopenTDutyQuery;
+    records::DutyType().counter = UpdateDutyCounter;
+    PeerCommands().add(records::DutyType().command.toLatin1(), HandleSendDutyCMD);
     records::SetContextProvider([] {
         records::RecordContext context = records::ProgramContext();
         context.status = [](const QString &text) {
@@ -92,6 +98,7 @@ void InstallRecords(TmainFrm &frame)
     auto *finance = new FinancePage(frame);
     auto *salary = new SalaryPage(frame);
     new WageInfoPage(frame);
+    auto *duty = new DutyPage(frame);
     struct Entry {
         records_ui::RecordPage *page;
         const char *image;
@@ -113,6 +120,7 @@ void InstallRecords(TmainFrm &frame)
          [employees] { employees->Image52Click(); }},
         {finance, "Image55", "Label220", "Finance", QColor(0x00, 0x83, 0x8f), [finance] { finance->Image55Click(); }},
         {salary, "Image53", "Label214", "Salary", QColor(0xc6, 0x28, 0x28), [salary] { salary->Image53Click(); }},
+        {duty, "Image35", "Label90", "Attendance", QColor(0xc6, 0x28, 0x28), [duty] { duty->Image35Click(); }},
     };
     for (const Entry &e : entries) {
         AddLaunchEntry(frame, QStringLiteral("leftPanel6"), e.image, e.label, QString::fromLatin1(e.caption),

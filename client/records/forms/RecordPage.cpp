@@ -291,7 +291,7 @@ void RecordPage::EnableFilterList(const QString &checkBox)
 void RecordPage::ResetDatePickers()
 {
     for (QCheckBox *check : {fromCheck_, toCheck_}) {
-        if (check)
+        if (check && !descriptor_.keepDateTicks)
             check->setChecked(false);
     }
     for (QDateEdit *picker : {fromPicker_, toPicker_}) {
@@ -483,7 +483,7 @@ std::optional<DateRange> RecordPage::TickedRange() const
 
 void RecordPage::PrintReport()
 {
-    frmPrints()->PrintStatistics(descriptor_.report, query(), TickedRange(), &frame_);
+    (descriptor_.reportForm ? descriptor_.reportForm() : frmPrints())->PrintStatistics(descriptor_.report, query(), TickedRange(), &frame_);
 }
 
 void RecordPage::runCounter() const

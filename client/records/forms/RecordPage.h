@@ -36,6 +36,8 @@ struct RecordType;
 
 namespace records_ui {
 
+class TfrmPrints;
+
 // A list of the filter bar with the check box that enables it.
 struct PageListFilter {
     enum class Source {
@@ -136,6 +138,10 @@ struct PageDescriptor {
     QList<QPair<QString, QString>> displayMasks;
     // "Send to" also writes this display state (wage records become paid); empty: none.
     QString sendToState;
+    // Opening the page keeps the date pickers' ticks (attendance); their dates become today.
+    bool keepDateTicks = false;
+    // The report form of "Print Report"; empty: the record pages' TfrmPrints.
+    std::function<TfrmPrints *()> reportForm;
 };
 
 // The read-aloud service, which a later module joins at start-up; nothing is read while none is.
