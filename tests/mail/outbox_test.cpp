@@ -3,6 +3,7 @@
 // window and the main window's status bar. Each message the server accepts is parsed back by
 // Python's email package.
 
+#include "MailRows.h"
 #include "SmtpServer.h"
 
 #include "../support/ProgramFolder.h"
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(files[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("报告 2026.bin"));
         QCOMPARE(QByteArray::fromBase64(files[0].toObject().value(QStringLiteral("data")).toString().toLatin1()), fileBytes);
 
-        QCOMPARE(kinds(), QStringList({QStringLiteral("2"), QStringLiteral("2")}));
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("2"), QStringLiteral("2")}));
         TprogressFrm *progress = SendMailProgressWindow();
         QVERIFY(progress);
         QCOMPARE(progress->Label1->text(), OutboxDoneText);
@@ -152,7 +153,7 @@ private slots:
         StartSendMail(true);
         QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), RunTimeoutMs);
 
-        QCOMPARE(kinds(), QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}));
         // No DATA after the refused recipient; the mail without its file never reaches the server.
         const QStringList commands = server->commands();
         const qsizetype refused = commands.indexOf(QStringLiteral("RCPT TO:<nobody@example.org>"));
@@ -192,7 +193,7 @@ private slots:
         StartSendMail(false);
         QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), RunTimeoutMs);
         QCOMPARE(counter.shows, 0);
-        QCOMPARE(kinds(), QStringList({QStringLiteral("2")}));
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("2")}));
 
         // A start with progress during a quiet run shows the window from the next update on.
         addOutbox(QStringLiteral("b@example.org"), {}, QStringLiteral("loud"), QStringLiteral("l"), {});
@@ -215,7 +216,7 @@ private slots:
         TprogressFrm *progress = SendMailProgressWindow();
         QVERIFY(!progress->isVisible());
         QVERIFY(progress->Label1->text().contains(OutboxConnectFailedText));
-        QCOMPARE(kinds(), QStringList({QStringLiteral("1")}));
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("1")}));
     }
 
 private:
@@ -243,15 +244,6 @@ private:
         QVERIFY2(rows.Post(), qPrintable(rows.lastError()));
     }
 
-    QStringList kinds()
-    {
-        db::Query rows(DataM->ADOConnection1, QStringLiteral("select kind from mail order by rowid"));
-        rows.Open();
-        QStringList out;
-        for (rows.First(); !rows.Eof(); rows.Next())
-            out << rows.asText(QStringLiteral("kind"));
-        return out;
-    }
 
     std::unique_ptr<TmainFrm> frame;
     std::unique_ptr<TestProgramFolder> folder;
