@@ -141,9 +141,12 @@ MailPage::MailPage(QWidget *parent) : QWidget(parent)
     Image29->setObjectName(QStringLiteral("Image29"));
     Image29->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
     Image29->installEventFilter(this);
-    Label163 = new QLabel(QStringLiteral("<a href=\"annex\">View Annex</a>"), preview);
+    Label163 = new QPushButton(QStringLiteral("View Annex"), preview);
+    Label163->setFlat(true);
+    Label163->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    Label163->setCursor(Qt::PointingHandCursor);
     Label163->setObjectName(QStringLiteral("Label163"));
-    connect(Label163, &QLabel::linkActivated, this, &MailPage::ViewAnnexClick);
+    connect(Label163, &QPushButton::clicked, this, &MailPage::ViewAnnexClick);
     header->addWidget(Image29, 0, 2);
     header->addWidget(Label163, 0, 3);
     previewLayout->addLayout(header);

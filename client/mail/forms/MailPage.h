@@ -26,7 +26,7 @@ public:
     QLabel *LabelSubject = nullptr;
     QLabel *LabelCc = nullptr;
     QLabel *Image29 = nullptr;   // clip image
-    QLabel *Label163 = nullptr;  // "View Annex"
+    QPushButton *Label163 = nullptr;  // "View Annex"
     // Made when the page first shows a mail, so that a program that never opens the mail page
     // never starts the web engine.
     QWebEngineView *Web5 = nullptr;

@@ -105,13 +105,15 @@ TmailFrm::TmailFrm(QWidget *parent) : QDialog(parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
-    Label7 = new QLabel(QStringLiteral("<a href=\"annex\">View Annex</a>"), this);
+    Label7 = new QPushButton(QStringLiteral("View Annex"), this);
+    Label7->setFlat(true);
+    Label7->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    Label7->setCursor(Qt::PointingHandCursor);
     Label7->setObjectName(QStringLiteral("Label7"));
-    Label7->setTextFormat(Qt::RichText);
     annex->addWidget(Image1);
     annex->addWidget(Label7);
     layout->addLayout(annex);
-    connect(Label7, &QLabel::linkActivated, this, &TmailFrm::ViewAnnexClick);
+    connect(Label7, &QPushButton::clicked, this, &TmailFrm::ViewAnnexClick);
     Image1->installEventFilter(this);
 
     // The web view lies exactly over the text field: one of the two is in front.

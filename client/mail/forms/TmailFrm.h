@@ -29,7 +29,7 @@ public:
     QPlainTextEdit *DBMemo1 = nullptr;  // content
     QWebEngineView *WebBrowser1 = nullptr;
     QLabel *Image1 = nullptr;   // clip image
-    QLabel *Label7 = nullptr;   // "View Annex"
+    QPushButton *Label7 = nullptr;   // "View Annex"
 
     QPushButton *Button69 = nullptr;  // "Send"
     QPushButton *Button68 = nullptr;  // "Save Draft"
