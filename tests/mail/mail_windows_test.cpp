@@ -15,6 +15,8 @@
 #include "client/mail/Mailbox.h"
 #include "client/mail/forms/MailPage.h"
 #include "client/mail/forms/MailPreview.h"
+#include "client/mail/forms/MassMailPage.h"
+#include "client/mail/MassMail.h"
 #include "client/mail/forms/SendMail.h"
 #include "client/mail/forms/TattachFrm.h"
 #include "client/mail/forms/TemailFrm.h"
@@ -32,6 +34,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QTcpServer>
@@ -288,6 +291,54 @@ private slots:
         page->Button225Click();
         QCOMPARE(MailKinds(), QStringList());
         QCOMPARE(shown, QStringList({QStringLiteral("Are you sure you want to empty it?"), QStringLiteral("Are you sure you want to empty it?")}));
+    }
+
+    void theMassMailPageChecksImportsAndSends()
+    {
+        SmtpServer server;
+        QVERIFY2(server.start(User, Password), qPrintable(server.error()));
+        SetMassMailSmtpPort(server.port());
+        QFile::remove(MassMailAddressListPath());
+        MassMailPage massPage;
+        massPage.Button236Click();
+        massPage.Edit10->setText(User);
+        massPage.Edit10Exit();
+        QCOMPARE(massPage.Edit12->text(), QStringLiteral("smtp.example.org"));
+        massPage.Edit12->setText(QStringLiteral("127.0.0.1"));
+        massPage.Edit11->setText(Password);
+        massPage.Button236Click();
+        massPage.Edit14->setText(QStringLiteral("通知"));
+        massPage.Button236Click();
+        QCOMPARE(shown, QStringList({QStringLiteral("E-mail address can not be empty!"), QStringLiteral("Subject can not be empty!"),
+                                     QStringLiteral("No e-mail address, please import!")}));
+
+        const QString list = folder->filePath(QStringLiteral("addresses.txt"));
+        writeFile(list, "a@example.org\r\n@example.org\r\nb@example.org\r\n");
+        ui::setNextFileName(list);
+        massPage.Button56Click();
+        QCOMPARE(massPage.Memo1->toPlainText(), QStringLiteral(">E-mail address import success!"));
+
+        massPage.Memo5->setPlainText(QStringLiteral("正文"));
+        massPage.Button236Click();
+        QVERIFY(!massPage.Button236->isEnabled());
+        QVERIFY(massPage.Button238->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(massPage.Button236->isEnabled(), 60000);
+        QVERIFY(!massPage.Button238->isEnabled());
+        QCOMPARE(massPage.Memo1->toPlainText().split(QLatin1Char('\n')),
+                 QStringList({QStringLiteral(">E-mail server is connected ......"), QStringLiteral(">Connected, start sending......"),
+                              QStringLiteral(">Send success: 1, Send failure: 0"), QStringLiteral(">Send success: 2, Send failure: 0"),
+                              QStringLiteral(">Finish!")}));
+        QCOMPARE(int(server.messages().size()), 2);
+
+        // Saved and opened again by another page, as at the next start.
+        massPage.CheckBox12->setChecked(true);
+        massPage.Button233Click();
+        MassMailPage reopened;
+        reopened.Button232Click();
+        QCOMPARE(reopened.Edit11->text(), Password);
+        QCOMPARE(reopened.Edit14->text(), QStringLiteral("通知"));
+        QCOMPARE(reopened.Memo5->toPlainText(), QStringLiteral("正文"));
+        QVERIFY(reopened.CheckBox12->isChecked());
     }
 
 private:
