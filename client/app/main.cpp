@@ -9,6 +9,8 @@
 #include "client/exchange/Exchange.h"
 #include "client/exchange/forms/InstallChat.h"
 #include "client/exchange/forms/Notifications.h"
+#include "client/mail/forms/MailPage.h"
+#include "client/mail/forms/TmailFrm.h"
 #include "client/records/forms/InstallRecords.h"
 #include "client/records/forms/RecordPage.h"
 
@@ -22,7 +24,9 @@ int main(int argc, char **argv)
     modules.fillMainWindow.push_back(InstallReadAloud);
     modules.fillMainWindow.push_back(InstallRecords);
     modules.fillMainWindow.push_back(InstallDesk);
+    modules.fillMainWindow.push_back(InstallMail);
     // The record pages read aloud through the desk's service.
     records_ui::SetReadAloud({[](const QString &text) { StartReading(text, true); }, StopReading});
+    SetMailReadAloud([](const QString &text) { StartReading(text, true); }, StopReading);
     return RunVelbo(argc, argv, modules);
 }

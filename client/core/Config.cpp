@@ -132,18 +132,10 @@ void LoadMailAccount()
     MailKeepCopy = lines[4] == "Save";
 }
 
-bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,
-                     const QString &password, bool keepCopy)
+bool WritePrivateFile(const QString &path, const QByteArray &content)
 {
-    QByteArray content;
-    for (const QByteArray &line : {ansi::encode(address), ansi::encode(pop3Host), ansi::encode(smtpHost),
-                                   ScrambleMailPassword(ansi::encode(password)),
-                                   keepCopy ? QByteArrayLiteral("Save") : QByteArrayLiteral("No")})
-        content += line + "\r\n";
-
-    // The password is only scrambled, so the file is its owner's alone, also when it existed before.
-    const int fd = ::open(QFile::encodeName(MailAccountFilePath()).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
     if (fd < 0)
         return false;
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
@@ -154,8 +146,20 @@ bool SaveMailAccount(const QString &address, const QString &pop3Host, const QStr
         ok = n > 0;
         written += n > 0 ? n : 0;
     }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok)
+    return ::close(fd) == 0 && ok;
+}
+
+bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,
+                     const QString &password, bool keepCopy)
+{
+    QByteArray content;
+    for (const QByteArray &line : {ansi::encode(address), ansi::encode(pop3Host), ansi::encode(smtpHost),
+                                   ScrambleMailPassword(ansi::encode(password)),
+                                   keepCopy ? QByteArrayLiteral("Save") : QByteArrayLiteral("No")})
+        content += line + "\r\n";
+
+    // The password is only scrambled, so the file is its owner's alone, also when it existed before.
+    if (!WritePrivateFile(MailAccountFilePath(), content))
         return false;
 
     MailAddress = address;

@@ -40,6 +40,9 @@ void LoadMailAccount();
 bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,
                      const QString &password, bool keepCopy);
 
+// Writes a file that only its owner can read (also when it existed before); never through a link.
+bool WritePrivateFile(const QString &path, const QByteArray &content);
+
 // The reversible one-byte XOR of stored mail passwords. Its constant keeps every character that
 // can be typed (blank and above) away from CR and LF, so that line-based files stay intact.
 QByteArray ScrambleMailPassword(const QByteArray &password);

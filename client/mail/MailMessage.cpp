@@ -3,35 +3,18 @@
 #include "client/mail/MimeDecode.h"
 #include "platform/ansi/Ansi.h"
 
-// GLib names a structure member "signals", which Qt defines as a keyword.
-#undef signals
-#include <gmime/gmime.h>
-
-#include <memory>
-#include <mutex>
+#include "client/mail/GMimeSupport.h"
 
 namespace {
 
 void initGMime()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
+    gmime::init();
 }
 
-struct GObjectUnref {
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
 template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GText = std::unique_ptr<char, GFree>;
+using GObjectPtr = gmime::Ptr<T>;
+using GText = gmime::Text;
 
 QString fromGText(const GText &text)
 {

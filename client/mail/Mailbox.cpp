@@ -1,5 +1,7 @@
 #include "client/mail/Mailbox.h"
 
+#include "client/exchange/PeerSender.h"  // TickCount
+
 #include "client/core/Globals.h"
 #include "platform/locale/Locale.h"
 #include "platform/net/ReceivedFile.h"
@@ -61,12 +63,6 @@ bool writeAll(int fd, const QByteArray &bytes)
 QString MailboxPath()
 {
     return AppDir + QStringLiteral("Data/mailbox");
-}
-
-qint64 TickCount()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::optional<QString> CreateAttachmentFolder()

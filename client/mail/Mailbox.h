@@ -15,9 +15,6 @@
 // AppDir + "Data/mailbox" (no trailing "/").
 QString MailboxPath();
 
-// Milliseconds since the computer started.
-qint64 TickCount();
-
 // A new, empty folder below the mailbox folder (made when missing): the locale's short date of
 // today, "-" and the tick count; the next count when that name is taken. Its full path, or
 // nothing when it cannot be made. The name never holds a path separator.

@@ -1,14 +1,15 @@
 #pragma once
 // A POP3 client session (RFC 1939) over one connection. libcurl opens the connection (connect
-// time-out, greeting, capability query); the commands and their answers then go over the same
+// time-out, greeting, capability query, STLS when offered); the commands and their answers then go over the same
 // socket, so that an "-ERR" for one message leaves the session as it is: libcurl's own command
 // requests close the connection after any negative answer, which would drop the login and every
 // pending deletion. Blocking; one thread at a time.
 
+#include "client/mail/MailLineSession.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 class Pop3Client {
@@ -55,14 +56,6 @@ private:
     };
     Reply command(const QByteArray &line);
     std::optional<QByteArray> multiLine(const QByteArray &line);
-    bool send(const QByteArray &bytes);
-    std::optional<QByteArray> readLine();
-    bool waitSocket(bool forWrite);
-    void fail(const QString &why);
 
-    struct Handle;
-    std::unique_ptr<Handle> handle_;
-    Settings settings_;
-    QByteArray buffer_;
-    QString lastError_;
+    MailLineSession session_;
 };

@@ -1,0 +1,104 @@
+#include "client/mail/forms/MailPreview.h"
+
+#include "client/core/Helpers.h"
+#include "client/mail/Mailbox.h"
+#include "platform/ansi/Ansi.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QUrl>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+namespace {
+
+// Lets through the preview file and nothing else: no remote address, no other local file.
+class PreviewOnly : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        const bool allowed = (url.isLocalFile() && url.toLocalFile() == MailPreviewFile())
+                             || url.scheme() == QLatin1String("about") || url.scheme() == QLatin1String("data");
+        info.block(!allowed);
+    }
+};
+
+QWebEngineProfile *mailProfile()
+{
+    // One off-the-record profile for every mail view, made once and kept.
+    static QWebEngineProfile *profile = [] {
+        auto *p = new QWebEngineProfile;
+        p->setUrlRequestInterceptor(new PreviewOnly(p));
+        p->setHttpCacheType(QWebEngineProfile::NoCache);
+        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        QWebEngineSettings *s = p->settings();
+        s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::AutoLoadImages, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+        s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+        s->setDefaultTextEncoding(QStringLiteral("GBK"));
+        return p;
+    }();
+    return profile;
+}
+
+}  // namespace
+
+QWebEngineView *CreateMailView(QWidget *parent)
+{
+    auto *view = new QWebEngineView(parent);
+    auto *page = new QWebEnginePage(mailProfile(), view);
+    view->setPage(page);
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    return view;
+}
+
+QString MailPreviewFile()
+{
+    return MailboxPath() + QStringLiteral("/myMail.html");
+}
+
+void ShowMailText(QWebEngineView *view, const QString &content, bool lineBreaks)
+{
+    QDir().mkpath(MailboxPath());
+    if (lineBreaks) {
+        QString html = content;
+        html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+        QFile file(MailPreviewFile());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(ansi::encode(html));
+    } else {
+        SaveTextAsHtml(content, MailPreviewFile());
+    }
+    if (view) {
+        // The same address again would not load the rewritten file.
+        view->setUrl(QUrl(QStringLiteral("about:blank")));
+        view->setUrl(QUrl::fromLocalFile(MailPreviewFile()));
+    }
+}
+
+void PrintPreviewMailView(QWebEngineView *view, QWidget *parent)
+{
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, parent);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view, [view](QPrinter *target) {
+        // The view prints asynchronously; the preview needs the pages now.
+        QEventLoop wait;
+        QObject::connect(view, &QWebEngineView::printFinished, &wait, &QEventLoop::quit);
+        view->print(target);
+        wait.exec();
+    });
+    preview.exec();
+}

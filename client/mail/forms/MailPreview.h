@@ -1,0 +1,19 @@
+#pragma once
+// The web view that shows a mail. Mail is untrusted: no scripts, no plugins, nothing loaded from
+// the network and no other local file, only the preview file itself. The preview file is GBK.
+
+class QWebEngineView;
+class QWidget;
+class QString;
+
+QWebEngineView *CreateMailView(QWidget *parent);
+
+// Data/mailbox/myMail.html in the program folder.
+QString MailPreviewFile();
+
+// Writes the preview file and shows it: through SaveTextAsHtml, or, when `lineBreaks` is set,
+// with every CR LF replaced by "<br>" and nothing else changed.
+void ShowMailText(QWebEngineView *view, const QString &content, bool lineBreaks);
+
+// The print preview of what the view shows.
+void PrintPreviewMailView(QWebEngineView *view, QWidget *parent);

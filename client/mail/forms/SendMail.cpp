@@ -1,0 +1,101 @@
+#include "client/mail/forms/SendMail.h"
+
+#include "client/core/Globals.h"
+#include "client/core/TDataM.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/mail/MailOutbox.h"
+#include "client/mail/forms/TprogressFrm.h"
+#include "platform/thread/GuiThread.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+int smtpPort = 25;
+std::atomic<bool> running{false};
+QPointer<TprogressFrm> progressWindow;
+
+bool closing()
+{
+    return AppClosing || gui_thread::shuttingDown();
+}
+
+class GuiListener : public OutboxListener {
+public:
+    void progress(const QString &text, int position, int maximum) override
+    {
+        gui_thread::runAndWait([text, position, maximum] {
+            if (!MailShowProgress || !progressWindow)
+                return;
+            progressWindow->Label1->setText(text);
+            progressWindow->ProgressBar1->setMaximum(maximum);
+            progressWindow->ProgressBar1->setValue(position);
+            progressWindow->show();
+            progressWindow->repaint();
+        });
+    }
+
+    void hideProgress() override
+    {
+        gui_thread::runAndWait([] {
+            if (progressWindow)
+                progressWindow->hide();
+        });
+    }
+
+    void pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    bool stopping() override { return closing(); }
+};
+
+}  // namespace
+
+void StartSendMail(bool ShowProgress)
+{
+    if (!progressWindow)
+        progressWindow = new TprogressFrm;
+    MailShowProgress = ShowProgress;
+    if (running.exchange(true))
+        return;
+    if (!DataM) {
+        running = false;
+        return;
+    }
+    SendAccount account;
+    account.host = MailSmtpHost;
+    account.port = smtpPort;
+    account.user = MailAddress;
+    account.password = MailPassword;
+    db::Connection *connection = &DataM->ADOConnection1;
+    std::thread([account, connection] {
+        GuiListener listener;
+        const OutboxResult result = RunOutbox(account, *connection, listener);
+        gui_thread::post([result] {
+            // A run that left mails in the outbox says so, also when started quietly.
+            if (result.rows > 0 && result.sent < result.rows && mainFrm)
+                mainFrm->SetStatusText(result.finalText);
+            running = false;
+        });
+    }).detach();
+}
+
+bool SendMailRunning()
+{
+    return running;
+}
+
+TprogressFrm *SendMailProgressWindow()
+{
+    return progressWindow;
+}
+
+void SetMailSmtpPort(int port)
+{
+    smtpPort = port;
+}

@@ -1,0 +1,362 @@
+// The mail page and its windows as the user drives them: a received mail previewed as untrusted
+// content, replied to and sent to a real SMTP server (aiosmtpd) the test starts on loopback;
+// drafts, the address list over the personal address book and the attachment list.
+
+#include "MailSamples.h"
+#include "MailRows.h"
+#include "SmtpServer.h"
+
+#include "../support/ProgramFolder.h"
+#include "client/core/Globals.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/mail/InboxMail.h"
+#include "client/mail/MailCompose.h"
+#include "client/mail/MailStore.h"
+#include "client/mail/Mailbox.h"
+#include "client/mail/forms/MailPage.h"
+#include "client/mail/forms/MailPreview.h"
+#include "client/mail/forms/MassMailPage.h"
+#include "client/mail/MassMail.h"
+#include "client/mail/forms/SendMail.h"
+#include "client/mail/forms/TattachFrm.h"
+#include "client/mail/forms/TemailFrm.h"
+#include "client/mail/forms/TmailFrm.h"
+#include "platform/db/Query.h"
+#include "platform/shell/Shell.h"
+#include "platform/thread/GuiThread.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString User = QStringLiteral("me@example.org");
+const QString Password = QStringLiteral("pw");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Runs `work` inside the next modal window's event loop.
+void whenModal(std::function<void()> work)
+{
+    QTimer::singleShot(0, std::move(work));
+}
+
+}  // namespace
+
+class MailWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        gui_thread::init();
+        frame = std::make_unique<TmainFrm>();
+        folder = std::make_unique<TestProgramFolder>();
+        QString error;
+        QVERIFY2(folder->open(&error), qPrintable(error));
+        AppDir = folder->path() + QLatin1Char('/');
+        InstallMail(*frame);
+        page = TheMailPage();
+        QVERIFY(page);
+    }
+
+    void init()
+    {
+        MailAddress = User;
+        MailPassword = Password;
+        MailSmtpHost = QStringLiteral("127.0.0.1");
+        shown.clear();
+        ui::setMessageHandler([this](const ui::MessageRequest &r) {
+            shown << r.text;
+            return ui::Answer::Yes;
+        });
+        db::Query(DataM->ADOConnection1, QStringLiteral("delete from mail")).ExecSQL();
+        page->PageControl1->setCurrentIndex(1);
+        page->PageControl1->setCurrentIndex(0);
+    }
+
+    void cleanup()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), 60000);
+        ui::setMessageHandler({});
+        shell::setHandler({});
+    }
+
+    void cleanupTestCase()
+    {
+        delete MailWindow();
+        frame.reset();
+        folder.reset();
+    }
+
+    void aReplyToAReceivedGbkMailQuotesItAndGoesOut()
+    {
+        SmtpServer server;
+        QVERIFY2(server.start(User, Password), qPrintable(server.error()));
+        SetMailSmtpPort(server.port());
+        QVERIFY(StoreInboxMail(BuildInboxMail(ParseMail(samples::plainGbkMail()), 200), QStringLiteral("<plain-2@example.org>")));
+        ReopenMailQuery();
+        DataM->mailQuery.First();
+
+        TmailFrm *window = MailWindow();
+        QString subject, to, text;
+        whenModal([&] {
+            subject = window->DBEdit4->text();
+            to = window->DBEdit1->text();
+            text = window->DBMemo1->toPlainText();
+            QVERIFY(!window->Button7->isEnabled() && window->Button69->isEnabled());
+            window->Button69->click();
+        });
+        page->Button50Click();
+        QCOMPARE(subject, QStringLiteral("Reply: 你好"));
+        QCOMPARE(to, QStringLiteral("wu@example.org"));
+        const QString quoted = QString(5, QLatin1Char('\n')) + QString(19, QLatin1Char('>'))
+                               + QStringLiteral("  wu@example.org  Wrote:\n\n没有标签的正文\n");
+        QCOMPARE(text, quoted);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), 60000);
+        const std::vector<QJsonObject> messages = server.messages();
+        QCOMPARE(int(messages.size()), 1);
+        QCOMPARE(messages[0].value(QStringLiteral("subject")).toString(), QStringLiteral("Reply: 你好"));
+        QCOMPARE(messages[0].value(QStringLiteral("rcpt")).toArray().toVariantList(), QVariantList({QStringLiteral("wu@example.org")}));
+        QVERIFY(SmtpServer::bodyText(messages[0]).startsWith(quoted.chopped(1)));
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("0"), QStringLiteral("2")}));
+    }
+
+    void theInboxPreviewRunsNothingAndLoadsNothing()
+    {
+        QTcpServer remote;
+        QVERIFY(remote.listen(QHostAddress::LocalHost, 0));
+        const QString html = QStringLiteral("<html><body><link rel=\"stylesheet\" href=\"http://127.0.0.1:%1/x.css\">"
+                                            "<img src=\"http://127.0.0.1:%1/y.png\"><script>document.title='ran'</script>"
+                                            "中文 text</body></html>").arg(remote.serverPort());
+        addRow(QStringLiteral("0"), QStringLiteral("html mail"), html, {});
+        addRow(QStringLiteral("1"), QStringLiteral("ready"), QStringLiteral("a\r\nb<i>"), {});
+        ReopenMailQuery();
+        DataM->mailQuery.First();
+        QCOMPARE(DataM->mailQuery.asText(QStringLiteral("ReadFlag")), QStringLiteral("New"));
+
+        page->GridCellClick();
+        QVERIFY(page->Web5);
+        QSignalSpy loaded(page->Web5, &QWebEngineView::loadFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && page->Web5->url().isLocalFile(), 30000);
+        // A text that is a page is written as it stands; the first preview clears "New".
+        QCOMPARE(readAll(MailPreviewFile()), ansi::encode(html));
+        QCOMPARE(DataM->mailQuery.asText(QStringLiteral("ReadFlag")), QStringLiteral(" "));
+        QCOMPARE(frame->statusText(), QStringLiteral("On-line work"));
+        QVERIFY(page->Web5->title() != QStringLiteral("ran"));
+        QVERIFY(!remote.hasPendingConnections());
+        QVERIFY(!remote.waitForNewConnection(300));
+
+        // Other folders: every CR LF becomes "<br>", nothing else changes.
+        page->PageControl1->setCurrentIndex(1);
+        QCOMPARE(DataM->mailQuery.RecordCount(), 1);
+        QCOMPARE(readAll(MailPreviewFile()), QByteArray("a<br>b<i>"));
+    }
+
+    void draftsAreKeptAndAnEmptyRecipientIsRefused()
+    {
+        TmailFrm *window = MailWindow();
+        whenModal([&] {
+            QTest::keyClicks(window->DBEdit4, QStringLiteral("draft"));
+            window->Button69->click();  // no recipient: refused, the window stays
+            QVERIFY(window->isVisible());
+            window->Button68->click();
+        });
+        page->Button51Click();
+        QCOMPARE(shown, QStringList({QStringLiteral("Recipient can not be empty!")}));
+
+        // Closed by its title bar with a change: kept as a draft; "Close" drops a new mail.
+        whenModal([&] {
+            QTest::keyClicks(window->DBEdit4, QStringLiteral("closed"));
+            window->close();
+        });
+        page->Button51Click();
+        whenModal([&] {
+            QTest::keyClicks(window->DBEdit4, QStringLiteral("dropped"));
+            window->Button2->click();
+        });
+        page->Button51Click();
+
+        db::Query rows(DataM->ADOConnection1, QStringLiteral("select * from mail order by rowid"));
+        QVERIFY(rows.Open());
+        QStringList drafts;
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            QCOMPARE(rows.asText(QStringLiteral("kind")), QStringLiteral("3"));
+            QCOMPARE(rows.asText(QStringLiteral("from")), User);
+            drafts << rows.asText(QStringLiteral("subject"));
+        }
+        QCOMPARE(drafts, QStringList({QStringLiteral("draft"), QStringLiteral("closed")}));
+    }
+
+    void theAddressListOffersContactsWithAnAddress()
+    {
+        db::Query add(DataM->ADOConnection1);
+        for (const auto &[name, email] : {std::pair{"张三", "zhang@example.org"}, {"No Mail", ""}, {"Li, Si", "li@example.org"}}) {
+            add.setSQL(QStringLiteral("insert into linkman (NAME, KIND, EMAIL) values (:n, 'Friend', :e)"));
+            add.bind(QStringLiteral("n"), QString::fromUtf8(name));
+            add.bind(QStringLiteral("e"), QString::fromUtf8(email));
+            QVERIFY(add.ExecSQL());
+        }
+        TemailFrm list;
+        QCOMPARE(list.windowTitle(), QStringLiteral("通讯录"));
+        QCOMPARE(list.CheckListBox1->count(), 2);
+        QCOMPARE(list.CheckListBox1->item(0)->text(), QStringLiteral("张三<zhang@example.org>"));
+        QCOMPARE(list.CheckListBox1->item(1)->text(), QStringLiteral("\"Li, Si\"<li@example.org>"));
+        whenModal([&] {
+            list.Button3->click();
+            list.Button1->click();
+        });
+        QCOMPARE(list.exec(), int(QDialog::Accepted));
+        QCOMPARE(list.count, 2);
+        const std::vector<MailAddressEntry> parsed = ParseAddressList(list.result);
+        QCOMPARE(int(parsed.size()), 2);
+        QCOMPARE(parsed[1].name, QStringLiteral("Li, Si"));
+        QCOMPARE(parsed[1].address, QStringLiteral("li@example.org"));
+        // Each showing starts with nothing checked.
+        whenModal([&] { list.Button1->click(); });
+        list.exec();
+        QCOMPARE(list.count, 0);
+    }
+
+    void theAttachmentListOpensAndSavesWithoutOverwriting()
+    {
+        const QString annex = MailboxPath() + QStringLiteral("/2026-12-16-1");
+        QVERIFY(QDir().mkpath(annex + QStringLiteral("/sub")));
+        writeFile(annex + QStringLiteral("/附件.doc"), "doc bytes");
+        TattachFrm list;
+        list.setFolder(annex);
+        QCOMPARE(list.ListBox1->count(), 1);
+        QString opened;
+        shell::setHandler([&](shell::Verb verb, const QString &path, const QString &) {
+            opened = verb == shell::Verb::Open ? path : QString();
+            return true;
+        });
+        list.Button1Click();
+        QCOMPARE(opened, annex + QStringLiteral("/附件.doc"));
+
+        const QString existing = folder->filePath(QStringLiteral("existing.doc"));
+        writeFile(existing, "mine");
+        ui::setNextFileName(existing);
+        list.Button2Click();
+        QCOMPARE(readAll(existing), QByteArray("mine"));
+        const QString fresh = folder->filePath(QStringLiteral("副本.doc"));
+        ui::setNextFileName(fresh);
+        list.Button2Click();
+        QCOMPARE(readAll(fresh), QByteArray("doc bytes"));
+
+        list.setFolder(folder->filePath(QStringLiteral("no such folder")));
+        QCOMPARE(list.ListBox1->count(), 0);
+    }
+
+    void emptyInboxTakesTheMailsAndTheirFiles()
+    {
+        addRow(QStringLiteral("0"), QStringLiteral("in"), QStringLiteral("x"), {});
+        addRow(QStringLiteral("2"), QStringLiteral("sent"), QStringLiteral("y"), {});
+        QVERIFY(QDir().mkpath(MailboxPath() + QStringLiteral("/2026-12-16-9")));
+        page->Button224Click();
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("2")}));
+        QVERIFY(QDir(MailboxPath()).exists());
+        QVERIFY(QDir(MailboxPath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+        page->Button225Click();
+        QCOMPARE(MailKinds(), QStringList());
+        QCOMPARE(shown, QStringList({QStringLiteral("Are you sure you want to empty it?"), QStringLiteral("Are you sure you want to empty it?")}));
+    }
+
+    void theMassMailPageChecksImportsAndSends()
+    {
+        SmtpServer server;
+        QVERIFY2(server.start(User, Password), qPrintable(server.error()));
+        SetMassMailSmtpPort(server.port());
+        QFile::remove(MassMailAddressListPath());
+        MassMailPage massPage;
+        massPage.Button236Click();
+        massPage.Edit10->setText(User);
+        massPage.Edit10Exit();
+        QCOMPARE(massPage.Edit12->text(), QStringLiteral("smtp.example.org"));
+        massPage.Edit12->setText(QStringLiteral("127.0.0.1"));
+        massPage.Edit11->setText(Password);
+        massPage.Button236Click();
+        massPage.Edit14->setText(QStringLiteral("通知"));
+        massPage.Button236Click();
+        QCOMPARE(shown, QStringList({QStringLiteral("E-mail address can not be empty!"), QStringLiteral("Subject can not be empty!"),
+                                     QStringLiteral("No e-mail address, please import!")}));
+
+        const QString list = folder->filePath(QStringLiteral("addresses.txt"));
+        writeFile(list, "a@example.org\r\n@example.org\r\nb@example.org\r\n");
+        ui::setNextFileName(list);
+        massPage.Button56Click();
+        QCOMPARE(massPage.Memo1->toPlainText(), QStringLiteral(">E-mail address import success!"));
+
+        massPage.Memo5->setPlainText(QStringLiteral("正文"));
+        massPage.Button236Click();
+        QVERIFY(!massPage.Button236->isEnabled());
+        QVERIFY(massPage.Button238->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(massPage.Button236->isEnabled(), 60000);
+        QVERIFY(!massPage.Button238->isEnabled());
+        QCOMPARE(massPage.Memo1->toPlainText().split(QLatin1Char('\n')),
+                 QStringList({QStringLiteral(">E-mail server is connected ......"), QStringLiteral(">Connected, start sending......"),
+                              QStringLiteral(">Send success: 1, Send failure: 0"), QStringLiteral(">Send success: 2, Send failure: 0"),
+                              QStringLiteral(">Finish!")}));
+        QCOMPARE(int(server.messages().size()), 2);
+
+        // Saved and opened again by another page, as at the next start.
+        massPage.CheckBox12->setChecked(true);
+        massPage.Button233Click();
+        MassMailPage reopened;
+        reopened.Button232Click();
+        QCOMPARE(reopened.Edit11->text(), Password);
+        QCOMPARE(reopened.Edit14->text(), QStringLiteral("通知"));
+        QCOMPARE(reopened.Memo5->toPlainText(), QStringLiteral("正文"));
+        QVERIFY(reopened.CheckBox12->isChecked());
+    }
+
+private:
+    void addRow(const QString &kind, const QString &subject, const QString &content, const QString &attach)
+    {
+        db::Query rows(DataM->ADOConnection1, QStringLiteral("insert into mail (kind, \"from\", subject, content, attach) "
+                                                             "values (:k, 'x@example.org', :s, :c, :a)"));
+        rows.bind(QStringLiteral("k"), kind);
+        rows.bind(QStringLiteral("s"), subject);
+        rows.bind(QStringLiteral("c"), content);
+        rows.bind(QStringLiteral("a"), attach);
+        QVERIFY2(rows.ExecSQL(), qPrintable(rows.lastError()));
+    }
+
+
+    std::unique_ptr<TmainFrm> frame;
+    std::unique_ptr<TestProgramFolder> folder;
+    MailPage *page = nullptr;
+    QStringList shown;
+};
+
+QTEST_MAIN(MailWindowsTest)
+#include "mail_windows_test.moc"
