@@ -3,6 +3,7 @@
 #include "conference/ui/CConferenceDlg.h"
 #include "conference/ui/SkinManager.h"
 #include "platform/instance/SingleInstance.h"
+#include "platform/thread/EndSignals.h"
 
 #include <QApplication>
 
@@ -24,8 +25,8 @@ int CConferenceApp::InitInstance(int argc, char **argv)
     SingleInstance instance(ConferenceTitle);
     instance.listen();
 
+    // The name only: a display name would be appended to every window's caption.
     QApplication::setApplicationName(QStringLiteral("parlex"));
-    QApplication::setApplicationDisplayName(ConferenceTitle);
 
     // The skin: the default one from the current folder, else the one built in; without either
     // the windows keep the standard look.
@@ -39,6 +40,8 @@ int CConferenceApp::InitInstance(int argc, char **argv)
             dialog->WakeFromSecondStart();
     });
     QObject::connect(dialog, &QDialog::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A signal to end (session logout, system shutdown, Ctrl+C) ends as "Exit" does.
+    end_signals::install([dialog] { dialog->OnExit(); });
     dialog->show();
     app.exec();
     delete dialog;

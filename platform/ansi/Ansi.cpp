@@ -6,17 +6,37 @@
 namespace ansi {
 namespace {
 
+enum Direction { ToGbk, FromGb18030 };
+
+// Each thread opens the two converters once: opening one loads the conversion tables under a
+// lock of the C library's, which every connection thread would otherwise take for every line.
+iconv_t converter(Direction direction)
+{
+    struct Converters {
+        iconv_t cd[2] = {iconv_open("GBK", "UTF-8"), iconv_open("UTF-8", "GB18030")};
+        ~Converters()
+        {
+            for (iconv_t c : cd) {
+                if (c != reinterpret_cast<iconv_t>(-1))
+                    iconv_close(c);
+            }
+        }
+    };
+    thread_local Converters converters;
+    return converters.cd[direction];
+}
+
 // Converts with iconv; on an input sequence the target cannot take, writes `replacement` and
 // skips `skipBytes` of input (one UTF-8 character or one source byte).
-QByteArray convert(const char *to, const char *from, const QByteArray &in, const QByteArray &replacement,
-                   bool skipUtf8Char)
+QByteArray convert(Direction direction, const QByteArray &in, const QByteArray &replacement, bool skipUtf8Char)
 {
     QByteArray out;
     if (in.isEmpty())
         return out;
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = converter(direction);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return in;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     out.reserve(in.size() * 2);
     char *inPtr = const_cast<char *>(in.constData());
     size_t inLeft = static_cast<size_t>(in.size());
@@ -42,8 +62,6 @@ QByteArray convert(const char *to, const char *from, const QByteArray &in, const
         inPtr += skip;
         inLeft -= skip;
     }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    iconv_close(cd);
     return out;
 }
 
@@ -51,12 +69,12 @@ QByteArray convert(const char *to, const char *from, const QByteArray &in, const
 
 QByteArray encode(const QString &text)
 {
-    return convert("GBK", "UTF-8", text.toUtf8(), QByteArrayLiteral("?"), true);
+    return convert(ToGbk, text.toUtf8(), QByteArrayLiteral("?"), true);
 }
 
 QString decode(const QByteArray &bytes)
 {
-    return QString::fromUtf8(convert("UTF-8", "GB18030", bytes, QByteArrayLiteral("\xEF\xBF\xBD"), false));
+    return QString::fromUtf8(convert(FromGb18030, bytes, QByteArrayLiteral("\xEF\xBF\xBD"), false));
 }
 
 int byteLength(const QString &text)

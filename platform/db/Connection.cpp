@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -15,6 +16,40 @@
 #include <vector>
 
 namespace db::detail {
+
+// The statements one handle prepared, kept for the next statement of the same text. Only the
+// handle's thread uses it, under a lease; closing the handle finalizes them first.
+struct StatementCache {
+    static constexpr size_t Capacity = 32;
+    std::vector<std::pair<QByteArray, sqlite3_stmt *>> statements;   // oldest first
+
+    sqlite3_stmt *take(const QByteArray &sql)
+    {
+        for (auto it = statements.rbegin(); it != statements.rend(); ++it) {
+            if (it->first == sql) {
+                sqlite3_stmt *stmt = it->second;
+                statements.erase(std::next(it).base());
+                return stmt;
+            }
+        }
+        return nullptr;
+    }
+    void keep(const QByteArray &sql, sqlite3_stmt *stmt)
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (statements.size() >= Capacity) {
+            sqlite3_finalize(statements.front().second);
+            statements.erase(statements.begin());
+        }
+        statements.emplace_back(sql, stmt);
+    }
+    ~StatementCache()
+    {
+        for (const auto &[sql, stmt] : statements)
+            sqlite3_finalize(stmt);
+    }
+};
 
 struct ConnectionState {
     // Shared while a statement or transaction runs on any thread; unique to open or close.
@@ -28,6 +63,12 @@ struct ConnectionState {
     // their handles while others hold the shared gate.
     mutable std::mutex handlesMutex;
     std::unordered_map<std::thread::id, sqlite3 *> handles;
+    // Each handle's statements, finalized before the handle is closed.
+    std::unordered_map<sqlite3 *, std::unique_ptr<StatementCache>> caches;
+    // The one writer of this process: a thread that wants to write waits here, woken as soon as
+    // the writer before it commits, instead of in SQLite's busy handler, which polls the file
+    // lock with sleeps of 1 ms and more. Other processes still meet the file lock.
+    std::timed_mutex writer;
 };
 
 }  // namespace db::detail
@@ -37,6 +78,7 @@ namespace db {
 namespace {
 
 using detail::ConnectionState;
+using detail::StatementCache;
 
 // What one thread knows about its handles, one entry per connection it has used.
 struct ThreadEntry {
@@ -44,7 +86,9 @@ struct ThreadEntry {
     const ConnectionState *key = nullptr;
     quint64 generation = 0;
     sqlite3 *handle = nullptr;
+    StatementCache *cache = nullptr;
     int leases = 0;
+    bool writing = false;   // holds the connection's writer lock
 };
 
 struct ThreadHandles {
@@ -83,6 +127,7 @@ struct ThreadHandles {
             const auto it = state->handles.find(std::this_thread::get_id());
             if (it != state->handles.end() && it->second == e.handle) {
                 state->handles.erase(it);
+                state->caches.erase(e.handle);
                 sqlite3_close_v2(e.handle);
             }
         }
@@ -90,6 +135,11 @@ struct ThreadHandles {
 };
 
 thread_local ThreadHandles threadHandles;
+
+// SQLite counts every allocation of every handle under one process-wide mutex, which makes the
+// threads of the command server take turns at each malloc; nothing here reads the counts. Set
+// before main, as SQLite takes it only before its first use.
+const bool memoryStatusOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
 sqlite3 *openHandle(const QByteArray &path, QString *error)
 {
@@ -121,6 +171,22 @@ sqlite3 *openHandle(const QByteArray &path, QString *error)
     }
     return handle;
 }
+
+// Runs one of the transaction statements, prepared once per handle.
+int runFixed(Lease &lease, const QByteArray &sql)
+{
+    sqlite3_stmt *stmt = lease.take(sql);
+    if (!stmt && sqlite3_prepare_v3(lease.handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &stmt, nullptr) != SQLITE_OK)
+        return sqlite3_errcode(lease.handle());
+    const int rc = sqlite3_step(stmt);
+    lease.keep(sql, stmt);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+const QByteArray BeginSql = QByteArrayLiteral("BEGIN IMMEDIATE");
+const QByteArray CommitSql = QByteArrayLiteral("COMMIT");
+const QByteArray RollbackSql = QByteArrayLiteral("ROLLBACK");
 
 }  // namespace
 
@@ -184,11 +250,14 @@ bool Connection::close()
         return false;
     std::unique_lock lock(state_->gate);
     std::unordered_map<std::thread::id, sqlite3 *> handles;
+    std::unordered_map<sqlite3 *, std::unique_ptr<StatementCache>> caches;
     {
         std::lock_guard handlesLock(state_->handlesMutex);
         handles.swap(state_->handles);
+        caches.swap(state_->caches);
     }
     // No lease is held anywhere, so no thread is inside any of these handles.
+    caches.clear();
     for (const auto &[thread, handle] : handles)
         sqlite3_close_v2(handle);
     if (state_->open)
@@ -249,20 +318,40 @@ Lease::Lease(Connection &connection) : state_(connection.state_)
         error_ = QStringLiteral("The database is not open.");
         return;
     }
-    if (entry->generation != state_->generation)
-        entry->handle = nullptr;  // closed with the connection; a new one is opened below
+    if (entry->generation != state_->generation) {
+        // Closed with the connection; a new one is opened below.
+        entry->handle = nullptr;
+        entry->cache = nullptr;
+    }
     if (!entry->handle) {
         sqlite3 *handle = openHandle(state_->path, &error_);
         if (!handle)
             return;
+        auto cache = std::make_unique<StatementCache>();
+        entry->cache = cache.get();
         {
             std::lock_guard lock(state_->handlesMutex);
             state_->handles[std::this_thread::get_id()] = handle;
+            state_->caches[handle] = std::move(cache);
         }
         entry->handle = handle;
         entry->generation = state_->generation;
     }
     handle_ = entry->handle;
+    cache_ = entry->cache;
+}
+
+sqlite3_stmt *Lease::take(const QByteArray &sql)
+{
+    return cache_ ? cache_->take(sql) : nullptr;
+}
+
+void Lease::keep(const QByteArray &sql, sqlite3_stmt *stmt)
+{
+    if (cache_)
+        cache_->keep(sql, stmt);
+    else
+        sqlite3_finalize(stmt);
 }
 
 Lease::~Lease()
@@ -273,14 +362,25 @@ Lease::~Lease()
         state_->gate.unlock_shared();
 }
 
-Transaction::Transaction(Connection &connection) : lease_(connection)
+Transaction::Transaction(Connection &connection) : lease_(connection), state_(connection.state_)
 {
     if (!lease_.handle()) {
         error_ = lease_.error();
         return;
     }
-    if (sqlite3_exec(lease_.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // As long as SQLite's own busy time-out; a thread inside a transaction already holds it.
+    ThreadEntry &entry = threadHandles.entryFor(state_);
+    if (!entry.writing) {
+        if (!state_->writer.try_lock_for(std::chrono::milliseconds(5000))) {
+            error_ = QStringLiteral("database is locked");
+            return;
+        }
+        entry.writing = true;
+        ownsWriter_ = true;
+    }
+    if (runFixed(lease_, BeginSql) != SQLITE_OK) {
         error_ = errorText(lease_.handle());
+        releaseWriter();
         return;
     }
     active_ = true;
@@ -289,6 +389,16 @@ Transaction::Transaction(Connection &connection) : lease_(connection)
 Transaction::~Transaction()
 {
     rollback();
+    releaseWriter();
+}
+
+void Transaction::releaseWriter()
+{
+    if (!ownsWriter_)
+        return;
+    ownsWriter_ = false;
+    threadHandles.entryFor(state_).writing = false;
+    state_->writer.unlock();
 }
 
 bool Transaction::commit()
@@ -299,11 +409,13 @@ bool Transaction::commit()
         return false;
     }
     active_ = false;
-    if (sqlite3_exec(lease_.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (runFixed(lease_, CommitSql) != SQLITE_OK) {
         error_ = errorText(lease_.handle());
-        sqlite3_exec(lease_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        runFixed(lease_, RollbackSql);
+        releaseWriter();
         return false;
     }
+    releaseWriter();
     return true;
 }
 
@@ -312,7 +424,8 @@ void Transaction::rollback()
     if (!active_)
         return;
     active_ = false;
-    sqlite3_exec(lease_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    runFixed(lease_, RollbackSql);
+    releaseWriter();
 }
 
 }  // namespace db

@@ -17,11 +17,13 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
 namespace detail {
 struct ConnectionState;
+struct StatementCache;
 }
 
 class Connection {
@@ -50,6 +52,7 @@ public:
 
 private:
     friend class Lease;
+    friend class Transaction;
     std::shared_ptr<detail::ConnectionState> state_;
 };
 
@@ -66,17 +69,26 @@ public:
     sqlite3 *handle() const { return handle_; }
     const QString &error() const { return error_; }
 
+    // The handle keeps the statements it prepared: take() gives one prepared earlier for the
+    // same text (null when there is none), to be used by this thread alone until keep() gives
+    // it back, reset and without bindings. A statement is prepared once per handle, not once
+    // per run.
+    sqlite3_stmt *take(const QByteArray &sql);
+    void keep(const QByteArray &sql, sqlite3_stmt *stmt);
+
 private:
     std::shared_ptr<detail::ConnectionState> state_;
     sqlite3 *handle_ = nullptr;
+    detail::StatementCache *cache_ = nullptr;
     bool outermost_ = false;
     QString error_;
 };
 
 // A transaction on the calling thread's handle: every statement the thread runs on this
 // connection until commit() belongs to it. It begins at once with the write lock (BEGIN
-// IMMEDIATE), so a read-then-write (an upsert) cannot be overtaken by another writer. Destroyed
-// without commit() it rolls back.
+// IMMEDIATE), so a read-then-write (an upsert) cannot be overtaken by another writer; the
+// threads of this process take turns at it in the order they come. Destroyed without commit()
+// it rolls back.
 //
 //     db::Transaction t(connection);
 //     if (!t.ok()) return false;
@@ -95,8 +107,12 @@ public:
     void rollback();
 
 private:
+    void releaseWriter();
+
     Lease lease_;
+    std::shared_ptr<detail::ConnectionState> state_;
     bool active_ = false;
+    bool ownsWriter_ = false;
     QString error_;
 };
 

@@ -12,15 +12,37 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace db {
 
 namespace {
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+// A statement of the lease's handle, given back to the handle's cache at the end of its run.
+class Statement {
+public:
+    Statement() = default;
+    Statement(Lease *lease, QByteArray sql, sqlite3_stmt *stmt) : lease_(lease), sql_(std::move(sql)), stmt_(stmt) {}
+    Statement(Statement &&other) noexcept
+        : lease_(other.lease_), sql_(std::move(other.sql_)), stmt_(std::exchange(other.stmt_, nullptr))
+    {
+    }
+    Statement &operator=(Statement &&) = delete;
+    ~Statement() { drop(); }
+    sqlite3_stmt *get() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+private:
+    void drop()
+    {
+        if (stmt_)
+            lease_->keep(sql_, stmt_);
+        stmt_ = nullptr;
+    }
+    Lease *lease_ = nullptr;
+    QByteArray sql_;
+    sqlite3_stmt *stmt_ = nullptr;
 };
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 QString quoted(const QString &name)
 {
@@ -133,26 +155,31 @@ const QRegularExpression &notOneTable()
 }
 
 // A statement prepared on the handle, with the query's values bound to its parameters.
-Statement prepare(sqlite3 *handle, const QByteArray &text, const QHash<QString, QVariant> &bindings, QString *error)
+Statement prepare(Lease &lease, const QByteArray &text, const QHash<QString, QVariant> &bindings, QString *error)
 {
-    sqlite3_stmt *raw = nullptr;
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK) {
-        *error = errorText(handle);
-        return {};
-    }
-    Statement stmt(raw);
-    if (!stmt) {
-        *error = QStringLiteral("The statement is empty.");
-        return {};
-    }
-    // One statement at a time: anything after it besides blanks and ";" is refused.
-    for (const char *p = tail; p && *p; ++p) {
-        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') {
-            *error = QStringLiteral("Only one statement can be run at a time.");
+    sqlite3 *handle = lease.handle();
+    sqlite3_stmt *raw = lease.take(text);
+    if (!raw) {
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &raw, &tail)
+            != SQLITE_OK) {
+            *error = errorText(handle);
             return {};
         }
+        if (!raw) {
+            *error = QStringLiteral("The statement is empty.");
+            return {};
+        }
+        // One statement at a time: anything after it besides blanks and ";" is refused.
+        for (const char *p = tail; p && *p; ++p) {
+            if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') {
+                *error = QStringLiteral("Only one statement can be run at a time.");
+                sqlite3_finalize(raw);
+                return {};
+            }
+        }
     }
+    Statement stmt(&lease, text, raw);
     const int count = sqlite3_bind_parameter_count(stmt.get());
     for (int i = 1; i <= count; ++i) {
         const char *name = sqlite3_bind_parameter_name(stmt.get(), i);
@@ -349,7 +376,7 @@ bool Query::run(bool wantRows)
         return fail(lease.error());
     const StatementForm form = cachedFormOf(sql_);
     const QString table = wantRows ? form.table : QString();
-    Statement stmt = prepare(lease.handle(), table.isEmpty() ? form.sql : form.withRowid, bindings_, &error_);
+    Statement stmt = prepare(lease, table.isEmpty() ? form.sql : form.withRowid, bindings_, &error_);
     if (!stmt)
         return false;
     int rc;
@@ -362,14 +389,17 @@ bool Query::run(bool wantRows)
         lastInsertId_ = sqlite3_last_insert_rowid(lease.handle());
         return true;
     }
-    const int columns = sqlite3_column_count(stmt.get());
-    if (columns == 0)
+    if (sqlite3_column_count(stmt.get()) == 0)
         return fail(QStringLiteral("The statement returns no rows."));
+    // The columns are read after the first step: a statement prepared earlier is prepared again
+    // there when the tables changed since, and only then names the columns as they are now.
+    rc = sqlite3_step(stmt.get());
+    const int columns = sqlite3_column_count(stmt.get());
     const int first = table.isEmpty() ? 0 : 1;
     const FieldSet fieldSet = fieldsOf(stmt.get(), first);
     fields_ = fieldSet.names;
     fieldIndex_ = fieldSet.index;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt.get())) {
         QVector<QVariant> row(columns - first);
         for (int c = first; c < columns; ++c)
             row[c - first] = columnValue(stmt.get(), c);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,6 +51,9 @@ TcpConnection::TcpConnection(int fd, int idleLimitMs, qsizetype maxLineLength)
     : fd_(fd), idleLimitMs_(idleLimitMs), maxLineLength_(maxLineLength)
 {
     ignoreSigpipe();
+    // A line and its reply cross: each goes out at once, not after the peer's delayed ack.
+    const int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     readAddress(fd_, true, &peerAddress_, &peerPort_);
     readAddress(fd_, false, nullptr, &localPort_);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -23,25 +24,50 @@ struct TcpServer::State {
     Settings settings;
     std::mutex mutex;
     std::condition_variable allEnded;
+    // Connections accepted and not yet ended: waiting in `queue` or being served.
     std::set<TcpConnection *> connections;
+    std::deque<TcpConnection *> queue;
+    std::condition_variable work;
+    int threads = 0;
+    int idle = 0;
+    bool stopping = false;
     int peak = 0;
     int refused = 0;
 };
 
-void TcpServer::serve(const std::shared_ptr<State> &state, TcpConnection *raw)
+// A connection thread: serves one connection after another, so that what a thread keeps (its
+// database handle, its allocator arena, its stack) is set up once and not per connection. A
+// thread that has had nothing to do for a while ends; stop() ends them all.
+void TcpServer::serve(const std::shared_ptr<State> &state)
 {
-    std::unique_ptr<TcpConnection> connection(raw);
-    try {
-        state->handler(*connection);
-    } catch (...) {
-        // An error the handler did not catch ends this connection only.
+    std::unique_lock lock(state->mutex);
+    for (;;) {
+        ++state->idle;
+        const bool woken = state->work.wait_for(lock, std::chrono::milliseconds(state->settings.threadIdleMs),
+                                                [&] { return state->stopping || !state->queue.empty(); });
+        --state->idle;
+        if (!woken || state->queue.empty())
+            break;
+        std::unique_ptr<TcpConnection> connection(state->queue.front());
+        state->queue.pop_front();
+        lock.unlock();
+        try {
+            state->handler(*connection);
+        } catch (...) {
+            // An error the handler did not catch ends this connection only.
+        }
+        // Closed under the lock, and the thread counts as idle again before the lock is let go:
+        // a peer that connects again as soon as it sees the close finds this thread waiting.
+        lock.lock();
+        connection->close();
+        state->connections.erase(connection.get());
+        // Destroyed under the lock: stop() may be aborting it at this moment.
+        connection.reset();
+        if (state->connections.empty())
+            state->allEnded.notify_all();
     }
-    connection->close();
-    std::lock_guard lock(state->mutex);
-    state->connections.erase(connection.get());
-    connection.reset();
-    if (state->connections.empty())
-        state->allEnded.notify_all();
+    --state->threads;
+    state->allEnded.notify_all();
 }
 
 TcpServer::TcpServer(Handler handler) : TcpServer(std::move(handler), Settings{}) {}
@@ -127,10 +153,18 @@ void TcpServer::acceptLoop(std::shared_ptr<State> state)
         }
         TcpConnection *raw = connection.release();
         state->connections.insert(raw);
+        state->queue.push_back(raw);
         state->peak = std::max(state->peak, int(state->connections.size()));
+        // Every queued connection has a thread of its own: an idle one, or a new one.
+        if (state->idle >= int(state->queue.size())) {
+            state->work.notify_one();
+            continue;
+        }
         try {
-            std::thread(&TcpServer::serve, state, raw).detach();
+            std::thread(&TcpServer::serve, state).detach();
+            ++state->threads;
         } catch (const std::system_error &) {
+            state->queue.pop_back();
             state->connections.erase(raw);
             delete raw;
         }
@@ -152,10 +186,12 @@ bool TcpServer::stop(int waitMs)
     wakeFds_[0] = wakeFds_[1] = -1;
 
     std::unique_lock lock(state_->mutex);
+    state_->stopping = true;
+    state_->work.notify_all();
     for (TcpConnection *connection : state_->connections)
         connection->abort();
     return state_->allEnded.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                     [this] { return state_->connections.empty(); });
+                                     [this] { return state_->connections.empty() && state_->threads == 0; });
 }
 
 int TcpServer::connectionCount() const

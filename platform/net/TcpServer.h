@@ -1,6 +1,7 @@
 #pragma once
 // A blocking TCP server on every IPv4 address of the machine. Each accepted connection is served
-// by a thread of its own that runs the handler and then closes the connection. At most
+// by a thread of its own that runs the handler and then closes the connection; a thread that has
+// served one waits a while for the next before it ends, so threads are reused. At most
 // `maxConnections` are served at once; a connection beyond that is closed as soon as it is
 // accepted. stop() closes the listening socket and every open connection and waits, for a bounded
 // time, until every connection thread has ended.
@@ -22,6 +23,8 @@ public:
         int maxConnections = 64;
         int idleLimitMs = DefaultIdleLimitMs;
         qsizetype maxLineLength = DefaultMaxLineLength;
+        // How long a connection thread waits for the next connection before it ends.
+        int threadIdleMs = 30000;
     };
     // Serves one connection for as long as it wants; the connection is closed when it returns.
     using Handler = std::function<void(TcpConnection &)>;
@@ -51,7 +54,7 @@ public:
 private:
     struct State;
     void acceptLoop(std::shared_ptr<State> state);
-    static void serve(const std::shared_ptr<State> &state, TcpConnection *connection);
+    static void serve(const std::shared_ptr<State> &state);
 
     Handler handler_;
     Settings settings_;

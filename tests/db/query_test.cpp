@@ -273,3 +273,35 @@ TEST_F(Queries, SelectionsAreDeletedTogetherAndOtherSelectsAreReadOnly)
         EXPECT_FALSE(r.Edit()) << sql;
     }
 }
+
+TEST_F(Queries, AStatementRunAgainSeesNewValuesNewTablesAndRefusesWhatWasRefused)
+{
+    // The handle keeps what it prepared: the same text again binds its new values, follows a
+    // table made anew with other columns, and a refused text stays refused.
+    ASSERT_TRUE(t.exec(QStringLiteral("create table scratch (a text)")));
+    ASSERT_TRUE(t.exec(QStringLiteral("insert into scratch values ('one')")));
+    const QString select = QStringLiteral("select * from scratch where 1=:one");
+    for (int run = 0; run < 2; ++run) {
+        db::Query q(t.connection, select);
+        q.bind(QStringLiteral("one"), run == 0 ? 1 : 2);
+        ASSERT_TRUE(q.Open()) << q.lastError().toStdString();
+        EXPECT_EQ(q.RecordCount(), run == 0 ? 1 : 0);
+    }
+    ASSERT_TRUE(t.exec(QStringLiteral("drop table scratch")));
+    ASSERT_TRUE(t.exec(QStringLiteral("create table scratch (b text, c text)")));
+    ASSERT_TRUE(t.exec(QStringLiteral("insert into scratch values ('x', 'y')")));
+    db::Query q(t.connection, select);
+    q.bind(QStringLiteral("one"), 1);
+    ASSERT_TRUE(q.Open()) << q.lastError().toStdString();
+    EXPECT_EQ(q.fieldNames(), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(q.asText(QStringLiteral("c")), QStringLiteral("y"));
+    for (int run = 0; run < 2; ++run) {
+        db::Query two(t.connection, QStringLiteral("select 1; select 2"));
+        EXPECT_FALSE(two.Open());
+        EXPECT_FALSE(two.lastError().isEmpty());
+    }
+    ASSERT_TRUE(t.exec(QStringLiteral("drop table scratch")));
+    db::Query gone(t.connection, select);
+    gone.bind(QStringLiteral("one"), 1);
+    EXPECT_FALSE(gone.Open());
+}

@@ -1,46 +1,17 @@
 """The contact block a running velbo publishes for parlex: /dev/shm/linkmans, read from outside
 while velbo runs, and gone once it has ended.
 
-Each velbo runs on a workstation of its own, so its /dev/shm is its own too: the test reads it
-through /proc/<pid>/root. A descriptor held on that folder keeps the folder readable after
-velbo (and with it the folder's namespace) has ended."""
+Each velbo runs on a workstation of its own, so its /dev/shm is its own too (tavharness.shm)."""
 
 import os
 import stat
 import unittest
 
-from tavharness import DesktopTestCase, EXIT_TIMEOUT, atspi, wait_until
+from tavharness import DesktopTestCase, EXIT_TIMEOUT, atspi
+from tavharness.shm import SharedMemoryOf
 from tavharness.velbo import Login, add_staff, config
 
 BLOCK_SIZE = 32768
-
-
-class SharedMemoryOf:
-    """The /dev/shm a started program sees, kept open past its end."""
-
-    def __init__(self, program):
-        # Until the workstation's wrapper has made way for velbo, the process still sees the
-        # host's /dev/shm.
-        exe = os.path.realpath(program.installation.executable)
-        wait_until(lambda: os.path.realpath('/proc/%d/exe' % program.pid) == exe, 90, 'velbo to start')
-        path = '/proc/%d/root/dev/shm' % program.pid
-        wait_until(lambda: os.path.exists(os.path.join(path, 'linkmans')), 90,
-                   'velbo to publish /dev/shm/linkmans')
-        self.fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
-
-    def close(self):
-        os.close(self.fd)
-
-    def names(self):
-        return os.listdir(self.fd)
-
-    def block(self):
-        """(stat, bytes) of linkmans."""
-        fd = os.open('linkmans', os.O_RDONLY, dir_fd=self.fd)
-        try:
-            return os.fstat(fd), os.read(fd, BLOCK_SIZE + 1)
-        finally:
-            os.close(fd)
 
 
 class LinkmansBlockTest(DesktopTestCase):
@@ -66,7 +37,7 @@ class LinkmansBlockTest(DesktopTestCase):
         staff = [('李四', '销售部', '10.231.0.2'), ('Wang', '技术部', '192.168.0.6')]
         program, shm = self.started('王小明', '技术部', staff)
         main = Login(program).log_in('secret')
-        st, data = shm.block()
+        st, data = shm.read('linkmans', BLOCK_SIZE + 1)
         self.assert_private(st)
         text = data[:data.index(b'\0')]
         self.assertEqual(text, '(技术部)王小明;销售部;李四;10.231.0.2;技术部;Wang;192.168.0.6'.encode('gbk'))
@@ -80,7 +51,7 @@ class LinkmansBlockTest(DesktopTestCase):
                  for i in range(3000)]
         program, shm = self.started('王小明', '技术部', staff)
         login = Login(program)
-        st, data = shm.block()
+        st, data = shm.read('linkmans', BLOCK_SIZE + 1)
         self.assert_private(st)
         self.assertEqual(len(data), BLOCK_SIZE)
         end = data.index(b'\0')

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -190,6 +192,35 @@ TEST(TcpServer, ServesEachConnectionOnItsOwnThreadAndStopEndsThemAll)
         EXPECT_EQ(replyOf(*c), "<none>");
     EXPECT_TRUE(waitUntil([&] { return threadCount() <= before; }));
     EXPECT_EQ(connectTo(server.port()), nullptr);
+}
+
+TEST(TcpServer, AThreadServesOneConnectionAfterAnotherKeepingItsOwnState)
+{
+    // What a connection thread sets up (a database handle, say) is there for the next
+    // connection: a peer that sends again as soon as it sees the close is served by that thread.
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    std::vector<int> seen;
+    net::TcpServer server([&](TcpConnection &c) {
+        thread_local int served = 0;
+        ++served;
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        seen.push_back(served);
+        c.writeLine("done");
+    });
+    ASSERT_TRUE(server.start(0));
+    for (int i = 0; i < 20; ++i) {
+        auto client = connectTo(server.port());
+        ASSERT_TRUE(client);
+        EXPECT_EQ(replyOf(*client), "done");
+        QByteArray rest;
+        EXPECT_TRUE(client->readUntilClose(rest, 100, 5000));
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(threads.size(), 1u);
+    ASSERT_EQ(seen.size(), 20u);
+    EXPECT_EQ(seen.back(), 20);
 }
 
 TEST(TcpServer, ConnectionsBeyondTheLimitAreClosedAtOnce)

@@ -8,6 +8,7 @@
 #include "client/core/forms/TfrmLogin.h"
 #include "client/core/forms/TmainFrm.h"
 #include "platform/instance/SingleInstance.h"
+#include "platform/thread/EndSignals.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
@@ -51,10 +52,26 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
     instance.listen();
 
     // 3. Only now the application takes its title.
+    // The name only: a display name would be appended to every window's caption.
     QApplication::setApplicationName(AppTitle);
-    QApplication::setApplicationDisplayName(AppTitle);
     ui::setDefaultCaption(AppTitle);
     gui_thread::init();
+
+    // A signal to end (session logout, system shutdown, Ctrl+C) ends as the user would: the
+    // login's "Exit" while the login is open, the close box once the main window runs, and
+    // before either the start goes no further than the login.
+    bool endRequested = false;
+    TfrmLogin *loginOpen = nullptr;
+    TmainFrm *mainRunning = nullptr;
+    end_signals::install([&] {
+        endRequested = true;
+        if (mainRunning) {
+            mainRunning->FormClose();
+            QApplication::quit();
+        } else if (loginOpen) {
+            loginOpen->reject();
+        }
+    });
 
     // 4. Splash.
     auto splash = std::make_unique<TflashFrm>();
@@ -91,11 +108,16 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
     int result = 0;
     {
         TfrmLogin login;
-        if (login.exec() == QDialog::Accepted) {
+        loginOpen = &login;
+        const bool loggedIn = !endRequested && login.exec() == QDialog::Accepted && !endRequested;
+        loginOpen = nullptr;
+        if (loggedIn) {
             // 9. Logged in: the main window shows when the loop starts.
             LoggedIn = true;
+            mainRunning = frame.get();
             frame->show();
             result = app.exec();
+            mainRunning = nullptr;
         } else {
             lifecycle::runClose(lifecycle::ClosePhase::CloseSharedMemory);
         }

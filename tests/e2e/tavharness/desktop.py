@@ -281,6 +281,20 @@ class Desktop:
         result = self.x_command(*argv, check=False)
         return [int(w) for w in result.stdout.split()]
 
+    def x_titles(self, pid):
+        """The titles of a process's mapped X windows as the window system holds them
+        (_NET_WM_NAME, else WM_NAME), sorted."""
+        result = self.x_command('xdotool', 'search', '--all', '--onlyvisible', '--pid', str(pid),
+                                '--name', '', check=False)
+        titles = []
+        for window in result.stdout.split():
+            out = self.x_command('xprop', '-id', window.decode(), '_NET_WM_NAME', 'WM_NAME',
+                                 check=False).stdout.decode('utf-8', errors='replace')
+            names = dict(re.findall(r'^(_NET_WM_NAME|WM_NAME)\([A-Z0-9_]+\) = "(.*)"$', out, re.M))
+            if names:
+                titles.append(names.get('_NET_WM_NAME', names.get('WM_NAME')))
+        return sorted(titles)
+
     def x_window(self, title, pid=None, timeout=STARTUP_TIMEOUT):
         """Waits for exactly one mapped X window with that title and returns its id."""
         def one():

@@ -25,7 +25,8 @@ class Program:
         self.installation = installation
         Program._count += 1
         self.label = label or '%s-%d' % (program, Program._count)
-        self.argv = list(wrapper) + [installation.file(program)] + list(args)
+        self.program_file = installation.file(program)
+        self.argv = list(wrapper) + [self.program_file] + list(args)
         self.cwd = cwd or desktop.home
         self.environment = desktop.environment()
         for k, v in (env or {}).items():
