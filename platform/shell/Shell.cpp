@@ -1,9 +1,7 @@
 #include "platform/shell/Shell.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
-#include <QUrl>
 
 #include <mutex>
 
@@ -23,7 +21,8 @@ bool request(Verb verb, const QString &target)
 {
     if (const Handler h = currentHandler())
         return h(verb, target, {});
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    // The path is one argument of the desktop's opener, never a command line of its own.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
 }
 
 }  // namespace

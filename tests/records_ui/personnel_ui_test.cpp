@@ -259,6 +259,21 @@ private slots:
         QCOMPARE(gridOf(*employeePage, 3), names);
     }
 
+    void titlesSortByEntryDateAndNameOnly()
+    {
+        QVERIFY(database->exec(QStringLiteral(
+            "insert into T_employee (name, sex, indate) values ('b', 'M', '2026-01-10'), ('c', 'F', '2026-03-05'),"
+            " ('a', 'M', '2026-02-20')")));
+        employeePage->Image52Click();
+        QAbstractItemModel *model = employeePage->grid()->model();
+        model->sort(3, Qt::AscendingOrder);  // "Name"
+        QCOMPARE(gridOf(*employeePage, 3), (QStringList{"a", "b", "c"}));
+        model->sort(0, Qt::AscendingOrder);  // "Entry Date": descending after an ascending order
+        QCOMPARE(gridOf(*employeePage, 3), (QStringList{"c", "a", "b"}));
+        model->sort(4, Qt::AscendingOrder);  // "Sex" does not sort
+        QCOMPARE(gridOf(*employeePage, 3), (QStringList{"c", "a", "b"}));
+    }
+
     void evaluationQueryAndNewEvaluation()
     {
         QVERIFY(database->exec(QStringLiteral(

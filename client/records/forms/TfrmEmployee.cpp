@@ -75,6 +75,7 @@ TfrmEmployee::TfrmEmployee(db::DataSource &employeeDS, QWidget *parent) : Record
     dt1 = datePicker(this, "dt1");
     noEdit = edit("noEdit", "NO");
     departmentBox = namedControl<QComboBox>(this, "departmentBox");
+    departmentBox->setMinimumContentsLength(10);
     if (DataM)
         ui::bindLookup(departmentBox, &employeeDS, QStringLiteral("department"), &DataM->departmentDS,
                        QStringLiteral("NAME"));

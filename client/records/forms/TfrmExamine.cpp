@@ -37,6 +37,7 @@ TfrmExamine::TfrmExamine(db::DataSource &examineDS, QWidget *parent) : RecordDia
     dt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     noEdit = namedControl<QLineEdit>(this, "noEdit");
     departmentBox = namedControl<QComboBox>(this, "departmentBox");
+    departmentBox->setMinimumContentsLength(10);
     nameEdit = namedControl<QLineEdit>(this, "nameEdit");
     titleEdit = namedControl<QLineEdit>(this, "titleEdit");
     scoreEdit = namedControl<QLineEdit>(this, "scoreEdit");
