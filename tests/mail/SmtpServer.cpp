@@ -29,6 +29,8 @@ bool SmtpServer::start(const QString &user, const QString &password, const Optio
                           QStringLiteral("--log"), dir_.filePath(QStringLiteral("smtp.log"))};
     for (const QString &address : options.refuse)
         arguments << QStringLiteral("--refuse") << address;
+    if (options.startTls)
+        arguments << QStringLiteral("--tls-dir") << dir_.path();
     if (options.dropAfter > 0)
         arguments << QStringLiteral("--drop-after") << QString::number(options.dropAfter);
 

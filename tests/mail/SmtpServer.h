@@ -17,6 +17,7 @@ public:
     struct Options {
         QStringList refuse;  // RCPT TO refuses these addresses
         int dropAfter = 0;   // hang up after this many accepted messages of a session
+        bool startTls = false;  // offer STARTTLS, with a certificate nobody vouches for
     };
 
     SmtpServer() = default;

@@ -291,6 +291,50 @@ private slots:
         QCOMPARE(shown, QStringList({QStringLiteral("Are you sure you want to empty it?"), QStringLiteral("Are you sure you want to empty it?")}));
     }
 
+    void foldersSortForwardAndDelete()
+    {
+        addRow(QStringLiteral("2"), QStringLiteral("b sent"), QStringLiteral("one"), {});
+        addRow(QStringLiteral("2"), QStringLiteral("a sent"), QStringLiteral("two"), {});
+        page->PageControl1->setCurrentIndex(2);
+        QVERIFY(page->DBGridEh1->isVisibleTo(page));
+        QCOMPARE(DataM->mailQuery.RecordCount(), 2);
+        // Title clicks alternate ascending and descending; a tab change shows the folder unordered.
+        QVERIFY(DataM->mailDS.titleClick(1));
+        QCOMPARE(DataM->mailQuery.asText(QStringLiteral("subject")), QStringLiteral("a sent"));
+        QVERIFY(DataM->mailDS.titleClick(1));
+        QCOMPARE(DataM->mailQuery.asText(QStringLiteral("subject")), QStringLiteral("b sent"));
+        page->PageControl1->setCurrentIndex(3);
+        page->PageControl1->setCurrentIndex(2);
+        QCOMPARE(DataM->mailQuery.SQL(), QStringLiteral("select * from mail where kind='2'"));
+
+        // Forward: a draft without recipient, the composing controls all enabled.
+        DataM->mailQuery.First();
+        TmailFrm *window = MailWindow();
+        QString subject, to;
+        bool composing = false;
+        whenModal([&] {
+            subject = window->DBEdit4->text();
+            to = window->DBEdit1->text();
+            composing = window->Button5->isEnabled() && window->Button4->isEnabled() && window->Button1->isEnabled()
+                        && !window->Button9->isEnabled();
+            window->Button68->click();
+        });
+        page->Button52Click();
+        QCOMPARE(subject, QStringLiteral("Forward: b sent"));
+        QVERIFY(to.isEmpty());
+        QVERIFY(composing);
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("3")}));
+
+        // Delete takes the selected rows of the shown folder after the question.
+        page->DBGridEh1->selectRow(0);
+        page->Button41Click();
+        QCOMPARE(shown, QStringList({QStringLiteral("Are you sure you want to delete it?")}));
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("2"), QStringLiteral("3")}));
+        page->PageControl1->setCurrentIndex(1);
+        page->Button41Click();
+        QCOMPARE(shown.last(), QStringLiteral("No records delete!"));
+    }
+
     void theMassMailPageChecksImportsAndSends()
     {
         SmtpServer server;

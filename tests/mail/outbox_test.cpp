@@ -219,6 +219,24 @@ private slots:
         QCOMPARE(MailKinds(), QStringList({QStringLiteral("1")}));
     }
 
+    void aServerThatOffersTlsNeverSeesThePasswordInTheClear()
+    {
+        // The server offers STARTTLS with a certificate the client cannot trust: the client
+        // upgrades, refuses the certificate and never logs in.
+        SmtpServer::Options options;
+        options.startTls = true;
+        QVERIFY2(server->start(User, Password, options), qPrintable(server->error()));
+        SetMailSmtpPort(server->port());
+        addOutbox(QStringLiteral("a@example.org"), {}, QStringLiteral("x"), QStringLiteral("x"), {});
+        StartSendMail(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), RunTimeoutMs);
+        const QStringList commands = server->commands();
+        QCOMPARE(commands.size(), 2);
+        QVERIFY(commands[0].startsWith(QStringLiteral("EHLO ")));
+        QCOMPARE(commands[1], QStringLiteral("STARTTLS"));
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("1")}));
+    }
+
 private:
     void startServer(const QStringList &refuse = {})
     {

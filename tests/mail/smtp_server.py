@@ -5,7 +5,7 @@
 Every command line the clients send (outside the message texts) and every accepted message,
 parsed back by Python's email package, goes as one JSON object per line into the log file.
 --refuse makes RCPT TO refuse an address; --drop-after N closes a session after its N-th
-accepted message."""
+accepted message; --tls-dir offers STARTTLS with a self-signed certificate made in that folder."""
 
 import argparse
 import asyncio
@@ -14,7 +14,10 @@ import email
 import email.policy
 import json
 import logging
+import os
 import signal
+import ssl
+import subprocess
 import sys
 import warnings
 
@@ -116,7 +119,15 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--drop-after", type=int, default=0)
+    parser.add_argument("--tls-dir")
     args = parser.parse_args()
+    tls = None
+    if args.tls_dir:
+        key, cert = os.path.join(args.tls_dir, "key.pem"), os.path.join(args.tls_dir, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "1", "-subj", "/CN=127.0.0.1"], check=True, capture_output=True)
+        tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        tls.load_cert_chain(cert, key)
     log_file = open(args.log, "a", encoding="utf-8")
 
     loop = asyncio.new_event_loop()
@@ -124,7 +135,7 @@ def main():
     handler = Handler()
     server = loop.run_until_complete(loop.create_server(
         lambda: RecordingSMTP(handler, hostname="mail.test", authenticator=authenticator,
-                              auth_required=True, auth_require_tls=False),
+                              auth_required=True, auth_require_tls=False, tls_context=tls),
         "127.0.0.1", 0))
     print(server.sockets[0].getsockname()[1], flush=True)
     loop.add_signal_handler(signal.SIGTERM, loop.stop)
