@@ -54,12 +54,51 @@ QComboBox *stateList(QWidget *parent, const QStringList &states)
 
 }  // namespace
 
+TfrmOfficeSupply::TfrmOfficeSupply(db::DataSource &source, bool (*startSend)(), QWidget *parent)
+    : RecordDialog(source, parent), startSend_(startSend)
+{
+    Button1 = namedButton(this, "Button1", QStringLiteral("Save"));
+    Button4 = namedButton(this, "Button4", QStringLiteral("Send to"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
+    connect(Button1, &QPushButton::clicked, this, &TfrmOfficeSupply::Button1Click);
+    connect(Button4, &QPushButton::clicked, this, &TfrmOfficeSupply::Button4Click);
+    connect(Button2, &QPushButton::clicked, this, &TfrmOfficeSupply::Button2Click);
+}
+
+void TfrmOfficeSupply::layOutRows(std::initializer_list<std::pair<const char *, QWidget *>> rows)
+{
+    auto *grid = new QGridLayout;
+    int row = 0;
+    for (const auto &[text, control] : rows) {
+        grid->addWidget(caption(text, control), row, 0);
+        grid->addWidget(control, row++, 1);
+    }
+    grid->setColumnMinimumWidth(1, 260);
+    layOut(grid, {Button1, Button4, Button2});
+}
+
+void TfrmOfficeSupply::Button1Click()
+{
+    saveAndClose();
+}
+
+void TfrmOfficeSupply::Button4Click()
+{
+    submit([this] { startSend_(); });
+}
+
+void TfrmOfficeSupply::Button2Click()
+{
+    cancelAndClose();
+}
+
 QString TfrmThings::NewCaption()
 {
     return QStringLiteral("Procurement");
 }
 
-TfrmThings::TfrmThings(db::DataSource &thingsDS, QWidget *parent) : RecordDialog(thingsDS, parent)
+TfrmThings::TfrmThings(db::DataSource &thingsDS, QWidget *parent)
+    : TfrmOfficeSupply(thingsDS, &StartSendTThingsThread, parent)
 {
     setObjectName(QStringLiteral("frmThings"));
     setWindowTitle(QStringLiteral("Office supplies"));
@@ -85,36 +124,14 @@ TfrmThings::TfrmThings(db::DataSource &thingsDS, QWidget *parent) : RecordDialog
     ui::bindEdit(Edit7, &thingsDS, QStringLiteral("remain"));
     ui::bindComboBox(ComboBox1, &thingsDS, QStringLiteral("state"));
 
-    auto *grid = new QGridLayout;
-    auto *date = new QHBoxLayout;
-    date->addWidget(Edit1, 1);
-    date->addWidget(dt1);
-    grid->addWidget(caption("Purchasing date", dt1), 0, 0);
-    grid->addLayout(date, 0, 1);
-    grid->addWidget(caption("Department", Edit2), 1, 0);
-    grid->addWidget(Edit2, 1, 1);
-    grid->addWidget(caption("Purchaser", Edit3), 2, 0);
-    grid->addWidget(Edit3, 2, 1);
-    grid->addWidget(caption("Supplies Name", Edit4), 3, 0);
-    grid->addWidget(Edit4, 3, 1);
-    grid->addWidget(caption("Price($)", Edit5), 4, 0);
-    grid->addWidget(Edit5, 4, 1);
-    grid->addWidget(caption("Quantity", Edit6), 5, 0);
-    grid->addWidget(Edit6, 5, 1);
-    grid->addWidget(caption("Surplus", Edit7), 6, 0);
-    grid->addWidget(Edit7, 6, 1);
-    grid->addWidget(caption("State", ComboBox1), 7, 0);
-    grid->addWidget(ComboBox1, 7, 1);
-    Edit4->setMinimumWidth(260);
-
-    Button1 = namedButton(this, "Button1", QStringLiteral("Save"));
-    Button4 = namedButton(this, "Button4", QStringLiteral("Send to"));
-    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
-    layOut(grid, {Button1, Button4, Button2});
-
-    connect(Button1, &QPushButton::clicked, this, &TfrmThings::Button1Click);
-    connect(Button4, &QPushButton::clicked, this, &TfrmThings::Button4Click);
-    connect(Button2, &QPushButton::clicked, this, &TfrmThings::Button2Click);
+    auto *date = new QWidget(this);
+    auto *dateRow = new QHBoxLayout(date);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    dateRow->addWidget(Edit1, 1);
+    dateRow->addWidget(dt1);
+    date->setFocusProxy(dt1);
+    layOutRows({{"Purchasing date", date}, {"Department", Edit2}, {"Purchaser", Edit3}, {"Supplies Name", Edit4},
+                {"Price($)", Edit5}, {"Quantity", Edit6}, {"Surplus", Edit7}, {"State", ComboBox1}});
     connect(dt1, &QDateEdit::dateChanged, this, &TfrmThings::dt1Change);
 }
 
@@ -146,27 +163,13 @@ void TfrmThings::dt1Change()
     set(QStringLiteral("date"), locale_fmt::DateToStr(dt1->date()));
 }
 
-void TfrmThings::Button1Click()
-{
-    saveAndClose();
-}
-
-void TfrmThings::Button4Click()
-{
-    submit([] { StartSendTThingsThread(); });
-}
-
-void TfrmThings::Button2Click()
-{
-    cancelAndClose();
-}
-
 QString TfrmUseThings::NewCaption()
 {
     return QStringLiteral("Use Supplies");
 }
 
-TfrmUseThings::TfrmUseThings(db::DataSource &useThingsDS, QWidget *parent) : RecordDialog(useThingsDS, parent)
+TfrmUseThings::TfrmUseThings(db::DataSource &useThingsDS, QWidget *parent)
+    : TfrmOfficeSupply(useThingsDS, &StartSendTUseThingsThread, parent)
 {
     setObjectName(QStringLiteral("frmUseThings"));
     setWindowTitle(QStringLiteral("Office supplies"));
@@ -183,27 +186,8 @@ TfrmUseThings::TfrmUseThings(db::DataSource &useThingsDS, QWidget *parent) : Rec
     ui::bindEdit(Edit4, &useThingsDS, QStringLiteral("title"));
     ui::bindComboBox(ComboBox1, &useThingsDS, QStringLiteral("state"));
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(caption("Use Date", Edit1), 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(caption("Department", Edit2), 1, 0);
-    grid->addWidget(Edit2, 1, 1);
-    grid->addWidget(caption("User", Edit3), 2, 0);
-    grid->addWidget(Edit3, 2, 1);
-    grid->addWidget(caption("Supplies Name", Edit4), 3, 0);
-    grid->addWidget(Edit4, 3, 1);
-    grid->addWidget(caption("State", ComboBox1), 4, 0);
-    grid->addWidget(ComboBox1, 4, 1);
-    Edit4->setMinimumWidth(260);
-
-    Button1 = namedButton(this, "Button1", QStringLiteral("Save"));
-    Button4 = namedButton(this, "Button4", QStringLiteral("Send to"));
-    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
-    layOut(grid, {Button1, Button4, Button2});
-
-    connect(Button1, &QPushButton::clicked, this, &TfrmUseThings::Button1Click);
-    connect(Button4, &QPushButton::clicked, this, &TfrmUseThings::Button4Click);
-    connect(Button2, &QPushButton::clicked, this, &TfrmUseThings::Button2Click);
+    layOutRows({{"Use Date", Edit1}, {"Department", Edit2}, {"User", Edit3}, {"Supplies Name", Edit4},
+                {"State", ComboBox1}});
 }
 
 void TfrmUseThings::FormActivate()
@@ -218,17 +202,3 @@ void TfrmUseThings::FormActivate()
     set(QStringLiteral("msgid"), records::NewMsgID());
 }
 
-void TfrmUseThings::Button1Click()
-{
-    saveAndClose();
-}
-
-void TfrmUseThings::Button4Click()
-{
-    submit([] { StartSendTUseThingsThread(); });
-}
-
-void TfrmUseThings::Button2Click()
-{
-    cancelAndClose();
-}

@@ -5,6 +5,9 @@
 
 #include "client/records/forms/RecordDialog.h"
 
+#include <initializer_list>
+#include <utility>
+
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -14,7 +17,28 @@ namespace db {
 class DataSource;
 }
 
-class TfrmThings : public records_ui::RecordDialog {
+// What both dialogs share: their fields one under the other, each with its caption, above
+// "Save", "Send to" and "Close"; "Send to" starts the type's send run.
+class TfrmOfficeSupply : public records_ui::RecordDialog {
+    Q_OBJECT
+public:
+    void Button1Click();  // "Save"
+    void Button4Click();  // "Send to"
+    void Button2Click();  // "Close"
+
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button4 = nullptr;
+    QPushButton *Button2 = nullptr;
+
+protected:
+    TfrmOfficeSupply(db::DataSource &source, bool (*startSend)(), QWidget *parent);
+    void layOutRows(std::initializer_list<std::pair<const char *, QWidget *>> rows);
+
+private:
+    bool (*startSend_)();
+};
+
+class TfrmThings : public TfrmOfficeSupply {
     Q_OBJECT
 public:
     // The caption of a new purchase; any other caption opens an existing row.
@@ -23,10 +47,6 @@ public:
     explicit TfrmThings(db::DataSource &thingsDS, QWidget *parent = nullptr);
 
     void FormActivate() override;
-
-    void Button1Click();  // "Save"
-    void Button4Click();  // "Send to"
-    void Button2Click();  // "Close"
     void dt1Change();
 
     QLineEdit *Edit1 = nullptr;  // purchasing date
@@ -38,12 +58,9 @@ public:
     QLineEdit *Edit6 = nullptr;  // quantity
     QLineEdit *Edit7 = nullptr;  // surplus
     QComboBox *ComboBox1 = nullptr;  // state
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button4 = nullptr;
-    QPushButton *Button2 = nullptr;
 };
 
-class TfrmUseThings : public records_ui::RecordDialog {
+class TfrmUseThings : public TfrmOfficeSupply {
     Q_OBJECT
 public:
     // The caption of a new requisition; any other caption opens an existing row.
@@ -53,16 +70,9 @@ public:
 
     void FormActivate() override;
 
-    void Button1Click();  // "Save"
-    void Button4Click();  // "Send to"
-    void Button2Click();  // "Close"
-
     QLineEdit *Edit1 = nullptr;  // use date
     QLineEdit *Edit2 = nullptr;  // department
     QLineEdit *Edit3 = nullptr;  // user
     QLineEdit *Edit4 = nullptr;  // supplies name
     QComboBox *ComboBox1 = nullptr;  // state
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button4 = nullptr;
-    QPushButton *Button2 = nullptr;
 };
