@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -212,4 +213,43 @@ TEST_F(EngineTest, ApplicantsOwnRowChangesOnlyThroughSignatures)
     b.database.exec(QStringLiteral("update T_leave set description='new text', sendto='127.0.0.3', sendstate='待发送'"));
     RunSend(LeaveType(), b.context());
     EXPECT_EQ(c.field(QStringLiteral("description")), QStringLiteral("new text"));
+}
+
+TEST_F(EngineTest, StartDuringARunTakesTheTableOnceMore)
+{
+    // B takes the first application only once the test lets it.
+    std::mutex m;
+    std::condition_variable changed;
+    bool entered = false;
+    bool release = false;
+    b.table.remove("SendLeave");
+    b.table.add("SendLeave", [&](PeerThread &thread, const QString &line) {
+        {
+            std::unique_lock lock(m);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        }
+        Receive(LeaveType(), thread, line, b.context());
+    });
+    SetContextProvider([this] { return a.context(); });
+    insertLeave(a, QStringLiteral("127.0.0.2"), QStringLiteral("待发送"), QString());
+    ASSERT_TRUE(StartSend(LeaveType()));
+    {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return entered; });
+    }
+    // Queued after the run read its rows: this start finds the run going.
+    insertLeave(a, QStringLiteral("127.0.0.3"), QStringLiteral("待发送"), QString());
+    EXPECT_FALSE(StartSend(LeaveType()));
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(WaitForSendThreads(30000));
+    SetContextProvider(nullptr);
+    EXPECT_EQ(a.database.rows(QStringLiteral("select sendstate from T_leave")),
+              (QStringList{QStringLiteral("已发送"), QStringLiteral("已发送")}));
+    EXPECT_EQ(c.field(QStringLiteral("sendstate")), QStringLiteral("新"));
 }
