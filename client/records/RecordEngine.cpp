@@ -48,6 +48,8 @@ std::mutex runningMutex;
 std::condition_variable runningChanged;
 int runningThreads = 0;
 std::set<QString> runningTypes;
+// Guarded types started again while their run was going: the run goes over the table once more.
+std::set<QString> rerunTypes;
 
 bool isPending(const QString &sendstate)
 {
@@ -583,18 +585,28 @@ bool StartSend(const RecordType &type)
         std::lock_guard lock(runningMutex);
         if (AppClosing)
             return false;
-        if (type.guarded && !runningTypes.insert(type.table).second)
+        if (type.guarded && !runningTypes.insert(type.table).second) {
+            // A row queued while the run goes (after it read its rows) is not left for a later
+            // start: the run takes the table once more before it ends.
+            rerunTypes.insert(type.table);
             return false;
+        }
         ++runningThreads;
     }
     const RecordContext context = CurrentContext();
     std::thread([&type, context] {
-        RunSend(type, context);
-        std::lock_guard lock(runningMutex);
-        if (type.guarded)
-            runningTypes.erase(type.table);
-        --runningThreads;
-        runningChanged.notify_all();
+        for (bool again = true; again;) {
+            RunSend(type, context);
+            std::lock_guard lock(runningMutex);
+            again = type.guarded && rerunTypes.erase(type.table) > 0 && !AppClosing;
+            if (again)
+                continue;
+            rerunTypes.erase(type.table);
+            if (type.guarded)
+                runningTypes.erase(type.table);
+            --runningThreads;
+            runningChanged.notify_all();
+        }
     }).detach();
     return true;
 }

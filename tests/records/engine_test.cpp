@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -263,6 +264,8 @@ TEST_F(EngineTest, AssetsGoByTheirSendStateWhateverTheirCondition)
               (QStringList{QStringLiteral("A-1|127.0.0.4|待发送"), QStringLiteral("A-2|127.0.0.2|")}));
     EXPECT_EQ(b.database.rows(QStringLiteral("select no, title, state, description, sendstate from T_asset")),
               QStringList{QStringLiteral("A-1|投影仪|Damaged|灯泡坏了|新")});
+}
+
 TEST_F(EngineTest, OnlyARefusalDropsAnOfficeSupplyRecipient)
 {
     // C answers with something that is neither yes nor no; 127.0.0.4 takes no connection.
@@ -294,4 +297,43 @@ TEST_F(EngineTest, OnlyARefusalDropsAnOfficeSupplyRecipient)
     EXPECT_TRUE(a.statuses[0].endsWith(QStringLiteral(" Applications were rejected!")));
     EXPECT_EQ(c.database.rows(QStringLiteral("select title, count, sendstate from T_things")),
               QStringList{QStringLiteral("订书机|4|")});
+}
+
+TEST_F(EngineTest, StartDuringARunTakesTheTableOnceMore)
+{
+    // B takes the first application only once the test lets it.
+    std::mutex m;
+    std::condition_variable changed;
+    bool entered = false;
+    bool release = false;
+    b.table.remove("SendLeave");
+    b.table.add("SendLeave", [&](PeerThread &thread, const QString &line) {
+        {
+            std::unique_lock lock(m);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        }
+        Receive(LeaveType(), thread, line, b.context());
+    });
+    SetContextProvider([this] { return a.context(); });
+    insertLeave(a, QStringLiteral("127.0.0.2"), QStringLiteral("待发送"), QString());
+    ASSERT_TRUE(StartSend(LeaveType()));
+    {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return entered; });
+    }
+    // Queued after the run read its rows: this start finds the run going.
+    insertLeave(a, QStringLiteral("127.0.0.3"), QStringLiteral("待发送"), QString());
+    EXPECT_FALSE(StartSend(LeaveType()));
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(WaitForSendThreads(30000));
+    SetContextProvider(nullptr);
+    EXPECT_EQ(a.database.rows(QStringLiteral("select sendstate from T_leave")),
+              (QStringList{QStringLiteral("已发送"), QStringLiteral("已发送")}));
+    EXPECT_EQ(c.field(QStringLiteral("sendstate")), QStringLiteral("新"));
 }
