@@ -24,6 +24,8 @@ RecordType &LeaveType()
         t.signKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
         t.receiverKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
         t.numericColumns = {QStringLiteral("days")};
+        t.applicantNameColumn = QStringLiteral("name");
+        t.applicantDepartmentColumn = QStringLiteral("department");
         t.bodyRead = BodyRead::UntilClose;
         t.notificationKind = 10;
         return t;

@@ -352,6 +352,15 @@ void applySignature(const RecordType &type, const ParsedLine &parsed, const Reco
         transaction.commit();
 }
 
+// The local user's own application: only signatures change it, never an arrival.
+bool isOwnApplication(const RecordType &type, const db::Query &row, const RecordContext &context)
+{
+    if (type.applicantNameColumn.isEmpty())
+        return false;
+    return row.asText(type.applicantNameColumn) == context.userName
+           && row.asText(type.applicantDepartmentColumn) == context.department;
+}
+
 bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QStringList &texts,
                  const QString &attachmentPath, const RecordContext &context)
 {
@@ -362,6 +371,8 @@ bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QString
     if (!openByKey(q, type, type.receiverKey, parsed.fields))
         return false;
     bool exists = !q.IsEmpty();
+    if (exists && isOwnApplication(type, q, context))
+        return false;
     switch (type.store) {
     case ReceiverStore::Update:
         break;

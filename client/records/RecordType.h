@@ -92,6 +92,12 @@ struct RecordType {
     QString arrivalText;
     // Columns whose received values must be numbers (checked before they are stored).
     QStringList numericColumns;
+    // Approval types whose name and department fields name the applicant (leave, business trips,
+    // ...): a "发送" arrival whose key finds a row of the local user's own is answered as usual
+    // but changes nothing, so the applicant's row changes only through its approvers'
+    // signatures. Empty: records about a person that someone else writes (wages, staff files).
+    QString applicantNameColumn;
+    QString applicantDepartmentColumn;
 
     BodyRead bodyRead = BodyRead::UntilClose;
     // Column holding the attached file's path; empty when the type has no attachment. The

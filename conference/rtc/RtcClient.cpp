@@ -25,6 +25,7 @@ namespace {
 
 constexpr int IterateMs = 20;
 constexpr int IntensityMs = 250;
+constexpr int ComposingIdleSeconds = 5;
 constexpr int VolumeMax = 65535;
 // The level meters show the measured power between silence (-90 dBm0) and full scale (0).
 constexpr float LevelFloorDb = -90.0f;
@@ -168,6 +169,9 @@ public:
     void onCallState(const std::shared_ptr<linphone::Call> &call, linphone::Call::State state);
     void onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const std::shared_ptr<linphone::ChatMessage> &msg);
     void onComposing(const std::shared_ptr<linphone::ChatRoom> &room);
+    // A chat the far side opened: a new incoming session for its room.
+    std::shared_ptr<CRtcSession> incomingChat(const std::shared_ptr<linphone::ChatRoom> &room,
+                                              std::shared_ptr<CRtcParticipant> peer);
     void onGlobalState(linphone::GlobalState state);
 
     void registerCall(const std::shared_ptr<linphone::Call> &call, const std::shared_ptr<CRtcSession> &s)
@@ -290,6 +294,9 @@ bool RtcEngine::start()
     // temporary folder for the run only, as parlex keeps no history.
     config->setString("storage", "uri", utf8(QDir(data).filePath(QStringLiteral("rtc.db"))));
     config->setInt("sip", "ipv6", 0);
+    // Typing notices: "idle" goes out a few seconds after the last key, and a far side that
+    // stopped refreshing its "active" state counts as idle after the standard 120 s.
+    config->setInt("sip", "composing_idle_timeout", ComposingIdleSeconds);
 
     core_ = factory->createCoreWithConfig(config, nullptr);
     if (!core_)
@@ -308,6 +315,11 @@ bool RtcEngine::start()
     // parlex rings itself (playRing); the engine's own ring stays silent.
     core_->setRing("");
     core_->setMaxCalls(16);
+    // Typing notices go both ways.
+    if (auto policy = core_->getImNotifPolicy()) {
+        policy->setSendIsComposing(true);
+        policy->setRecvIsComposing(true);
+    }
     // Media ports are chosen per call and carried in the offer, so two engines never clash.
     core_->setAudioPort(-1);
     core_->setVideoPort(-1);
@@ -330,6 +342,9 @@ bool RtcEngine::start()
     core_->enableVideoCapture(videoCapture_);
     const bool x11 = !qEnvironmentVariable("DISPLAY").isEmpty();
     core_->enableVideoDisplay(x11);
+    // The engine's X display does not take a preview window of ours during a call: its self
+    // view would open a window of its own, so the local picture stays off.
+    core_->enableSelfView(false);
     if (x11)
         core_->setVideoDisplayFilter("MSGLXVideo");
     auto policy = core_->getVideoActivationPolicy();
@@ -468,15 +483,8 @@ void RtcEngine::onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const
         sender->UserURI = qs(from->asStringUriOnly());
         sender->Name = qs(from->getDisplayName());
     }
-    if (!session || session->state_ == RTCSS_DISCONNECTED) {
-        // A message with no chat open: a new incoming chat, then its first message.
-        session = newSession(RTCST_IM);
-        session->link_->room = room;
-        session->link_->incoming = true;
-        session->link_->peer = sender;
-        registerRoom(room, session);
-        setState(session, RTCSS_INCOMING);
-    }
+    if (!session || session->state_ == RTCSS_DISCONNECTED)
+        session = incomingChat(room, sender);  // a message with no chat open, then the message
     auto ev = std::make_shared<CRtcMessagingEvent>();
     ev->EventType = RTCMSET_MESSAGE;
     ev->Session = session;
@@ -486,14 +494,32 @@ void RtcEngine::onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const
     fire(RTCE_MESSAGING, ev);
 }
 
+std::shared_ptr<CRtcSession> RtcEngine::incomingChat(const std::shared_ptr<linphone::ChatRoom> &room,
+                                                     std::shared_ptr<CRtcParticipant> peer)
+{
+    auto session = newSession(RTCST_IM);
+    session->link_->room = room;
+    session->link_->incoming = true;
+    session->link_->peer = std::move(peer);
+    registerRoom(room, session);
+    setState(session, RTCSS_INCOMING);
+    return session;
+}
+
 void RtcEngine::onComposing(const std::shared_ptr<linphone::ChatRoom> &room)
 {
-    auto it = rooms_.find(roomKey(room));
-    if (it == rooms_.end())
-        return;
-    auto session = it->second.lock();
-    if (!session || session->state_ == RTCSS_DISCONNECTED)
-        return;
+    std::shared_ptr<CRtcSession> session;
+    if (auto it = rooms_.find(roomKey(room)); it != rooms_.end())
+        session = it->second.lock();
+    if (!session || session->state_ == RTCSS_DISCONNECTED) {
+        // A colleague who starts typing to us opens the chat, as a first message would.
+        if (!room->isRemoteComposing())
+            return;
+        auto peer = std::make_shared<CRtcParticipant>();
+        if (auto remote = room->getPeerAddress())
+            peer->UserURI = qs(remote->asStringUriOnly());
+        session = incomingChat(room, peer);
+    }
     auto ev = std::make_shared<CRtcMessagingEvent>();
     ev->EventType = RTCMSET_STATUS;
     ev->Session = session;
@@ -519,14 +545,18 @@ void RtcEngine::reportIntensity()
     auto call = core_->getCurrentCall();
     if (!call || call->getState() != linphone::Call::State::StreamsRunning)
         return;
-    const std::pair<AudioDevice, float> levels[] = {
-        {RTCAD_SPEAKER, call->getPlayVolume()},
-        {RTCAD_MICROPHONE, call->getRecordVolume()},
+    // The player keeps its last level while no audio arrives (a muted or silent far side may
+    // send nothing), and a muted microphone sends nothing: both read as silence then.
+    auto stats = call->getAudioStats();
+    const bool receiving = stats && stats->getDownloadBandwidth() > 0.5f;
+    const std::pair<AudioDevice, int> levels[] = {
+        {RTCAD_SPEAKER, receiving ? levelOf(call->getPlayVolume()) : 0},
+        {RTCAD_MICROPHONE, muted_[RTCAD_MICROPHONE] ? 0 : levelOf(call->getRecordVolume())},
     };
-    for (const auto &[direction, db] : levels) {
+    for (const auto &[direction, level] : levels) {
         auto ev = std::make_shared<CRtcIntensityEvent>();
         ev->Direction = direction;
-        ev->Level = levelOf(db);
+        ev->Level = level;
         fire(RTCE_INTENSITY, ev);
     }
 }
@@ -655,6 +685,16 @@ bool CRtcSession::sendMessage(const QString &, const QString &body, long)
     if (!message)
         return false;
     message->send();
+    return true;
+}
+
+bool CRtcSession::setComposing()
+{
+    if (type_ != RTCST_IM || !link_->room || state_ == RTCSS_DISCONNECTED)
+        return false;
+    // The engine sends "active" now and "idle" by itself once the typing pauses (or the message
+    // goes out), so the far side's notice never stays for good.
+    link_->room->compose();
     return true;
 }
 

@@ -95,6 +95,8 @@ public:
     // Chat: sends `body` as one message. `header` and `cookie` are kept for callers; SIP MESSAGE
     // carries the body alone.
     bool sendMessage(const QString &header, const QString &body, long cookie = 0);
+    // Chat: tells the far side that the local user is typing (RFC 3994 is-composing).
+    bool setComposing();
 
 private:
     friend class RtcEngine;

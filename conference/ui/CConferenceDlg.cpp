@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -182,6 +183,31 @@ bool CConferenceDlg::LoadContacts()
     return true;
 }
 
+QString CConferenceDlg::hostOfUri(const QString &uri, bool withPort)
+{
+    // "sip:user@host:port;params", "sip:host" or a bare address.
+    QString host = uri.trimmed();
+    if (host.startsWith(QLatin1Char('<')))
+        host = host.mid(1);
+    if (host.startsWith(QStringLiteral("sip:"), Qt::CaseInsensitive))
+        host = host.mid(4);
+    if (const int at = host.indexOf(QLatin1Char('@')); at >= 0)
+        host = host.mid(at + 1);
+    const int end = host.indexOf(QRegularExpression(QString::fromLatin1(withPort ? "[;>]" : "[:;>]")));
+    return end >= 0 ? host.left(end) : host;
+}
+
+QString CConferenceDlg::contactEntryFor(const QString &uri) const
+{
+    // A contact's address is an IP, or an IP and a port where a colleague listens elsewhere.
+    const QString host = hostOfUri(uri);
+    const QString hostPort = hostOfUri(uri, true);
+    for (std::size_t i = 0; i < Contacts.size() && int(i) < ContactList->count(); ++i)
+        if (const QString ip = Contacts[i].ipText(); ip == host || ip == hostPort)
+            return ContactList->item(int(i))->text();
+    return {};
+}
+
 void CConferenceDlg::SetTarget(const QString &address)
 {
     CallTarget = address.left(259);
@@ -344,11 +370,22 @@ bool CConferenceDlg::ShowSessionWindow(const std::shared_ptr<CRtcSession> &sessi
         window = CallWindow;
     }
     // Top of the screen, right edge on the work area's right edge.
+    window->adjustSize();
     window->move(WorkArea.right() + 1 - window->frameGeometry().width(), 0);
     window->show();
     if (type == rtc::RTCST_IM) {
         ChatWindow->SetClient(RtcClient.get());
         ChatWindow->SetSession(session);
+        ChatWindow->SetLocalDisplayName(LocalDisplayName);
+        ChatWindow->SetContactNamer([this](const QString &uri) { return contactEntryFor(uri); });
+        // The caption names the colleague whom the chat shown talks to, so that the user always
+        // knows where a reply goes.
+        const auto peers = session->participants();
+        if (!peers.empty() && peers.front()) {
+            const QString entry = contactEntryFor(peers.front()->UserURI);
+            ChatWindow->setWindowTitle(QStringLiteral("Chat with ")
+                                       + (entry.isEmpty() ? hostOfUri(peers.front()->UserURI) : entry));
+        }
     } else {
         CallWindow->SetClient(RtcClient.get());
         CallWindow->SetSession(session);
@@ -380,9 +417,6 @@ void CConferenceDlg::OnTextChat()
     if (!ensureCallTarget())
         return;
     StartSession(rtc::RTCST_IM);
-    QListWidgetItem *item = ContactList->currentItem();
-    if (ContactList->count() > 0 && item && item->isSelected() && ChatWindow)
-        ChatWindow->setWindowTitle(QStringLiteral("Chat with %1").arg(item->text()));
 }
 
 void CConferenceDlg::startApplet(rtc::T120Applet applet, const QString &name)

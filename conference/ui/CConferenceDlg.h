@@ -43,6 +43,10 @@ public:
     bool LoadContacts();
     void CloseContacts();
     const std::vector<ContactRecord> &contacts() const { return Contacts; }
+    // The contact list's entry for the address of a SIP URI; empty when it is not listed.
+    QString contactEntryFor(const QString &uri) const;
+    // The host of a SIP URI ("sip:user@host:port;params"), with its port when asked for.
+    static QString hostOfUri(const QString &uri, bool withPort = false);
     void SetTarget(const QString &address);
     const QString &callTarget() const { return CallTarget; }
     bool hasCallTarget() const { return HasCallTarget; }

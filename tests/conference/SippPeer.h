@@ -29,10 +29,12 @@ public:
         return path;
     }
 
-    // Starts sipp with `args` from local port `port`, ended after `limitSeconds` at the latest.
-    void start(quint16 port, const QStringList &args, int limitSeconds = 20)
+    // Starts sipp with `args` from local address and port `port`, ended after `limitSeconds` at
+    // the latest.
+    void start(quint16 port, const QStringList &args, int limitSeconds = 20,
+               const QString &localIp = QStringLiteral("127.0.0.1"))
     {
-        QStringList all{QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port),
+        QStringList all{QStringLiteral("-i"), localIp, QStringLiteral("-p"), QString::number(port),
                         QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-timeout"),
                         QStringLiteral("%1s").arg(limitSeconds), QStringLiteral("-timeout_error"),
                         QStringLiteral("-nostdin"), QStringLiteral("-trace_msg"), QStringLiteral("-message_file"),
@@ -115,25 +117,44 @@ Content-Length: 0
     }
 
     // A client scenario: one SIP MESSAGE with a UTF-8 text body, expecting 200.
-    static QString message(const QString &body)
+    static QString message(const QString &body, const QString &contentType = QStringLiteral("text/plain;charset=UTF-8"))
     {
-        return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<scenario name="message">
-  <send retrans="500"><![CDATA[
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scenario name=\"message\">\n")
+               + messageStep(1, contentType, body) + QStringLiteral("</scenario>\n");
+    }
+    // A client scenario: an RFC 3994 typing notice ("active" or "idle"). Every MESSAGE is a
+    // scenario (a Call-ID) of its own: a receiver drops a second message with a Call-ID it has
+    // seen.
+    static QString typing(const QString &state)
+    {
+        return message(isComposing(state), QStringLiteral("application/im-iscomposing+xml"));
+    }
+    static QString isComposing(const QString &state)
+    {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<isComposing xmlns=\"urn:ietf:params:xml:ns:im-iscomposing\">"
+                              "<state>%1</state><refresh>60</refresh></isComposing>")
+            .arg(state);
+    }
+    // One MESSAGE of a scenario and its 200; `step` keeps the transactions apart.
+    static QString messageStep(int step, const QString &contentType, const QString &body)
+    {
+        return QStringLiteral(R"(  <send retrans="500"><![CDATA[
 MESSAGE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
 Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
 From: <sip:sipp@[local_ip]:[local_port]>;tag=[pid]m[call_number]
 To: <sip:parlex@[remote_ip]:[remote_port]>
 Call-ID: [call_id]
-CSeq: 1 MESSAGE
+CSeq: %1 MESSAGE
 Max-Forwards: 70
-Content-Type: text/plain;charset=UTF-8
+Content-Type: %2
 Content-Length: [len]
 
-%1]]></send>
+%3]]></send>
   <recv response="200"/>
-</scenario>
-)").arg(body);
+)")
+            .arg(step)
+            .arg(contentType, body);
     }
 
     // A server scenario: answers an INVITE with `code` (and, for 200, waits for the hang-up).

@@ -9,6 +9,11 @@
 #include "tests/conference/SippPeer.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSlider>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -322,6 +327,174 @@ private slots:
         list(dlg)->setCurrentRow(0);
         button(dlg, 1002)->click();
         QCOMPARE(dlg.chatWindow()->windowTitle(), QStringLiteral("Chat with (销售部)李四"));
+    }
+
+    void chatFromAnIndependentPeerShowsItsTypingAndItsMessage()
+    {
+        // Chat addresses carry no port: the colleagues are told apart by their addresses.
+        writeBlock(QStringLiteral("(销售部)张三;销售部;李四;127.0.0.1;Sales;Wang;127.0.0.2"));
+        CConferenceDlg dlg(options());
+        dlg.show();
+        // The listed colleague (李四 at sipp's address) writes, types, and writes a text with ";".
+        auto peer = [](SippPeer &sipp, const QString &scenario) {
+            sipp.start(SippPort, {QStringLiteral("-sf"), sipp.scenario(QStringLiteral("peer"), scenario),
+                                  QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
+        };
+        SippPeer first, typing, second;
+        peer(first, SippPeer::message(QStringLiteral("(Sales)Li;hello")));
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.chatWindow() && dlg.chatWindow()->isVisible(), Patience);
+        CChatDlg *chat = dlg.chatWindow();
+        QCOMPARE(chat->windowTitle(), QStringLiteral("Chat with (销售部)李四"));
+        QTRY_COMPARE_WITH_TIMEOUT(chat->lines().size(), 3, Patience);
+        // The identity shown is the list's entry for the address, not the one the text claims.
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  \\(销售部\\)李四 said:$"))
+                     .match(chat->lines()[0])
+                     .hasMatch(),
+                 qPrintable(chat->lines()[0]));
+        QCOMPARE(chat->lines().mid(1), (QStringList{QStringLiteral("   hello"), QString()}));
+        QTRY_VERIFY_WITH_TIMEOUT(first.finished(), Patience);
+
+        peer(typing, SippPeer::typing(QStringLiteral("active")));
+        QTRY_COMPARE_WITH_TIMEOUT(chat->statusText(), QStringLiteral("The other is typing ..."), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(typing.finished(), Patience);
+        peer(second, SippPeer::message(QStringLiteral("(Sales)Li;你好;世界")));
+        QTRY_COMPARE_WITH_TIMEOUT(chat->lines().size(), 6, Patience);
+        QCOMPARE(chat->lines().mid(4), (QStringList{QStringLiteral("   你好;世界"), QString()}));
+        // Its message ends the typing notice.
+        QCOMPARE(chat->statusText(), QStringLiteral("State"));
+        QTRY_VERIFY_WITH_TIMEOUT(second.finished(), Patience);
+        QCOMPARE(second.exitCode(), 0);
+
+        // A colleague who is not listed is shown by the identity its text carries, and the chat
+        // shown (and its caption) is now the one with that colleague.
+        SippPeer other;
+        other.start(SecondSippPort,
+                    {QStringLiteral("-sf"), other.scenario(QStringLiteral("msg"), SippPeer::message(QStringLiteral("(HR)Zhao;hi"))),
+                     QStringLiteral("127.0.0.1:%1").arg(ParlexPort)},
+                    20, QStringLiteral("127.0.0.3"));
+        QTRY_COMPARE_WITH_TIMEOUT(chat->lines().size(), 9, Patience);
+        QVERIFY(chat->lines()[6].endsWith(QStringLiteral("  (HR)Zhao said:")));
+        QCOMPARE(chat->lines()[7], QStringLiteral("   hi"));
+        QCOMPARE(chat->windowTitle(), QStringLiteral("Chat with 127.0.0.3"));
+        const auto peers = chat->session()->participants();
+        QVERIFY(!peers.empty());
+        QCOMPARE(CConferenceDlg::hostOfUri(peers.front()->UserURI), QStringLiteral("127.0.0.3"));
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), Patience);
+    }
+
+    void typingInTheChatWindowShowsOnTheOtherSide()
+    {
+        // B listens on the SIP port itself, since chat rooms address a colleague by host alone.
+        writeBlock(QStringLiteral("(销售部)张三;市场部;乙;127.0.0.1"));
+        CConferenceDlg a(options());
+        a.show();
+        CConferenceDlg b(options(5060));
+        b.show();
+        button(a, 1002)->click();
+        QVERIFY(a.chatWindow());
+        a.chatWindow()->findChild<QPlainTextEdit *>(QStringLiteral("Edit1018"))->setPlainText(QStringLiteral("你好"));
+        QTRY_VERIFY_WITH_TIMEOUT(b.chatWindow() && b.chatWindow()->isVisible(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(b.chatWindow()->statusText(), QStringLiteral("The other is typing ..."), Patience);
+        a.chatWindow()->findChild<QPushButton *>(QStringLiteral("Button1019"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(b.chatWindow()->lines().size(), 3, Patience);
+        QCOMPARE(b.chatWindow()->lines()[1], QStringLiteral("   你好"));
+        QCOMPARE(b.chatWindow()->statusText(), QStringLiteral("State"));
+    }
+
+    void chatWindowSendsWholeCharactersAndShowsItsOwnLines()
+    {
+        CChatDlg chat;
+        chat.SetLocalDisplayName(QStringLiteral("(销售部)张三"));
+        auto *input = chat.findChild<QPlainTextEdit *>(QStringLiteral("Edit1018"));
+        auto *send = chat.findChild<QPushButton *>(QStringLiteral("Button1019"));
+        send->click();  // nothing typed: nothing shown
+        QVERIFY(chat.lines().isEmpty());
+
+        // The box takes 256 characters.
+        input->setPlainText(QString(300, QLatin1Char('x')));
+        QCOMPARE(input->toPlainText().size(), 256);
+        send->click();
+        QCOMPARE(chat.lines().size(), 3);
+        QCOMPARE(chat.lines()[1], QStringLiteral("   ") + QString(255, QLatin1Char('x')));
+        QVERIFY(chat.lines()[0].endsWith(QStringLiteral("  I said:")));
+        QVERIFY(input->toPlainText().isEmpty());
+
+        // 255 bytes of GBK hold 127 Chinese characters: the 128th is not split.
+        input->setPlainText(QString(200, QChar(0x4E2D)));
+        send->click();
+        QCOMPARE(chat.lines()[4], QStringLiteral("   ") + QString(127, QChar(0x4E2D)));
+
+        // A received body longer than 255 bytes is cut at a whole character too; a body without
+        // ";" is all sender.
+        CRtcParticipant nobody;
+        chat.ShowIncoming(nobody, {}, QStringLiteral("(IT)Li;") + QString(200, QChar(0x6587)));
+        QCOMPARE(chat.lines()[7], QStringLiteral("   ") + QString(124, QChar(0x6587)));
+        chat.ShowIncoming(nobody, {}, QStringLiteral("no separator"));
+        QVERIFY(chat.lines()[9].endsWith(QStringLiteral("  no separator said:")));
+        QCOMPARE(chat.lines()[10], QStringLiteral("   "));
+
+        chat.findChild<QPushButton *>(QStringLiteral("Button1021"))->click();
+        QVERIFY(chat.lines().isEmpty());
+        // Esc keeps the window.
+        chat.show();
+        QTest::keyClick(&chat, Qt::Key_Escape);
+        QVERIFY(chat.isVisible());
+    }
+
+    void callWindowControlsTheClientsVolumeAndMute()
+    {
+        CRtcClient client(options(ParlexPort + 4).rtc);
+        QVERIFY(client.initialize());
+        QPointer<CCallDlg> window = new CCallDlg;
+        window->show();
+        window->SetClient(&client);
+        auto *speaker = window->findChild<QSlider *>(QStringLiteral("Slider1011"));
+        auto *microphone = window->findChild<QSlider *>(QStringLiteral("Slider1012"));
+        auto *micMute = window->findChild<QCheckBox *>(QStringLiteral("Check1014"));
+        QCOMPARE(speaker->maximum(), 65535);
+        const bool speakerShown = client.mediaCapabilities() & rtc::RTCMT_AUDIO_RECEIVE;
+
+        // A slider applies its position when the user lets go of it, not while it moves.
+        int volume = -1;
+        speaker->setValue(1000);
+        QVERIFY(client.volume(rtc::RTCAD_SPEAKER, &volume));
+        QVERIFY(volume != 1000);
+        emit speaker->sliderReleased();
+        QVERIFY(client.volume(rtc::RTCAD_SPEAKER, &volume));
+        QCOMPARE(volume, 1000);
+
+        // Mute disables its slider and mutes the device; unchecking undoes both.
+        micMute->click();
+        bool muted = false;
+        QVERIFY(client.audioMuted(rtc::RTCAD_MICROPHONE, &muted));
+        QVERIFY(muted);
+        QVERIFY(!microphone->isEnabled());
+        micMute->click();
+        QVERIFY(client.audioMuted(rtc::RTCAD_MICROPHONE, &muted));
+        QVERIFY(!muted);
+        QVERIFY(microphone->isEnabled());
+
+        // A change made elsewhere moves the slider of its own device.
+        QVERIFY(client.setVolume(rtc::RTCAD_SPEAKER, 40000));
+        window->OnClientChange(rtc::RTCCET_VOLUME_CHANGE);
+        if (speakerShown)
+            QCOMPARE(speaker->value(), 40000);
+
+        // A meter without new levels falls back to silence.
+        window->SetLevel(rtc::RTCAD_SPEAKER, 70);
+        window->SetLevel(7, 50);
+        QCOMPARE(window->level(rtc::RTCAD_SPEAKER), 70);
+        QTRY_COMPARE_WITH_TIMEOUT(window->level(rtc::RTCAD_SPEAKER), 0, 5000);
+
+        // Esc keeps the window; "Disconnect" hides it, and the media's end destroys it.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+        window->findChild<QPushButton *>(QStringLiteral("IDOK"))->click();
+        QVERIFY(!window->isVisible());
+        window->OnMediaChange(rtc::RTCMT_AUDIO_SEND, rtc::RTCMET_STOPPED, 0);
+        QVERIFY(window);
+        window->OnMediaChange(rtc::RTCMT_VIDEO_RECEIVE, rtc::RTCMET_STOPPED, 0);
+        QTRY_VERIFY(!window);
     }
 
     void levelPercentages()

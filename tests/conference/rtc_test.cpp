@@ -177,6 +177,33 @@ private slots:
         QCOMPARE(sink->all<CRtcSessionStateChangeEvent>().size(), std::size_t(1));
     }
 
+    void typingReachesTheOtherClientAndEndsByItself()
+    {
+        // Chat rooms address a peer by its host alone, so the other client listens on the SIP
+        // port itself.
+        auto other = makeClient(5060);
+        QVERIFY(other->initialize());
+        QVERIFY(other->setEventFilter(rtc::RTCEF_CONFERENCE));
+        auto otherSink = std::make_shared<RecordingSink>();
+        QVERIFY(other->advise(otherSink) != 0);
+        QVERIFY(other->setListenForIncomingSessions(rtc::RTCLM_BOTH));
+        auto chat = client->createSession(rtc::RTCST_IM);
+        QVERIFY(chat && chat->addParticipant(QStringLiteral("127.0.0.1")));
+        auto statuses = [&otherSink] {
+            std::vector<int> out;
+            for (const auto &m : otherSink->all<CRtcMessagingEvent>())
+                if (m->EventType == rtc::RTCMSET_STATUS)
+                    out.push_back(m->UserStatus);
+            return out;
+        };
+        QVERIFY(chat->setComposing());
+        // The notice opens the chat there and says "typing"; once the typing pauses, "idle".
+        QTRY_VERIFY_WITH_TIMEOUT(!statuses().empty(), Patience);
+        QCOMPARE(statuses().front(), int(rtc::RTCMUS_TYPING));
+        QVERIFY(otherSink->firstState(rtc::RTCSS_INCOMING));
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().back(), int(rtc::RTCMUS_IDLE), Patience);
+    }
+
     void outgoingCallEndsWithThePeersAnswer_data()
     {
         QTest::addColumn<int>("code");

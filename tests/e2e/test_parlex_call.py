@@ -6,18 +6,12 @@ and refused calls that leave nobody busy."""
 import shutil
 import unittest
 
-from tavharness import DesktopTestCase, WaitTimeout, wait_until
-from tavharness.parlex import CALL_TITLE, INCOMING_TITLE, IN_PROGRESS, TITLE, Parlex
+from tavharness import DesktopTestCase
+from tavharness.parlex import (CALL_TITLE, INCOMING_TITLE, IN_PROGRESS, TITLE, TONE_A, TONE_B, started_pair,
+                               wait_for_tone)
 from tavharness.sipp import SippCall
 
 SIP_PORT = 5060
-# Each microphone has a tone of its own: what a speaker carries can only come from the other side.
-TONE_A = 500
-TONE_B = 750
-# The share of a second of the speaker that must carry the far tone.
-HEARD = 0.6
-# Starting the media and filling the jitter buffers takes seconds on a loaded machine.
-SOUND_TIMEOUT = 60.0
 # A hung-up call ends on the other side when its BYE arrives.
 HANGUP_TIMEOUT = 60.0
 
@@ -28,33 +22,13 @@ class ParlexCallTest(DesktopTestCase):
         super().setUp()
         if shutil.which('sipp') is None:
             self.skipTest('sipp (sip-tester) is not installed')
-        self.ws = self.workstations()
-        a, b = self.ws.a, self.ws.b
-        self.a = Parlex(self, a, self.install(None), '(研发部)甲', [('市场部', '乙', b.address)],
-                        a.sound(TONE_A, logs_dir=self.artifacts))
-        self.b = Parlex(self, b, self.install(None), '(市场部)乙', [('研发部', '甲', a.address)],
-                        b.sound(TONE_B, logs_dir=self.artifacts))
-        self.a.start()
-        self.b.start()
-        self.a.main()
-        self.b.main()
+        self.ws, self.a, self.b = started_pair(self)
         # The first contact is the call target: A calls B by its IP.
         self.assertEqual(self.a.contact_entries(), ['(市场部)乙'])
         self.assertEqual(self.b.contact_entries(), ['(研发部)甲'])
 
-    def wait_for_tone(self, listener, frequency, heard=True, timeout=SOUND_TIMEOUT):
-        """Waits until listener's speaker carries the tone (heard) or no longer does."""
-        shares = []
-
-        def judged():
-            shares.append(listener.sound.tone_share(frequency))
-            return shares[-1] >= HEARD if heard else shares[-1] == 0.0
-        try:
-            wait_until(judged, timeout, '%d Hz %s the speaker of %s' % (
-                frequency, 'in' if heard else 'to leave', listener.label))
-        except WaitTimeout as e:
-            raise AssertionError('%s; shares of the tone per second: %s'
-                                 % (e, ', '.join('%.2f' % s for s in shares[-20:]))) from None
+    def wait_for_tone(self, listener, frequency, heard=True):
+        wait_for_tone(listener, frequency, heard)
 
     def busy_from(self, workstation, callee):
         """A third caller (sipp on workstation) gets 486 from callee, which shows no prompt."""

@@ -186,3 +186,30 @@ TEST(Attachments, NamesNeverLeaveTheSaveFolder)
     EXPECT_FALSE(QFileInfo(second).isExecutable());
     EXPECT_TRUE(SaveAttachment(dir.path(), QStringLiteral(".."), "x").isEmpty());
 }
+
+TEST_F(EngineTest, ApplicantsOwnRowChangesOnlyThroughSignatures)
+{
+    // A applies to B; B sends back an application line that marks A's own row signed.
+    insertLeave(a, QStringLiteral("127.0.0.2"), QStringLiteral("待审批"), QStringLiteral("(IT)Li"), QStringLiteral("own"));
+    RunSend(LeaveType(), a.context());
+    ASSERT_EQ(b.field(QStringLiteral("description")), QStringLiteral("own"));
+    b.database.exec(QStringLiteral("update T_leave set state='Signed', checked='(IT)Li', description='forged', "
+                                   "sendto='127.0.0.1', sendstate='待发送'"));
+    RunSend(LeaveType(), b.context());
+    EXPECT_EQ(b.field(QStringLiteral("sendstate")), QStringLiteral("已发送"));  // answered as usual
+    EXPECT_EQ(a.field(QStringLiteral("state")), QStringLiteral("Request approval"));
+    EXPECT_EQ(a.field(QStringLiteral("checked")), QString());
+    EXPECT_EQ(a.field(QStringLiteral("description")), QStringLiteral("own"));
+    EXPECT_EQ(a.field(QStringLiteral("sendstate")), QStringLiteral("已发送"));
+    EXPECT_TRUE(a.notices.isEmpty());
+
+    // The approver's signature still counts.
+    sign(b);
+    EXPECT_EQ(a.field(QStringLiteral("state")), QStringLiteral("Signed"));
+    EXPECT_EQ(a.field(QStringLiteral("checked")), QStringLiteral("(IT)Li"));
+
+    // The same line for a colleague's application that B holds as an approver's copy is stored.
+    b.database.exec(QStringLiteral("update T_leave set description='new text', sendto='127.0.0.3', sendstate='待发送'"));
+    RunSend(LeaveType(), b.context());
+    EXPECT_EQ(c.field(QStringLiteral("description")), QStringLiteral("new text"));
+}

@@ -67,3 +67,22 @@ TEST_F(LeaveReceiverTest, UnreadableLinesGetNoReplyAndStoreNothing)
               QByteArray());
     EXPECT_EQ(database.rows(QStringLiteral("select count(*) from T_leave")), QStringList{QStringLiteral("0")});
 }
+
+TEST_F(LeaveReceiverTest, ArrivalNeverOverwritesTheLocalUsersOwnApplication)
+{
+    // Li's own application S1, awaiting (财务)张三; a line from 张三's address marks it signed.
+    database.exec(QStringLiteral("insert into T_leave (kind, department, name, state, checker, checked, MsgID, "
+                                 "description, sendstate) values ('Leave', 'IT', 'Li', 'Request approval', "
+                                 "'(财务)张三', '', 'S1', 'mine', '已发送')"));
+    const QByteArray forged = ansi::encode(QStringLiteral(
+        "SendLeave;(财务)张三;发送;Leave;IT;Li;2026-12-16;2;08:30:00;17:30:00;Signed;(财务)张三;(财务)张三;S1;10.9.0.1;6"));
+    EXPECT_EQ(exchange(forged, "forged"), QByteArray("RpSendLeave;ret=1"));
+    EXPECT_EQ(database.rows(QStringLiteral("select state, checked, sendstate, description from T_leave")),
+              QStringList{QStringLiteral("Request approval||已发送|mine")});
+    EXPECT_TRUE(notices().isEmpty());
+
+    // 张三's signature is what changes it.
+    EXPECT_EQ(exchange(ansi::encode(QStringLiteral("SendLeave;(财务)张三;审批;Li;S1"))), QByteArray("RpSendLeave;ret=1"));
+    EXPECT_EQ(database.rows(QStringLiteral("select state, checked from T_leave")),
+              QStringList{QStringLiteral("Signed|(财务)张三")});
+}

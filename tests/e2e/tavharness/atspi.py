@@ -177,6 +177,20 @@ def column_header(table, column):
     return _fresh(table).get_table_iface().get_column_header(column)
 
 
+def value(accessible):
+    """The current value of a progress bar, slider or spin box."""
+    iface = _fresh(accessible).get_value_iface()
+    if iface is None:
+        raise RuntimeError('%r has no value' % name(accessible))
+    return iface.get_current_value()
+
+
+def extents(accessible):
+    """The screen rectangle (x, y, width, height) of a control."""
+    box = Atspi.Component.get_extents(_fresh(accessible), Atspi.CoordType.SCREEN)
+    return box.x, box.y, box.width, box.height
+
+
 def centre(accessible):
     """The screen point (x, y) in the middle of a control."""
     box = Atspi.Component.get_extents(_fresh(accessible), Atspi.CoordType.SCREEN)

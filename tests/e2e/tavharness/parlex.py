@@ -4,7 +4,7 @@ parlex on a workstation, worked as a screen reader works it."""
 import os
 
 from . import atspi
-from .processes import ACTION_TIMEOUT, STARTUP_TIMEOUT, wait_until
+from .processes import ACTION_TIMEOUT, STARTUP_TIMEOUT, WaitTimeout, wait_until
 
 PROGRAM = 'app/parlex'
 TITLE = 'Quorvel Video Conferencing'
@@ -12,9 +12,23 @@ INCOMING_TITLE = 'Connection request'
 INCOMING_TEXT = 'Received a video request'
 CALL_TITLE = 'Video and audio request'
 IN_PROGRESS = 'An audio/video call is in progress!'
+CHAT_TITLE = 'Text chat'
+CHAT_TITLE_PREFIX = 'Chat with '
+CHAT_IDLE = 'State'
+CHAT_TYPING = 'The other is typing ...'
+ADDRESS_TITLE = 'Send a request'
 
 ANSI = 'gbk'
 LINKMANS_SIZE = 32768
+
+# Each microphone of a pair has a tone of its own: what a speaker carries can only come from the
+# other side.
+TONE_A = 500
+TONE_B = 750
+# The share of a second of the speaker that must carry the far tone.
+HEARD = 0.6
+# Starting the media and filling the jitter buffers takes seconds on a loaded machine.
+MEDIA_TIMEOUT = 60.0
 
 # The picture source that stands in for a camera, as the tuning dialog stores it.
 STATIC_CAMERA = 'StaticImage: Static picture'
@@ -115,3 +129,65 @@ class Parlex:
             raise AssertionError('the prompt of %s does not say %r' % (self.label, INCOMING_TEXT))
         atspi.press(atspi.wait_find(prompt, 'push button', button))
         self.wait_gone(INCOMING_TITLE, timeout)
+
+    # -- the call and chat windows ----------------------------------------------------------
+
+    def control(self, window_title, name, role=None):
+        """A control of one of parlex's windows, by its accessible name (or text)."""
+        return atspi.wait_find(self.window(window_title), role, name)
+
+    def meter(self, name):
+        """The value of a level meter of the call window ('Progress1007' speaker, 'Progress1010'
+        microphone)."""
+        return atspi.value(self.control(CALL_TITLE, name))
+
+    def x_window(self, title):
+        return self.program.x_window(title)
+
+    def chat_lines(self):
+        """The message lines of the chat window, in order."""
+        listbox = atspi.wait_find(self.chat_window(), None, 'List1017')
+        return [atspi.name(item) for item in atspi.find_all(listbox, role='list item')]
+
+    def chat_window(self, timeout=ACTION_TIMEOUT):
+        """The chat window, whatever its caption says."""
+        def found():
+            for _, title in self.program.windows():
+                if title == CHAT_TITLE or title.startswith(CHAT_TITLE_PREFIX):
+                    return self.program.window(title)
+            return None
+        return wait_until(found, timeout, 'the chat window of %s' % self.label)
+
+    def chat_status(self):
+        return atspi.name(atspi.wait_find(self.chat_window(), 'label', None,
+                                          predicate=lambda a: atspi.name(a) in (CHAT_IDLE, CHAT_TYPING)))
+
+
+def started_pair(case):
+    """Two workstations with a parlex each, started and showing their main dialogs: A
+    ((研发部)甲, tone TONE_A) lists B and B ((市场部)乙, tone TONE_B) lists A. Returns (ws, a, b)."""
+    ws = case.workstations()
+    a = Parlex(case, ws.a, case.install(None), '(研发部)甲', [('市场部', '乙', ws.b.address)],
+               ws.a.sound(TONE_A, logs_dir=case.artifacts))
+    b = Parlex(case, ws.b, case.install(None), '(市场部)乙', [('研发部', '甲', ws.a.address)],
+               ws.b.sound(TONE_B, logs_dir=case.artifacts))
+    a.start()
+    b.start()
+    a.main()
+    b.main()
+    return ws, a, b
+
+
+def wait_for_tone(listener, frequency, heard=True, timeout=MEDIA_TIMEOUT):
+    """Waits until the listener's speaker carries the tone (heard) or no longer does."""
+    shares = []
+
+    def judged():
+        shares.append(listener.sound.tone_share(frequency))
+        return shares[-1] >= HEARD if heard else shares[-1] == 0.0
+    try:
+        wait_until(judged, timeout, '%d Hz %s the speaker of %s' % (
+            frequency, 'in' if heard else 'to leave', listener.label))
+    except WaitTimeout as e:
+        raise AssertionError('%s; shares of the tone per second: %s'
+                             % (e, ', '.join('%.2f' % s for s in shares[-20:]))) from None

@@ -92,3 +92,37 @@ class SippCall:
         if status != 0:
             raise AssertionError('sipp did not get %d (status %d); its messages:\n%s'
                                  % (self.code, status, self.messages()[-4000:]))
+
+
+# Answers one INVITE with the final answer {code} and waits for its ACK.
+_ANSWER = """<?xml version="1.0" encoding="UTF-8"?>
+<scenario name="answer">
+  <recv request="INVITE" crlf="true"/>
+  <send><![CDATA[
+SIP/2.0 {code} Answer
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Contact: <sip:[local_ip]:[local_port];transport=[transport]>
+Content-Length: 0
+
+]]></send>
+  <recv request="ACK"/>
+</scenario>
+"""
+
+
+class SippServer(SippCall):
+    """sipp listening on workstation's port for one INVITE, which it answers with code."""
+
+    def __init__(self, workstation, code, port=5070, limit=30):
+        super().__init__(workstation, None, code, port=port, limit=limit)
+        self.port = port
+        scenario = os.path.join(self.folder, 'answer.xml')
+        with open(scenario, 'w') as f:
+            f.write(_ANSWER.format(code=code))
+        self.argv = ['sipp', '-sf', scenario, '-i', workstation.address, '-p', str(port),
+                     '-m', '1', '-timeout', '%ds' % limit, '-timeout_error', '-nostdin',
+                     '-trace_msg', '-message_file', self.messages_path]
