@@ -91,6 +91,42 @@ class DeskTest(DesktopTestCase):
         # A one-time reminder is gone once announced.
         self.assertEqual(database_rows(installation, 'select count(*) from awake'), [(0,)])
 
+        # The address book's "Query" finds a name anywhere in it, whatever else is empty.
+        contacts = self.open_page(main, 'Image6', 'DBGrid4')
+        atspi.set_text(atspi.wait_find(main, 'text', 'Edit41'), '伟')
+        atspi.press(showing_button(main, 'Query'))
+        wait_until(lambda: len(atspi.table_cells(contacts)) == 1, WINDOW_TIMEOUT, 'the contacts found')
+        self.screenshot('address-book-query')
+
+        # The plan page: a click on a title sorts, a click on it again reverses the order.
+        plans = self.open_page(main, 'Image3', 'DBGrid1')
+        title = atspi.column_header(plans, 0)
+        names = lambda: [row[0] for row in atspi.table_cells(plans)]
+        self.desktop.click(*atspi.centre(title))
+        wait_until(lambda: names() == ['Office move', '年度销售计划'], WINDOW_TIMEOUT, 'the plans in ascending order')
+        self.desktop.click(*atspi.centre(title))
+        wait_until(lambda: names() == ['年度销售计划', 'Office move'], WINDOW_TIMEOUT, 'the plans in descending order')
+        self.screenshot('plans-sorted')
+
+        # "Print" previews the rows of the page.
+        atspi.press(showing_button(main, 'Print'))
+        program.window('Print Plan', role='dialog')
+        self.screenshot('plan-report')
+        self.desktop.key('Escape', window=program.x_window('Print Plan'))
+        wait_until(lambda: all(t != 'Print Plan' for _, t in program.windows()), WINDOW_TIMEOUT, 'the preview to close')
+
+        # Two rows chosen with the mouse (the second with Ctrl) go with one "Delete".
+        self.desktop.click(*atspi.centre(atspi.table_cell(plans, 0, 2)))
+        self.desktop.x_command('xdotool', 'keydown', 'ctrl')
+        try:
+            self.desktop.click(*atspi.centre(atspi.table_cell(plans, 1, 2)))
+        finally:
+            self.desktop.x_command('xdotool', 'keyup', 'ctrl')
+        atspi.press(showing_button(main, 'Delete'))
+        self.assertEqual(program.answer_alert('Yes'), 'Are you sure you want to delete it?')
+        wait_until(lambda: not atspi.table_cells(plans), WINDOW_TIMEOUT, 'the plans deleted')
+        self.assertEqual(database_rows(installation, 'select count(*) from plan'), [(0,)])
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -4,7 +4,6 @@
 #include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Reminders.h"
-#include "client/desk/Speech.h"
 #include "client/desk/forms/PersonalDialogs.h"
 #include "client/desk/forms/PersonalFilters.h"
 #include "client/desk/forms/PersonalReports.h"

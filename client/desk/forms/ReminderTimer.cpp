@@ -12,12 +12,10 @@
 #include "platform/db/Query.h"
 #include "platform/locale/Clock.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
-#include <memory>
 
 namespace desk_ui {
 

@@ -172,6 +172,11 @@ def table_cell(table, row, column):
     return _fresh(table).get_table_iface().get_accessible_at(row, column)
 
 
+def column_header(table, column):
+    """The title of a table's column (counted from 0), for a click on it."""
+    return _fresh(table).get_table_iface().get_column_header(column)
+
+
 def value(accessible):
     """The current value of a progress bar, slider or spin box."""
     iface = _fresh(accessible).get_value_iface()
