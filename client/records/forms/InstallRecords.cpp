@@ -132,7 +132,7 @@ void InstallRecords(TmainFrm &frame)
     auto *things = new ThingsPage(frame);
     const auto openThings = [things] { things->Image54Click(); };
     AddLaunchEntry(frame, QStringLiteral("leftPanel6"), "Image54", "Label219", QStringLiteral("Office supplies"),
-                   recordIcon(QColor(0xef, 0x6c, 0x00)), openThings);
+                   SheetIcon(QColor(0xef, 0x6c, 0x00)), openThings);
     frame.setPageOpener(QStringLiteral("Panel37"), openThings);
     frame.addCreateStep(TmainFrm::CreateStep::ResetDatePickers, [things] { things->ResetDatePickers(); });
 
