@@ -254,6 +254,7 @@ private slots:
                 bool digits = false;
                 d->noEdit->text().toLongLong(&digits);
                 QVERIFY(digits);
+                QCOMPARE(d->departmentEdit->text(), MyDepartment);
                 QCOMPARE(d->DBLookupComboBox19->currentText(), MyDepartment);
                 QCOMPARE(d->DBLookupComboBox20->currentText(), Me);
                 QCOMPARE(d->stateBox->currentText(), QStringLiteral("Normal"));
@@ -266,6 +267,7 @@ private slots:
                 QVERIFY(other >= 0);
                 d->DBLookupComboBox20->setCurrentIndex(other);
                 emit d->DBLookupComboBox20->activated(other);
+                QCOMPARE(d->nameEdit->text(), QStringLiteral("李四"));
                 nextChoice = RecipientChoice{{QStringLiteral("127.0.0.12")}, QStringLiteral("(销售)李四;")};
                 d->Button3->click();
                 QVERIFY(d->isVisible());

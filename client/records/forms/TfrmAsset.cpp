@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,7 +32,9 @@ TfrmAsset::TfrmAsset(db::DataSource &assetDS, QWidget *parent) : RecordDialog(as
     titleEdit = namedControl<QLineEdit>(this, "titleEdit");
     descriptionMemo = memoEdit("descriptionMemo");
     keepMaxLength(descriptionMemo, DescriptionMaxLength);
+    departmentEdit = fixedEdit("departmentEdit");
     DBLookupComboBox19 = namedControl<QComboBox>(this, "DBLookupComboBox19");
+    nameEdit = fixedEdit("nameEdit");
     DBLookupComboBox20 = namedControl<QComboBox>(this, "DBLookupComboBox20");
     stateBox = namedControl<QComboBox>(this, "stateBox");
     stateBox->setEditable(true);
@@ -42,6 +45,8 @@ TfrmAsset::TfrmAsset(db::DataSource &assetDS, QWidget *parent) : RecordDialog(as
     ui::bindEdit(noEdit, &assetDS, QStringLiteral("no"));
     ui::bindEdit(titleEdit, &assetDS, QStringLiteral("title"));
     ui::bindMemo(descriptionMemo, &assetDS, QStringLiteral("description"));
+    ui::bindEdit(departmentEdit, &assetDS, QStringLiteral("department"));
+    ui::bindEdit(nameEdit, &assetDS, QStringLiteral("name"));
     ui::bindLookup(DBLookupComboBox19, &assetDS, QStringLiteral("department"), &DataM->departmentDS,
                    QStringLiteral("NAME"));
     ui::bindLookup(DBLookupComboBox20, &assetDS, QStringLiteral("name"), &DataM->userDS, QStringLiteral("NAME"));
@@ -54,10 +59,16 @@ TfrmAsset::TfrmAsset(db::DataSource &assetDS, QWidget *parent) : RecordDialog(as
     grid->addWidget(titleEdit, 0, 3);
     grid->addWidget(caption("Description", descriptionMemo), 1, 0, Qt::AlignTop);
     grid->addWidget(descriptionMemo, 1, 1, 1, 3);
+    auto withList = [](QLineEdit *edit, QComboBox *list) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(list, 1);
+        return row;
+    };
     grid->addWidget(caption("Department", DBLookupComboBox19), 2, 0);
-    grid->addWidget(DBLookupComboBox19, 2, 1);
+    grid->addLayout(withList(departmentEdit, DBLookupComboBox19), 2, 1);
     grid->addWidget(caption("User", DBLookupComboBox20), 2, 2);
-    grid->addWidget(DBLookupComboBox20, 2, 3);
+    grid->addLayout(withList(nameEdit, DBLookupComboBox20), 2, 3);
     grid->addWidget(caption("State", stateBox), 3, 0);
     grid->addWidget(stateBox, 3, 1);
     descriptionMemo->setMinimumSize(460, 120);
