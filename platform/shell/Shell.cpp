@@ -1,8 +1,7 @@
 #include "platform/shell/Shell.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
+#include <QProcess>
 
 #include <mutex>
 
@@ -10,47 +9,27 @@ namespace shell {
 namespace {
 
 std::mutex handlerMutex;
-Handler handler;
-
-bool request(Verb verb, const QString &target)
-{
-    Handler h;
-    {
-        std::lock_guard lock(handlerMutex);
-        h = handler;
-    }
-    if (h)
-        return h(verb, target);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
-}
+std::function<bool(const QString &)> handler;
 
 }  // namespace
 
-bool openFile(const QString &path)
-{
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.isFile())
-        return false;
-    // A launcher runs what it names; a file with an execute permission may be run by the desktop.
-    if (file.isExecutable() || file.suffix().compare(QStringLiteral("desktop"), Qt::CaseInsensitive) == 0)
-        return false;
-    return request(Verb::Open, file.absoluteFilePath());
-}
-
-bool exploreFolderOf(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (!folder.isDir())
-        return false;
-    return request(Verb::Explore, folder.absoluteFilePath());
-}
-
-void setHandler(Handler h)
+void setOpenHandler(std::function<bool(const QString &)> h)
 {
     std::lock_guard lock(handlerMutex);
     handler = std::move(h);
+}
+
+bool open(const QString &path)
+{
+    std::function<bool(const QString &)> recorded;
+    {
+        std::lock_guard lock(handlerMutex);
+        recorded = handler;
+    }
+    if (recorded)
+        return recorded(path);
+    // The path is one argument of the opener, never a command line of its own.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
 }
 
 }  // namespace shell

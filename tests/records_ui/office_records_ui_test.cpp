@@ -43,7 +43,7 @@ private slots:
     void init() { setUpRecords(); }
     void cleanup()
     {
-        shell::setHandler(nullptr);
+        shell::setOpenHandler(nullptr);
         tearDownRecords();
     }
 
@@ -314,8 +314,8 @@ private slots:
         f.write("%PDF");
         f.close();
         QStringList requests;
-        shell::setHandler([&requests](shell::Verb verb, const QString &target) {
-            requests << (verb == shell::Verb::Open ? QStringLiteral("open ") : QStringLiteral("explore ")) + target;
+        shell::setOpenHandler([&requests](const QString &target) {
+            requests << target;
             return true;
         });
         docPage->Image47Click();
@@ -335,7 +335,7 @@ private slots:
                 d->saveButton->click();
             },
             [] { docPage->Button329Click(); });
-        QCOMPARE(requests, (QStringList{QStringLiteral("open ") + file, QStringLiteral("explore ") + dir.path()}));
+        QCOMPARE(requests, (QStringList{file, dir.path()}));
         docPage->button(QStringLiteral("Button338"))->click();
         QCOMPARE(requests.size(), 3);
 

@@ -91,53 +91,6 @@ bool RecordDialog::ownRecord() const
     return text(QStringLiteral("department")) == CurrentDepartment && text(QStringLiteral("name")) == CurrentUserName;
 }
 
-void RecordDialog::postOrCancel()
-{
-    if (!query_.Post())
-        query_.Cancel();
-}
-
-void RecordDialog::submit(const std::function<void()> &startSend, const std::function<void()> &mark, bool close)
-{
-    if (const auto choice = ChooseRecipients(this)) {
-        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
-        set(QStringLiteral("sendstate"), QStringLiteral("待发送"));
-        if (mark)
-            mark();
-        postOrCancel();
-    }
-    startSend();
-    if (close)
-        accept();
-}
-
-void RecordDialog::requestApproval(const QString &stateColumn, const std::function<void()> &startSend)
-{
-    if (const auto choice = ChooseRecipients(this)) {
-        set(stateColumn, QStringLiteral("Request approval"));
-        set(QStringLiteral("checker"), CheckerOf(*choice));
-        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
-        set(QStringLiteral("sendstate"), QStringLiteral("待审批"));
-        postOrCancel();
-    }
-    startSend();
-    accept();
-}
-
-void RecordDialog::signAndSend(const records::RecordType &type, const std::function<void()> &startSend)
-{
-    records::SignRow(type, query_, SignerIdentity);
-    postOrCancel();
-    startSend();
-    accept();
-}
-
-void RecordDialog::cancelAndClose()
-{
-    query_.Cancel();
-    reject();
-}
-
 void RecordDialog::keepMaxLength(QPlainTextEdit *memo, int maxLength)
 {
     QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, maxLength] {
@@ -147,6 +100,61 @@ void RecordDialog::keepMaxLength(QPlainTextEdit *memo, int maxLength)
         memo->setPlainText(text.left(maxLength));
         memo->moveCursor(QTextCursor::End);
     });
+}
+
+void RecordDialog::saveAndClose()
+{
+    postOrCancel();
+    accept();
+}
+
+void RecordDialog::cancelAndClose()
+{
+    query_.Cancel();
+    reject();
+}
+
+void RecordDialog::postOrCancel()
+{
+    if (!query_.Post())
+        query_.Cancel();
+}
+
+void RecordDialog::submit(const std::function<void()> &startSend, const std::function<void()> &mark)
+{
+    if (const auto choice = ChooseRecipients(this)) {
+        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
+        set(QStringLiteral("sendstate"), QStringLiteral("待发送"));
+        if (mark)
+            mark();
+        postOrCancel();
+    }
+    startSend();
+    accept();
+}
+
+void RecordDialog::requestApproval(const QString &stateColumn, const std::function<void()> &startSend,
+                                   const std::function<void()> &mark)
+{
+    if (const auto choice = ChooseRecipients(this)) {
+        set(stateColumn, QStringLiteral("Request approval"));
+        set(QStringLiteral("checker"), CheckerOf(*choice));
+        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
+        set(QStringLiteral("sendstate"), QStringLiteral("待审批"));
+        if (mark)
+            mark();
+        postOrCancel();
+    }
+    startSend();
+    accept();
+}
+
+void RecordDialog::sign(const records::RecordType &type)
+{
+    records::SignRow(type, query(), SignerIdentity);
+    postOrCancel();
+    records::StartSend(type);
+    accept();
 }
 
 void RecordDialog::FormClose()

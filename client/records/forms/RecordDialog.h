@@ -43,8 +43,6 @@ protected:
 
     // Controls: a field the user never edits, a memo with its vertical scroll bar, a caption.
     QLineEdit *fixedEdit(const char *name);
-    // A field shown disabled (the user never edits it).
-    QLineEdit *disabledEdit(const char *name);
     QPlainTextEdit *memoEdit(const char *name);
     QLabel *caption(const char *text, QWidget *buddy);
     // The fields above a row of buttons on the right; the dialog keeps the size they need.
@@ -55,23 +53,26 @@ protected:
     QString text(const QString &field) const;
     // The row's author is the local user.
     bool ownRecord() const;
+    // A field shown disabled (the user never edits it), and a memo that keeps at most
+    // `maxLength` characters.
+    QLineEdit *disabledEdit(const char *name);
+    static void keepMaxLength(QPlainTextEdit *memo, int maxLength);
+    // "Save": post (a failure cancels the edit) and close. "Close": cancel the edit and close.
+    void saveAndClose();
+    void cancelAndClose();
     // Post; a failure cancels the edit.
     void postOrCancel();
     // "Send to" / "Submit": the recipient chooser; on OK the row gets the addresses and "待发送"
     // (and what `mark` adds) and is posted. Then, in any case, the send run starts and the
-    // dialog closes (unless `close` is false: the asset dialog stays open).
-    void submit(const std::function<void()> &startSend, const std::function<void()> &mark = {}, bool close = true);
-    // "Request approval": the chooser; on OK the display state `stateColumn` becomes "Request
-    // approval", `checker` the chosen approvers, `sendto` their addresses and `sendstate` "待审批",
-    // and the row is posted. Then, in any case, the send run starts and the dialog closes.
-    void requestApproval(const QString &stateColumn, const std::function<void()> &startSend);
-    // "Sign": the signature of the local user on the row (see records::SignRow), posted; then the
-    // send run starts and the dialog closes.
-    void signAndSend(const records::RecordType &type, const std::function<void()> &startSend);
-    // "Close": the row's edit is cancelled and the dialog closes.
-    void cancelAndClose();
-    // A memo that keeps at most `maxLength` characters.
-    static void keepMaxLength(QPlainTextEdit *memo, int maxLength);
+    // dialog closes.
+    void submit(const std::function<void()> &startSend, const std::function<void()> &mark = {});
+    // "Request approval": the recipient chooser; on OK the display state `stateColumn` becomes
+    // "Request approval", the chosen ones the approvers and recipients, "待审批" (and what `mark`
+    // adds), and the row is posted. Then, in any case, the send run starts and the dialog closes.
+    void requestApproval(const QString &stateColumn, const std::function<void()> &startSend,
+                         const std::function<void()> &mark = {});
+    // "Sign": the row signed by the local user and posted, the type's send run started, closed.
+    void sign(const records::RecordType &type);
 
 private:
     db::Query &query_;

@@ -4,7 +4,9 @@
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
 #include "client/exchange/PeerSender.h"
+#include "client/records/Approval.h"
 #include "client/records/Asset.h"
+#include "client/records/forms/RecordChoosers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/FieldBinding.h"
@@ -99,14 +101,18 @@ void TfrmAsset::Button1Click()
         ui::message(this, QStringLiteral("Asset Name and State can not be empty! "));
         return;
     }
-    postOrCancel();
-    accept();
+    saveAndClose();
 }
 
 void TfrmAsset::Button3Click()
 {
-    // The dialog stays open; a later "Save" finds nothing to post.
-    submit([] { StartSendTAssetThread(); }, {}, false);
+    // As "Send to" elsewhere, but the dialog stays open; a later "Save" finds nothing to post.
+    if (const auto choice = records_ui::ChooseRecipients(this)) {
+        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
+        set(QStringLiteral("sendstate"), QStringLiteral("待发送"));
+        postOrCancel();
+    }
+    StartSendTAssetThread();
 }
 
 void TfrmAsset::Button2Click()

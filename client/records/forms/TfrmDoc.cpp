@@ -19,6 +19,24 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+bool OpenDocumentFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return false;
+    if (file.isExecutable() || file.suffix().compare(QStringLiteral("desktop"), Qt::CaseInsensitive) == 0)
+        return false;
+    return shell::open(file.absoluteFilePath());
+}
+
+bool OpenDocumentFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    return folder.isDir() && shell::open(folder.absoluteFilePath());
+}
+
 QString TfrmDoc::AddCaption()
 {
     return QStringLiteral("Add");
@@ -127,8 +145,7 @@ void TfrmDoc::BrowserClick()
 
 void TfrmDoc::SaveClick()
 {
-    postOrCancel();
-    accept();
+    saveAndClose();
 }
 
 void TfrmDoc::RequestClick()
@@ -138,7 +155,7 @@ void TfrmDoc::RequestClick()
 
 void TfrmDoc::SignClick()
 {
-    signAndSend(records::DocType(), [] { StartSendTDocThread(); });
+    sign(records::DocType());
 }
 
 void TfrmDoc::SendClick()
@@ -148,12 +165,12 @@ void TfrmDoc::SendClick()
 
 void TfrmDoc::OpenClick()
 {
-    shell::openFile(text(QStringLiteral("filepath")));
+    OpenDocumentFile(text(QStringLiteral("filepath")));
 }
 
 void TfrmDoc::OpenFolderClick()
 {
-    shell::exploreFolderOf(text(QStringLiteral("filepath")));
+    OpenDocumentFolder(text(QStringLiteral("filepath")));
 }
 
 void TfrmDoc::CloseClick()
