@@ -19,7 +19,7 @@ RecordType &DocType()
         // Arrivals are keyed on the author with the MsgID, so that one author's document never
         // takes the place of another's that happens to share its MsgID; only the author sends.
         t.sendsOwnApplicationsOnly = true;
-        t.otherActionsSign = true;
+        t.anyOtherActionSigns = true;
         t.bodyRead = BodyRead::Exact;
         t.attachmentColumn = QStringLiteral("filepath");
         t.attachmentNameColumn = QStringLiteral("title");

@@ -23,7 +23,7 @@ RecordType &FinanceType()
         t.signKey = {QStringLiteral("MsgID")};
         t.receiverKey = {QStringLiteral("MsgID")};
         t.numericColumns = {QStringLiteral("money")};
-        t.otherActionsSign = true;
+        t.anyOtherActionSigns = true;
         t.refuse = FromOwnAddress;
         t.bodyRead = BodyRead::Exact;
         t.stateColumn = QStringLiteral("status");

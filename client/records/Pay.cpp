@@ -60,7 +60,7 @@ RecordType &PayType()
         t.signKey = {QStringLiteral("MsgID")};
         t.receiverKey = {QStringLiteral("MsgID")};
         t.numericColumns = amountColumns();
-        t.otherActionsSign = true;
+        t.anyOtherActionSigns = true;
         t.refuse = FromOwnAddress;
         t.bodyRead = BodyRead::Exact;
         t.stateColumn = QStringLiteral("status");

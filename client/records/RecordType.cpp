@@ -155,8 +155,9 @@ std::optional<ParsedLine> ParseRecordLine(const RecordType &type, const QString 
     parsed.identity = CutField(rest);
     if (type.approval) {
         parsed.action = CutField(rest);
-        if (parsed.action == ActionSign || (type.otherActionsSign && parsed.action != ActionSend)) {
+        if (type.anyOtherActionSigns && parsed.action != ActionSend)
             parsed.action = ActionSign;
+        if (parsed.action == ActionSign) {
             for (const QString &column : type.signKey)
                 parsed.fields.set(column, CutField(rest));
             return parsed;

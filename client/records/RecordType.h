@@ -92,6 +92,10 @@ struct RecordType {
     SenderKind senderKind = SenderKind::Record;
     // Work plans and logs: a refusal or a failed exchange leaves the whole row for the next run.
     bool keepRowOnFailure = false;
+    // The sender sends application lines only for rows whose applicant columns name the local
+    // user (documents: only the author sends the document); another author's pending row uses
+    // up its addresses without sending and becomes "已发送".
+    bool sendsOwnApplicationsOnly = false;
     QString notOnlineText = QStringLiteral("The current user is not online!");
     QString rejectedText = QStringLiteral(" Applications were rejected!");
     // Status texts after the time of day around a body's delivery; empty ones are not written.
@@ -120,12 +124,9 @@ struct RecordType {
     // signatures. Empty: records about a person that someone else writes (wages, staff files).
     QString applicantNameColumn;
     QString applicantDepartmentColumn;
-    // The sender sends application lines only for rows whose applicant columns name the local
-    // user (documents: only the author sends the document); another author's pending row uses
-    // up its addresses without sending and becomes "已发送".
-    bool sendsOwnApplicationsOnly = false;
-    // Every action word but "发送" is taken as "审批" (documents), instead of going unanswered.
-    bool otherActionsSign = false;
+    // Any action word other than "发送" is read as a signature ("审批") whose key fields follow
+    // (finance vouchers, wage records); false: an unknown action word is not answered.
+    bool anyOtherActionSigns = false;
 
     BodyRead bodyRead = BodyRead::UntilClose;
     // Column holding the attached file's path; empty when the type has no attachment. The

@@ -94,7 +94,7 @@ TEST(RecordLine, AnyOtherActionSignsWhenTheTypeSaysSo)
 {
     RecordType t = sampleType();
     t.signKey = {QStringLiteral("MsgID")};
-    t.otherActionsSign = true;
+    t.anyOtherActionSigns = true;
     for (const char *action : {"审批", "删除", ""}) {
         const auto parsed = ParseRecordLine(t, QStringLiteral("SendLeave;(IT)Li;") + QString::fromUtf8(action)
                                                    + QStringLiteral(";m7;rest"));

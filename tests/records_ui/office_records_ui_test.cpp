@@ -43,7 +43,7 @@ private slots:
     void init() { setUpRecords(); }
     void cleanup()
     {
-        shell::setHandler(nullptr);
+        shell::setOpenHandler(nullptr);
         tearDownRecords();
     }
 
@@ -254,6 +254,7 @@ private slots:
                 bool digits = false;
                 d->noEdit->text().toLongLong(&digits);
                 QVERIFY(digits);
+                QCOMPARE(d->departmentEdit->text(), MyDepartment);
                 QCOMPARE(d->DBLookupComboBox19->currentText(), MyDepartment);
                 QCOMPARE(d->DBLookupComboBox20->currentText(), Me);
                 QCOMPARE(d->stateBox->currentText(), QStringLiteral("Normal"));
@@ -266,6 +267,7 @@ private slots:
                 QVERIFY(other >= 0);
                 d->DBLookupComboBox20->setCurrentIndex(other);
                 emit d->DBLookupComboBox20->activated(other);
+                QCOMPARE(d->nameEdit->text(), QStringLiteral("李四"));
                 nextChoice = RecipientChoice{{QStringLiteral("127.0.0.12")}, QStringLiteral("(销售)李四;")};
                 d->Button3->click();
                 QVERIFY(d->isVisible());
@@ -312,8 +314,8 @@ private slots:
         f.write("%PDF");
         f.close();
         QStringList requests;
-        shell::setHandler([&requests](shell::Verb verb, const QString &target, const QString &) {
-            requests << (verb == shell::Verb::Open ? QStringLiteral("open ") : QStringLiteral("explore ")) + target;
+        shell::setHandler([&requests](shell::Verb, const QString &target, const QString &) {
+            requests << target;
             return true;
         });
         docPage->Image47Click();
@@ -333,7 +335,7 @@ private slots:
                 d->saveButton->click();
             },
             [] { docPage->Button329Click(); });
-        QCOMPARE(requests, (QStringList{QStringLiteral("open ") + file, QStringLiteral("explore ") + dir.path()}));
+        QCOMPARE(requests, (QStringList{file, dir.path()}));
         docPage->button(QStringLiteral("Button338"))->click();
         QCOMPARE(requests.size(), 3);
 

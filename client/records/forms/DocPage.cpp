@@ -4,7 +4,6 @@
 #include "client/records/Doc.h"
 #include "client/records/forms/TfrmDoc.h"
 #include "platform/db/Query.h"
-#include "platform/shell/Shell.h"
 
 DocPage *docPage = nullptr;
 
@@ -158,12 +157,12 @@ void DocPage::Button335Click()
 
 void DocPage::Button338Click()
 {
-    shell::openFile(currentPath());
+    OpenDocumentFile(currentPath());
 }
 
 void DocPage::Button141Click()
 {
-    shell::exploreFolderOf(currentPath());
+    OpenDocumentFolder(currentPath());
 }
 
 void DocPage::Button334Click()

@@ -141,11 +141,11 @@ void RecordDialog::requestApproval(const QString &stateColumn, const std::functi
     accept();
 }
 
-void RecordDialog::signAndSend(const records::RecordType &type, const std::function<void()> &startSend)
+void RecordDialog::sign(const records::RecordType &type)
 {
     records::SignRow(type, query_, SignerIdentity);
     postOrCancel();
-    startSend();
+    records::StartSend(type);
     accept();
 }
 

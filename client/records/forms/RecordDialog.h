@@ -46,8 +46,6 @@ protected:
 
     // Controls: a field the user never edits, a memo with its vertical scroll bar, a caption.
     QLineEdit *fixedEdit(const char *name);
-    // A field shown disabled (the user never edits it).
-    QLineEdit *disabledEdit(const char *name);
     QPlainTextEdit *memoEdit(const char *name);
     // A field that takes only a number: an optional "-", digits and the locale's decimal separator.
     QLineEdit *amountEdit(const char *name);
@@ -60,6 +58,13 @@ protected:
     QString text(const QString &field) const;
     // The row's author is the local user.
     bool ownRecord() const;
+    // A field shown disabled (the user never edits it), and a memo that keeps at most
+    // `maxLength` characters.
+    QLineEdit *disabledEdit(const char *name);
+    static void keepMaxLength(QPlainTextEdit *memo, int maxLength);
+    // "Save": post (a failure cancels the edit) and close. "Close": cancel the edit and close.
+    void saveAndClose();
+    void cancelAndClose();
     // Post; a failure cancels the edit.
     void postOrCancel();
     // "Send to" / "Submit": the recipient chooser; on OK the row gets the addresses and "待发送"
@@ -72,9 +77,8 @@ protected:
     // closes.
     void requestApproval(const QString &stateColumn, const std::function<void()> &startSend,
                          const std::function<void()> &mark = {});
-    // "Sign": the signature of the local user on the row (see records::SignRow), posted; then the
-    // send run starts and the dialog closes.
-    void signAndSend(const records::RecordType &type, const std::function<void()> &startSend);
+    // "Sign": the row signed by the local user and posted, the type's send run started, closed.
+    void sign(const records::RecordType &type);
     // "Save": post (a failure cancels the edit) and close. "Close": cancel the edit and close.
     void saveAndClose();
     void cancelAndClose();

@@ -4,7 +4,9 @@
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
 #include "client/exchange/PeerSender.h"
+#include "client/records/Approval.h"
 #include "client/records/Asset.h"
+#include "client/records/forms/RecordChoosers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/FieldBinding.h"
@@ -12,6 +14,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,7 +34,9 @@ TfrmAsset::TfrmAsset(db::DataSource &assetDS, QWidget *parent) : RecordDialog(as
     titleEdit = namedControl<QLineEdit>(this, "titleEdit");
     descriptionMemo = memoEdit("descriptionMemo");
     keepMaxLength(descriptionMemo, DescriptionMaxLength);
+    departmentEdit = fixedEdit("departmentEdit");
     DBLookupComboBox19 = namedControl<QComboBox>(this, "DBLookupComboBox19");
+    nameEdit = fixedEdit("nameEdit");
     DBLookupComboBox20 = namedControl<QComboBox>(this, "DBLookupComboBox20");
     stateBox = namedControl<QComboBox>(this, "stateBox");
     stateBox->setEditable(true);
@@ -42,6 +47,8 @@ TfrmAsset::TfrmAsset(db::DataSource &assetDS, QWidget *parent) : RecordDialog(as
     ui::bindEdit(noEdit, &assetDS, QStringLiteral("no"));
     ui::bindEdit(titleEdit, &assetDS, QStringLiteral("title"));
     ui::bindMemo(descriptionMemo, &assetDS, QStringLiteral("description"));
+    ui::bindEdit(departmentEdit, &assetDS, QStringLiteral("department"));
+    ui::bindEdit(nameEdit, &assetDS, QStringLiteral("name"));
     ui::bindLookup(DBLookupComboBox19, &assetDS, QStringLiteral("department"), &DataM->departmentDS,
                    QStringLiteral("NAME"));
     ui::bindLookup(DBLookupComboBox20, &assetDS, QStringLiteral("name"), &DataM->userDS, QStringLiteral("NAME"));
@@ -54,10 +61,16 @@ TfrmAsset::TfrmAsset(db::DataSource &assetDS, QWidget *parent) : RecordDialog(as
     grid->addWidget(titleEdit, 0, 3);
     grid->addWidget(caption("Description", descriptionMemo), 1, 0, Qt::AlignTop);
     grid->addWidget(descriptionMemo, 1, 1, 1, 3);
+    auto withList = [](QLineEdit *edit, QComboBox *list) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(list, 1);
+        return row;
+    };
     grid->addWidget(caption("Department", DBLookupComboBox19), 2, 0);
-    grid->addWidget(DBLookupComboBox19, 2, 1);
+    grid->addLayout(withList(departmentEdit, DBLookupComboBox19), 2, 1);
     grid->addWidget(caption("User", DBLookupComboBox20), 2, 2);
-    grid->addWidget(DBLookupComboBox20, 2, 3);
+    grid->addLayout(withList(nameEdit, DBLookupComboBox20), 2, 3);
     grid->addWidget(caption("State", stateBox), 3, 0);
     grid->addWidget(stateBox, 3, 1);
     descriptionMemo->setMinimumSize(460, 120);
@@ -88,14 +101,18 @@ void TfrmAsset::Button1Click()
         ui::message(this, QStringLiteral("Asset Name and State can not be empty! "));
         return;
     }
-    postOrCancel();
-    accept();
+    saveAndClose();
 }
 
 void TfrmAsset::Button3Click()
 {
-    // The dialog stays open; a later "Save" finds nothing to post.
-    submit([] { StartSendTAssetThread(); }, {}, false);
+    // As "Send to" elsewhere, but the dialog stays open; a later "Save" finds nothing to post.
+    if (const auto choice = records_ui::ChooseRecipients(this)) {
+        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
+        set(QStringLiteral("sendstate"), QStringLiteral("待发送"));
+        postOrCancel();
+    }
+    StartSendTAssetThread();
 }
 
 void TfrmAsset::Button2Click()

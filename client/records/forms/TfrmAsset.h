@@ -31,8 +31,11 @@ public:
     QLineEdit *noEdit = nullptr;
     QLineEdit *titleEdit = nullptr;
     QPlainTextEdit *descriptionMemo = nullptr;
-    QComboBox *DBLookupComboBox19 = nullptr;  // department
-    QComboBox *DBLookupComboBox20 = nullptr;  // user
+    // The stored department and user, whatever the lists hold, with the lists to choose from.
+    QLineEdit *departmentEdit = nullptr;
+    QComboBox *DBLookupComboBox19 = nullptr;
+    QLineEdit *nameEdit = nullptr;
+    QComboBox *DBLookupComboBox20 = nullptr;
     QComboBox *stateBox = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button3 = nullptr;

@@ -19,6 +19,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+bool OpenDocumentFile(const QString &path)
+{
+    return shell::openFile(path);
+}
+
+bool OpenDocumentFolder(const QString &path)
+{
+    return shell::exploreFolderOf(path);
+}
+
 QString TfrmDoc::AddCaption()
 {
     return QStringLiteral("Add");
@@ -127,8 +137,7 @@ void TfrmDoc::BrowserClick()
 
 void TfrmDoc::SaveClick()
 {
-    postOrCancel();
-    accept();
+    saveAndClose();
 }
 
 void TfrmDoc::RequestClick()
@@ -138,7 +147,7 @@ void TfrmDoc::RequestClick()
 
 void TfrmDoc::SignClick()
 {
-    signAndSend(records::DocType(), [] { StartSendTDocThread(); });
+    sign(records::DocType());
 }
 
 void TfrmDoc::SendClick()
@@ -148,12 +157,12 @@ void TfrmDoc::SendClick()
 
 void TfrmDoc::OpenClick()
 {
-    shell::openFile(text(QStringLiteral("filepath")));
+    OpenDocumentFile(text(QStringLiteral("filepath")));
 }
 
 void TfrmDoc::OpenFolderClick()
 {
-    shell::exploreFolderOf(text(QStringLiteral("filepath")));
+    OpenDocumentFolder(text(QStringLiteral("filepath")));
 }
 
 void TfrmDoc::CloseClick()

@@ -50,3 +50,10 @@ public:
     QPushButton *folderButton = nullptr;
     QPushButton *closeButton = nullptr;
 };
+
+// "Open": a document's file handed to the desktop. A received file is never run: one that could
+// be (with an execute permission, or a desktop launcher) is not handed over. False when nothing
+// was opened.
+bool OpenDocumentFile(const QString &path);
+// "Open Folder": the folder that holds a document's file, handed to the desktop's file manager.
+bool OpenDocumentFolder(const QString &path);

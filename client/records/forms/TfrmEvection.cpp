@@ -141,8 +141,7 @@ void TfrmEvection::dt1Change()
 
 void TfrmEvection::Button9Click()
 {
-    postOrCancel();
-    accept();
+    saveAndClose();
 }
 
 void TfrmEvection::Button1Click()
@@ -152,7 +151,7 @@ void TfrmEvection::Button1Click()
 
 void TfrmEvection::Button4Click()
 {
-    signAndSend(records::EvectionType(), [] { StartSendTEvectionThread(); });
+    sign(records::EvectionType());
 }
 
 void TfrmEvection::Button5Click()

@@ -162,8 +162,7 @@ void TfrmExpense::FormActivate()
 
 void TfrmExpense::Button3Click()
 {
-    postOrCancel();
-    accept();
+    saveAndClose();
 }
 
 void TfrmExpense::Button1Click()
@@ -173,7 +172,7 @@ void TfrmExpense::Button1Click()
 
 void TfrmExpense::Button4Click()
 {
-    signAndSend(records::ExpenseType(), [] { StartSendTExpenseThread(); });
+    sign(records::ExpenseType());
 }
 
 void TfrmExpense::Button5Click()

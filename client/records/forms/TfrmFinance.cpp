@@ -121,7 +121,7 @@ void TfrmFinance::Button1Click()
 
 void TfrmFinance::Button4Click()
 {
-    signAndSend(records::FinanceType(), [] { records::StartSend(records::FinanceType()); });
+    sign(records::FinanceType());
 }
 
 void TfrmFinance::Button5Click()

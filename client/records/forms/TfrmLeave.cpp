@@ -237,7 +237,7 @@ void TfrmLeave::Button4Click()
 
 void TfrmLeave::Button3Click()
 {
-    signAndSend(records::LeaveType(), [] { StartSendTLeaveThread(); });
+    sign(records::LeaveType());
 }
 
 void TfrmLeave::Button2Click()

@@ -242,7 +242,7 @@ void TfrmPay::Button1Click()
 
 void TfrmPay::Button4Click()
 {
-    signAndSend(records::PayType(), [] { records::StartSend(records::PayType()); });
+    sign(records::PayType());
 }
 
 void TfrmPay::Button5Click()
