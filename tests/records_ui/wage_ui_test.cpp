@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -188,9 +187,9 @@ private slots:
         salaryPage->Image53Click();
         QCOMPARE(salaryPage->button(QStringLiteral("Button356"))->toolTip(), QStringLiteral("本月"));
         // The grid shows the amounts with two decimals and grouping.
-        QCOMPARE(salaryPage->grid()->model()->index(0, 9).data().toString(), QStringLiteral("10"));
-        QCOMPARE(qobject_cast<QStyledItemDelegate *>(salaryPage->grid()->itemDelegateForColumn(9))->displayText(QStringLiteral("1234.5"), QLocale()),
-                 QStringLiteral("1,234.50"));
+        QCOMPARE(salaryPage->grid()->model()->index(0, 9).data().toString(), QStringLiteral("10.00"));
+        QCOMPARE(salaryPage->grid()->model()->index(1, 9).data().toString(), QStringLiteral("1,234.50"));
+        QCOMPARE(salaryPage->grid()->model()->index(1, 6).data().toString(), QString());  // no rate given
 
         nextChoice = RecipientChoice{{QStringLiteral("127.0.0.13")}, QStringLiteral("(财务)王五;")};
         salaryPage->Button356Click();
