@@ -157,9 +157,11 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
         });
     }
     descriptor_.source->setSortStatement(descriptor_.sortStatement);
-    QStringList sortable;
-    for (const auto &c : std::as_const(descriptor_.columns))
-        sortable << c.field;
+    QStringList sortable = descriptor_.sortableFields;
+    for (const auto &c : std::as_const(descriptor_.columns)) {
+        if (descriptor_.sortableFields.isEmpty())
+            sortable << c.field;
+    }
     descriptor_.source->setSortableFields(sortable);
     ui::bindGrid(grid_, descriptor_.source);
     grid_->horizontalHeader()->setStretchLastSection(true);

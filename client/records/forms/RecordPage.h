@@ -124,6 +124,8 @@ struct PageDescriptor {
     QList<QPair<QString, QString>> displayMasks;
     // "Send to" also writes this display state (wage records become paid); empty: none.
     QString sendToState;
+    // The fields whose titles sort the grid; empty: every column's.
+    QStringList sortableFields;
 };
 
 // The read-aloud service, which a later module joins at start-up; nothing is read while none is.
