@@ -158,8 +158,8 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     }
     descriptor_.source->setSortStatement(descriptor_.sortStatement);
     QStringList sortable = descriptor_.sortableFields;
-    for (const auto &c : std::as_const(descriptor_.columns)) {
-        if (descriptor_.sortableFields.isEmpty())
+    if (sortable.isEmpty()) {
+        for (const auto &c : std::as_const(descriptor_.columns))
             sortable << c.field;
     }
     descriptor_.source->setSortableFields(sortable);
