@@ -21,6 +21,13 @@ void DataSource::setColumns(const QList<Column> &columns)
     endResetModel();
 }
 
+void DataSource::setDisplay(const QString &field, std::function<QString(const QVariant &)> display)
+{
+    beginResetModel();
+    displays_.insert(field.toLower(), std::move(display));
+    endResetModel();
+}
+
 QString DataSource::fieldOfColumn(int column) const
 {
     if (!columns_.isEmpty())
@@ -104,8 +111,12 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const QVariant value = query_->valueAt(index.row(), datasetColumn(index.column()));
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole) {
+        const auto display = displays_.constFind(fieldOfColumn(index.column()).toLower());
+        if (display != displays_.cend() && !value.isNull())
+            return (*display)(value);
         return Query::displayText(value);
+    }
     if (role == Qt::EditRole)
         return value;
     return {};

@@ -18,9 +18,12 @@
 #include "platform/db/Query.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QModelIndexList>
 #include <QStringList>
+
+#include <functional>
 
 namespace db {
 
@@ -38,6 +41,9 @@ public:
     Query &dataSet() const { return *query_; }
 
     void setColumns(const QList<Column> &columns);
+    // How the grid shows one field's values (number masks); fields without one show the value
+    // as the program shows it. The field is matched without regard to case.
+    void setDisplay(const QString &field, std::function<QString(const QVariant &)> display);
     QString fieldOfColumn(int column) const;
 
     // An empty sort statement (the default) lets no title sort.
@@ -81,6 +87,7 @@ private:
 
     Query *query_;
     QList<Column> columns_;
+    QHash<QString, std::function<QString(const QVariant &)>> displays_;  // by lower-case field
     QString sortStatement_;
     QStringList sortableFields_;
     int sortColumn_ = -1;

@@ -16,11 +16,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -81,6 +81,37 @@ private slots:
         QCOMPARE(report->figure(QStringLiteral("Total out:")), QStringLiteral("12.5"));
     }
 
+    void pagesQueryByExactTitleAndStaffNumber()
+    {
+        QVERIFY(database->exec(QStringLiteral(
+            "insert into T_finance (ondate, kind, title, status) values ('2026-03-02', 'in', '房租', 'Signed'),"
+            "('2026-03-09', 'out', '房租', 'Signed'), ('2026-03-20', 'out', '房租押金', 'Signed'),"
+            "('2026-04-01', 'out', '房租', 'Request approval')")));
+        financePage->Image55Click();
+        control<QLineEdit>("Edit18")->setText(QStringLiteral("房租"));
+        control<QCheckBox>("CheckBox36")->click();  // kind "out"
+        control<QCheckBox>("CheckBox35")->click();  // state "Signed"
+        control<QCheckBox>("FinanceFromCheck")->setChecked(true);
+        control<QDateEdit>("DateTimePicker10")->setDate(QDate(2026, 3, 1));
+        financePage->Button332Click();
+        QCOMPARE(DataM->TFinanceQuery.SQL(),
+                 QStringLiteral("select * from t_finance where 1=1 and [status]=:p0 and [kind]=:p1 and [title]=:p2"
+                                " and cdate([ondate])>= cdate(:fromdate) order by id desc"));
+        QCOMPARE(DataM->TFinanceQuery.RecordCount(), 1);
+        QCOMPARE(DataM->TFinanceQuery.asText(QStringLiteral("ondate")), QStringLiteral("2026-03-09"));
+
+        QVERIFY(database->exec(QStringLiteral(
+            "insert into T_pay (ondate, Name, \"NO\") values ('2026-03-02', '李四', 'N1'), ('2026-03-03', '王五', 'N12')")));
+        salaryPage->Image53Click();
+        control<QLineEdit>("Edit19")->setText(QStringLiteral("N1"));
+        salaryPage->Button348Click();
+        QCOMPARE(DataM->TPayQuery.RecordCount(), 1);
+        QCOMPARE(DataM->TPayQuery.asText(QStringLiteral("Name")), QStringLiteral("李四"));
+        control<QLineEdit>("Edit19")->clear();
+        salaryPage->Button348Click();
+        QCOMPARE(DataM->TPayQuery.RecordCount(), 2);
+    }
+
     void wagesAreComputedAsTheyAreTyped()
     {
         salaryPage->Image53Click();
@@ -118,14 +149,25 @@ private slots:
                 QCOMPARE(d->realWagesEdit->text(), QStringLiteral("3180"));
                 type(d->rateEdit, "10");
                 QCOMPARE(d->realWagesEdit->text(), QStringLiteral("4080"));
+                // A box that holds no number stops the chain at the step that reads it, with a
+                // message; only numbers can be typed.
+                type(d->absentEdit, "-");
+                QCOMPARE(d->afterTaxEdit->text(), QStringLiteral("4230"));
+                QCOMPARE(d->realWagesEdit->text(), QStringLiteral("4080"));
+                QTest::keyClicks(d->absentEdit, QStringLiteral("x50"));
+                QCOMPARE(d->absentEdit->text(), QStringLiteral("-50"));
+                QCOMPARE(d->realWagesEdit->text(), QStringLiteral("4180"));
                 d->Button9->click();
             },
             &seen);
         salaryPage->Button347Click();
         QVERIFY(seen);
         QCOMPARE(database->rows(QStringLiteral("select basic, revenue, money, status from T_pay")),
-                 QStringList{QStringLiteral("4000|10|4080|--")});
-        QVERIFY(messages.isEmpty());
+                 QStringList{QStringLiteral("4000|10|4180|--")});
+        QCOMPARE(messages, QStringList{QStringLiteral("'-' is not a valid floating point value")});
+        // Titles sort only where the page allows it.
+        QVERIFY(DataM->TPayDS.isSortable(QStringLiteral("money")));
+        QVERIFY(!DataM->TPayDS.isSortable(QStringLiteral("basic")));
     }
 
     void recordIsFilledFromTheWageBase()
@@ -188,9 +230,9 @@ private slots:
         salaryPage->Image53Click();
         QCOMPARE(salaryPage->button(QStringLiteral("Button356"))->toolTip(), QStringLiteral("本月"));
         // The grid shows the amounts with two decimals and grouping.
-        QCOMPARE(salaryPage->grid()->model()->index(0, 9).data().toString(), QStringLiteral("10"));
-        QCOMPARE(qobject_cast<QStyledItemDelegate *>(salaryPage->grid()->itemDelegateForColumn(9))->displayText(QStringLiteral("1234.5"), QLocale()),
-                 QStringLiteral("1,234.50"));
+        QCOMPARE(salaryPage->grid()->model()->index(0, 9).data().toString(), QStringLiteral("10.00"));
+        QCOMPARE(salaryPage->grid()->model()->index(1, 9).data().toString(), QStringLiteral("1,234.50"));
+        QCOMPARE(salaryPage->grid()->model()->index(1, 6).data().toString(), QString());  // no rate given
 
         nextChoice = RecipientChoice{{QStringLiteral("127.0.0.13")}, QStringLiteral("(财务)王五;")};
         salaryPage->Button356Click();

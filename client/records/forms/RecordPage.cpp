@@ -41,19 +41,6 @@ const QString StatePendingApproval = QStringLiteral("待审批");
 QueueViewer queueViewer;
 ReadAloudService readAloud;
 
-// Shows the numbers of a grid column through a FormatFloat mask.
-class MaskDelegate : public QStyledItemDelegate {
-public:
-    MaskDelegate(QString mask, QObject *parent) : QStyledItemDelegate(parent), mask_(std::move(mask)) {}
-    QString displayText(const QVariant &value, const QLocale &locale) const override
-    {
-        bool ok = false;
-        const double number = value.toString().toDouble(&ok);
-        return ok ? FormatFloat(mask_, number) : QStyledItemDelegate::displayText(value, locale);
-    }
-
-private:
-    QString mask_;
 };
 
 // The column of a data source that shows NAME (the lookup lists show the names of the staff
@@ -130,6 +117,13 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
 
     grid_ = namedControl<QTableView>(this, descriptor_.grid.toLatin1().constData());
     descriptor_.source->setColumns(descriptor_.columns);
+    for (const auto &[field, mask] : std::as_const(descriptor_.displayMasks)) {
+        descriptor_.source->setDisplay(field, [mask = mask](const QVariant &value) {
+            bool ok = false;
+            const double number = value.toString().toDouble(&ok);
+            return ok ? FormatFloat(mask, number) : value.toString();
+        });
+    }
     descriptor_.source->setSortStatement(descriptor_.sortStatement);
     QStringList sortable;
     for (const auto &c : std::as_const(descriptor_.columns))
@@ -137,12 +131,6 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     descriptor_.source->setSortableFields(descriptor_.sortable.isEmpty() ? sortable : descriptor_.sortable);
     ui::bindGrid(grid_, descriptor_.source);
     ui::fitColumnsToTexts(grid_, descriptor_.source);
-    for (const auto &[field, mask] : std::as_const(descriptor_.displayMasks)) {
-        for (qsizetype c = 0; c < descriptor_.columns.size(); ++c) {
-            if (descriptor_.columns[c].field.compare(field, Qt::CaseInsensitive) == 0)
-                grid_->setItemDelegateForColumn(int(c), new MaskDelegate(mask, grid_));
-        }
-    }
     if (descriptor_.hintColumn >= 0)
         ui::showHintInColumn(grid_, descriptor_.hintColumn, QStringLiteral("Double-click to view"));
     if (descriptor_.doubleClick)

@@ -80,6 +80,7 @@ records_ui::PageDescriptor SalaryPage::Describe(SalaryPage *page)
     };
     for (const char *field : {"basic", "allowance", "overtime", "deduct1", "deduct2", "money"})
         descriptor.displayMasks.append({QLatin1String(field), QStringLiteral("#,###0.00")});
+    descriptor.sortable = {QStringLiteral("ondate"), QStringLiteral("Name"), QStringLiteral("money")};
     descriptor.counterLabel = QStringLiteral("Label250");
     descriptor.queryStatement = QStringLiteral("select * from t_pay where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_pay order by id desc");
@@ -284,6 +285,7 @@ records_ui::PageDescriptor WageInfoPage::Describe(WageInfoPage *page)
         {QStringLiteral("Allowance"), QStringLiteral("Allowance")},
         {QStringLiteral("Deduct"), QStringLiteral("Premium")},
     };
+    descriptor.sortable = {QStringLiteral("NO"), QStringLiteral("Name")};
     descriptor.queryStatement = QStringLiteral("select * from t_payinfo where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_payinfo order by id desc");
     descriptor.sortStatement = QStringLiteral("select * from t_payinfo");
