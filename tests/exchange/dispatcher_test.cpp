@@ -218,7 +218,10 @@ TEST_F(Dispatcher, LinesAreAcceptedOnlyFromThisMachineAndColleagues)
 
 TEST_F(Dispatcher, TwoHundredConnectionsAtOnce)
 {
-    start();
+    // Connection threads wait a while for the next connection; here they end soon after.
+    net::TcpServer::Settings limits;
+    limits.threadIdleMs = 200;
+    start(limits);
     const int before = threadCount();
     std::vector<std::unique_ptr<net::TcpConnection>> clients;
     for (int i = 0; i < 200; ++i) {
