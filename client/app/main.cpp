@@ -4,6 +4,7 @@
 #include "client/core/forms/Startup.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Speech.h"
+#include "client/desk/forms/InstallDesk.h"
 #include "client/desk/forms/ReadAloud.h"
 #include "client/exchange/Exchange.h"
 #include "client/exchange/forms/InstallChat.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallChat(frame); });
     modules.fillMainWindow.push_back(InstallReadAloud);
     modules.fillMainWindow.push_back(InstallRecords);
+    modules.fillMainWindow.push_back(InstallDesk);
     // The record pages read aloud through the desk's service.
     records_ui::SetReadAloud({[](const QString &text) { StartReading(text, true); }, StopReading});
     return RunVelbo(argc, argv, modules);
