@@ -119,11 +119,13 @@ TOBCalendar::TOBCalendar(QWidget *parent) : QFrame(parent)
     prev_->setAutoRaise(true);
     prev_->setGeometry(0, 2, 15, 26);
     prev_->setToolTip(QStringLiteral("Last month"));
+    prev_->setAccessibleName(prev_->toolTip());
     next_ = new QToolButton(this);
     next_->setObjectName(QStringLiteral("nextMonth"));
     next_->setAutoRaise(true);
     next_->setGeometry(0, 2, 15, 26);
     next_->setToolTip(QStringLiteral("Next month"));
+    next_->setAccessibleName(next_->toolTip());
     connect(prev_, &QToolButton::clicked, this, &TOBCalendar::PrevMonth);
     connect(next_, &QToolButton::clicked, this, &TOBCalendar::NextMonth);
 

@@ -52,6 +52,7 @@ QToolButton *imageButton(const char *name, const QIcon &icon, const QString &hin
     button->setIconSize(QSize(24, 24));
     button->setAutoRaise(true);
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
     return button;
 }
 
