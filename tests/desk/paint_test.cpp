@@ -193,7 +193,18 @@ private slots:
         QCOMPARE(at(100, 100), QColor(Qt::red));
         QCOMPARE(at(200, 150), QColor(Qt::white));
 
+        // With the bucket chosen over a shown selection, another tool fills it.
         draw->New();
+        useTool(TfrmDraw::Select);
+        drag({10, 10}, {30, 40});
+        useTool(TfrmDraw::PaintBucket);
+        QVERIFY(draw->selectionShown());
+        useTool(TfrmDraw::Line);
+        QVERIFY(!draw->selectionShown());
+        QCOMPARE(countOf(draw->picture(), draw->picture().rect(), Qt::red), 20 * 30);
+
+        draw->New();
+        useTool(TfrmDraw::PaintBucket);
         drag({10, 10}, {20, 30});
         QCOMPARE(countOf(draw->picture(), draw->picture().rect(), Qt::red), 10 * 20);
     }

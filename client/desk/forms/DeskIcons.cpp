@@ -120,8 +120,10 @@ void drawIcon(QPainter &p, DeskIcon icon)
         break;
     }
     case DeskIcon::GetColor:
-        p.setPen(QPen(ink, 3));
-        p.drawLine(QPointF(19, 5), QPointF(7, 17));
+        p.setPen(QPen(ink, 2));
+        p.drawLine(QPointF(17, 7), QPointF(7, 17));
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(18, 6), 3.5, 3.5);
         p.setPen(QPen(Qt::black, 1.5));
         p.drawLine(QPointF(7, 17), QPointF(4, 20));
         break;

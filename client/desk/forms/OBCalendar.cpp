@@ -114,18 +114,17 @@ TOBCalendar::TOBCalendar(QWidget *parent) : QFrame(parent)
     bold.setBold(true);
     caption_->setFont(bold);
     caption_->move(10, 8);
-    prev_ = new QToolButton(this);
-    prev_->setObjectName(QStringLiteral("prevMonth"));
-    prev_->setAutoRaise(true);
-    prev_->setGeometry(0, 2, 15, 26);
-    prev_->setToolTip(QStringLiteral("Last month"));
-    prev_->setAccessibleName(prev_->toolTip());
-    next_ = new QToolButton(this);
-    next_->setObjectName(QStringLiteral("nextMonth"));
-    next_->setAutoRaise(true);
-    next_->setGeometry(0, 2, 15, 26);
-    next_->setToolTip(QStringLiteral("Next month"));
-    next_->setAccessibleName(next_->toolTip());
+    auto monthButton = [this](const char *name, const char *hint) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setAutoRaise(true);
+        button->setGeometry(0, 2, 15, 26);
+        button->setToolTip(QString::fromLatin1(hint));
+        button->setAccessibleName(button->toolTip());
+        return button;
+    };
+    prev_ = monthButton("prevMonth", "Last month");
+    next_ = monthButton("nextMonth", "Next month");
     connect(prev_, &QToolButton::clicked, this, &TOBCalendar::PrevMonth);
     connect(next_, &QToolButton::clicked, this, &TOBCalendar::NextMonth);
 
@@ -185,9 +184,9 @@ void TOBCalendar::SetDate(const QDate &value)
 }
 
 // The same day one month later or earlier, clipped to that month's length (QDate::addMonths).
-void TOBCalendar::NextMonth()
+void TOBCalendar::moveMonth(int months)
 {
-    FDate = FDate.addMonths(1);
+    FDate = FDate.addMonths(months);
     FillDays();
     buffer_.Reset();
     updateCaption();
@@ -195,14 +194,14 @@ void TOBCalendar::NextMonth()
     grid_->update();
 }
 
+void TOBCalendar::NextMonth()
+{
+    moveMonth(1);
+}
+
 void TOBCalendar::PrevMonth()
 {
-    FDate = FDate.addMonths(-1);
-    FillDays();
-    buffer_.Reset();
-    updateCaption();
-    emit monthChanged();
-    grid_->update();
+    moveMonth(-1);
 }
 
 void TOBCalendar::Loaded()

@@ -81,6 +81,7 @@ protected:
 private:
     friend class CalendarGrid;
     void FillDays();
+    void moveMonth(int months);
     void Resize();
     void updateCaption();
     bool SelectCell(int column, int row);

@@ -60,14 +60,26 @@ QToolButton *imageButton(const char *name, const QIcon &icon, const QString &hin
 
 // ---- ColorBox -------------------------------------------------------------------------------
 
+namespace {
+
+QIcon swatch(const QColor &colour)
+{
+    QPixmap pixmap(32, 14);
+    pixmap.fill(colour);
+    QPainter p(&pixmap);
+    p.setPen(Qt::gray);
+    p.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
 ColorBox::ColorBox(const QString &name, const QColor &initial, QWidget *parent) : QComboBox(parent)
 {
     setObjectName(name);
-    for (const QColor &colour : ColorGrid::colours()) {
-        QPixmap swatch(14, 14);
-        swatch.fill(colour);
-        addItem(QIcon(swatch), colour.name(), colour);
-    }
+    setIconSize(QSize(32, 14));
+    for (const QColor &colour : ColorGrid::colours())
+        addItem(swatch(colour), QString(), colour);
     setSelected(initial);
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit colourChanged(selected()); });
 }
@@ -81,9 +93,7 @@ void ColorBox::setSelected(const QColor &colour)
 {
     int index = findData(colour);
     if (index < 0) {
-        QPixmap swatch(14, 14);
-        swatch.fill(colour);
-        addItem(QIcon(swatch), colour.name(), colour);
+        addItem(swatch(colour), QString(), colour);
         index = count() - 1;
     }
     const QSignalBlocker quiet(this);
@@ -648,6 +658,8 @@ void TfrmDraw::DrawShape(Mode mode)
         break;
     }
     case PaintBucket:
+        // A fill paints over whatever the pen's raster operation is.
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.fillRect(span(S_, E_), ColorBox1->selected());
         brushColor_ = ColorBox4->selected();
         selection_ = false;
