@@ -4,9 +4,11 @@
 #include "client/core/forms/Startup.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Speech.h"
+#include "client/desk/forms/InstallLibrary.h"
 #include "client/desk/forms/ReadAloud.h"
 #include "client/exchange/Exchange.h"
 #include "client/exchange/forms/InstallChat.h"
+#include "client/exchange/forms/InstallSharedResources.h"
 #include "client/exchange/forms/Notifications.h"
 #include "client/records/forms/InstallRecords.h"
 #include "client/records/forms/RecordPage.h"
@@ -18,6 +20,8 @@ int main(int argc, char **argv)
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallExchange(frame); });
     modules.fillMainWindow.push_back(InstallNotifications);
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallChat(frame); });
+    modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallSharedResources(frame); });
+    modules.fillMainWindow.push_back(InstallLibrary);
     modules.fillMainWindow.push_back(InstallReadAloud);
     modules.fillMainWindow.push_back(InstallRecords);
     // The record pages read aloud through the desk's service.
