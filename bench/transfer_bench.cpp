@@ -3,7 +3,7 @@
 // it as a new file, against a plain read-send-receive-write of the same bytes between two sockets.
 // The transfer must reach at least 0.8 of the raw copy; the exit code says whether it did.
 
-#include "bench/RawSockets.h"
+#include "bench/RawCopy.h"
 #include "client/core/Globals.h"
 #include "client/exchange/FileTransfer.h"
 #include "client/exchange/PeerSender.h"
@@ -29,62 +29,6 @@
 namespace {
 
 using namespace raw;
-constexpr qint64 Piece = 1048576;
-
-// The raw copy's receiver: one connection at a time, its bytes written to `target` up to the
-// sender's close.
-class RawReceiver {
-public:
-    RawReceiver()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = loopback(0);
-        ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(fd_, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~RawReceiver() { ::close(fd_); }
-    quint16 port() const { return port_; }
-
-    // Accepts one connection and stores it; runs on a thread of its own.
-    void receiveOne(const QString &target)
-    {
-        const int c = ::accept(fd_, nullptr, nullptr);
-        const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        std::vector<char> buf(Piece);
-        ssize_t n;
-        while ((n = ::recv(c, buf.data(), buf.size(), 0)) > 0) {
-            if (::write(out, buf.data(), size_t(n)) != n)
-                break;
-        }
-        ::close(out);
-        ::close(c);
-    }
-
-private:
-    int fd_;
-    quint16 port_;
-};
-
-double rawCopyMiBps(RawReceiver &receiver, const QString &source, const QString &target, qint64 size)
-{
-    const auto start = Clock::now();
-    std::thread server([&] { receiver.receiveOne(target); });
-    const int fd = connectRaw(receiver.port());
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    std::vector<char> buf(Piece);
-    ssize_t n;
-    while ((n = ::read(in, buf.data(), buf.size())) > 0) {
-        if (!sendAll(fd, buf.data(), size_t(n)))
-            break;
-    }
-    ::close(in);
-    ::close(fd);
-    server.join();
-    return size / 1048576.0 / seconds(start);
-}
 
 // The receiving chat page of the bench: accepts every offer at once and saves where it is told.
 class AcceptingView : public FileTransferView {
