@@ -64,6 +64,12 @@ class SharedResourcesTest(DesktopTestCase):
 
     def test_found_by_keyword_paused_resumed_and_complete(self):
         a, b = self.a, self.b
+        # A's library lists both rows, the shared one marked.
+        a.open_page('Network', 'Image24')
+        atspi.press(a.button('All'))
+        a.wait_grid_row('DBGrid6', [TITLE, 'Software', 'Shared'])
+        a.raise_window()
+        self.screenshot('library')
         b.open_page('Network', 'Image24')
         atspi.press(atspi.wait_find(b.main, 'page tab', 'Network Resources'))
         atspi.set_text(b.control('Edit1'), '资料')

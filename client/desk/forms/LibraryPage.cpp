@@ -7,6 +7,7 @@
 #include "client/exchange/SharedResources.h"
 #include "client/exchange/forms/DesktopOpen.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/GridBinding.h"
 #include "platform/ui/MessageBox.h"
 
@@ -114,22 +115,25 @@ LibraryPage::LibraryPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), fr
         connect(button, &QPushButton::clicked, this, handler);
     connect(etFileName, &QLineEdit::textChanged, this, &LibraryPage::btSearchClick);
 
-    auto *searchRow = new QHBoxLayout;
+    // The button rows wrap on a narrow window instead of widening it.
+    auto *searchBar = new QWidget(local);
+    auto *searchRow = new ui::FlowLayout(searchBar);
+    etFileName->setMinimumWidth(200);
     searchRow->addWidget(Button105);
     searchRow->addWidget(Button86);
     searchRow->addWidget(Button87);
     searchRow->addWidget(Button88);
     searchRow->addWidget(titleLabel);
-    searchRow->addWidget(etFileName, 1);
+    searchRow->addWidget(etFileName);
     searchRow->addWidget(btSearch);
-    auto *commands = new QHBoxLayout;
+    auto *commandBar = new QWidget(local);
+    auto *commands = new ui::FlowLayout(commandBar);
     for (QPushButton *b : {Button241, Button242, Button243, Button244, Button245})
         commands->addWidget(b);
-    commands->addStretch(1);
     auto *right = new QVBoxLayout;
-    right->addLayout(searchRow);
+    right->addWidget(searchBar);
     right->addWidget(DBGrid6, 1);
-    right->addLayout(commands);
+    right->addWidget(commandBar);
     auto *row = new QHBoxLayout(local);
     row->addWidget(TreeView2);
     row->addLayout(right, 1);

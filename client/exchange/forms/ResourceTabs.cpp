@@ -7,6 +7,7 @@
 #include "client/exchange/ResourceSearch.h"
 #include "client/exchange/forms/DesktopOpen.h"
 #include "platform/net/ReceivedFile.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/GridBinding.h"
 #include "platform/ui/MessageBox.h"
 
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,18 +210,21 @@ ResourceSearchTab::ResourceSearchTab(ResourceSearch &search, ResourceDownloads &
     N149 = item(menu, "N149", QStringLiteral("Download"));
     withMenu(DBGrid14, menu);
 
-    auto *filters = new QHBoxLayout;
+    // The filter bar wraps on a narrow window instead of widening it.
+    auto *bar = new QWidget(this);
+    auto *filters = new ui::FlowLayout(bar);
+    Edit1->setMinimumWidth(200);
     filters->addWidget(kindLabel);
     filters->addWidget(ComboBox2);
     filters->addWidget(CheckBox13);
     filters->addWidget(DBLookupComboBox4);
     filters->addWidget(keywordLabel);
-    filters->addWidget(Edit1, 1);
+    filters->addWidget(Edit1);
     filters->addWidget(Button122);
     filters->addWidget(Button123);
     filters->addWidget(Button246);
     auto *column = new QVBoxLayout(this);
-    column->addLayout(filters);
+    column->addWidget(bar);
     column->addWidget(DBGrid14, 1);
 
     connect(Button122, &QPushButton::clicked, this, &ResourceSearchTab::Button122Click);
