@@ -4,6 +4,7 @@
 
 #include "bench/RawSockets.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -11,6 +12,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <algorithm>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -72,6 +75,53 @@ inline double rawCopyMiBps(RawReceiver &receiver, const QString &source, const Q
     ::close(fd);
     server.join();
     return size / 1048576.0 / seconds(start);
+}
+
+// Where a bench writes its files: memory (tmpfs) when there is one, so that the disk's
+// write-back does not decide the figures.
+inline QString benchFolderTemplate()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tav-bench-XXXXXX")
+                                                      : QDir::tempPath() + QStringLiteral("/tav-bench-XXXXXX");
+}
+
+// The file the benches copy: `size` bytes of a repeating pattern, written a piece at a time.
+inline void writeSourceFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    std::vector<char> piece(Piece);
+    for (qint64 i = 0; i < qint64(piece.size()); ++i)
+        piece[size_t(i)] = char(i * 7 % 251);
+    for (qint64 left = size; left > 0; left -= Piece)
+        file.write(piece.data(), std::min(left, Piece));
+}
+
+// The best rate of each side over rounds that alternate which side goes first, so that a burst
+// of load on the machine does not always fall on the same side. A side returns its MiB/s, or a
+// negative number when its copy came out incomplete, which ends the run (complete is false).
+struct BestRates {
+    double ours = 0;
+    double raw = 0;
+    bool complete = true;
+};
+
+inline BestRates bestOfRounds(int rounds, const std::function<double()> &ours, const std::function<double()> &rawCopy)
+{
+    BestRates best;
+    for (int r = 0; r < rounds; ++r) {
+        for (int side = 0; side < 2; ++side) {
+            const bool isOurs = (side == 0) == (r % 2 == 0);
+            const double rate = isOurs ? ours() : rawCopy();
+            if (rate < 0) {
+                best.complete = false;
+                return best;
+            }
+            double &slot = isOurs ? best.ours : best.raw;
+            slot = std::max(slot, rate);
+        }
+    }
+    return best;
 }
 
 }  // namespace raw

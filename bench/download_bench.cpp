@@ -68,10 +68,7 @@ int main(int argc, char **argv)
     CurrentUserName = QStringLiteral("Bench");
     CurrentDepartment = QStringLiteral("Office");
 
-    // Every copy is written to memory (tmpfs) when there is one, so that the disk's write-back
-    // does not decide the figures.
-    QTemporaryDir work(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tav-bench-XXXXXX")
-                                                                  : QDir::tempPath() + QStringLiteral("/tav-bench-XXXXXX"));
+    QTemporaryDir work(benchFolderTemplate());
     Workstation a(work.filePath(QStringLiteral("a")));
     Workstation b(work.filePath(QStringLiteral("b")));
     QDir().mkpath(b.folder + QStringLiteral("/save"));
@@ -81,15 +78,7 @@ int main(int argc, char **argv)
     }
     const qint64 size = 256 * Piece + 12345;
     const QString source = a.folder + QStringLiteral("/source.bin");
-    {
-        QFile file(source);
-        file.open(QIODevice::WriteOnly);
-        std::vector<char> piece(Piece);
-        for (qint64 i = 0; i < qint64(piece.size()); ++i)
-            piece[size_t(i)] = char(i * 7 % 251);
-        for (qint64 left = size; left > 0; left -= Piece)
-            file.write(piece.data(), std::min(left, Piece));
-    }
+    writeSourceFile(source, size);
     db::Query share(a.connection, QStringLiteral("insert into doc (fname, path, kind, title, share) values "
                                                  "('source.bin', :path, 'Backup', 'bench.bin', 'Shared')"));
     share.bind(QStringLiteral("path"), a.folder);
@@ -118,36 +107,31 @@ int main(int argc, char **argv)
     QFile::remove(target);
 
     const int rounds = 9;
-    double best[2] = {};
-    // Rounds alternate which side goes first, so that a burst of load on the machine does not
-    // always fall on the same side.
-    for (int r = 0; r < rounds; ++r) {
-        for (int side = 0; side < 2; ++side) {
-            const bool ours = (side == 0) == (r % 2 == 0);
-            bool complete = true;
-            double rate = 0;
-            if (ours) {
-                rate = downloadMiBps(b, fastServer.port(), size, &complete);
-            } else {
-                rate = rawCopyMiBps(raw, source, target, size);
-                complete = QFileInfo(target).size() == size;
-                QFile::remove(target);
-            }
-            if (!complete) {
-                std::fprintf(stderr, "%s copy is incomplete\n", ours ? "download" : "raw");
-                return 2;
-            }
-            best[ours ? 0 : 1] = std::max(best[ours ? 0 : 1], rate);
-        }
+    const BestRates best = bestOfRounds(
+        rounds,
+        [&] {
+            bool complete = false;
+            const double rate = downloadMiBps(b, fastServer.port(), size, &complete);
+            return complete ? rate : -1.0;
+        },
+        [&] {
+            const double rate = rawCopyMiBps(raw, source, target, size);
+            const bool whole = QFileInfo(target).size() == size;
+            QFile::remove(target);
+            return whole ? rate : -1.0;
+        });
+    if (!best.complete) {
+        std::fprintf(stderr, "a copy is incomplete\n");
+        return 2;
     }
     bool complete = true;
     const double pacedRate = downloadMiBps(b, pacedServer.port(), size, &complete);
     fastServer.deactivate();
     pacedServer.deactivate();
 
-    const double ratio = best[0] / best[1];
+    const double ratio = best.ours / best.raw;
     std::printf("best of %d rounds, loopback, %lld bytes saved as a new file\n", rounds, static_cast<long long>(size));
-    std::printf("download: %7.0f MiB/s   raw socket copy: %7.0f MiB/s   ratio %.2f (%s 0.80)\n", best[0], best[1], ratio,
+    std::printf("download: %7.0f MiB/s   raw socket copy: %7.0f MiB/s   ratio %.2f (%s 0.80)\n", best.ours, best.raw, ratio,
                 ratio >= 0.8 ? "meets" : "BELOW");
     std::printf("with the owner's pause of %d ms after each piece: %.1f MiB/s\n", paced.piecePauseMs, pacedRate);
     return ratio >= 0.8 ? 0 : 1;
