@@ -44,9 +44,14 @@ public:
         s.connection = &DataM->ADOConnection1;
         s.portFor = [port](const QString &) { return port; };
         s.status = status;
-        s.cleared = [] { DataM->netDocQuery.Open(); };
+        s.cleared = [] {
+            if (DataM)
+                DataM->netDocQuery.Open();
+        };
         s.addHit = [](const NetDocHit &hit) {
             // AddSearchHit: appended through the grid's own dataset; a hit that fails is lost.
+            if (!DataM)
+                return;
             auto &q = DataM->netDocQuery;
             if (!q.Active())
                 q.Open();
@@ -61,7 +66,7 @@ public:
                 q.Cancel();
         };
         s.finished = [] {
-            if (DataM->netDocQuery.Active())
+            if (DataM && DataM->netDocQuery.Active())
                 DataM->netDocQuery.Requery();
         };
         search = std::make_unique<ResourceSearch>(s);
@@ -76,7 +81,7 @@ public:
                 installed()->tasks->refresh();
         };
         d.libraryChanged = [] {
-            if (DataM->docQuery.Active())
+            if (DataM && DataM->docQuery.Active())
                 DataM->docQuery.Requery();
         };
         downloads = std::make_unique<ResourceDownloads>(d);
