@@ -11,6 +11,8 @@
 #include "client/desk/forms/LibraryPage.h"
 #include "client/exchange/forms/DesktopOpen.h"
 #include "client/exchange/forms/InstallSharedResources.h"
+#include "client/exchange/forms/ResourceTabs.h"
+#include "tests/support/SocketTestSupport.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -49,6 +51,7 @@ private slots:
     void initTestCase() { gui_thread::init(); }
     void scanFilesTheTreeWithTitlesAndSkipsDotEntries();
     void pageCommandsAndTheirMessages();
+    void downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete();
 };
 
 void LibraryTest::scanFilesTheTreeWithTitlesAndSkipsDotEntries()
@@ -175,6 +178,61 @@ void LibraryTest::pageCommandsAndTheirMessages()
 
     desktop::setHandler(nullptr);
     ui::setMessageHandler(nullptr);
+    frame.reset();
+    lifecycle::reset();
+}
+
+void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
+{
+    LoggedIn = true;
+    lifecycle::reset();
+    TestProgramFolder folder;
+    QString error;
+    QVERIFY2(folder.open(&error), qPrintable(error));
+    ConfigSavePath = folder.path();
+    QStringList opened;
+    desktop::setHandler([&](const QString &path, desktop::Kind) {
+        opened << path;
+        return true;
+    });
+    auto frame = std::make_unique<TmainFrm>();
+    // The owner is nobody: a port where nothing listens.
+    InstallSharedResources(*frame, SharedResourceOptions{socket_test::freePort()});
+    InstallLibrary(*frame);
+    frame->FormCreate();
+    LibraryPage *page = libraryPage();
+    ResourceSearchTab *search = resourceSearchTab();
+    DownloadTaskTab *tasks = downloadTaskTab();
+    QVERIFY(page && search && tasks);
+    page->Image24Click();
+    page->PageControl2->setCurrentWidget(search);
+
+    QVERIFY(db::Query(DataM->ADOConnection1, u("insert into netdoc (title, length, kind, Author, downcount, ip) values "
+                                              "('报告.txt', '4Byte', 'Document', '(技术部)王五', 3, '127.0.0.1')"))
+                .ExecSQL());
+    DataM->netDocQuery.Open();
+    DataM->netDocQuery.First();
+    search->Button246Click();
+    QCOMPARE(page->PageControl2->currentWidget(), tasks);
+    search->Button246Click();   // the same hit again adds nothing
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select filename, kind, Author, length, ip from download")),
+             QStringList{u("报告.txt|Document|(技术部)王五|4Byte|127.0.0.1")});
+    QVERIFY(QTest::qWaitFor([&] { return frame->statusText() == u("Prompted: (技术部)王五 is not online"); }, 30000));
+
+    // "Open" only for a completed task.
+    DataM->downQuery.Open();
+    DataM->downQuery.First();
+    tasks->N154Click();
+    QCOMPARE(opened, QStringList());
+    touch(folder.path() + u("/报告.txt"), "done");
+    QVERIFY(db::Query(DataM->ADOConnection1, QStringLiteral("update download set status='Complete'")).ExecSQL());
+    tasks->refresh();
+    tasks->N154Click();
+    QCOMPARE(opened, QStringList{folder.path() + u("/报告.txt")});
+
+    lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
+    desktop::setHandler(nullptr);
+    ConfigSavePath.clear();
     frame.reset();
     lifecycle::reset();
 }
