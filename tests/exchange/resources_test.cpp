@@ -387,7 +387,8 @@ void ResourcesTest::downloadPausesResumesAndEndsByteForByte()
     QVERIFY(waitFor([&] { return !b.downloads->isRunning(id); }));
     const QStringList paused = b.row(id, QStringLiteral("status, curIndex, filesize")).split(QLatin1Char('|'));
     QCOMPARE(paused[0], QStringLiteral("Pause"));
-    QVERIFY(paused[1].toInt() >= 1 && paused[1].toInt() < 6);
+    QVERIFY(paused[1].toInt() >= 1 && paused[1].toInt() <= 6);   // the remainder is still missing
+    QVERIFY(!QFile::exists(b.folder.filePath(u("资料.bin"))));
     QCOMPARE(paused[2], QString::number(content.size()));
     QCOMPARE(a.downcount(u("资料.bin")), 1);
 
