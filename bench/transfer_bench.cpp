@@ -3,7 +3,7 @@
 // it as a new file, against a plain read-send-receive-write of the same bytes between two sockets.
 // The transfer must reach at least 0.8 of the raw copy; the exit code says whether it did.
 
-#include "bench/RawSockets.h"
+#include "bench/RawCopy.h"
 #include "client/core/Globals.h"
 #include "client/exchange/FileTransfer.h"
 #include "client/exchange/PeerSender.h"
@@ -29,62 +29,6 @@
 namespace {
 
 using namespace raw;
-constexpr qint64 Piece = 1048576;
-
-// The raw copy's receiver: one connection at a time, its bytes written to `target` up to the
-// sender's close.
-class RawReceiver {
-public:
-    RawReceiver()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = loopback(0);
-        ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(fd_, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~RawReceiver() { ::close(fd_); }
-    quint16 port() const { return port_; }
-
-    // Accepts one connection and stores it; runs on a thread of its own.
-    void receiveOne(const QString &target)
-    {
-        const int c = ::accept(fd_, nullptr, nullptr);
-        const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        std::vector<char> buf(Piece);
-        ssize_t n;
-        while ((n = ::recv(c, buf.data(), buf.size(), 0)) > 0) {
-            if (::write(out, buf.data(), size_t(n)) != n)
-                break;
-        }
-        ::close(out);
-        ::close(c);
-    }
-
-private:
-    int fd_;
-    quint16 port_;
-};
-
-double rawCopyMiBps(RawReceiver &receiver, const QString &source, const QString &target, qint64 size)
-{
-    const auto start = Clock::now();
-    std::thread server([&] { receiver.receiveOne(target); });
-    const int fd = connectRaw(receiver.port());
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    std::vector<char> buf(Piece);
-    ssize_t n;
-    while ((n = ::read(in, buf.data(), buf.size())) > 0) {
-        if (!sendAll(fd, buf.data(), size_t(n)))
-            break;
-    }
-    ::close(in);
-    ::close(fd);
-    server.join();
-    return size / 1048576.0 / seconds(start);
-}
 
 // The receiving chat page of the bench: accepts every offer at once and saves where it is told.
 class AcceptingView : public FileTransferView {
@@ -136,21 +80,10 @@ int main(int argc, char **argv)
     CurrentUserName = QStringLiteral("Bench");
     CurrentDepartment = QStringLiteral("Office");
 
-    // Both copies are written to memory (tmpfs) when there is one, so that the disk's write-back
-    // does not decide the figures.
-    QTemporaryDir work(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tav-bench-XXXXXX")
-                                                                  : QDir::tempPath() + QStringLiteral("/tav-bench-XXXXXX"));
+    QTemporaryDir work(benchFolderTemplate());
     const qint64 size = 256 * Piece + 12345;
     const QString source = work.filePath(QStringLiteral("source.bin"));
-    {
-        QFile file(source);
-        file.open(QIODevice::WriteOnly);
-        std::vector<char> piece(Piece);
-        for (qint64 i = 0; i < qint64(piece.size()); ++i)
-            piece[size_t(i)] = char(i * 7 % 251);
-        for (qint64 left = size; left > 0; left -= Piece)
-            file.write(piece.data(), std::min(left, Piece));
-    }
+    writeSourceFile(source, size);
 
     // The receiving workstation: its command server with the offer handler.
     PeerSender receiverClient(SenderKind::FileSend);
@@ -175,29 +108,26 @@ int main(int argc, char **argv)
     rawCopyMiBps(raw, source, target, size);   // warms the page cache
     QFile::remove(target);
 
+    // A copy counts only when the whole file arrived.
+    auto checked = [&](double rate) {
+        const bool whole = QFileInfo(target).size() == size;
+        QFile::remove(target);
+        return whole ? rate : -1.0;
+    };
     const int rounds = 9;
-    double best[2] = {};
-    // Rounds alternate which side goes first, so that a burst of load on the machine does not
-    // always fall on the same side.
-    for (int r = 0; r < rounds; ++r) {
-        for (int side = 0; side < 2; ++side) {
-            const bool ours = (side == 0) == (r % 2 == 0);
-            const double rate = ours ? transferMiBps(sender, view, source, target, size)
-                                     : rawCopyMiBps(raw, source, target, size);
-            if (QFileInfo(target).size() != size) {
-                std::fprintf(stderr, "%s copy is incomplete\n", ours ? "transfer" : "raw");
-                return 2;
-            }
-            QFile::remove(target);
-            best[ours ? 0 : 1] = std::max(best[ours ? 0 : 1], rate);
-        }
+    const BestRates best = bestOfRounds(
+        rounds, [&] { return checked(transferMiBps(sender, view, source, target, size)); },
+        [&] { return checked(rawCopyMiBps(raw, source, target, size)); });
+    if (!best.complete) {
+        std::fprintf(stderr, "a copy is incomplete\n");
+        return 2;
     }
     server.deactivate();
     receiver.setView(nullptr);
 
-    const double ratio = best[0] / best[1];
+    const double ratio = best.ours / best.raw;
     std::printf("best of %d rounds, loopback, %lld bytes saved as a new file\n", rounds, static_cast<long long>(size));
-    std::printf("file transfer: %7.0f MiB/s   raw socket copy: %7.0f MiB/s   ratio %.2f (%s 0.80)\n", best[0], best[1],
+    std::printf("file transfer: %7.0f MiB/s   raw socket copy: %7.0f MiB/s   ratio %.2f (%s 0.80)\n", best.ours, best.raw,
                 ratio, ratio >= 0.8 ? "meets" : "BELOW");
     return ratio >= 0.8 ? 0 : 1;
 }

@@ -5,9 +5,11 @@
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Speech.h"
 #include "client/desk/forms/InstallDesk.h"
+#include "client/desk/forms/InstallLibrary.h"
 #include "client/desk/forms/ReadAloud.h"
 #include "client/exchange/Exchange.h"
 #include "client/exchange/forms/InstallChat.h"
+#include "client/exchange/forms/InstallSharedResources.h"
 #include "client/exchange/forms/Notifications.h"
 #include "client/mail/forms/MailPage.h"
 #include "client/mail/forms/TmailFrm.h"
@@ -21,6 +23,8 @@ int main(int argc, char **argv)
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallExchange(frame); });
     modules.fillMainWindow.push_back(InstallNotifications);
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallChat(frame); });
+    modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallSharedResources(frame); });
+    modules.fillMainWindow.push_back(InstallLibrary);
     modules.fillMainWindow.push_back(InstallReadAloud);
     modules.fillMainWindow.push_back(InstallRecords);
     modules.fillMainWindow.push_back(InstallDesk);

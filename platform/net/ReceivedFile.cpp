@@ -1,6 +1,7 @@
 #include "platform/net/ReceivedFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -40,6 +41,56 @@ QString ReceivedFileName(const QString &name)
             return {};
     }
     return last;
+}
+
+namespace {
+
+QString joined(const QString &folder, const QString &name)
+{
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + name;
+}
+
+}  // namespace
+
+bool OpenPartialFile(const QString &folder, const QString &name, QFile &file)
+{
+    if (name.isEmpty() || ReceivedFileName(name) != name)
+        return false;
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const int fd = ::openat(dir, QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    ::close(dir);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+QString FinishPartialFile(const QString &folder, const QString &partName, const QString &name)
+{
+    if (name.isEmpty() || ReceivedFileName(name) != name || ReceivedFileName(partName) != partName)
+        return {};
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return {};
+    const QByteArray from = QFile::encodeName(partName);
+    QString saved = name;
+    int rc = ::renameat2(dir, from.constData(), dir, QFile::encodeName(saved).constData(), RENAME_NOREPLACE);
+    if (rc != 0 && errno == EEXIST) {
+        saved = QString::number(tickCount()) + QLatin1Char('-') + name;
+        rc = ::renameat2(dir, from.constData(), dir, QFile::encodeName(saved).constData(), RENAME_NOREPLACE);
+    }
+    ::close(dir);
+    return rc == 0 ? joined(folder, saved) : QString();
 }
 
 QString CreateReceivedFile(const QString &folder, const QString &name, QFile &file)

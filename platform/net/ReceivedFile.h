@@ -47,4 +47,14 @@ private:
     qint64 written_ = 0;
 };
 
+// A file that is received over several runs: `name` (a ReceivedFileName) inside `folder`,
+// created when missing, opened for reading and writing when it is a regular file already (never
+// through a link, never executable). False when it could not be had.
+bool OpenPartialFile(const QString &folder, const QString &name, QFile &file);
+
+// Gives the finished partial file `partName` in `folder` its final name `name` (a
+// ReceivedFileName), never over an existing file: when the name is taken, the tick count, "-"
+// and the name. The final full path, or the empty text when it could not be renamed.
+QString FinishPartialFile(const QString &folder, const QString &partName, const QString &name);
+
 }  // namespace net

@@ -42,10 +42,15 @@ bool exploreFolderOf(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (!folder.isDir())
+    return exploreFolder(QFileInfo(path).absolutePath());
+}
+
+bool exploreFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir())
         return false;
-    return request(Verb::Explore, folder.absoluteFilePath());
+    return request(Verb::Explore, info.absoluteFilePath());
 }
 
 bool startProgram(const QString &program, const QString &workingFolder)

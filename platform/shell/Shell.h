@@ -22,6 +22,8 @@ enum class Verb {
 bool openFile(const QString &path);
 // The folder that holds `path`; false when there is none or the desktop refused.
 bool exploreFolderOf(const QString &path);
+// The folder itself; false when it is not a folder or the desktop refused.
+bool exploreFolder(const QString &folder);
 
 // Starts `program` without arguments, detached, with `workingFolder` as its current folder;
 // nothing waits for it. False when it could not be started.

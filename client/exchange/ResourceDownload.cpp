@@ -1,0 +1,322 @@
+#include "client/exchange/ResourceDownload.h"
+
+#include "client/core/Globals.h"
+#include "client/exchange/PeerSender.h"
+#include "client/exchange/PeerWire.h"
+#include "client/exchange/SharedResources.h"
+#include "platform/db/Query.h"
+#include "platform/net/ReceivedFile.h"
+#include "platform/thread/GuiThread.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+const QString Pause = QStringLiteral("Pause");
+const QString Start = QStringLiteral("Start");
+const QString Complete = QStringLiteral("Complete");
+
+}  // namespace
+
+QString PartialFileName(const QString &title, qint64 id)
+{
+    const QString name = net::ReceivedFileName(title);
+    return name.isEmpty() ? QString() : name + QLatin1Char('.') + QString::number(id) + QStringLiteral(".quorvel");
+}
+
+struct ResourceDownloads::Shared : std::enable_shared_from_this<ResourceDownloads::Shared> {
+    explicit Shared(ResourceDownloadOptions o) : options(std::move(o)) {}
+    ResourceDownloadOptions options;
+    mutable std::mutex mutex;
+    std::condition_variable done;
+    std::set<qint64> running;
+
+    void status(const QString &text) const
+    {
+        if (options.status)
+            options.status(text);
+    }
+    void refresh()
+    {
+        gui_thread::post([self = shared_from_this()] {
+            if (self->options.refresh)
+                self->options.refresh();
+        });
+    }
+    // The task's row, re-read; false when it is gone.
+    bool readRow(qint64 id, QString *status, qint64 *curIndex = nullptr, qint64 *filesize = nullptr) const
+    {
+        db::Query q(*options.connection, QStringLiteral("select status, curIndex, filesize from download where id=:id"));
+        q.bind(QStringLiteral("id"), id);
+        if (!q.Open() || q.IsEmpty())
+            return false;
+        if (status)
+            *status = q.asText(QStringLiteral("status"));
+        if (curIndex)
+            *curIndex = q.asInt(QStringLiteral("curIndex"));
+        if (filesize)
+            *filesize = q.asInt(QStringLiteral("filesize"));
+        return true;
+    }
+    void update(qint64 id, const QString &assignments, const QVariantMap &values)
+    {
+        db::Query q(*options.connection, QStringLiteral("update download set ") + assignments + QStringLiteral(" where id=:id"));
+        for (auto it = values.begin(); it != values.end(); ++it)
+            q.bind(it.key(), it.value());
+        q.bind(QStringLiteral("id"), id);
+        q.ExecSQL();
+    }
+    void setStatus(qint64 id, const QString &s) { update(id, QStringLiteral("status=:s"), {{QStringLiteral("s"), s}}); }
+
+    bool launch(const DownloadTaskBlock &block)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (!running.insert(block.id).second)
+                return false;
+        }
+        std::thread([self = shared_from_this(), block] {
+            self->DownloadThreadProc(block);
+            std::lock_guard lock(self->mutex);
+            self->running.erase(block.id);
+            self->done.notify_all();
+        }).detach();
+        return true;
+    }
+
+    void DownloadThreadProc(const DownloadTaskBlock &task);
+    void finish(const DownloadTaskBlock &task, const QString &folder, const QString &part);
+};
+
+void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task)
+{
+    qint64 curIndex = 0;
+    qint64 knownSize = 0;
+    if (!readRow(task.id, nullptr, &curIndex, &knownSize))
+        return;
+    status(QStringLiteral("Downloading ") + task.title);
+    const QString expired = task.title + QStringLiteral(" shared resource has expired!");
+    const QString part = PartialFileName(task.title, task.id);
+    if (part.isEmpty()) {
+        // A title that leaves no name to save under cannot be downloaded.
+        status(expired);
+        return;
+    }
+    QString folder = options.saveFolder ? options.saveFolder() : QString();
+    if (folder.isEmpty())
+        folder = AppDir;
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PeerSender sender(SenderKind::ResourceDownload, task.id);
+        if (options.portFor)
+            sender.setPeerPortFor(options.portFor);
+        if (!sender.connect(task.ip)) {
+            status(QStringLiteral("Prompted: ") + task.Author + QStringLiteral(" is not online"));
+            return;
+        }
+        QFile file;
+        if (!net::OpenPartialFile(folder, part, file)) {
+            sender.disconnect();
+            return;
+        }
+        const qint64 start = std::min(curIndex, file.size() / FileChunkStream::PieceSize);
+        const QString reply = sender.request(DownloadRequestLine(PeerLabel(), task.title, task.kind, start));
+        qint32 size = 0;
+        const bool accepted =
+            !reply.isEmpty() && sender.accepts(reply) &&
+            FileChunkStream::parseSize(reply.mid(reply.indexOf(DownloadAccepted) + DownloadAccepted.size()), size);
+        // A resumed task whose start piece the owner refuses, or whose file has another size now,
+        // is not the file the pieces so far came from: it starts again from the beginning instead
+        // of splicing two versions.
+        if (start > 0 && attempt == 0 && !reply.isEmpty() && (!accepted || size != knownSize)) {
+            sender.disconnect();
+            curIndex = 0;
+            continue;
+        }
+        if (!accepted) {
+            if (!reply.isEmpty())
+                status(expired);
+            sender.disconnect();
+            return;
+        }
+        update(task.id, QStringLiteral("filesize=:size"), {{QStringLiteral("size"), size}});
+        if (!file.resize(start * FileChunkStream::PieceSize) || !file.seek(start * FileChunkStream::PieceSize)) {
+            sender.disconnect();
+            return;
+        }
+        const qint64 total = FileChunkStream::pieceCount(size);
+        const qint64 remainder = FileChunkStream::remainder(size);
+        setStatus(task.id, Start);
+        refresh();
+
+        bool gone = false;      // the row was deleted
+        bool paused = false;    // the user suspended the task
+        QElapsedTimer since;
+        since.start();
+        qint64 counted = 0;
+        qint64 lastDone = 0;
+        const auto connection = sender.connection();
+        const bool received = connection && FileChunkStream::receive(
+            *connection, file, size, start, sender.kind().readTimeoutMs, [&](qint64 k, qint64 doneBytes) {
+                counted += doneBytes - lastDone;
+                lastDone = doneBytes;
+                if (AppClosing)
+                    return false;
+                if (k >= total)
+                    return true;   // the remainder: completion follows
+                if (k != start && k + 1 != total && since.elapsed() < options.progressMs)
+                    return true;
+                QString now;
+                if (!readRow(task.id, &now)) {
+                    gone = true;
+                    return false;
+                }
+                const bool last = k + 1 == total && remainder == 0;
+                QVariantMap values{{QStringLiteral("c"), k + 1},
+                                   {QStringLiteral("sp"), counted / 1024},
+                                   {QStringLiteral("r"), (k + 1) * 100 / total - (remainder > 0 ? 1 : 0)}};
+                QString assignments = QStringLiteral("curIndex=:c, speed=:sp, rate=:r");
+                if (last && now != Pause) {
+                    assignments += QStringLiteral(", status=:s");
+                    values.insert(QStringLiteral("s"), Complete);
+                }
+                update(task.id, assignments, values);
+                refresh();
+                counted = 0;
+                since.restart();
+                if (now == Pause && !last) {
+                    paused = true;
+                    return false;
+                }
+                return true;
+            });
+        file.close();
+        sender.disconnect();
+        if (gone)
+            return;
+        if (!received) {
+            if (!paused)
+                setStatus(task.id, Pause);
+            refresh();
+            return;
+        }
+        // Complete, also a file of no bytes at all (no piece ever arrives for it).
+        update(task.id, QStringLiteral("curIndex=:c, rate=100, status=:s"),
+               {{QStringLiteral("c"), total + (remainder > 0 ? 1 : 0)}, {QStringLiteral("s"), Complete}});
+        refresh();
+        finish(task, folder, part);
+        return;
+    }
+}
+
+void ResourceDownloads::Shared::finish(const DownloadTaskBlock &task, const QString &folder, const QString &part)
+{
+    const QString saved = net::FinishPartialFile(folder, part, net::ReceivedFileName(task.title));
+    if (saved.isEmpty())
+        return;
+    const QFileInfo info(saved);
+    db::Query q(*options.connection,
+                QStringLiteral("insert into doc (fname, path, kind, title) values (:fname, :path, :kind, :title)"));
+    q.bind(QStringLiteral("fname"), info.fileName());
+    q.bind(QStringLiteral("path"), info.absolutePath() + QLatin1Char('/'));
+    q.bind(QStringLiteral("kind"), task.kind);
+    q.bind(QStringLiteral("title"), task.title);
+    q.ExecSQL();
+    gui_thread::post([self = shared_from_this()] {
+        if (self->options.libraryChanged)
+            self->options.libraryChanged();
+    });
+}
+
+ResourceDownloads::ResourceDownloads(ResourceDownloadOptions options)
+    : shared_(std::make_shared<Shared>(std::move(options)))
+{
+}
+
+ResourceDownloads::~ResourceDownloads() = default;
+
+ResourceDownloads::Added ResourceDownloads::add(const NetDocHit &hit, qint64 *id)
+{
+    db::Connection &c = *shared_->options.connection;
+    db::Query find(c, QStringLiteral("select id from download where filename=:f and kind=:k and Author=:a"));
+    find.bind(QStringLiteral("f"), hit.title);
+    find.bind(QStringLiteral("k"), hit.kind);
+    find.bind(QStringLiteral("a"), hit.Author);
+    if (find.Open() && !find.IsEmpty()) {
+        if (id)
+            *id = find.asInt(QStringLiteral("id"));
+        return Added::Exists;
+    }
+    db::Query insert(c, QStringLiteral("insert into download (filename, kind, Author, length, ip, curIndex, status) "
+                                       "values (:f, :k, :a, :l, :ip, 0, 'Pause')"));
+    insert.bind(QStringLiteral("f"), hit.title);
+    insert.bind(QStringLiteral("k"), hit.kind);
+    insert.bind(QStringLiteral("a"), hit.Author);
+    insert.bind(QStringLiteral("l"), hit.length);
+    insert.bind(QStringLiteral("ip"), hit.ip);
+    if (!insert.ExecSQL())
+        return Added::Failed;
+    const qint64 newId = insert.lastInsertId();
+    if (id)
+        *id = newId;
+    shared_->launch({newId, hit.title, hit.kind, hit.Author, hit.ip, 0});
+    return Added::Started;
+}
+
+bool ResourceDownloads::start(qint64 id)
+{
+    db::Query q(*shared_->options.connection, QStringLiteral("select * from download where id=:id"));
+    q.bind(QStringLiteral("id"), id);
+    if (!q.Open() || q.IsEmpty())
+        return false;
+    const QString status = q.asText(QStringLiteral("status"));
+    // A task left in "Start" with no thread (after a crash) counts as paused.
+    if (status == Complete || isRunning(id) || (status != Pause && status != Start))
+        return false;
+    return shared_->launch({id, q.asText(QStringLiteral("filename")), q.asText(QStringLiteral("kind")),
+                            q.asText(QStringLiteral("Author")), q.asText(QStringLiteral("ip")),
+                            q.asInt(QStringLiteral("curIndex"))});
+}
+
+void ResourceDownloads::startAll()
+{
+    db::Query q(*shared_->options.connection, QStringLiteral("select id from download order by id"));
+    if (!q.Open())
+        return;
+    for (q.First(); !q.Eof() && !AppClosing; q.Next())
+        start(q.asInt(QStringLiteral("id")));
+}
+
+bool ResourceDownloads::suspend(qint64 id)
+{
+    db::Query q(*shared_->options.connection,
+                QStringLiteral("update download set status='Pause' where id=:id and status='Start'"));
+    q.bind(QStringLiteral("id"), id);
+    return q.ExecSQL() && q.rowsAffected() > 0;
+}
+
+void ResourceDownloads::suspendAll()
+{
+    db::Query(*shared_->options.connection, QStringLiteral("update download set status='Pause' where status='Start'"))
+        .ExecSQL();
+}
+
+bool ResourceDownloads::isRunning(qint64 id) const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->running.count(id) > 0;
+}
+
+bool ResourceDownloads::waitForWorkers(int ms)
+{
+    std::unique_lock lock(shared_->mutex);
+    return shared_->done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shared_->running.empty(); });
+}

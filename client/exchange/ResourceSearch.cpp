@@ -1,0 +1,178 @@
+#include "client/exchange/ResourceSearch.h"
+
+#include "client/core/Globals.h"
+#include "client/core/Helpers.h"
+#include "client/exchange/PeerSender.h"
+#include "client/exchange/PeerWire.h"
+#include "client/exchange/SharedResources.h"
+#include "platform/db/Query.h"
+#include "platform/locale/Locale.h"
+#include "platform/thread/GuiThread.h"
+
+#include <QTime>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+void insertHit(db::Connection &connection, const NetDocHit &hit)
+{
+    db::Query q(connection, QStringLiteral("insert into netdoc (title, length, kind, Author, downcount, ip) "
+                                           "values (:title, :length, :kind, :author, :downcount, :ip)"));
+    q.bind(QStringLiteral("title"), hit.title);
+    q.bind(QStringLiteral("length"), hit.length);
+    q.bind(QStringLiteral("kind"), hit.kind);
+    q.bind(QStringLiteral("author"), hit.Author);
+    q.bind(QStringLiteral("downcount"), hit.downcount);
+    q.bind(QStringLiteral("ip"), hit.ip);
+    q.ExecSQL();   // a hit that cannot be stored is lost
+}
+
+}  // namespace
+
+bool ParseSearchHit(const QString &line, NetDocHit &hit)
+{
+    if (!line.startsWith(QLatin1String("RpSearchRes;Ret=1;")))
+        return false;
+    QString rest = line;
+    CutField(rest);
+    CutField(rest);
+    hit.title = CutField(rest);
+    const QString size = CutField(rest);
+    hit.kind = CutField(rest);
+    const QString count = rest;
+    qint32 bytes = 0;
+    if (!FileChunkStream::parseSize(size, bytes))
+        return false;
+    hit.length = SizeText(QString::number(bytes));
+    hit.downcount = IsDecimalCount(count) ? count.toLongLong() : 0;
+    return true;
+}
+
+void SearchUserResources(const StaffMember &user, const QString &kind, const QString &keyword,
+                         const ResourceSearchOptions &options, const std::function<void(const NetDocHit &)> &hit)
+{
+    const QString author = QLatin1Char('(') + user.department + QLatin1Char(')') + user.name;
+    auto status = [&](const QString &text) {
+        if (options.status)
+            options.status(text);
+    };
+    PeerSender sender(SenderKind::ResourceSearch);
+    if (options.portFor)
+        sender.setPeerPortFor(options.portFor);
+    status(QStringLiteral("Search......"));
+    if (!sender.connect(user.ip)) {
+        status(QStringLiteral("Prompted: ") + author + QStringLiteral(" is not online"));
+        return;
+    }
+    if (!sender.writeLine(SearchRequestLine(PeerLabel(), kind, keyword))) {
+        sender.disconnect();
+        return;
+    }
+    status(QStringLiteral("Search......"));
+    while (!AppClosing) {
+        QString line;
+        // A colleague who says nothing for a whole reply time-out is done: the search must not
+        // wait on one silent peer.
+        if (sender.readReply(line) != net::TcpConnection::LineResult::Line || sender.endsAnswer(line))
+            break;
+        NetDocHit h;
+        if (!sender.accepts(line) || !ParseSearchHit(line, h))
+            continue;
+        h.Author = author;
+        h.ip = user.ip;
+        hit(h);
+        PacingPause(options.hitPauseMs);
+    }
+    sender.disconnect();
+}
+
+struct ResourceSearch::Shared {
+    explicit Shared(ResourceSearchOptions o) : options(std::move(o)) {}
+    ResourceSearchOptions options;
+    mutable std::mutex mutex;
+    std::condition_variable ended;
+    bool running = false;
+
+    void status(const QString &text) const
+    {
+        if (options.status)
+            options.status(text);
+    }
+};
+
+ResourceSearch::ResourceSearch(ResourceSearchOptions options) : shared_(std::make_shared<Shared>(std::move(options)))
+{
+}
+
+ResourceSearch::~ResourceSearch() = default;
+
+bool ResourceSearch::running() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->running;
+}
+
+bool ResourceSearch::waitForEnd(int ms)
+{
+    std::unique_lock lock(shared_->mutex);
+    return shared_->ended.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !shared_->running; });
+}
+
+bool ResourceSearch::StartResourceSearch(const QString &Kind, const QString &Keyword, const std::optional<QString> &author)
+{
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->running)
+            return false;
+        shared_->running = true;
+    }
+    const auto &o = shared_->options;
+    db::Query(*o.connection, QStringLiteral("delete from netdoc")).ExecSQL();
+    if (o.cleared)
+        o.cleared();
+    std::thread([shared = shared_, Kind, Keyword, author] {
+        const auto &o = shared->options;
+        QList<StaffMember> users;
+        ReadStaff(*o.connection, &users);
+        if (author) {
+            QList<StaffMember> chosen;
+            for (const StaffMember &u : users) {
+                if (u.name == *author)
+                    chosen << u;
+            }
+            users = chosen;
+        }
+        if (users.isEmpty()) {
+            shared->status(QStringLiteral("Did not find the Sharing of resources!"));
+        } else {
+            for (const StaffMember &user : users) {
+                if (AppClosing)
+                    break;
+                SearchUserResources(user, Kind, Keyword, o, [&](const NetDocHit &hit) {
+                    // AddSearchHit: netdoc is written on the GUI thread only.
+                    gui_thread::runAndWait([shared, hit] {
+                        const auto &o = shared->options;
+                        if (o.addHit)
+                            o.addHit(hit);
+                        else
+                            insertHit(*o.connection, hit);
+                    });
+                });
+                PacingPause(o.userPauseMs);
+            }
+            shared->status(locale_fmt::TimeToStr(QTime::currentTime()) + QStringLiteral(" Search finished!"));
+        }
+        gui_thread::post([shared] {
+            if (shared->options.finished)
+                shared->options.finished();
+        });
+        std::lock_guard lock(shared->mutex);
+        shared->running = false;
+        shared->ended.notify_all();
+    }).detach();
+    return true;
+}

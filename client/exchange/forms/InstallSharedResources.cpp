@@ -1,0 +1,155 @@
+#include "client/exchange/forms/InstallSharedResources.h"
+
+#include "client/core/Globals.h"
+#include "client/core/Lifecycle.h"
+#include "client/core/TDataM.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/exchange/PeerDispatch.h"
+#include "client/exchange/ResourceDownload.h"
+#include "client/exchange/ResourceSearch.h"
+#include "client/exchange/SharedResources.h"
+#include "client/exchange/forms/ResourceTabs.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+constexpr int WorkerWaitMs = 5000;
+
+std::function<void()> &showDownloads()
+{
+    static std::function<void()> show;
+    return show;
+}
+
+class SharedResourceComponents;
+QPointer<SharedResourceComponents> &installed();
+
+class SharedResourceComponents : public QObject {
+public:
+    SharedResourceComponents(TmainFrm &frame, const SharedResourceOptions &options) : QObject(&frame)
+    {
+        QPointer<TmainFrm> window(&frame);
+        auto status = [window](const QString &text) {
+            if (window)
+                window->SetStatusText(text);
+        };
+        owner.connection = &DataM->ADOConnection1;
+        owner.status = status;
+
+        const quint16 port = options.commandPort;
+        ResourceSearchOptions s;
+        s.connection = &DataM->ADOConnection1;
+        s.portFor = [port](const QString &) { return port; };
+        s.status = status;
+        s.cleared = [] {
+            if (DataM)
+                DataM->netDocQuery.Open();
+        };
+        s.addHit = [](const NetDocHit &hit) {
+            // AddSearchHit: appended through the grid's own dataset; a hit that fails is lost.
+            if (!DataM)
+                return;
+            auto &q = DataM->netDocQuery;
+            if (!q.Active())
+                q.Open();
+            q.Append();
+            q.setValue(QStringLiteral("title"), hit.title);
+            q.setValue(QStringLiteral("length"), hit.length);
+            q.setValue(QStringLiteral("kind"), hit.kind);
+            q.setValue(QStringLiteral("Author"), hit.Author);
+            q.setValue(QStringLiteral("downcount"), hit.downcount);
+            q.setValue(QStringLiteral("ip"), hit.ip);
+            if (!q.Post())
+                q.Cancel();
+        };
+        s.finished = [] {
+            if (DataM && DataM->netDocQuery.Active())
+                DataM->netDocQuery.Requery();
+        };
+        search = std::make_unique<ResourceSearch>(s);
+
+        ResourceDownloadOptions d;
+        d.connection = &DataM->ADOConnection1;
+        d.portFor = [port](const QString &) { return port; };
+        d.saveFolder = [] { return ConfigSavePath.isEmpty() ? AppDir : ConfigSavePath; };
+        d.status = status;
+        d.refresh = [] {
+            if (installed() && installed()->tasks)
+                installed()->tasks->refresh();
+        };
+        d.libraryChanged = [] {
+            if (DataM && DataM->docQuery.Active())
+                DataM->docQuery.Requery();
+        };
+        downloads = std::make_unique<ResourceDownloads>(d);
+
+        QWidget *panel = frame.page(QStringLiteral("Panel12"));
+        tasks = new DownloadTaskTab(*downloads, panel);
+        searchTab = new ResourceSearchTab(*search, *downloads, *tasks, [] {
+            if (showDownloads())
+                showDownloads()();
+        }, panel);
+    }
+
+    ~SharedResourceComponents() override
+    {
+        delete searchTab.data();
+        delete tasks.data();
+    }
+
+    ResourceOwner owner;
+    std::unique_ptr<ResourceSearch> search;
+    std::unique_ptr<ResourceDownloads> downloads;
+    QPointer<DownloadTaskTab> tasks;
+    QPointer<ResourceSearchTab> searchTab;
+};
+
+QPointer<SharedResourceComponents> &installed()
+{
+    static QPointer<SharedResourceComponents> components;
+    return components;
+}
+
+}  // namespace
+
+void InstallSharedResources(TmainFrm &frame, SharedResourceOptions options)
+{
+    auto *c = new SharedResourceComponents(frame, options);
+    installed() = c;
+    // The handlers hold the owner's settings by value: a connection thread may outlive the window.
+    const ResourceOwner owner = c->owner;
+    PeerCommands().add("SearchResCMD", [owner](PeerThread &AThread, const QString &Line) {
+        HandleSearchResCMD(AThread, Line, owner);
+    });
+    PeerCommands().add("DownLoadCMD", [owner](PeerThread &AThread, const QString &Line) {
+        HandleDownLoadCMD(AThread, Line, owner);
+    });
+    QObject::connect(c, &QObject::destroyed, [] {
+        PeerCommands().remove("SearchResCMD");
+        PeerCommands().remove("DownLoadCMD");
+    });
+    lifecycle::onClose(lifecycle::ClosePhase::StopNetwork, [] {
+        if (!installed())
+            return;
+        installed()->search->waitForEnd(WorkerWaitMs);
+        installed()->downloads->waitForWorkers(WorkerWaitMs);
+    });
+}
+
+ResourceSearchTab *resourceSearchTab()
+{
+    return installed() ? installed()->searchTab.data() : nullptr;
+}
+
+DownloadTaskTab *downloadTaskTab()
+{
+    return installed() ? installed()->tasks.data() : nullptr;
+}
+
+void SetShowDownloads(std::function<void()> show)
+{
+    showDownloads() = std::move(show);
+}

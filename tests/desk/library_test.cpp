@@ -1,0 +1,241 @@
+// The resource library: filing a folder tree into `doc`, and the library page on a real main
+// window over a real database file, its commands answered through the message-box, file-dialog
+// and desktop seams.
+
+#include "client/core/Globals.h"
+#include "client/core/Lifecycle.h"
+#include "client/core/TDataM.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/desk/Library.h"
+#include "client/desk/forms/InstallLibrary.h"
+#include "client/desk/forms/LibraryPage.h"
+#include "platform/shell/Shell.h"
+#include "client/exchange/forms/InstallSharedResources.h"
+#include "client/exchange/forms/ResourceTabs.h"
+#include "tests/support/SocketTestSupport.h"
+#include "platform/thread/GuiThread.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/db/TestDatabase.h"
+#include "tests/support/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+void touch(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+}  // namespace
+
+class LibraryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { gui_thread::init(); }
+    void scanFilesTheTreeWithTitlesAndSkipsDotEntries();
+    void pageCommandsAndTheirMessages();
+    void downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete();
+};
+
+void LibraryTest::scanFilesTheTreeWithTitlesAndSkipsDotEntries()
+{
+    TestDatabase db;
+    QVERIFY(db.ok());
+    QTemporaryDir root;
+    const QString longName = u("一个名字很长很长的文件夹用来测试标题只取前三十个字符是否正确截断了吧");
+    const QString top = root.filePath(longName);
+    touch(top + QStringLiteral("/a.mp3"));
+    touch(top + QStringLiteral("/sub/b.MP3"));
+    touch(top + QStringLiteral("/sub/c.txt"));
+    touch(top + QStringLiteral("/.hidden.mp3"));
+    touch(top + QStringLiteral("/.dot/d.mp3"));
+    QFile::link(top, top + QStringLiteral("/sub/loop"));   // a linked folder is not followed
+
+    QCOMPARE(ScanFolderIntoLibrary(db.connection, top, QStringLiteral("all"), QStringLiteral("Music")), 3);
+    const QString cut = longName.left(30);
+    QCOMPARE(db.rows(QStringLiteral("select fname, path, kind, title from doc order by fname")),
+             QStringList({u("a.mp3|") + top + QStringLiteral("|Music|") + cut + QStringLiteral("-a.mp3"),
+                          u("b.MP3|") + top + QStringLiteral("/sub|Music|sub-b.MP3"),
+                          u("c.txt|") + top + QStringLiteral("/sub|Music|sub-c.txt")}));
+    // The filter compares the upper-cased extension exactly; a second scan files everything again.
+    QCOMPARE(ScanFolderIntoLibrary(db.connection, top, QStringLiteral(".MP3"), QStringLiteral("Music")), 2);
+    QCOMPARE(ScanFolderIntoLibrary(db.connection, top, QStringLiteral(".mp3"), QStringLiteral("Music")), 0);
+    QCOMPARE(db.rows(QStringLiteral("select count(*) from doc")), QStringList{QStringLiteral("5")});
+    QCOMPARE(ScannedTitle(QStringLiteral("/"), QStringLiteral("f.txt")), QStringLiteral("-f.txt"));
+    // Only the fixed categories become part of a statement.
+    QCOMPARE(LibraryStatement(QStringLiteral("Music' or '1'='1")), QStringLiteral("select * from doc where 1=2"));
+}
+
+void LibraryTest::pageCommandsAndTheirMessages()
+{
+    LoggedIn = true;
+    lifecycle::reset();
+    TestProgramFolder folder;
+    QString error;
+    QVERIFY2(folder.open(&error), qPrintable(error));
+    QStringList messages;
+    ui::Answer answer = ui::Answer::Yes;
+    ui::setMessageHandler([&](const ui::MessageRequest &r) {
+        messages << r.text;
+        return answer;
+    });
+    QStringList opened;
+    shell::setHandler([&](shell::Verb, const QString &path, const QString &) {
+        opened << path;
+        return true;
+    });
+    auto frame = std::make_unique<TmainFrm>();
+    InstallSharedResources(*frame);
+    InstallLibrary(*frame);
+    frame->FormCreate();
+    LibraryPage *page = libraryPage();
+    QVERIFY(page);
+    page->Image24Click();
+    QCOMPARE(page->PageControl2->count(), 3);
+    QCOMPARE(page->LibraryCategory, QStringLiteral("Music"));
+
+    QTemporaryDir files;
+    touch(files.filePath(QStringLiteral("it's.txt")), "text");
+    touch(files.filePath(QStringLiteral("tool.sh")), "#!/bin/sh\n");
+    QFile::setPermissions(files.filePath(QStringLiteral("tool.sh")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // "All" is no category to file into.
+    QTreeWidgetItem *all = page->TreeView2->topLevelItem(0);
+    page->TreeView2Click(all);
+    page->Button86Click();
+    page->Button87Click();
+    QCOMPARE(messages, QStringList({u("Please select a category!"), u("Please select a category!")}));
+    messages.clear();
+
+    page->TreeView2Click(all->child(LibraryCategories().indexOf(QStringLiteral("Document"))));
+    ui::setNextFileName(files.path());
+    page->Button86Click();
+    ui::setNextFileName(files.filePath(QStringLiteral("it's.txt")));
+    page->TreeView2Click(all->child(LibraryCategories().indexOf(QStringLiteral("Video"))));
+    page->Button87Click();
+    QCOMPARE(DataM->docQuery.RecordCount(), 1);
+    QCOMPARE(DataM->docQuery.asText(QStringLiteral("path")), files.path() + QLatin1Char('/'));
+
+    // The title search with a quote, within the category.
+    page->TreeView2Click(all->child(LibraryCategories().indexOf(QStringLiteral("Document"))));
+    page->etFileName->setText(QStringLiteral("it's"));
+    QCOMPARE(DataM->docQuery.RecordCount(), 1);
+    page->etFileName->clear();
+    QCOMPARE(DataM->docQuery.RecordCount(), 2);
+
+    // Share and Cancel on the current row; Cancel All only after Yes.
+    DataM->docQuery.First();
+    page->Button243Click();
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select count(*) from doc where share='Shared'")),
+             QStringList{QStringLiteral("1")});
+    page->Button105Click();
+    for (DataM->docQuery.First(); !DataM->docQuery.Eof(); DataM->docQuery.Next()) {
+        if (DataM->docQuery.asText(QStringLiteral("share")).isEmpty())
+            page->Button243Click();
+    }
+    answer = ui::Answer::No;
+    page->Button245Click();
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select distinct share from doc")), QStringList{QStringLiteral("Shared")});
+    answer = ui::Answer::Yes;
+    page->Button245Click();
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select distinct share from doc")), QStringList{QStringLiteral("No")});
+    QCOMPARE(frame->statusText(), QStringLiteral("Completed!"));
+    QCOMPARE(messages, QStringList({u("Are you sure you want to cancel all share?"),
+                                    u("Are you sure you want to cancel all share?")}));
+
+    // Open hands documents to the desktop, never a file that could run.
+    page->TreeView2Click(all->child(LibraryCategories().indexOf(QStringLiteral("Document"))));
+    for (DataM->docQuery.First(); !DataM->docQuery.Eof(); DataM->docQuery.Next())
+        page->Button241Click();
+    QCOMPARE(opened, QStringList{files.filePath(QStringLiteral("it's.txt"))});
+
+    // Clear empties the shown category only; Delete File removes the row and its file.
+    messages.clear();
+    page->ClearClick();
+    QCOMPARE(messages, QStringList{u("Are you sure you want to empty these resources?")});
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select kind from doc")), QStringList{QStringLiteral("Video")});
+    page->TreeView2Click(all->child(LibraryCategories().indexOf(QStringLiteral("Video"))));
+    page->DeleteFileClick();
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select count(*) from doc")), QStringList{QStringLiteral("0")});
+    QVERIFY(!QFile::exists(files.filePath(QStringLiteral("it's.txt"))));
+
+    shell::setHandler(nullptr);
+    ui::setMessageHandler(nullptr);
+    frame.reset();
+    lifecycle::reset();
+}
+
+void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
+{
+    LoggedIn = true;
+    lifecycle::reset();
+    TestProgramFolder folder;
+    QString error;
+    QVERIFY2(folder.open(&error), qPrintable(error));
+    ConfigSavePath = folder.path();
+    QStringList opened;
+    shell::setHandler([&](shell::Verb, const QString &path, const QString &) {
+        opened << path;
+        return true;
+    });
+    auto frame = std::make_unique<TmainFrm>();
+    // The owner is nobody: a port where nothing listens.
+    InstallSharedResources(*frame, SharedResourceOptions{socket_test::freePort()});
+    InstallLibrary(*frame);
+    frame->FormCreate();
+    LibraryPage *page = libraryPage();
+    ResourceSearchTab *search = resourceSearchTab();
+    DownloadTaskTab *tasks = downloadTaskTab();
+    QVERIFY(page && search && tasks);
+    page->Image24Click();
+    page->PageControl2->setCurrentWidget(search);
+
+    QVERIFY(db::Query(DataM->ADOConnection1, u("insert into netdoc (title, length, kind, Author, downcount, ip) values "
+                                              "('报告.txt', '4Byte', 'Document', '(技术部)王五', 3, '127.0.0.1')"))
+                .ExecSQL());
+    DataM->netDocQuery.Open();
+    DataM->netDocQuery.First();
+    search->Button246Click();
+    QCOMPARE(page->PageControl2->currentWidget(), tasks);
+    search->Button246Click();   // the same hit again adds nothing
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select filename, kind, Author, length, ip from download")),
+             QStringList{u("报告.txt|Document|(技术部)王五|4Byte|127.0.0.1")});
+    QVERIFY(QTest::qWaitFor([&] { return frame->statusText() == u("Prompted: (技术部)王五 is not online"); }, 30000));
+
+    // "Open" only for a completed task.
+    DataM->downQuery.Open();
+    DataM->downQuery.First();
+    tasks->N154Click();
+    QCOMPARE(opened, QStringList());
+    touch(folder.path() + u("/报告.txt"), "done");
+    QVERIFY(db::Query(DataM->ADOConnection1, QStringLiteral("update download set status='Complete'")).ExecSQL());
+    tasks->refresh();
+    tasks->N154Click();
+    QCOMPARE(opened, QStringList{folder.path() + u("/报告.txt")});
+
+    lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
+    shell::setHandler(nullptr);
+    ConfigSavePath.clear();
+    frame.reset();
+    lifecycle::reset();
+}
+
+QTEST_MAIN(LibraryTest)
+#include "library_test.moc"
