@@ -16,9 +16,6 @@ QString getOpenFileName(QWidget *parent, const QString &caption = {}, const QStr
 // The chosen folder, or the empty text when the user cancelled.
 QString getExistingDirectory(QWidget *parent, const QString &caption = {}, const QString &dir = {});
 
-// The chosen folder, or the empty text when the user cancelled.
-QString getExistingDirectory(QWidget *parent, const QString &caption = {}, const QString &dir = {});
-
 // Test seam: the next dialog opens no window and returns `fileName` (the empty text: cancelled).
 // One answer serves one dialog.
 void setNextFileName(const QString &fileName);
