@@ -2,13 +2,17 @@
 
 #include "client/core/forms/SettingsPage.h"
 #include "client/core/forms/TmainFrm.h"
+#include "client/core/Lifecycle.h"
+#include "client/exchange/Update.h"
 #include "client/exchange/forms/LaunchEntry.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QTimer>
 
 namespace navigation {
 
@@ -83,6 +87,8 @@ const std::vector<Entry> &Entries()
          [](TmainFrm &frame) { Image19Click(&frame); }},
         {"Image20", Settings, "N65", "Data Recovery", "N121", "Data Recovery", true, true, "Label50", "Data Recovery",
          [](TmainFrm &frame) { Image20Click(&frame); }},
+        {"Image44", Settings, "N67", "Update", "N119", "Update", true, true, "Label15", "Update",
+         [](TmainFrm &frame) { Image44Click(frame); }},
         {"Image21", Help, "N66", "Manual", "N120", "Manual"},
         {"Image45", Help, "N69", "Contact us", "N117", "Contact Us"},
     };
@@ -122,8 +128,23 @@ void ShowMainWindow(TmainFrm &frame)
     frame.WMTrayIcon(TmainFrm::WM_LBUTTONDOWN);
 }
 
+void Image44Click(TmainFrm &frame)
+{
+    ui::inform(&frame, QStringLiteral("Automatic Updates has started!"));
+    update::StartUpdate(&frame, update::InstallationSettings(), [&frame] { frame.close(); });
+}
+
+void InstallUpdate(TmainFrm &frame)
+{
+    // The send pump's timer asks at the end of every pump.
+    QObject::connect(frame.Timer5, &QTimer::timeout, &frame,
+                     [&frame] { update::StartUpdate(&frame, update::InstallationSettings(), [&frame] { frame.close(); }); });
+    lifecycle::onClose(lifecycle::ClosePhase::RunUpdate, [] { update::RunUpdateProgram(update::InstallationSettings()); });
+}
+
 void InstallNavigation(TmainFrm &frame)
 {
+    InstallUpdate(frame);
     const auto addAction = [](QMenu *menu, QAction *before, const char *name, const QString &caption) {
         auto *action = new QAction(caption, menu);
         action->setObjectName(QLatin1String(name));

@@ -50,6 +50,11 @@ QAction *MenuAction(TmainFrm &frame, const Entry &entry);
 // the frame commands of the File menu and the skin menus. Runs after the page modules.
 void InstallNavigation(TmainFrm &frame);
 
+// "Update": says the update has started, then StartUpdate (which may ask to restart instead).
+void Image44Click(TmainFrm &frame);
+// The pump's update check (Timer5) and the update program's start at exit.
+void InstallUpdate(TmainFrm &frame);
+
 // Makes the main window visible, restored and active (the tray items do it first).
 void ShowMainWindow(TmainFrm &frame);
 
