@@ -79,11 +79,6 @@ protected:
                          const std::function<void()> &mark = {});
     // "Sign": the row signed by the local user and posted, the type's send run started, closed.
     void sign(const records::RecordType &type);
-    // "Save": post (a failure cancels the edit) and close. "Close": cancel the edit and close.
-    void saveAndClose();
-    void cancelAndClose();
-    // A memo that keeps at most `maxLength` characters.
-    static void keepMaxLength(QPlainTextEdit *memo, int maxLength);
     // "Attach": a file-open dialog; the chosen full path goes into `field`.
     void chooseFile(const QString &field, const QString &title);
     // "Open Annex": the file that `field` names, opened with the program the desktop associates

@@ -41,8 +41,6 @@ const QString StatePendingApproval = QStringLiteral("待审批");
 QueueViewer queueViewer;
 ReadAloudService readAloud;
 
-};
-
 // The column of a data source that shows NAME (the lookup lists show the names of the staff
 // tables through the data module's own data sources).
 int nameColumn(const db::DataSource &source)
