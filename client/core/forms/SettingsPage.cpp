@@ -189,7 +189,7 @@ void StyleMenuClick(int number)
 
 void Image19Click(QWidget *parent)
 {
-    const QString target = ui::getSaveFileName(parent, QStringLiteral("Data Backup"), AppDir, QStringLiteral("Database (*.db);;All files (*)"));
+    const QString target = ui::getSaveFileName(parent, {}, AppDir);
     if (target.isEmpty())
         return;
     QString error;
@@ -201,7 +201,7 @@ void Image19Click(QWidget *parent)
 
 void Image20Click(QWidget *parent)
 {
-    const QString candidate = ui::getOpenFileName(parent, QStringLiteral("Data Recovery"), AppDir, QStringLiteral("Database (*.db);;All files (*)"));
+    const QString candidate = ui::getOpenFileName(parent, {}, AppDir);
     if (candidate.isEmpty())
         return;
     QString error;
