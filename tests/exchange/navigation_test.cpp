@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -54,6 +55,10 @@ private slots:
                            (image + QStringLiteral("Label")).toLatin1().constData(), image, QIcon(),
                            [this, image] { opened_ << image; });
         }
+        // Another window of the frame with a button of an entry's name (the paint tool has such)
+        // is no entry.
+        auto *tool = new QWidget(&frame, Qt::Dialog);
+        (new QPushButton(tool))->setObjectName(QStringLiteral("Image36"));
         navigation::InstallNavigation(frame);
         frame.show();
 

@@ -25,9 +25,11 @@ const char *const Utility = "Utility";
 const char *const Settings = "System Settings";
 const char *const Help = "Help";
 
+// Only the left panel's entries count: other windows of the frame (the paint tool) have buttons of
+// the same names.
 QAbstractButton *openerButton(TmainFrm &frame, const Entry &entry)
 {
-    return frame.findChild<QAbstractButton *>(QLatin1String(entry.opener));
+    return frame.leftPanel->findChild<QAbstractButton *>(QLatin1String(entry.opener));
 }
 
 QString actionName(const char *name)
