@@ -1,5 +1,6 @@
 // velbo's entry: the start-up of the client with the modules that fill its main window.
 
+#include "client/core/forms/SettingsPage.h"
 #include "client/core/forms/StaffDirectoryPage.h"
 #include "client/core/forms/Startup.h"
 #include "client/core/forms/TmainFrm.h"
@@ -10,6 +11,7 @@
 #include "client/exchange/Exchange.h"
 #include "client/exchange/forms/InstallChat.h"
 #include "client/exchange/forms/InstallSharedResources.h"
+#include "client/exchange/forms/Navigation.h"
 #include "client/exchange/forms/Notifications.h"
 #include "client/mail/forms/MailPage.h"
 #include "client/mail/forms/TmailFrm.h"
@@ -29,6 +31,9 @@ int main(int argc, char **argv)
     modules.fillMainWindow.push_back(InstallRecords);
     modules.fillMainWindow.push_back(InstallDesk);
     modules.fillMainWindow.push_back(InstallMail);
+    modules.fillMainWindow.push_back(InstallSettings);
+    // Last: its menu items press the entries the modules above installed.
+    modules.fillMainWindow.push_back(navigation::InstallNavigation);
     // The record pages read aloud through the desk's service.
     records_ui::SetReadAloud({[](const QString &text) { StartReading(text, true); }, StopReading});
     SetMailReadAloud([](const QString &text) { StartReading(text, true); }, StopReading);

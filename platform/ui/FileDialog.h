@@ -16,7 +16,8 @@ QString getOpenFileName(QWidget *parent, const QString &caption = {}, const QStr
 // The chosen folder, or the empty text when the user cancelled.
 QString getExistingDirectory(QWidget *parent, const QString &caption = {}, const QString &dir = {});
 
-// Test seam: the next dialog opens no window and returns `fileName` (the empty text: cancelled).
+// Test seam: the next dialog opens no window and returns `fileName` (the empty text: cancelled);
+// a folder dialog takes it as the folder.
 // One answer serves one dialog.
 void setNextFileName(const QString &fileName);
 

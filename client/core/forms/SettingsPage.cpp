@@ -1,0 +1,248 @@
+#include "client/core/forms/SettingsPage.h"
+
+#include "client/core/Config.h"
+#include "client/core/DataBackup.h"
+#include "client/core/Globals.h"
+#include "client/core/TDataM.h"
+#include "client/core/forms/Controls.h"
+#include "client/core/forms/TmainFrm.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+PersonalSettings *settingsSection = nullptr;
+int shownSkin = -1;
+
+const QString Section = QStringLiteral("velbo");
+
+}  // namespace
+
+PersonalSettings::PersonalSettings(QWidget *parent) : QGroupBox(QStringLiteral("Personal settings"), parent)
+{
+    setObjectName(QStringLiteral("GroupBoxPersonal"));
+    auto *form = new QFormLayout(this);
+    etUserName = namedControl<QLineEdit>(this, "etUserName");
+    etPassword = namedControl<QLineEdit>(this, "etPassword");
+    etPassword->setEchoMode(QLineEdit::Password);
+    Edit9 = namedControl<QLineEdit>(this, "Edit9");
+    DBLookupComboBox3 = namedControl<QComboBox>(this, "DBLookupComboBox3");
+    listStyle = namedControl<QListWidget>(this, "listStyle");
+    listStyle->addItem(QStringLiteral("Default Style"));
+    for (int n = 1; n <= 14; ++n)
+        listStyle->addItem(QStringLiteral("Style %1").arg(n));
+    listStyle->setMaximumHeight(110);
+    etHome = namedControl<QLineEdit>(this, "etHome");
+    etSavePath = namedControl<QLineEdit>(this, "etSavePath");
+    Button164 = namedButton(this, "Button164", QStringLiteral("..."));
+    ad = new QCheckBox(QStringLiteral("Intercept Web browser ads"), this);
+    ad->setObjectName(QStringLiteral("ad"));
+    Button117 = namedButton(this, "Button117", QStringLiteral("Save"));
+    Button118 = namedButton(this, "Button118", QStringLiteral("Cancel"));
+
+    auto *department = new QHBoxLayout;
+    department->addWidget(Edit9, 1);
+    department->addWidget(DBLookupComboBox3, 1);
+    auto *savePath = new QHBoxLayout;
+    savePath->addWidget(etSavePath, 1);
+    savePath->addWidget(Button164);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button117);
+    buttons->addWidget(Button118);
+    form->addRow(QStringLiteral("User name"), etUserName);
+    form->addRow(QStringLiteral("Password"), etPassword);
+    form->addRow(QStringLiteral("Department"), department);
+    form->addRow(QStringLiteral("Style interface settings"), listStyle);
+    form->addRow(QStringLiteral("Home Page"), etHome);
+    form->addRow(QStringLiteral("Download file path"), savePath);
+    form->addRow(QString(), ad);
+    form->addRow(buttons);
+
+    connect(Button117, &QPushButton::clicked, this, &PersonalSettings::Button117Click);
+    connect(Button118, &QPushButton::clicked, this, &PersonalSettings::Button118Click);
+    connect(Button164, &QPushButton::clicked, this, &PersonalSettings::Button164Click);
+    connect(DBLookupComboBox3, &QComboBox::activated, this, &PersonalSettings::DBLookupComboBox3CloseUp);
+    connect(listStyle, &QListWidget::itemClicked, this, &PersonalSettings::listStyleClick);
+}
+
+void PersonalSettings::FillFromGlobals()
+{
+    Button118Click();
+    Edit9->setText(CurrentDepartment);
+    ad->setChecked(ConfigCloseAD == 1);
+}
+
+void PersonalSettings::FillDepartments()
+{
+    DBLookupComboBox3->clear();
+    db::Query &departments = DataM->departmentT;
+    if (!departments.Active())
+        departments.Open();
+    for (int row = 0; row < departments.RecordCount(); ++row)
+        DBLookupComboBox3->addItem(departments.valueAt(row, departments.fieldIndex(QStringLiteral("NAME"))).toString());
+    DBLookupComboBox3->setCurrentIndex(-1);
+}
+
+void PersonalSettings::Button117Click()
+{
+    CurrentUserName = etUserName->text();
+    CurrentPassword = etPassword->text();
+    ConfigStyle = listStyle->currentRow();
+    ConfigHomePage = etHome->text();
+    ConfigSavePath = etSavePath->text();
+    CurrentDepartment = Edit9->text();
+    ConfigCloseAD = ad->isChecked() ? 1 : 0;
+    if (!ConfigSavePath.isEmpty() && !QDir(ConfigSavePath).exists())
+        QDir().mkdir(ConfigSavePath);
+
+    // Every write is examined: the success message comes only when the file holds all of them.
+    bool written = WriteConfigValue(QStringLiteral("UserName"), CurrentUserName, Section);
+    written = WriteConfigValue(QStringLiteral("Department"), CurrentDepartment, Section) && written;
+    written = WriteLoginPassword(CurrentPassword) && written;
+    written = WriteConfigValue(QStringLiteral("Style"), QString::number(ConfigStyle), Section) && written;
+    written = WriteConfigValue(QStringLiteral("HomePage"), ConfigHomePage, Section) && written;
+    written = WriteConfigValue(QStringLiteral("SavePath"), ConfigSavePath, Section) && written;
+    written = WriteConfigValue(QStringLiteral("CloseAD"), QString::number(ConfigCloseAD), Section) && written;
+    if (written)
+        ui::inform(this, QStringLiteral("Configuration information saved!"));
+    else
+        ui::message(this, QStringLiteral("Written profile error, your data files destroyed"), {}, ui::Icon::Warning);
+}
+
+void PersonalSettings::Button118Click()
+{
+    etUserName->setText(CurrentUserName);
+    etPassword->setText(CurrentPassword);
+    listStyle->setCurrentRow(ConfigStyle >= 0 && ConfigStyle < listStyle->count() ? ConfigStyle : -1);
+    if (ConfigStyle < 0 || ConfigStyle >= listStyle->count())
+        listStyle->clearSelection();
+    etHome->setText(ConfigHomePage);
+    etSavePath->setText(ConfigSavePath);
+}
+
+void PersonalSettings::Button164Click()
+{
+    const QString folder = ui::getExistingDirectory(this, QStringLiteral("Select"));
+    if (!folder.isEmpty())
+        etSavePath->setText(folder);
+}
+
+void PersonalSettings::DBLookupComboBox3CloseUp()
+{
+    if (DBLookupComboBox3->currentIndex() >= 0)
+        Edit9->setText(DBLookupComboBox3->currentText());
+}
+
+void PersonalSettings::listStyleClick()
+{
+    if (listStyle->currentRow() >= 0)
+        ApplySkin(listStyle->currentRow());
+}
+
+QString SkinFilePath(int number)
+{
+    return AppDir + QStringLiteral("skins/") + QString::number(number) + QStringLiteral(".skn");
+}
+
+bool ApplySkin(int number)
+{
+    QFile file(SkinFilePath(number));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray sheet = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    qApp->setStyleSheet(QString::fromUtf8(sheet));
+    shownSkin = number;
+    return true;
+}
+
+int CurrentSkin()
+{
+    return shownSkin;
+}
+
+void N11Click()
+{
+    ApplySkin(ConfigStyle);
+}
+
+void StyleMenuClick(int number)
+{
+    ApplySkin(number);
+}
+
+void Image19Click(QWidget *parent)
+{
+    const QString target = ui::getSaveFileName(parent, {}, AppDir);
+    if (target.isEmpty())
+        return;
+    QString error;
+    if (backup::BackupDatabase(DataM->ADOConnection1.path(), target, &error))
+        ui::inform(parent, QStringLiteral("The completion of data backup!"));
+    else
+        ui::message(parent, QStringLiteral("Data backup failed: %1").arg(error), {}, ui::Icon::Warning);
+}
+
+void Image20Click(QWidget *parent)
+{
+    const QString candidate = ui::getOpenFileName(parent, {}, AppDir);
+    if (candidate.isEmpty())
+        return;
+    QString error;
+    if (backup::RecoverDatabase(*DataM, candidate, &error))
+        ui::inform(parent, QStringLiteral("Successful data recovery!"));
+    else
+        ui::message(parent, QStringLiteral("Data recovery failed, the database is unchanged: %1").arg(error), {}, ui::Icon::Warning);
+}
+
+void Image22Click(TmainFrm &frame)
+{
+    frame.ShowPage(frame.page(QStringLiteral("Panel14")));
+    if (settingsSection) {
+        settingsSection->etUserName->setText(CurrentUserName);
+        settingsSection->Edit9->setText(CurrentDepartment);
+        settingsSection->FillDepartments();
+    }
+}
+
+PersonalSettings *personalSettings()
+{
+    return settingsSection;
+}
+
+void InstallSettings(TmainFrm &frame)
+{
+    QWidget *page = frame.page(QStringLiteral("Panel14"));
+    QLayout *layout = page->layout();
+    if (!layout)
+        layout = new QVBoxLayout(page);
+    auto *section = new PersonalSettings(page);
+    if (auto *box = qobject_cast<QBoxLayout *>(layout))
+        box->insertWidget(0, section);
+    else
+        layout->addWidget(section);
+    settingsSection = section;
+    QObject::connect(section, &QObject::destroyed, [section] {
+        if (settingsSection == section)
+            settingsSection = nullptr;
+    });
+    frame.addCreateStep(TmainFrm::CreateStep::FillConfigurationPage, [section] { section->FillFromGlobals(); });
+    frame.addCreateStep(TmainFrm::CreateStep::ApplySkin, [] { ApplySkin(ConfigStyle); });
+    frame.setPageOpener(QStringLiteral("Panel14"), [&frame] { Image22Click(frame); });
+}
