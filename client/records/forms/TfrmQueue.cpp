@@ -119,7 +119,7 @@ TfrmQueue::TfrmQueue(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmQueue"));
     setWindowTitle(QStringLiteral("Send Queue"));
-    resize(640, 400);
+    resize(900, 440);
     auto *layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
