@@ -19,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -305,9 +306,14 @@ int main()
     std::printf("%-8s %12s %14s %14s %14s %14s\n", "senders", "received/s", "raw exchange/s", "raw inserts/s",
                 "vs exchange", "vs inserts");
     for (int senders : {1, 8, 32}) {
-        const double received = receivedPerSecond(senders);
-        const double exchange = rawExchangesPerSecond(senders);
-        const double inserts = rawInsertsPerSecond(senders);
+        // The best of three rounds of each, taken in turns, so that a burst of other work on the
+        // machine does not decide a ratio.
+        double received = 0, exchange = 0, inserts = 0;
+        for (int round = 0; round < 3; ++round) {
+            received = std::max(received, receivedPerSecond(senders));
+            exchange = std::max(exchange, rawExchangesPerSecond(senders));
+            inserts = std::max(inserts, rawInsertsPerSecond(senders));
+        }
         std::printf("%-8d %12.0f %14.0f %14.0f %14.2f %14.2f\n", senders, received, exchange, inserts,
                     received / exchange, received / inserts);
     }

@@ -5,6 +5,12 @@ target_include_directories(tav_settings INTERFACE ${CMAKE_SOURCE_DIR})
 if(TAV_WERROR)
   target_compile_options(tav_settings INTERFACE -Werror)
 endif()
+if(TAV_SANITIZE)
+  # Every report ends the run: a finding is a failure, never a warning in a log.
+  set(tav_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(tav_settings INTERFACE ${tav_sanitize_flags})
+  target_link_options(tav_settings INTERFACE ${tav_sanitize_flags})
+endif()
 target_compile_definitions(tav_settings INTERFACE
   QT_NO_CAST_FROM_BYTEARRAY
   QT_NO_URL_CAST_FROM_STRING

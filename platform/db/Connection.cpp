@@ -141,6 +141,25 @@ thread_local ThreadHandles threadHandles;
 // before main, as SQLite takes it only before its first use.
 const bool memoryStatusOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
+// SQLite checkpoints the write-ahead log inside the commit that takes it past 1000 pages. The
+// commit of a Transaction would then hold the process's writer lock through the checkpoint and
+// its sync, so there the checkpoint waits until the lock is let go; other commits checkpoint at
+// once, as SQLite does.
+constexpr int CheckpointPages = 1000;
+thread_local bool inTransactionCommit = false;
+thread_local bool checkpointDue = false;
+
+int walHook(void *, sqlite3 *handle, const char *database, int pages)
+{
+    if (pages < CheckpointPages)
+        return SQLITE_OK;
+    if (inTransactionCommit)
+        checkpointDue = true;
+    else
+        sqlite3_wal_checkpoint_v2(handle, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
 sqlite3 *openHandle(const QByteArray &path, QString *error)
 {
     sqlite3 *handle = nullptr;
@@ -169,6 +188,7 @@ sqlite3 *openHandle(const QByteArray &path, QString *error)
         sqlite3_close_v2(handle);
         return nullptr;
     }
+    sqlite3_wal_hook(handle, walHook, nullptr);
     return handle;
 }
 
@@ -409,13 +429,19 @@ bool Transaction::commit()
         return false;
     }
     active_ = false;
-    if (runFixed(lease_, CommitSql) != SQLITE_OK) {
+    inTransactionCommit = true;
+    checkpointDue = false;
+    const int rc = runFixed(lease_, CommitSql);
+    inTransactionCommit = false;
+    if (rc != SQLITE_OK) {
         error_ = errorText(lease_.handle());
         runFixed(lease_, RollbackSql);
         releaseWriter();
         return false;
     }
     releaseWriter();
+    if (checkpointDue)
+        sqlite3_wal_checkpoint_v2(lease_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return true;
 }
 

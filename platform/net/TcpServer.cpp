@@ -24,15 +24,19 @@ struct TcpServer::State {
     Settings settings;
     std::mutex mutex;
     std::condition_variable allEnded;
-    // Connections accepted and not yet ended: waiting in `queue` or being served.
+    // Connections accepted and not yet ended: sockets waiting in `queue` for a thread, sockets
+    // a thread is taking on (`starting`), and connections being served.
     std::set<TcpConnection *> connections;
-    std::deque<TcpConnection *> queue;
+    std::deque<int> queue;
+    int starting = 0;
     std::condition_variable work;
     int threads = 0;
     int idle = 0;
     bool stopping = false;
     int peak = 0;
     int refused = 0;
+
+    int open() const { return int(queue.size()) + starting + int(connections.size()); }
 };
 
 // A connection thread: serves one connection after another, so that what a thread keeps (its
@@ -48,8 +52,28 @@ void TcpServer::serve(const std::shared_ptr<State> &state)
         --state->idle;
         if (!woken || state->queue.empty())
             break;
-        std::unique_ptr<TcpConnection> connection(state->queue.front());
+        const int fd = state->queue.front();
         state->queue.pop_front();
+        ++state->starting;
+        lock.unlock();
+        // Made here, not by the accepting thread: what it asks of the socket is work that the
+        // connection threads share out, while the one accepting thread only accepts.
+        std::unique_ptr<TcpConnection> connection;
+        try {
+            connection = std::make_unique<TcpConnection>(fd, state->settings.idleLimitMs, state->settings.maxLineLength);
+        } catch (...) {
+            ::close(fd);
+        }
+        lock.lock();
+        --state->starting;
+        if (!connection) {
+            if (state->open() == 0)
+                state->allEnded.notify_all();
+            continue;
+        }
+        state->connections.insert(connection.get());
+        if (state->stopping)
+            connection->abort();
         lock.unlock();
         try {
             state->handler(*connection);
@@ -63,7 +87,7 @@ void TcpServer::serve(const std::shared_ptr<State> &state)
         state->connections.erase(connection.get());
         // Destroyed under the lock: stop() may be aborting it at this moment.
         connection.reset();
-        if (state->connections.empty())
+        if (state->open() == 0)
             state->allEnded.notify_all();
     }
     --state->threads;
@@ -92,7 +116,7 @@ bool TcpServer::start(quint16 port, QString *error)
     if (isActive())
         return true;
     ignoreSigpipe();
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd_ < 0)
         return fail("socket");
     // A restart must not wait for the connections of the previous run to leave TIME_WAIT.
@@ -137,36 +161,36 @@ void TcpServer::acceptLoop(std::shared_ptr<State> state)
             continue;
         if (rc < 0 || fds[1].revents != 0)
             return;
-        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            // Out of descriptors or a connection that vanished: do not spin on it.
-            if (errno != EINTR && errno != ECONNABORTED)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        const Settings &limits = state->settings;
-        auto connection = std::make_unique<TcpConnection>(fd, limits.idleLimitMs, limits.maxLineLength);
-        std::lock_guard lock(state->mutex);
-        if (int(state->connections.size()) >= state->settings.maxConnections) {
-            ++state->refused;
-            continue;   // closed at once by the connection's destructor
-        }
-        TcpConnection *raw = connection.release();
-        state->connections.insert(raw);
-        state->queue.push_back(raw);
-        state->peak = std::max(state->peak, int(state->connections.size()));
-        // Every queued connection has a thread of its own: an idle one, or a new one.
-        if (state->idle >= int(state->queue.size())) {
-            state->work.notify_one();
-            continue;
-        }
-        try {
-            std::thread(&TcpServer::serve, state).detach();
-            ++state->threads;
-        } catch (const std::system_error &) {
-            state->queue.pop_back();
-            state->connections.erase(raw);
-            delete raw;
+        // Every connection that is waiting, before the next poll (the listening socket does
+        // not block).
+        for (;;) {
+            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                // Out of descriptors or a connection that vanished: do not spin on it.
+                if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN && errno != EWOULDBLOCK)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                break;
+            }
+            std::lock_guard lock(state->mutex);
+            if (state->open() >= state->settings.maxConnections) {
+                ++state->refused;
+                ::close(fd);
+                continue;
+            }
+            state->queue.push_back(fd);
+            state->peak = std::max(state->peak, state->open());
+            // Every queued connection has a thread of its own: an idle one, or a new one.
+            if (state->idle >= int(state->queue.size())) {
+                state->work.notify_one();
+                continue;
+            }
+            try {
+                std::thread(&TcpServer::serve, state).detach();
+                ++state->threads;
+            } catch (const std::system_error &) {
+                state->queue.pop_back();
+                ::close(fd);
+            }
         }
     }
 }
@@ -188,10 +212,13 @@ bool TcpServer::stop(int waitMs)
     std::unique_lock lock(state_->mutex);
     state_->stopping = true;
     state_->work.notify_all();
+    for (const int fd : state_->queue)
+        ::close(fd);
+    state_->queue.clear();
     for (TcpConnection *connection : state_->connections)
         connection->abort();
     return state_->allEnded.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                     [this] { return state_->connections.empty() && state_->threads == 0; });
+                                     [this] { return state_->open() == 0 && state_->threads == 0; });
 }
 
 int TcpServer::connectionCount() const
@@ -199,7 +226,7 @@ int TcpServer::connectionCount() const
     if (!state_)
         return 0;
     std::lock_guard lock(state_->mutex);
-    return int(state_->connections.size());
+    return state_->open();
 }
 
 int TcpServer::peakConnectionCount() const

@@ -42,4 +42,11 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (auto answer = takeNextFileName())
+        return *answer;
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
 }  // namespace ui

@@ -13,6 +13,8 @@ QString getSaveFileName(QWidget *parent, const QString &caption = {}, const QStr
                         const QString &filter = {});
 QString getOpenFileName(QWidget *parent, const QString &caption = {}, const QString &dir = {},
                         const QString &filter = {});
+// The chosen folder, or the empty text when the user cancelled.
+QString getExistingDirectory(QWidget *parent, const QString &caption = {}, const QString &dir = {});
 
 // Test seam: the next dialog opens no window and returns `fileName` (the empty text: cancelled).
 // One answer serves one dialog.

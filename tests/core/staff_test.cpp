@@ -85,7 +85,7 @@ TEST(AddressBookFile, RefusesAMalformedFileWhole)
         {"; in a department", "1\r\nSa;les\r\n"},
         {"| in a name", "0\r\nL|i\r\nSales\r\n10.0.0.1\r\n"},
         {"; in a colleague's department", "0\r\nLi\r\nSales;x\r\n10.0.0.1\r\n"},
-        {"NUL in a name", QByteArray("0\r\nL\0i\r\nSales\r\n10.0.0.1\r\n", 27)},
+        {"NUL in a name", QByteArray("0\r\nL\0i\r\nSales\r\n10.0.0.1\r\n", 25)},
         {"an address out of range", "0\r\nLi\r\nSales\r\n10.0.0.256\r\n"},
         {"an address of three parts", "0\r\nLi\r\nSales\r\n10.0.1\r\n"},
         {"a host name for an address", "0\r\nLi\r\nSales\r\npc-li\r\n"},

@@ -3,6 +3,8 @@
 
 #include "TestDatabase.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -146,4 +148,22 @@ TEST(Concurrency, CloseAndReopenGiveEveryThreadANewHandle)
     go.set_value();
     EXPECT_EQ(after.get_future().get(), 2);
     worker.join();
+}
+
+TEST(Concurrency, TheLogIsCheckpointedWhileTransactionsCommit)
+{
+    // The checkpoint that SQLite runs inside a commit runs after a Transaction's commit here:
+    // it must still run, or the write-ahead log would grow with every row.
+    TestDatabase t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    const QString name(8000, QLatin1Char('x'));
+    for (int i = 0; i < 1500; ++i) {
+        db::Transaction transaction(t.connection);
+        db::Query insert(t.connection, QStringLiteral("insert into T_user (NAME) values (:name)"));
+        insert.bind(QStringLiteral("name"), name + QString::number(i));
+        ASSERT_TRUE(transaction.ok() && insert.ExecSQL() && transaction.commit()) << insert.lastError().toStdString();
+    }
+    EXPECT_EQ(countOf(t.connection, QStringLiteral("select count(*) from T_user")), 1500);
+    // Unchecked, 1500 rows of 8 KB would leave a log of well over 12 MB.
+    EXPECT_LT(QFileInfo(t.path() + QStringLiteral("-wal")).size(), 8 * 1024 * 1024);
 }

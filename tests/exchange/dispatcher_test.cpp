@@ -111,7 +111,10 @@ TEST_F(Dispatcher, EveryLineOnAConnectionIsDispatched)
 
 TEST_F(Dispatcher, ConnectAndCloseWithoutALineLeavesTheServerServing)
 {
-    start();
+    // Connection threads wait a while for the next connection; here they end soon after.
+    net::TcpServer::Settings limits;
+    limits.threadIdleMs = 200;
+    start(limits);
     const int before = threadCount();
     for (int i = 0; i < 5; ++i) {
         auto c = connect();
@@ -215,7 +218,10 @@ TEST_F(Dispatcher, LinesAreAcceptedOnlyFromThisMachineAndColleagues)
 
 TEST_F(Dispatcher, TwoHundredConnectionsAtOnce)
 {
-    start();
+    // Connection threads wait a while for the next connection; here they end soon after.
+    net::TcpServer::Settings limits;
+    limits.threadIdleMs = 200;
+    start(limits);
     const int before = threadCount();
     std::vector<std::unique_ptr<net::TcpConnection>> clients;
     for (int i = 0; i < 200; ++i) {

@@ -27,6 +27,9 @@ class NotifyUiTest : public QObject {
 private slots:
     void init()
     {
+        // A counter run that an earlier case started must not count in this one.
+        QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
+        QCoreApplication::processEvents();
         resetProgramState();
         rings = 0;
         sound::setPlayHandler([this](const QString &) {

@@ -60,6 +60,13 @@ protected:
         ASSERT_TRUE(server->activate());
     }
 
+    // The server's threads end before the fixture's members they write to.
+    void TearDown() override
+    {
+        if (server)
+            server->deactivate();
+    }
+
 public:
     // Sends one line and then `body`, closes, and returns the reply line ("" when none came).
     QByteArray exchange(const QByteArray &line, const QByteArray &body = {})

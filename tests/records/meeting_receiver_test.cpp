@@ -43,7 +43,7 @@ protected:
             database.rows(QStringLiteral("select attach from T_appoint where subject='%1'").arg(subject));
         return rows.isEmpty() ? QStringLiteral("<none>") : rows.front();
     }
-    QString saved(const QString &name) const { return QDir(database.folder()).filePath(name); }
+    QString saved(const QString &name) const { return QDir(savePath()).filePath(name); }
 };
 
 QByteArray contents(const QString &path)
@@ -90,6 +90,7 @@ TEST_F(MeetingReceiverTest, TheRecorderRefusesAndUnreadableLengthsGetNoReply)
 TEST_F(MeetingReceiverTest, TrailerNamesStayInsideTheSaveFolder)
 {
     // A name already there gets the tick count and "-" in front.
+    ASSERT_TRUE(QDir().mkpath(savePath()));
     QFile existing(saved(QStringLiteral("议程.txt")));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("old");
@@ -119,10 +120,10 @@ TEST_F(MeetingReceiverTest, TrailerNamesStayInsideTheSaveFolder)
     EXPECT_EQ(exchange(line(QStringLiteral("s7"), QStringLiteral("王五")), body(QStringLiteral("议程.txt"), "new")),
               QByteArray("RpSendAppoint;ret=1"));
     const QFileInfo clash(attach(QStringLiteral("s7")));
-    EXPECT_EQ(clash.absolutePath(), QFileInfo(database.folder()).absoluteFilePath());
+    EXPECT_EQ(clash.absolutePath(), QFileInfo(savePath()).absoluteFilePath());
     EXPECT_TRUE(clash.fileName().endsWith(QStringLiteral("-议程.txt"))) << clash.fileName().toStdString();
     EXPECT_EQ(contents(clash.filePath()), QByteArray("new"));
     EXPECT_EQ(contents(saved(QStringLiteral("议程.txt"))), QByteArray("old"));
     // Nothing was written outside the save folder.
-    EXPECT_FALSE(QFileInfo::exists(QDir(database.folder()).filePath(QStringLiteral("../上级.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(savePath()).filePath(QStringLiteral("../上级.txt"))));
 }

@@ -156,7 +156,7 @@ TEST_F(ExamineReceiverTest, StoresEveryFieldInItsColumnAndTheFileBehindIt)
     const auto f = fields(QStringLiteral("X1"), QStringLiteral("销售"), QStringLiteral("赵六"), QStringLiteral("8"));
     EXPECT_EQ(exchange(line(f), desc + ansi::encode(QStringLiteral("OK;考核表.xls\r\n")) + file),
               QByteArray("RpSendExamine;ret=1"));
-    const QString saved = QDir(database.folder()).filePath(QStringLiteral("考核表.xls"));
+    const QString saved = QDir(savePath()).filePath(QStringLiteral("考核表.xls"));
     expectStored(*this, QStringLiteral("T_Examine"), QStringLiteral("X1"), f,
                  {{QStringLiteral("desc"), QStringLiteral("工作认真")},
                   {QStringLiteral("attach"), saved},
@@ -233,11 +233,11 @@ TEST_F(ExamineReceiverTest, TrailerNamesStayInsideTheSaveFolder)
             EXPECT_EQ(attach, QStringList{QString()}) << c.sent;
             continue;
         }
-        const QString expected = QDir(database.folder()).filePath(QString::fromUtf8(c.saved));
+        const QString expected = QDir(savePath()).filePath(QString::fromUtf8(c.saved));
         EXPECT_EQ(attach, QStringList{expected}) << c.sent;
         EXPECT_EQ(fileBytes(expected), QByteArray("data") + QByteArray::number(n)) << c.sent;
     }
-    QStringList files = QDir(database.folder()).entryList(QDir::Files);
+    QStringList files = QDir(savePath()).entryList(QDir::Files);
     files.removeIf([](const QString &name) { return name.startsWith(QStringLiteral("tavdb.db")); });
     EXPECT_EQ(files.size(), 4) << files.join(QLatin1Char(' ')).toStdString();
 
@@ -247,7 +247,7 @@ TEST_F(ExamineReceiverTest, TrailerNamesStayInsideTheSaveFolder)
     const QString second = database.rows(QStringLiteral("select attach from T_Examine where MsgID='T9'")).value(0);
     EXPECT_TRUE(QFileInfo(second).fileName().endsWith(QStringLiteral("-passwd"))) << second.toStdString();
     EXPECT_EQ(fileBytes(second), QByteArray("second"));
-    EXPECT_EQ(fileBytes(QDir(database.folder()).filePath(QStringLiteral("passwd"))), QByteArray("data2"));
+    EXPECT_EQ(fileBytes(QDir(savePath()).filePath(QStringLiteral("passwd"))), QByteArray("data2"));
 }
 
 TEST_F(EmployeeReceiverTest, StoresAll29FieldsInTheirColumnsAndThePhotoAsAttach)
@@ -258,7 +258,7 @@ TEST_F(EmployeeReceiverTest, StoresAll29FieldsInTheirColumnsAndThePhotoAsAttach)
                           QString::number(desc.size()));
     ASSERT_EQ(f.size(), 29u);
     EXPECT_EQ(exchange(line(f), desc + "OK;zhao.png\r\n" + photo), QByteArray("RpSendEmployee;ret=1"));
-    const QString saved = QDir(database.folder()).filePath(QStringLiteral("zhao.png"));
+    const QString saved = QDir(savePath()).filePath(QStringLiteral("zhao.png"));
     expectStored(*this, QStringLiteral("T_employee"), QStringLiteral("E1"), f,
                  {{QStringLiteral("desc"), QStringLiteral("备注：表现优异")},
                   {QStringLiteral("attach"), saved},

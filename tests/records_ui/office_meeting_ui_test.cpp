@@ -67,15 +67,15 @@ private slots:
         setUpRecords();
         QVERIFY(thingsPage && appointPage);
         requests.clear();
-        shell::setRecorder([this](const shell::Request &r) {
-            requests << r;
+        shell::setHandler([this](shell::Verb verb, const QString &target, const QString &folder) {
+            requests << ShellRequest{verb, target, folder};
             return true;
         });
     }
 
     void cleanup()
     {
-        shell::setRecorder({});
+        shell::setHandler({});
         tearDownRecords();
     }
 
@@ -262,12 +262,12 @@ private slots:
                                             "(销售)李四|一、总结\n二、计划|%1|")
                                  .arg(file)});
         QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests[0].kind, shell::Request::Kind::Document);
-        QCOMPARE(requests[0].file, file);
+        QCOMPARE(requests[0].verb, shell::Verb::Open);
+        QCOMPARE(requests[0].target, file);
         // The conference client of the program folder, in its app/ folder.
-        QCOMPARE(requests[1].kind, shell::Request::Kind::Program);
-        QCOMPARE(requests[1].file, QDir(AppDir).filePath(QStringLiteral("app/parlex")));
-        QCOMPARE(requests[1].workingFolder, QDir(AppDir).filePath(QStringLiteral("app")));
+        QCOMPARE(requests[1].verb, shell::Verb::Start);
+        QCOMPARE(requests[1].target, QDir(AppDir).filePath(QStringLiteral("app/parlex")));
+        QCOMPARE(requests[1].folder, QDir(AppDir).filePath(QStringLiteral("app")));
 
         // A file that is gone is not opened; the page's button starts parlex too.
         QFile::remove(file);
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(seen);
         appointPage->Button328Click();
         QCOMPARE(requests.size(), 3);
-        QCOMPARE(requests[2].kind, shell::Request::Kind::Program);
+        QCOMPARE(requests[2].verb, shell::Verb::Start);
     }
 
     void meetingQueryAndPrintForm()
@@ -312,7 +312,12 @@ private slots:
     }
 
 private:
-    QList<shell::Request> requests;
+    struct ShellRequest {
+        shell::Verb verb;
+        QString target;
+        QString folder;
+    };
+    QList<ShellRequest> requests;
 };
 
 int main(int argc, char **argv)

@@ -43,7 +43,7 @@ private slots:
     void init() { setUpRecords(); }
     void cleanup()
     {
-        shell::setOpenHandler(nullptr);
+        shell::setHandler(nullptr);
         tearDownRecords();
     }
 

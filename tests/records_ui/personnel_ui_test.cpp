@@ -294,6 +294,14 @@ private slots:
         // A new evaluation: today, "--", its identity; attached, opened, then sent.
         const QString today = locale_fmt::DateToStr(QDate::currentDate());
         nextChoice = RecipientChoice{{QStringLiteral("127.0.0.12")}, QStringLiteral("(销售)李四;")};
+        // The attached file is a real one: only an existing file is handed to the desktop.
+        QTemporaryDir files;
+        const QString annex = files.filePath(QStringLiteral("考核表.xls"));
+        {
+            QFile f(annex);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("xls");
+        }
         bool seen = false;
         onNextModal<TfrmExamine>(
             [&](TfrmExamine *d) {
@@ -303,7 +311,7 @@ private slots:
                 QCOMPARE(d->statusBox->currentText(), QStringLiteral("--"));
                 QVERIFY(!d->attachEdit->isEnabled());
                 d->Button7->click();  // nothing attached: nothing opened
-                ui::setNextFileName(QStringLiteral("/tmp/考核表.xls"));
+                ui::setNextFileName(annex);
                 d->Button3->click();
                 d->Button7->click();
                 d->dt1->setDate(QDate(2020, 1, 1));  // the picker changes nothing
@@ -317,12 +325,12 @@ private slots:
             &seen);
         examinePage->button(QStringLiteral("Button376"))->click();
         QVERIFY(seen);
-        QCOMPARE(opened, QStringList{QStringLiteral("/tmp/考核表.xls")});
+        QCOMPARE(opened, QStringList{annex});
         QVERIFY(records::WaitForSendThreads(60000));
         QCOMPARE(database->rows(QStringLiteral("select ondate, department, name, score, status, desc, attach, sendto,"
                                                " sendstate from T_Examine where name='李四' and score='95'")),
-                 QStringList{QStringLiteral("%1|销售|李四|95|Has been completed|表现优秀|/tmp/考核表.xls|127.0.0.12|待发送")
-                                 .arg(today)});
+                 QStringList{QStringLiteral("%1|销售|李四|95|Has been completed|表现优秀|%2|127.0.0.12|待发送")
+                                 .arg(today, annex)});
         const QString msgid = database->rows(QStringLiteral("select MsgID from T_Examine where score='95'")).value(0);
         QVERIFY(msgid.startsWith(today) && msgid.size() > today.size());
     }

@@ -203,7 +203,11 @@ void TmainFrm::buildRightPanel()
     QPalette white = Panel30->palette();
     white.setColor(QPalette::Window, Qt::white);
     Panel30->setPalette(white);
-    auto *lines = new QVBoxLayout(Panel30);
+    auto *panel30Row = new QHBoxLayout(Panel30);
+    auto *lines = new QVBoxLayout;
+    panel30Row->addLayout(lines, 1);
+    Panel30Controls = new QHBoxLayout;
+    panel30Row->addLayout(Panel30Controls);
     auto makeLabel = [this](const char *name) {
         auto *label = new QLabel(Panel30);
         label->setObjectName(QLatin1String(name));

@@ -20,6 +20,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QFrame;
 class QPushButton;
+class QHBoxLayout;
 class QVBoxLayout;
 
 class TmainFrm : public QMainWindow {
@@ -101,6 +102,7 @@ public:
     QLabel *Label149 = nullptr;
     QLabel *Label150 = nullptr;
     QLabel *Label153 = nullptr;
+    QHBoxLayout *Panel30Controls = nullptr;  // right of the status lines: the calendar and the clock
     QWidget *Panel35 = nullptr;  // notification panel
     QMenu *pmPopIcon = nullptr;  // tray menu, also the context menu of the left and top panels
     QMenu *fileMenu = nullptr;
