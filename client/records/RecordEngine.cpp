@@ -617,6 +617,12 @@ bool SendRunning(const RecordType &type)
     return runningTypes.count(type.table) > 0;
 }
 
+int RunningSendThreads()
+{
+    std::lock_guard lock(runningMutex);
+    return runningThreads;
+}
+
 bool WaitForSendThreads(int timeoutMs)
 {
     std::unique_lock lock(runningMutex);

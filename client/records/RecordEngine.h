@@ -61,6 +61,8 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
 bool StartSend(const RecordType &type);
 // True while a guarded type's run goes on (for tests and the queue viewer).
 bool SendRunning(const RecordType &type);
+// The number of send threads running now, of every type (tests).
+int RunningSendThreads();
 // Waits at most `timeoutMs` for every running send thread to end (shutdown, tests).
 bool WaitForSendThreads(int timeoutMs);
 

@@ -44,9 +44,9 @@ class LeaveStation(Station):
     def wait_leave_rows(self, condition, what):
         return self.wait_records('T_leave', FIELDS, condition, what)
 
-    def apply(self, button, values, approvers, screenshot=None):
+    def apply(self, button, values, approvers, screenshot=None, send='Request approval'):
         """Presses the page's "Overtime" or "Leave", fills the dialog, presses "Request approval"
-        and ticks the approvers in the chooser."""
+        (or `send`, such as "Send to") and ticks the approvers in the chooser."""
         atspi.press(self.button(button))
         dialog = self.dialog(APPLY)
         # On Linux Qt names a combo box by its text: the kind list is the dialog's one combo box.
@@ -67,7 +67,7 @@ class LeaveStation(Station):
             self.raise_window()
             self.raise_window(APPLY)
             self.case.screenshot(screenshot)
-        atspi.press(self.button('Request approval', root=dialog))
+        atspi.press(self.button(send, root=dialog))
         self.choose_colleagues(approvers)
         self.wait_closed(APPLY)
 

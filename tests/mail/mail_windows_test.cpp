@@ -117,6 +117,26 @@ private slots:
         folder.reset();
     }
 
+    void aPumpTickWithoutAnAccountLeavesTheMailAlone()
+    {
+        // A tick would otherwise open the account dialog every interval.
+        MailAddress.clear();
+        bool modal = false;
+        QTimer::singleShot(0, [&modal] {
+            if (QWidget *window = QApplication::activeModalWidget()) {
+                modal = true;
+                window->close();
+            }
+        });
+        LoggedIn = true;
+        frame->Timer5Timer();
+        LoggedIn = false;
+        QCoreApplication::processEvents();
+        QVERIFY(!modal);
+        QVERIFY(!MailReceiving);
+        QVERIFY(!SendMailRunning());
+    }
+
     void aReplyToAReceivedGbkMailQuotesItAndGoesOut()
     {
         SmtpServer server;

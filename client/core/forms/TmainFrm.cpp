@@ -126,8 +126,9 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     Timer2 = makeTimer("Timer2", 1000, true);
     Timer3 = makeTimer("Timer3", 1000, false);
     Timer4 = makeTimer("Timer4", 1000, true);
-    Timer5 = makeTimer("Timer5", 900000, true);
+    Timer5 = makeTimer("Timer5", sendPumpInterval(), true);
     connect(Timer4, &QTimer::timeout, this, &TmainFrm::Timer4Timer);
+    connect(Timer5, &QTimer::timeout, this, &TmainFrm::Timer5Timer);
 
     mainFrm = this;
 }
@@ -436,6 +437,18 @@ void TmainFrm::FormClose()
 void TmainFrm::Timer4Timer()
 {
     Label147->setText(QStringLiteral("Hello, now is   ") + locale_fmt::DateTimeToStr(QDateTime::currentDateTime()));
+}
+
+void TmainFrm::Timer5Timer()
+{
+    sendPump.tick();
+}
+
+int TmainFrm::sendPumpInterval()
+{
+    bool ok = false;
+    const int shortened = qEnvironmentVariableIntValue("VELBO_TEST_SEND_PUMP_MS", &ok);
+    return ok && shortened > 0 && shortened < SendPumpInterval ? shortened : SendPumpInterval;
 }
 
 void TmainFrm::WMTrayIcon(int lParam)

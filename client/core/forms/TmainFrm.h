@@ -4,6 +4,8 @@
 // Modules fill their pages, menu entries and creation steps into it when velbo starts; the frame
 // itself knows none of them.
 
+#include "client/core/SendPump.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -80,6 +82,8 @@ public:
     void FormActivate();
     void FormClose();
     void Timer4Timer();
+    // The send pump's tick (Timer5): the steps of `sendPump` in their order.
+    void Timer5Timer();
 
     // The tray callback: 513 shows, restores and focuses; 516 opens the tray menu.
     void WMTrayIcon(int lParam);
@@ -112,6 +116,11 @@ public:
     QTimer *Timer3 = nullptr;    // lyric line, 1 s, off at start
     QTimer *Timer4 = nullptr;    // clock line, 1 s
     QTimer *Timer5 = nullptr;    // send pump, 15 min
+    // The send pump's interval. Tests may shorten it through the environment variable
+    // VELBO_TEST_SEND_PUMP_MS (milliseconds), which nothing else sets.
+    static constexpr int SendPumpInterval = 900000;
+    static int sendPumpInterval();
+    SendPump sendPump;           // the steps Timer5Timer runs, filled by the modules
 
 protected:
     bool event(QEvent *event) override;

@@ -71,7 +71,6 @@ const std::vector<Entry> &Entries()
         {"Image53", Corporate, "N164", "Salary", "N162", "Salary", false, false},
         {"Image54", Corporate, "N169", "Office supplies", "N166", "Office supplies", false, false},
         {"Image55", Corporate, "N170", "Finance", "N167", "Finance", false, false},
-        {"N159", Corporate, "N160", "View the queue", "N159", "View the queue", true, false},
         {"Image24", Utility, "N48", "Library resources", "N106", "Library resources"},
         {"Image14", Utility, "N49", "Web site address", "N105", "Web site address"},
         {"Image15", Network, "N50", "Web browser", "N104", "Web browser"},
@@ -138,9 +137,9 @@ void Image44Click(TmainFrm &frame)
 
 void InstallUpdate(TmainFrm &frame)
 {
-    // The send pump's timer asks at the end of every pump.
-    QObject::connect(frame.Timer5, &QTimer::timeout, &frame,
-                     [&frame] { update::StartUpdate(&frame, update::InstallationSettings(), [&frame] { frame.close(); }); });
+    // The send pump asks at the end of every pump.
+    frame.sendPump.set(SendPump::Step::StartUpdate,
+                       [&frame] { update::StartUpdate(&frame, update::InstallationSettings(), [&frame] { frame.close(); }); });
     lifecycle::onClose(lifecycle::ClosePhase::RunUpdate, [] { update::RunUpdateProgram(update::InstallationSettings()); });
 }
 

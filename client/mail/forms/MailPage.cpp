@@ -416,6 +416,16 @@ bool MailPage::eventFilter(QObject *watched, QEvent *event)
 
 void InstallMail(TmainFrm &frame)
 {
+    // The send pump's mail steps run quietly, and not at all while no account is set up: a quiet
+    // tick does not open the account dialog.
+    frame.sendPump.set(SendPump::Step::ReceiveMail, [] {
+        if (!MailAddress.isEmpty())
+            ReceiveMail(false);
+    });
+    frame.sendPump.set(SendPump::Step::StartSendMail, [] {
+        if (!MailAddress.isEmpty())
+            StartSendMail(false);
+    });
     QWidget *panel = frame.page(QStringLiteral("Panel6"));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -7,6 +7,7 @@
 #include "client/exchange/Reopen.h"
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/forms/LaunchEntry.h"
+#include "client/exchange/forms/NotifyLabels.h"
 #include "client/records/Asset.h"
 #include "client/records/Appoint.h"
 #include "client/records/Diary.h"
@@ -22,6 +23,7 @@
 #include "client/records/Plan.h"
 #include "client/records/Things.h"
 #include "client/records/RecordEngine.h"
+#include "client/records/RecordPump.h"
 #include "client/records/forms/AssetPage.h"
 #include "client/records/forms/DocPage.h"
 #include "client/records/forms/EvectionPage.h"
@@ -33,11 +35,15 @@
 #include "client/records/forms/PersonnelPage.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "client/records/forms/ThingsPage.h"
+#include "client/records/forms/TfrmQueue.h"
 #include "client/records/forms/SalaryPage.h"
 #include "client/records/forms/WorkDiaryPage.h"
 #include "client/records/forms/WorkPlanPage.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QStyle>
 
 #include <functional>
@@ -139,4 +145,26 @@ void InstallRecords(TmainFrm &frame)
     // The video meeting: the staff directory republished for parlex, then parlex started.
     AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image18", "Label48", QStringLiteral("Remote Assistance"),
                    frame.style()->standardIcon(QStyle::SP_ComputerIcon), [] { StartParlex(true); });
+
+    // The send pump retries every record queue.
+    FillRecordPumpSteps(frame.sendPump);
+
+    // The send-queue viewer: the pages' "View the queue" select their page; the tray item shows
+    // the window first, the File menu item and the top panel's shortcut open the viewer directly.
+    records_ui::SetQueueViewer(records_ui::ShowQueue);
+    auto *trayQueue = new QAction(QStringLiteral("View the queue"), frame.pmPopIcon);
+    trayQueue->setObjectName(QStringLiteral("N160"));
+    frame.pmPopIcon->insertAction(frame.N2, trayQueue);
+    QObject::connect(trayQueue, &QAction::triggered, &frame, [&frame] {
+        frame.WMTrayIcon(TmainFrm::WM_LBUTTONDOWN);
+        records_ui::N159Click();
+    });
+    auto *fileQueue = new QAction(QStringLiteral("View the queue"), frame.fileMenu);
+    fileQueue->setObjectName(QStringLiteral("N159"));
+    frame.fileMenu->insertAction(frame.N128, fileQueue);
+    QObject::connect(fileQueue, &QAction::triggered, &frame, [] { records_ui::N159Click(); });
+    auto *queueLabel = new ClickLabel(QStringLiteral("Label223"), QStringLiteral("View the queue"), frame.Panel30);
+    if (auto *lines = qobject_cast<QVBoxLayout *>(frame.Panel30->layout()))
+        lines->addWidget(queueLabel, 0, Qt::AlignRight);
+    QObject::connect(queueLabel, &ClickLabel::clicked, &frame, [] { records_ui::N159Click(); });
 }
