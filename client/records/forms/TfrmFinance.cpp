@@ -110,8 +110,7 @@ void TfrmFinance::dt1Change()
 
 void TfrmFinance::Button9Click()
 {
-    postOrCancel();
-    accept();
+    saveAndClose();
 }
 
 void TfrmFinance::Button1Click()
@@ -131,6 +130,5 @@ void TfrmFinance::Button5Click()
 
 void TfrmFinance::Button2Click()
 {
-    query().Cancel();
-    reject();
+    cancelAndClose();
 }

@@ -231,8 +231,7 @@ void TfrmPay::FillFromWageBase(FillBy mode)
 
 void TfrmPay::Button9Click()
 {
-    postOrCancel();
-    accept();
+    saveAndClose();
 }
 
 void TfrmPay::Button1Click()
@@ -252,6 +251,5 @@ void TfrmPay::Button5Click()
 
 void TfrmPay::Button2Click()
 {
-    query().Cancel();
-    reject();
+    cancelAndClose();
 }
