@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -162,13 +163,22 @@ void TmainFrm::buildLeftPanel()
             b->setObjectName(QLatin1String(info.panel) + QStringLiteral("Category") + QString::number(++index));
             connect(b, &QPushButton::clicked, this, [this, b] { Button1Click(b->text()); });
             column->addWidget(b);
-            // The launch entries of the panel's own category sit under its button.
+            // The launch entries of the panel's own category sit under its button, in a column
+            // that scrolls when a category holds more entries than the window's height.
             if (qstrcmp(button.panel, info.panel) == 0) {
-                auto *area = new QVBoxLayout;
+                auto *scroll = new QScrollArea(panel);
+                scroll->setObjectName(QLatin1String(info.panel) + QStringLiteral("Entries"));
+                scroll->setFrameShape(QFrame::NoFrame);
+                scroll->setWidgetResizable(true);
+                scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                auto *entries = new QWidget(scroll);
+                auto *area = new QVBoxLayout(entries);
+                area->setContentsMargins(0, 0, 0, 0);
                 area->setSpacing(4);
-                column->addLayout(area);
+                area->setAlignment(Qt::AlignTop);
+                scroll->setWidget(entries);
+                column->addWidget(scroll, 1);
                 launchAreas_[panel] = area;
-                column->addStretch(1);
             }
         }
         auto *exit = new QPushButton(QStringLiteral("Exit"), panel);
@@ -204,7 +214,8 @@ void TmainFrm::buildRightPanel()
     white.setColor(QPalette::Window, Qt::white);
     Panel30->setPalette(white);
     auto *panel30Row = new QHBoxLayout(Panel30);
-    auto *lines = new QVBoxLayout;
+    Panel30Lines = new QVBoxLayout;
+    auto *lines = Panel30Lines;
     panel30Row->addLayout(lines, 1);
     Panel30Controls = new QHBoxLayout;
     panel30Row->addLayout(Panel30Controls);

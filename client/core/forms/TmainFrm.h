@@ -103,6 +103,7 @@ public:
     QLabel *Label150 = nullptr;
     QLabel *Label153 = nullptr;
     QHBoxLayout *Panel30Controls = nullptr;  // right of the status lines: the calendar and the clock
+    QVBoxLayout *Panel30Lines = nullptr;     // the status lines of the top panel, one under the other
     QWidget *Panel35 = nullptr;  // notification panel
     QMenu *pmPopIcon = nullptr;  // tray menu, also the context menu of the left and top panels
     QMenu *fileMenu = nullptr;

@@ -120,8 +120,8 @@ void NotificationWindows::buildPanel()
 void NotificationWindows::buildCommands()
 {
     auto *view = new ClickLabel(QStringLiteral("Label202"), QStringLiteral("View the notification "), frame_.Panel30);
-    if (auto *lines = qobject_cast<QVBoxLayout *>(frame_.Panel30->layout()))
-        lines->addWidget(view, 0, Qt::AlignRight);
+    // Under the status lines, at their right.
+    frame_.Panel30Lines->addWidget(view, 0, Qt::AlignRight);
     connect(view, &ClickLabel::clicked, this, &NotificationWindows::Label202Click);
 
     // The tray menu and the File menu carry it just above their "Exit".

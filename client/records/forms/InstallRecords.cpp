@@ -164,7 +164,6 @@ void InstallRecords(TmainFrm &frame)
     frame.fileMenu->insertAction(frame.N128, fileQueue);
     QObject::connect(fileQueue, &QAction::triggered, &frame, [] { records_ui::N159Click(); });
     auto *queueLabel = new ClickLabel(QStringLiteral("Label223"), QStringLiteral("View the queue"), frame.Panel30);
-    if (auto *lines = qobject_cast<QVBoxLayout *>(frame.Panel30->layout()))
-        lines->addWidget(queueLabel, 0, Qt::AlignRight);
+    frame.Panel30Lines->addWidget(queueLabel, 0, Qt::AlignRight);
     QObject::connect(queueLabel, &ClickLabel::clicked, &frame, [] { records_ui::N159Click(); });
 }
