@@ -22,17 +22,17 @@
 
 namespace desk_ui {
 
-PersonalPage::PersonalPage(TmainFrm &frame, PersonalPageSpec spec)
-    : QWidget(frame.page(spec.panel)), frame_(frame), spec_(std::move(spec))
+PersonalPage::PersonalPage(TmainFrm &frame, PersonalPageDescriptor descriptor)
+    : QWidget(frame.page(descriptor.panel)), frame_(frame), descriptor_(std::move(descriptor))
 {
-    setObjectName(spec_.panel + QStringLiteral("Page"));
+    setObjectName(descriptor_.panel + QStringLiteral("Page"));
     auto *hostLayout = new QVBoxLayout(parentWidget());
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->addWidget(this);
 
     auto *column = new QVBoxLayout(this);
-    auto *title = new QLabel(spec_.title, this);
-    title->setObjectName(spec_.panel + QStringLiteral("Title"));
+    auto *title = new QLabel(descriptor_.title, this);
+    title->setObjectName(descriptor_.panel + QStringLiteral("Title"));
     QFont big = title->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -46,17 +46,17 @@ PersonalPage::PersonalPage(TmainFrm &frame, PersonalPageSpec spec)
     body_ = new QWidget(this);
     auto *bodyRow = new QHBoxLayout(body_);
     bodyRow->setContentsMargins(0, 0, 0, 0);
-    grid_ = namedControl<QTableView>(body_, spec_.grid.toLatin1().constData());
-    spec_.source->setColumns(spec_.columns);
-    spec_.source->setSortStatement(spec_.sortStatement);
+    grid_ = namedControl<QTableView>(body_, descriptor_.grid.toLatin1().constData());
+    descriptor_.source->setColumns(descriptor_.columns);
+    descriptor_.source->setSortStatement(descriptor_.sortStatement);
     QStringList sortable;
-    for (const auto &c : std::as_const(spec_.columns))
+    for (const auto &c : std::as_const(descriptor_.columns))
         sortable << c.field;
-    spec_.source->setSortableFields(sortable);
-    ui::bindGrid(grid_, spec_.source);
-    ui::fitColumnsToTexts(grid_, spec_.source);
-    if (spec_.hintColumn >= 0)
-        ui::showHintInColumn(grid_, spec_.hintColumn, QStringLiteral("Double-click to view"));
+    descriptor_.source->setSortableFields(sortable);
+    ui::bindGrid(grid_, descriptor_.source);
+    ui::fitColumnsToTexts(grid_, descriptor_.source);
+    if (descriptor_.hintColumn >= 0)
+        ui::showHintInColumn(grid_, descriptor_.hintColumn, QStringLiteral("Double-click to view"));
     bodyRow->addWidget(grid_, 1);
     column->addWidget(body_, 1);
 
@@ -107,10 +107,10 @@ bool PersonalPage::HasRows() const
 void PersonalPage::DeleteSelected()
 {
     if (!HasRows()) {
-        ui::message(&frame_, spec_.noRowsText);
+        ui::message(&frame_, descriptor_.noRowsText);
         return;
     }
-    if (ui::message(&frame_, spec_.confirmText, {}, ui::Icon::Warning, ui::Buttons::YesNo) != ui::Answer::Yes)
+    if (ui::message(&frame_, descriptor_.confirmText, {}, ui::Icon::Warning, ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
     // A pending edit of another row goes first, so that the deletion works on stored rows.
     if (query().State() != db::DataSetState::Browse)
@@ -120,7 +120,7 @@ void PersonalPage::DeleteSelected()
 
 void PersonalPage::ShowAll()
 {
-    query().setSQL(spec_.allStatement);
+    query().setSQL(descriptor_.allStatement);
     query().Open();
 }
 

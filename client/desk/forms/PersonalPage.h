@@ -27,7 +27,7 @@ class Query;
 
 namespace desk_ui {
 
-struct PersonalPageSpec {
+struct PersonalPageDescriptor {
     QString panel;  // "Panel1"
     QString title;  // "My Plan"
     QString grid;   // "DBGrid1"
@@ -46,11 +46,11 @@ struct PersonalPageSpec {
 class PersonalPage : public QWidget {
     Q_OBJECT
 public:
-    PersonalPage(TmainFrm &frame, PersonalPageSpec spec);
+    PersonalPage(TmainFrm &frame, PersonalPageDescriptor descriptor);
 
     TmainFrm &frame() const { return frame_; }
-    db::Query &query() const { return *spec_.query; }
-    db::DataSource *source() const { return spec_.source; }
+    db::Query &query() const { return *descriptor_.query; }
+    db::DataSource *source() const { return descriptor_.source; }
     QTableView *grid() const { return grid_; }
     // Where the page puts its filter controls, its editing group (beside the grid) and buttons.
     QWidget *filterBar() const { return filterBar_; }
@@ -76,7 +76,7 @@ public:
 
 private:
     TmainFrm &frame_;
-    PersonalPageSpec spec_;
+    PersonalPageDescriptor descriptor_;
     QWidget *filterBar_ = nullptr;
     QWidget *body_ = nullptr;
     QWidget *side_ = nullptr;
