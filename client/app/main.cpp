@@ -5,6 +5,7 @@
 #include "client/core/forms/Startup.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Speech.h"
+#include "client/desk/forms/BrowserPage.h"
 #include "client/desk/forms/InstallDesk.h"
 #include "client/desk/forms/InstallLibrary.h"
 #include "client/desk/forms/ReadAloud.h"
@@ -14,6 +15,7 @@
 #include "client/exchange/forms/Navigation.h"
 #include "client/exchange/forms/Notifications.h"
 #include "client/mail/forms/MailPage.h"
+#include "client/mail/forms/MailPreview.h"
 #include "client/mail/forms/TmailFrm.h"
 #include "client/records/forms/InstallRecords.h"
 #include "client/records/forms/RecordPage.h"
@@ -37,5 +39,7 @@ int main(int argc, char **argv)
     // The record pages read aloud through the desk's service.
     records_ui::SetReadAloud({[](const QString &text) { StartReading(text, true); }, StopReading});
     SetMailReadAloud([](const QString &text) { StartReading(text, true); }, StopReading);
+    // Links in a mail open in the browser page.
+    SetMailLinkOpener([](const QUrl &url) { desk_ui::OpenLinkInBrowserPage(url.toString()); });
     return RunVelbo(argc, argv, modules);
 }

@@ -14,6 +14,7 @@
 #include "platform/locale/Clock.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +25,15 @@ using records_ui_test::onNextModal;
 using records_ui_test::pdfText;
 
 inline const QString Me = QStringLiteral("张三");
+
+// The texts of one column of a grid, top to bottom.
+inline QStringList column(QTableView *grid, int col)
+{
+    QStringList texts;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        texts << grid->model()->index(row, col).data().toString();
+    return texts;
+}
 
 class DeskFixture {
 protected:

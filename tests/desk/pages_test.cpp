@@ -47,14 +47,6 @@ void selectRows(QTableView *grid, const QList<int> &rows)
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-QStringList column(QTableView *grid, int col)
-{
-    QStringList texts;
-    for (int row = 0; row < grid->model()->rowCount(); ++row)
-        texts << grid->model()->index(row, col).data().toString();
-    return texts;
-}
-
 }  // namespace
 
 class DeskPagesTest : public QObject, public DeskFixture {

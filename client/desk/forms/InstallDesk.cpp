@@ -1,4 +1,5 @@
 #include "client/desk/forms/InstallDesk.h"
+#include "client/desk/forms/InstallWebPages.h"
 
 #include "client/core/TDataM.h"
 #include "client/core/forms/TmainFrm.h"
@@ -129,4 +130,6 @@ void InstallDesk(TmainFrm &frame)
     });
     new LabelClick(frame.Label149, [&frame] { frame.ShowPage(frame.page(QStringLiteral("Panel7"))); });
     new LabelClick(frame.Label150, [&frame] { frame.ShowPage(frame.page(QStringLiteral("Panel5"))); });
+
+    InstallWebPages(frame);
 }

@@ -5,6 +5,7 @@
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Library.h"
 #include "client/exchange/SharedResources.h"
+#include "client/desk/forms/BrowserPage.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FlowLayout.h"
@@ -222,10 +223,11 @@ QString LibraryPage::currentFile() const
 void LibraryPage::Button241Click()
 {
     const QString file = currentFile();
-    // Audio goes to the music player and pages and texts to the browser page once those exist;
-    // until then every kind goes to the desktop, which never runs a program.
-    if (!file.isEmpty())
-        shell::openFile(file);
+    // Audio goes to the music player once it exists; pages and texts open in the browser page's
+    // current tab; every other kind goes to the desktop, which never runs a program.
+    if (file.isEmpty() || desk_ui::OpenFileInBrowserPage(file))
+        return;
+    shell::openFile(file);
 }
 
 void LibraryPage::Button242Click()

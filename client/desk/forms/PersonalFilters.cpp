@@ -80,4 +80,10 @@ records_ui::Statement AppointmentFilter(const QString &object, std::optional<QDa
     return s;
 }
 
+records_ui::Statement LinksFilter(const QString &keyword)
+{
+    return {QStringLiteral("select * from links where KIND like :kind or NAME like :name"),
+            {{QStringLiteral("kind"), contains(keyword)}, {QStringLiteral("name"), contains(keyword)}}};
+}
+
 }  // namespace desk_ui

@@ -27,5 +27,8 @@ records_ui::Statement LinkmanFilter(const QString &name, const QString &address,
 records_ui::Statement AwakeFilter(std::optional<QDate> date);
 // Appointments whose LINKMAN begins with `object`; with a date, of that date.
 records_ui::Statement AppointmentFilter(const QString &object, std::optional<QDate> date);
+// Links whose KIND or NAME contains the keyword (the address is not looked at); a link with
+// neither a kind nor a title is never listed.
+records_ui::Statement LinksFilter(const QString &keyword);
 
 }  // namespace desk_ui

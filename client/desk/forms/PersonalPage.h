@@ -5,11 +5,14 @@
 // optional editing group beside the grid, and a row of buttons. The pages call the pattern's
 // actions from their own handlers.
 
+#include "client/core/forms/Controls.h"
 #include "client/records/forms/RecordFilter.h"
 #include "platform/db/DataSource.h"
 
 #include <QList>
 #include <QString>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QWidget>
 
 #include <functional>
@@ -91,5 +94,32 @@ struct TickedPicker {
     bool ticked() const;
 };
 TickedPicker makeTickedPicker(QWidget *parent, const char *name, const QString &caption, bool ticked);
+
+// A page's or a group's buttons: name, caption and the owner's handler.
+template <class Owner>
+struct ButtonEntry {
+    const char *name;
+    const char *caption;
+    void (Owner::*click)();
+};
+
+template <class Owner>
+void pageButtons(PersonalPage *page, Owner *owner, std::initializer_list<ButtonEntry<Owner>> entries)
+{
+    for (const auto &b : entries)
+        page->addButton(b.name, QLatin1String(b.caption), [owner, click = b.click] { (owner->*click)(); });
+}
+
+template <class Owner>
+QHBoxLayout *groupButtons(QWidget *group, Owner *owner, std::initializer_list<ButtonEntry<Owner>> entries)
+{
+    auto *row = new QHBoxLayout;
+    for (const auto &b : entries) {
+        QPushButton *push = namedButton(group, b.name, QLatin1String(b.caption));
+        QObject::connect(push, &QPushButton::clicked, owner, b.click);
+        row->addWidget(push);
+    }
+    return row;
+}
 
 }  // namespace desk_ui

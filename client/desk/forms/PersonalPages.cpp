@@ -79,33 +79,6 @@ void showInPicker(Picker *picker, const Value &value)
         picker->setTime(value);
 }
 
-// A page's or a group's buttons: name, caption and the owner's handler.
-template <class Owner>
-struct ButtonEntry {
-    const char *name;
-    const char *caption;
-    void (Owner::*click)();
-};
-
-template <class Owner>
-void pageButtons(PersonalPage *page, Owner *owner, std::initializer_list<ButtonEntry<Owner>> entries)
-{
-    for (const auto &b : entries)
-        page->addButton(b.name, QLatin1String(b.caption), [owner, click = b.click] { (owner->*click)(); });
-}
-
-template <class Owner>
-QHBoxLayout *groupButtons(QWidget *group, Owner *owner, std::initializer_list<ButtonEntry<Owner>> entries)
-{
-    auto *row = new QHBoxLayout;
-    for (const auto &b : entries) {
-        QPushButton *push = namedButton(group, b.name, QLatin1String(b.caption));
-        QObject::connect(push, &QPushButton::clicked, owner, b.click);
-        row->addWidget(push);
-    }
-    return row;
-}
-
 QTime currentTime()
 {
     const QTime now = clock_now::now().time();

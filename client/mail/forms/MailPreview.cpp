@@ -10,12 +10,48 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QUrl>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace {
+
+std::function<void(const QUrl &)> &linkOpener()
+{
+    static std::function<void(const QUrl &)> open;
+    return open;
+}
+
+void openLink(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    if (linkOpener() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        linkOpener()(url);
+}
+
+// The view's page: the mail stays where it is; its links open elsewhere, also those with a
+// new-window target.
+class MailWebPage : public QWebEnginePage {
+public:
+    MailWebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+    {
+        connect(this, &QWebEnginePage::newWindowRequested, this,
+                [](QWebEngineNewWindowRequest &request) { openLink(request.requestedUrl()); });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (type == NavigationTypeLinkClicked) {
+            if (isMainFrame)
+                openLink(url);
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+};
 
 // Lets through the preview file and nothing else: no remote address, no other local file.
 class PreviewOnly : public QWebEngineUrlRequestInterceptor {
@@ -59,10 +95,15 @@ QWebEngineProfile *mailProfile()
 QWebEngineView *CreateMailView(QWidget *parent)
 {
     auto *view = new QWebEngineView(parent);
-    auto *page = new QWebEnginePage(mailProfile(), view);
+    auto *page = new MailWebPage(mailProfile(), view);
     view->setPage(page);
     view->setContextMenuPolicy(Qt::NoContextMenu);
     return view;
+}
+
+void SetMailLinkOpener(std::function<void(const QUrl &)> open)
+{
+    linkOpener() = std::move(open);
 }
 
 QString MailPreviewFile()

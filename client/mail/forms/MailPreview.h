@@ -2,9 +2,16 @@
 // The web view that shows a mail. Mail is untrusted: no scripts, no plugins, nothing loaded from
 // the network and no other local file, only the preview file itself. The preview file is GBK.
 
+#include <functional>
+
+class QUrl;
 class QWebEngineView;
 class QWidget;
 class QString;
+
+// A click on a link in a mail view never navigates the view: a web address (http, https) goes
+// to `open` (the browser page), anything else is dropped.
+void SetMailLinkOpener(std::function<void(const QUrl &)> open);
 
 QWebEngineView *CreateMailView(QWidget *parent);
 

@@ -1,0 +1,502 @@
+#include "client/desk/forms/BrowserPage.h"
+
+#include "client/core/Globals.h"
+#include "client/core/forms/Controls.h"
+#include "client/core/forms/TmainFrm.h"
+#include "client/desk/forms/LinksPage.h"
+#include "platform/ui/FileDialog.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <memory>
+
+#ifndef TAV_MANUAL_URL
+#define TAV_MANUAL_URL "http://www.example.com/quorvel/manual/"
+#endif
+
+namespace desk_ui {
+
+namespace {
+
+QPointer<BrowserPage> &installedBrowser()
+{
+    static QPointer<BrowserPage> page;
+    return page;
+}
+
+const QString NewPageCaption = QStringLiteral("New Page");
+
+QString captionFor(const WebBrowser *browser)
+{
+    const QString location = browser->LocationURL().trimmed();
+    return location.isEmpty() ? NewPageCaption : location;
+}
+
+// One profile for every browser of the page, made once and kept for the whole run (a page must
+// not outlive its profile). Nothing is written to disk: no cache, no stored cookies.
+QWebEngineProfile *browserProfile()
+{
+    static QWebEngineProfile *profile = [] {
+        auto *p = new QWebEngineProfile;
+        QWebEngineSettings *s = p->settings();
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        // A page opened from the library may have come from a colleague or a mail: it may not
+        // read other local files.
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setDefaultTextEncoding(QStringLiteral("GBK"));
+        // "Save" asks for the file before the engine saves; the save request is then accepted.
+        QObject::connect(p, &QWebEngineProfile::downloadRequested, p, [](QWebEngineDownloadRequest *download) {
+            if (download->isSavePageDownload())
+                download->accept();
+        });
+        return p;
+    }();
+    return profile;
+}
+
+// Runs a command on the current browser; every command ignores a tab without one.
+template <class Command>
+void onCurrent(const BrowserPage *page, Command command)
+{
+    if (WebBrowser *browser = page->currentBrowser())
+        command(browser);
+}
+
+}  // namespace
+
+QString TitleCaption(const QString &title)
+{
+    if (title.size() <= 10)
+        return title;
+    return title.left(8) + QStringLiteral("..");
+}
+
+bool OpensWithoutMenuBar(QWebEnginePage::WebWindowType type)
+{
+    return type == QWebEnginePage::WebDialog;
+}
+
+// WebBrowser ----------------------------------------------------------------------------------
+
+WebBrowser::WebBrowser(QWebEngineProfile *profile, bool menuBar, QWidget *parent)
+    : QWebEngineView(parent), menuBar_(menuBar)
+{
+    setObjectName(QStringLiteral("WebBrowser"));
+    setAccessibleName(QStringLiteral("WebBrowser"));
+    // The engine shows no script error dialogs, so the browser is always silent.
+    setPage(new QWebEnginePage(profile, this));
+}
+
+QString WebBrowser::LocationURL() const
+{
+    const QUrl location = url();
+    return location.isEmpty() ? QString() : location.toString();
+}
+
+// BrowserPage ---------------------------------------------------------------------------------
+
+BrowserPage::BrowserPage(TmainFrm &frame, QWidget *panel) : QWidget(panel), frame_(frame)
+{
+    setObjectName(QStringLiteral("Panel10Page"));
+    auto *hostLayout = new QVBoxLayout(panel);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->addWidget(this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    auto *toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("Panel11"));
+    auto *row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *urlLabel = new QLabel(QStringLiteral("URL"), toolbar);
+    edURL = namedControl<QLineEdit>(toolbar, "edURL");
+    urlLabel->setBuddy(edURL);
+    edURL->installEventFilter(this);
+    row->addWidget(urlLabel);
+    row->addWidget(edURL, 1);
+    struct Command {
+        QPushButton **button;
+        const char *name, *caption;
+        void (BrowserPage::*click)();
+    };
+    const Command commands[] = {
+        {&Button80, "Button80", "Go", &BrowserPage::Button80Click},
+        {&Button81, "Button81", "<<", &BrowserPage::Button81Click},
+        {&Button82, "Button82", ">>", &BrowserPage::Button82Click},
+        {&Button70, "Button70", "Refresh", &BrowserPage::Button70Click},
+        {&Button73, "Button73", "Save", &BrowserPage::Button73Click},
+        {&Button95, "Button95", "Collection", &BrowserPage::Button95Click},
+        {&Button96, "Button96", "New Page", &BrowserPage::Button96Click},
+        {&Button83, "Button83", "Close", &BrowserPage::Button83Click},
+        {&Button165, "Button165", "Favorites", &BrowserPage::Button165Click},
+        {&Button212, "Button212", "Desktop", &BrowserPage::Button212Click},
+    };
+    for (const Command &c : commands) {
+        *c.button = namedButton(toolbar, c.name, QLatin1String(c.caption));
+        connect(*c.button, &QPushButton::clicked, this, c.click);
+        row->addWidget(*c.button);
+    }
+    column->addWidget(toolbar);
+
+    Page2 = namedControl<QTabWidget>(this, "Page2");
+    Page2->setDocumentMode(true);
+    // The first tab waits for its browser until the engine starts.
+    auto *home = new QWidget(Page2);
+    new QVBoxLayout(home);
+    home->layout()->setContentsMargins(0, 0, 0, 0);
+    Page2->addTab(home, QStringLiteral("主页"));
+    connect(Page2, &QTabWidget::currentChanged, this, &BrowserPage::Page2Change);
+    column->addWidget(Page2, 1);
+}
+
+BrowserPage::~BrowserPage()
+{
+    // The pages go before the page control that holds them.
+    for (WebBrowser *browser : findChildren<WebBrowser *>())
+        delete browser;
+}
+
+void BrowserPage::start()
+{
+    if (profile_)
+        return;
+    profile_ = browserProfile();
+    WebBrowser *browser = newBrowser(true);
+    Web = browser;
+    Page2->widget(0)->layout()->addWidget(browser);
+    browser->show();
+    if (!homePage_.isEmpty())
+        navigate(browser, homePage_);
+}
+
+void BrowserPage::setHomePage(const QString &address)
+{
+    homePage_ = address;
+    if (Web)
+        navigate(Web, address);
+}
+
+WebBrowser *BrowserPage::newBrowser(bool menuBar)
+{
+    auto *browser = new WebBrowser(profile_, menuBar, this);
+    browser->hide();
+    connect(browser->page(), &QWebEnginePage::newWindowRequested, this,
+            [this, browser](QWebEngineNewWindowRequest &request) { WebNewWindow2(browser, request); });
+    connect(browser, &QWebEngineView::titleChanged, this,
+            [this, browser](const QString &title) { WebTitleChange(browser, title); });
+    // Queued: the browser may be freed, which must not happen inside its own page's signal.
+    connect(browser->page(), &QWebEnginePage::windowCloseRequested, this, 
+            [this, alive = QPointer<WebBrowser>(browser)] {
+                if (alive)
+                    WebCloseRequest(alive);
+            },
+            Qt::QueuedConnection);
+    return browser;
+}
+
+int BrowserPage::addTab(WebBrowser *browser)
+{
+    auto *sheet = new QWidget(Page2);
+    auto *fill = new QVBoxLayout(sheet);
+    fill->setContentsMargins(0, 0, 0, 0);
+    browser->setParent(sheet);
+    fill->addWidget(browser);
+    browser->show();
+    const int index = Page2->addTab(sheet, captionFor(browser));
+    Page2->setCurrentIndex(index);
+    return index;
+}
+
+WebBrowser *BrowserPage::browserOf(int tabIndex) const
+{
+    QWidget *sheet = Page2->widget(tabIndex);
+    return sheet ? sheet->findChild<WebBrowser *>() : nullptr;
+}
+
+WebBrowser *BrowserPage::currentBrowser() const
+{
+    return browserOf(Page2->currentIndex());
+}
+
+int BrowserPage::tabOf(const WebBrowser *browser) const
+{
+    for (int i = 0; i < Page2->count(); ++i) {
+        if (Page2->widget(i)->isAncestorOf(browser))
+            return i;
+    }
+    return -1;
+}
+
+void BrowserPage::navigate(WebBrowser *browser, const QString &address)
+{
+    const QUrl url = QUrl::fromUserInput(address.trimmed());
+    if (browser && url.isValid())
+        browser->setUrl(url);
+}
+
+void BrowserPage::showUrlOf(WebBrowser *browser)
+{
+    edURL->setText(browser ? browser->LocationURL() : QString());
+}
+
+void BrowserPage::showEvent(QShowEvent *event)
+{
+    start();
+    QWidget::showEvent(event);
+}
+
+bool BrowserPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edURL && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Button80Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Entries -------------------------------------------------------------------------------------
+
+void BrowserPage::Image15Click()
+{
+    start();
+    frame_.ShowPage(parentWidget());
+}
+
+WebBrowser *BrowserPage::mapBrowser()
+{
+    start();
+    // Once the first tab is closed the entries use the browser in view.
+    return Web ? Web.data() : currentBrowser();
+}
+
+void BrowserPage::Image13Click()
+{
+    navigate(mapBrowser(), ConfigMapURL);
+    Image15Click();
+}
+
+QString BrowserPage::ManualAddress()
+{
+    return QStringLiteral(TAV_MANUAL_URL);
+}
+
+void BrowserPage::Image21Click()
+{
+    navigate(mapBrowser(), ManualAddress());
+    Image15Click();
+}
+
+void BrowserPage::OpenInCurrentTab(const QUrl &url)
+{
+    start();
+    onCurrent(this, [&url](WebBrowser *b) { b->setUrl(url); });
+    Image15Click();
+}
+
+// Commands ------------------------------------------------------------------------------------
+
+void BrowserPage::Button80Click()
+{
+    if (edURL->text().isEmpty())
+        return;
+    start();
+    navigate(currentBrowser(), edURL->text());
+}
+
+void BrowserPage::Button81Click()
+{
+    onCurrent(this, [](WebBrowser *b) { b->back(); });
+}
+
+void BrowserPage::Button82Click()
+{
+    onCurrent(this, [](WebBrowser *b) { b->forward(); });
+}
+
+void BrowserPage::Button70Click()
+{
+    onCurrent(this, [](WebBrowser *b) { b->reload(); });
+}
+
+void BrowserPage::Button73Click()
+{
+    onCurrent(this, [this](WebBrowser *b) {
+        const QString file = ui::getSaveFileName(this, QStringLiteral("Save As"), QString(),
+                                                 QStringLiteral("Web page (*.htm *.html)"));
+        if (!file.isEmpty())
+            b->page()->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+    });
+}
+
+void BrowserPage::Button95Click()
+{
+    std::unique_ptr<TfrmFavor> favor(new TfrmFavor(&frame_));
+    if (WebBrowser *b = currentBrowser())
+        favor->Edit2->setText(b->LocationURL());
+    favor->exec();
+}
+
+void BrowserPage::Button96Click()
+{
+    start();
+    addTab(newBrowser(true));
+    edURL->clear();
+}
+
+void BrowserPage::removeTab(int index)
+{
+    QWidget *sheet = Page2->widget(index);
+    if (WebBrowser *browser = browserOf(index))
+        delete browser;
+    delete sheet;
+}
+
+void BrowserPage::Button83Click()
+{
+    const int closed = Page2->currentIndex();
+    if (Page2->count() <= 1 || closed < 0)
+        return;
+    Button83->setEnabled(false);
+    ClosingTab = true;
+    {
+        const QSignalBlocker quiet(Page2);
+        removeTab(closed);
+    }
+    ClosingTab = false;
+    int next = PreviousTabIndex;
+    if (next >= closed)
+        --next;
+    if (next < 0 || next >= Page2->count())
+        next = Page2->count() - 1;
+    {
+        const QSignalBlocker quiet(Page2);
+        Page2->setCurrentIndex(next);
+    }
+    activeIndex_ = next;
+    Button83->setEnabled(true);
+    showUrlOf(currentBrowser());
+}
+
+void BrowserPage::Button165Click()
+{
+    if (LinksPage *links = linksPage())
+        links->Image14Click();
+}
+
+void BrowserPage::Button212Click()
+{
+    frame_.ShowPage(frame_.page(QStringLiteral("Panel1")));
+}
+
+// Events --------------------------------------------------------------------------------------
+
+void BrowserPage::Page2Change(int index)
+{
+    PreviousTabIndex = activeIndex_;
+    activeIndex_ = index;
+    showUrlOf(currentBrowser());
+}
+
+void BrowserPage::WebNewWindow2(WebBrowser *, QWebEngineNewWindowRequest &request)
+{
+    if (ClosingTab) {
+        ClosingTab = false;
+        return;
+    }
+    const bool menuBar = request.destination() != QWebEngineNewWindowRequest::InNewDialog;
+    WebBrowser *browser = newBrowser(menuBar);
+    if (!WebBeforeNavigate2(browser))
+        return;
+    request.openIn(browser->page());
+}
+
+bool BrowserPage::WebBeforeNavigate2(WebBrowser *browser)
+{
+    if (tabOf(browser) >= 0)
+        return true;
+    if (ConfigCloseAD == 1 && !browser->MenuBar()) {
+        // Blocked before anything of it loads.
+        browser->deleteLater();
+        return false;
+    }
+    addTab(browser);
+    return true;
+}
+
+void BrowserPage::WebTitleChange(WebBrowser *sender, const QString &title)
+{
+    const int index = tabOf(sender);
+    if (index < 0)
+        return;
+    Page2->setTabText(index, TitleCaption(title));
+    if (index == Page2->currentIndex())
+        showUrlOf(sender);
+}
+
+void BrowserPage::WebCloseRequest(WebBrowser *sender)
+{
+    const int index = tabOf(sender);
+    if (index < 0 || Page2->count() <= 1)
+        return;
+    if (index == Page2->currentIndex()) {
+        Button83Click();
+        return;
+    }
+    // A page in a tab behind closes its own tab; the tab in view stays.
+    const bool before = index < Page2->currentIndex();
+    {
+        const QSignalBlocker quiet(Page2);
+        removeTab(index);
+    }
+    if (before)
+        activeIndex_ = Page2->currentIndex();
+}
+
+// Installed page ------------------------------------------------------------------------------
+
+BrowserPage *browserPage()
+{
+    return installedBrowser().data();
+}
+
+void setBrowserPage(BrowserPage *page)
+{
+    installedBrowser() = page;
+}
+
+void OpenLinkInBrowserPage(const QString &address)
+{
+    BrowserPage *page = browserPage();
+    if (!page)
+        return;
+    page->edURL->setText(address);
+    page->Button80Click();
+    page->Image15Click();
+}
+
+bool OpenFileInBrowserPage(const QString &path)
+{
+    BrowserPage *page = browserPage();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (!page || (suffix != QLatin1String("htm") && suffix != QLatin1String("html") && suffix != QLatin1String("txt")))
+        return false;
+    page->OpenInCurrentTab(QUrl::fromLocalFile(path));
+    return true;
+}
+
+}  // namespace desk_ui
