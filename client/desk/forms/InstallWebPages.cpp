@@ -26,7 +26,7 @@ void InstallWebPages(TmainFrm &frame)
     AddLaunchEntry(frame, QStringLiteral("leftPanel4"), "Image14", "Label41", QStringLiteral("Web site address "),
                    SheetIcon(QColor(0x00, 0x89, 0x7b)), [links] { links->Image14Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image15", "Label42", QStringLiteral("Web browser"),
-                   style->standardIcon(QStyle::SP_DriveNetIcon), [browser] { browser->Image15Click(); });
+                   style->standardIcon(QStyle::SP_DesktopIcon), [browser] { browser->Image15Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel4"), "Image13", "Label40", QStringLiteral("E-map"),
                    style->standardIcon(QStyle::SP_DirLinkIcon), [browser] { browser->Image13Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel5"), "Image21", "Label51", QStringLiteral("Manual"),

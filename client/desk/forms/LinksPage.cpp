@@ -72,6 +72,8 @@ LinksPage::LinksPage(TmainFrm &frame) : QObject(&frame)
                                     QStringLiteral("select * from links"),
                                     QStringLiteral("select * from links"),
                                     -1});
+    // The addresses are the longest texts of the page.
+    page->grid()->setColumnWidth(1, 320);
     connect(page->grid(), &QTableView::doubleClicked, this, [this] { DBGrid8DblClick(); });
 
     QWidget *side = page->sideArea();
