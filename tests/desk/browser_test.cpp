@@ -222,13 +222,15 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 3);
         QVERIFY(browser->edURL->text().isEmpty());
 
-        // "Go" with an empty address does nothing; with one, the title names the tab.
+        // "Go" with an empty address does nothing; with one, the page's title names the tab.
         browser->Button80Click();
         QVERIFY(browser->currentBrowser()->url().isEmpty());
         go(server->url("/long.html"));
         QTRY_COMPARE_WITH_TIMEOUT(tabs->tabText(3), QStringLiteral("ABCDEFGH.."), 30000);
+        // Enter released in the address field acts as "Go".
         tabs->setCurrentIndex(1);
-        go(server->url("/ten.html"));
+        browser->edURL->setText(server->url("/ten.html"));
+        QTest::keyClick(browser->edURL, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(tabs->tabText(1), QStringLiteral("十个字的标题正好十个"), 30000);
         QCOMPARE(server->paths, QStringList({QStringLiteral("/"), QStringLiteral("/long.html"), QStringLiteral("/ten.html")}));
 

@@ -45,6 +45,13 @@ QLineEdit *boundLinkEdit(QWidget *group, const char *name, const char *field)
     return edit;
 }
 
+// Both boxes sit in the middle of the screen, not of the main window.
+void centreOnScreen(QWidget *box)
+{
+    if (QScreen *screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen())
+        box->move(screen->availableGeometry().center() - box->rect().center());
+}
+
 }  // namespace
 
 LinksPage *linksPage()
@@ -192,6 +199,12 @@ TfrmFavor::TfrmFavor(QWidget *parent) : QDialog(parent)
     setFixedSize(sizeHint());
 }
 
+void TfrmFavor::showEvent(QShowEvent *event)
+{
+    centreOnScreen(this);
+    QDialog::showEvent(event);
+}
+
 void TfrmFavor::Button63Click()
 {
     if (Edit2->text().isEmpty()) {
@@ -277,9 +290,7 @@ bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmAbout::showEvent(QShowEvent *event)
 {
-    // Centred on the desktop, not on the main window.
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     QDialog::showEvent(event);
 }
 

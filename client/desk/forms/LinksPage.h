@@ -45,6 +45,9 @@ public:
 
     void Button63Click();  // "OK"
     void Button64Click();  // "Cancel"
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 // "Contact us": the product with its version above the maker's contact lines; a click anywhere
