@@ -1,9 +1,13 @@
 #include "client/desk/forms/LibraryPage.h"
 
+#include "client/core/Globals.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Library.h"
+#include "client/desk/Playlist.h"
+#include "client/desk/forms/InstallPlayer.h"
+#include "client/desk/forms/PlayerPage.h"
 #include "client/exchange/SharedResources.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/FileDialog.h"
@@ -222,6 +226,12 @@ QString LibraryPage::currentFile() const
 void LibraryPage::Button241Click()
 {
     const QString file = currentFile();
+    // The music player plays audio files (their lyrics beside them).
+    if (PlayerPage *player = playerPage();
+        player && !file.isEmpty() && IsAudioFile(doc().asText(QStringLiteral("fname")), ConfigAudioKinds)) {
+        player->PlayLibraryFile(file);
+        return;
+    }
     // Audio goes to the music player and pages and texts to the browser page once those exist;
     // until then every kind goes to the desktop, which never runs a program.
     if (!file.isEmpty())
