@@ -33,7 +33,7 @@ def make_song(folder):
 class PlayerTest(DesktopTestCase):
 
     def test_playlist_playing_lyrics_and_settings(self):
-        settings = config('王小明', 'secret')
+        settings = config('王小明', 'secret', Style='0', CloseAD='0')
         settings['PlayKind'] = {'Audio': '.MP3;.WMA', 'Loop': '0', 'Repeat': '0'}
         installation = self.install(settings)
         music = installation.file('music')

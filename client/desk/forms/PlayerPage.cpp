@@ -47,6 +47,13 @@ qint64 tickCount()
 constexpr int SeekIntervalMs = 100;
 const QColor Navy(0, 0, 128);
 
+// The skins colour every label; a lyric label keeps its own colour on the navy panel.
+void paintLabel(QLabel *label, const QColor &colour)
+{
+    setLabelColour(label, colour);
+    label->setStyleSheet(QStringLiteral("QLabel { background: transparent; color: %1; }").arg(colour.name()));
+}
+
 }  // namespace
 
 PlayerPage::PlayerPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), frame_(frame)
@@ -91,13 +98,13 @@ PlayerPage::PlayerPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), fram
     auto *lyrics = new QVBoxLayout(Panel28);
     LabelMP31 = new QLabel(Panel28);
     LabelMP31->setObjectName(QStringLiteral("LabelMP31"));
-    setLabelColour(LabelMP31, Qt::red);
+    paintLabel(LabelMP31, Qt::red);
     lyrics->addWidget(LabelMP31);
     for (int i = 0; i < LyricBlockLines; ++i) {
         auto *line = new QLabel(Panel28);
         line->setObjectName(QStringLiteral("LabelMP3%1").arg(i + 2));
         line->setTextFormat(Qt::PlainText);
-        setLabelColour(line, Qt::white);
+        paintLabel(line, Qt::white);
         lyrics->addWidget(line);
         LyricLabels[size_t(i)] = line;
     }
@@ -176,6 +183,7 @@ void PlayerPage::Image25Click()
     QPalette palette = Panel28->palette();
     palette.setColor(QPalette::Window, Navy);
     Panel28->setPalette(palette);
+    Panel28->setStyleSheet(QStringLiteral("QFrame#Panel28 { background-color: %1; }").arg(Navy.name()));
 }
 
 void PlayerPage::BuildPlayList()
@@ -368,14 +376,14 @@ void PlayerPage::TrackBar1Change()
     if (frame_.Timer2->isActive())
         return;
     const qint64 now = tickCount();
-    if (LastSeekTick != 0 && now - LastSeekTick < SeekIntervalMs)
+    if (::LastSeekTick != 0 && now - ::LastSeekTick < SeekIntervalMs)
         return;
     if (MediaPlayer1->isOpen()) {
         MediaPlayer1->seek(TrackBar1->value());
         lyricsFollowSeek();
     }
     ShowPlayTime();
-    LastSeekTick = now;
+    ::LastSeekTick = now;
 }
 
 bool PlayerPage::eventFilter(QObject *watched, QEvent *event)
@@ -398,13 +406,13 @@ void PlayerPage::LoadLyrics(const QString &audioFile)
     LabelMP31->clear();
     for (QLabel *line : LyricLabels) {
         line->clear();
-        setLabelColour(line, Qt::white);
+        paintLabel(line, Qt::white);
     }
     if (!lyrics.found) {
         LyricLabels[0]->setText(QStringLiteral("Quorvel -- MP3 player display lyrics"));
         LyricLabels[1]->setText(QStringLiteral("Please download the lyrics of the same name LRC document"));
         LyricLabels[2]->setText(QStringLiteral("The song have not lyrics file"));
-        setLabelColour(LyricLabels[2], Qt::yellow);
+        paintLabel(LyricLabels[2], Qt::yellow);
         frame_.Timer3->stop();
         return;
     }
@@ -441,6 +449,6 @@ void PlayerPage::showLyricBlock()
     for (int i = 0; i < LyricBlockLines; ++i) {
         QLabel *line = LyricLabels[size_t(i)];
         line->setText(block.texts.at(i));
-        setLabelColour(line, i == block.current ? Qt::yellow : Qt::white);
+        paintLabel(line, i == block.current ? Qt::yellow : Qt::white);
     }
 }

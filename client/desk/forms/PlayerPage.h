@@ -54,7 +54,6 @@ public:
     PlayListQuery PlayListSQL;
     std::vector<LyricLine> LyricLines;
     int LyricIndex = -1;
-    qint64 LastSeekTick = 0;
 
     // The page entry.
     void Image25Click();
