@@ -26,9 +26,11 @@
 #include "tests/records_ui/RecordsUiFixture.h"
 #include "tests/support/ProgramFolder.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -355,6 +357,17 @@ void PlayerTest::libraryOpenPlaysAudioInThePlayer()
 
     openRow("song.mp3");
     QCOMPARE(page_->MediaPlayer1->fileName(), dir.filePath(QStringLiteral("song.mp3")));
+    QVERIFY(page_->MediaPlayer1->mode() == sound::MediaPlayer::Mode::Playing);
+    // The tray menu and the File menu begin with "Music" and "Stop the music"; the latter stops.
+    for (QMenu *menu : {frame_->pmPopIcon, frame_->fileMenu}) {
+        const QList<QAction *> items = menu->actions();
+        QVERIFY(items.size() > 2);
+        QCOMPARE(items.at(0)->text(), QStringLiteral("Music"));
+        QCOMPARE(items.at(1)->text(), QStringLiteral("Stop the music"));
+    }
+    frame_->pmPopIcon->actions().at(1)->trigger();
+    QVERIFY(page_->MediaPlayer1->mode() == sound::MediaPlayer::Mode::Stopped);
+    QVERIFY(frame_->findChild<QLabel *>(QStringLiteral("Label160")));
     QVERIFY(frame_->page(QStringLiteral("Panel15"))->isVisibleTo(frame_.get()));
     QCOMPARE(page_->LyricLabels[2]->text(), QStringLiteral("The song have not lyrics file"));
     QVERIFY(frame_->Timer2->isActive());
