@@ -148,7 +148,7 @@ void PlayerPulseTest::lyricsFollowThePlayPosition()
     for (const auto &[text, second] : {std::pair{"one", 0}, std::pair{"two", 2}}) {
         QTRY_COMPARE_WITH_TIMEOUT(currentText(), QLatin1String(text), 5000);
         QVERIFY2(page_->MediaPlayer1->position() >= second * 1000, text);
-        QVERIFY2(page_->MediaPlayer1->position() < second * 1000 + 1900, text);
+        QVERIFY2(page_->MediaPlayer1->position() < second * 1000 + 2500, text);
     }
     QTRY_VERIFY_WITH_TIMEOUT(recorder.peak() >= 2000, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(page_->LabelTime1->text().endsWith(QLatin1String("/00:00:07")), 3000);

@@ -22,7 +22,7 @@ TIME_TEXT = re.compile(r'^\d\d:\d\d:\d\d/\d\d:\d\d:\d\d$')
 
 def make_song(folder):
     song = os.path.join(folder, 'song.mp3')
-    subprocess.run('sox -n -r 44100 -c 1 -b 16 -t wav - synth 20 sine %d vol 0.5 | lame --quiet -b 64 - "%s"'
+    subprocess.run('sox -n -r 44100 -c 1 -b 16 -t wav - synth 90 sine %d vol 0.5 | lame --quiet -b 64 - "%s"'
                    % (TONE, song), shell=True, check=True)
     lines = ['[ti:故乡]', '[00:00.00]' + LYRICS[0], '[00:03.00]' + LYRICS[1], '[00:06.00]' + LYRICS[2]]
     with open(os.path.join(folder, 'song.lrc'), 'wb') as f:
@@ -69,7 +69,7 @@ class PlayerTest(DesktopTestCase):
         for line in LYRICS:
             atspi.wait_find(main, 'label', line)
         time_label = atspi.wait_find(main, 'label', predicate=lambda a: bool(TIME_TEXT.match(atspi.name(a))))
-        wait_until(lambda: atspi.name(time_label).endswith('/00:00:20')
+        wait_until(lambda: atspi.name(time_label).endswith('/00:01:30')
                    and not atspi.name(time_label).startswith('00:00:00'), WINDOW_TIMEOUT, 'the time text')
         self.screenshot('playing')
 
