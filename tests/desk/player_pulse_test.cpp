@@ -210,6 +210,15 @@ void PlayerPulseTest::threeTracksByLoopAndRepeat()
     // The last track had no lyric file.
     QCOMPARE(page_->LyricLabels[2]->text(), QStringLiteral("The song have not lyrics file"));
 
+    // Moving the current row while a track plays: the row after the new one comes next.
+    started_.clear();
+    ends = 0;
+    playRow(1);
+    DataM->playQuery.setCurrentRow(2);
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 2, 20000);
+    QCOMPARE(started_, QStringList({QStringLiteral("t1.mp3"), QStringLiteral("t3.mp3")}));
+    QCOMPARE(page_->MediaPlayer1->mode(), sound::MediaPlayer::Mode::Stopped);
+
     // Loop on: the first row follows the last.
     ConfigPlayLoop = QStringLiteral("1");
     started_.clear();
