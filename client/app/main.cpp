@@ -8,6 +8,7 @@
 #include "client/desk/forms/BrowserPage.h"
 #include "client/desk/forms/InstallDesk.h"
 #include "client/desk/forms/InstallLibrary.h"
+#include "client/desk/forms/InstallPlayer.h"
 #include "client/desk/forms/ReadAloud.h"
 #include "client/exchange/Exchange.h"
 #include "client/exchange/forms/InstallChat.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallChat(frame); });
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallSharedResources(frame); });
     modules.fillMainWindow.push_back(InstallLibrary);
+    modules.fillMainWindow.push_back(InstallPlayer);
     modules.fillMainWindow.push_back(InstallReadAloud);
     modules.fillMainWindow.push_back(InstallRecords);
     modules.fillMainWindow.push_back(InstallDesk);

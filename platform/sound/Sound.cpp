@@ -64,9 +64,7 @@ QObject *playbackContext()
         return playback->context;
     if (!QCoreApplication::instance())
         return nullptr;
-    // Qt 6.4 offers two backends; this program plays through GStreamer.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    SelectMediaBackend();
     playback = new PlaybackThread;
     playback->thread.setObjectName(QStringLiteral("sound"));
     playback->context = new QObject;
@@ -171,6 +169,13 @@ bool hasAudioOutput()
     if (available.wait_for(CallerTimeout) != std::future_status::ready)
         return false;
     return available.get();
+}
+
+void SelectMediaBackend()
+{
+    // Qt 6.4 offers two backends; this program plays through GStreamer.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
 }
 
 void setPlayHandler(PlayHandler handler)

@@ -24,4 +24,8 @@ bool hasAudioOutput();
 using PlayHandler = std::function<bool(const QString &fileName)>;
 void setPlayHandler(PlayHandler handler);
 
+// Makes Qt Multimedia play through GStreamer unless the environment chose otherwise; call before
+// the first media object is made.
+void SelectMediaBackend();
+
 }  // namespace sound

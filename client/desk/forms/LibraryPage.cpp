@@ -1,9 +1,13 @@
 #include "client/desk/forms/LibraryPage.h"
 
+#include "client/core/Globals.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Library.h"
+#include "client/desk/Playlist.h"
+#include "client/desk/forms/InstallPlayer.h"
+#include "client/desk/forms/PlayerPage.h"
 #include "client/exchange/SharedResources.h"
 #include "client/desk/forms/BrowserPage.h"
 #include "platform/shell/Shell.h"
@@ -223,9 +227,16 @@ QString LibraryPage::currentFile() const
 void LibraryPage::Button241Click()
 {
     const QString file = currentFile();
-    // Audio goes to the music player once it exists; pages and texts open in the browser page's
-    // current tab; every other kind goes to the desktop, which never runs a program.
-    if (file.isEmpty() || desk_ui::OpenFileInBrowserPage(file))
+    if (file.isEmpty())
+        return;
+    // Audio plays in the music player (its lyrics beside it); pages and texts open in the browser
+    // page's current tab; every other kind goes to the desktop, which never runs a program.
+    if (PlayerPage *player = playerPage();
+        player && IsAudioFile(doc().asText(QStringLiteral("fname")), ConfigAudioKinds)) {
+        player->PlayLibraryFile(file);
+        return;
+    }
+    if (desk_ui::OpenFileInBrowserPage(file))
         return;
     shell::openFile(file);
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The music player's playlist over the library's table `doc`: the rows whose upper-cased file name
+// ends with one of the configured audio extensions, of any category, and the player's time text.
+// No widgets.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Query;
+}
+
+// The audio extensions of a setting like ".MP3;.WMA" (empty items left out).
+QStringList AudioKinds(const QString &configured);
+
+// Whether a file name's upper-cased extension with its dot equals one of the extensions exactly
+// (so an extension configured in lower case never matches).
+bool IsAudioFile(const QString &fileName, const QString &configured);
+
+// The playlist statement with its parameters: one "upper(fname) like" pattern per extension, the
+// extension bound, never part of the text; no extension gives no rows.
+struct PlayListQuery {
+    QString sql;
+    QList<QPair<QString, QString>> parameters;
+};
+PlayListQuery BuildPlayListQuery(const QString &configured);
+
+// Sets the query's statement and parameters; with `title` not empty, narrowed to the rows whose
+// title contains it.
+void SetPlayListStatement(db::Query &query, const PlayListQuery &playList, const QString &title = {});
+
+// The time text: position "/" length, each as hh:mm:ss of whole seconds (00:03:07/01:02:05).
+QString PlayTimeText(qint64 positionMs, qint64 lengthMs);

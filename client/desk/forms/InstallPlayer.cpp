@@ -1,0 +1,61 @@
+#include "client/desk/forms/InstallPlayer.h"
+
+#include "client/core/forms/TmainFrm.h"
+#include "client/desk/forms/PlayerPage.h"
+#include "client/exchange/forms/LaunchEntry.h"
+#include "client/exchange/forms/NotifyLabels.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<PlayerPage> &installed()
+{
+    static QPointer<PlayerPage> page;
+    return page;
+}
+
+// Two items at the top of a menu, in this order.
+void addMusicItems(QMenu *menu, const char *play, const char *stop, PlayerPage *page)
+{
+    QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    auto *music = new QAction(QStringLiteral("Music"), menu);
+    music->setObjectName(QLatin1String(play));
+    auto *stopMusic = new QAction(QStringLiteral("Stop the music"), menu);
+    stopMusic->setObjectName(QLatin1String(stop));
+    menu->insertAction(first, music);
+    menu->insertAction(first, stopMusic);
+    QObject::connect(music, &QAction::triggered, page, &PlayerPage::Button132Click);
+    QObject::connect(stopMusic, &QAction::triggered, page, &PlayerPage::StopMusicClick);
+}
+
+}  // namespace
+
+void InstallPlayer(TmainFrm &frame)
+{
+    QWidget *panel = frame.page(QStringLiteral("Panel15"));
+    auto *page = new PlayerPage(frame, panel);
+    installed() = page;
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(page);
+    frame.setPageOpener(QStringLiteral("Panel15"), [page] { page->Image25Click(); });
+    AddLaunchEntry(frame, QStringLiteral("leftPanel4"), "Image25", "Label61", QStringLiteral("MP3 Player"),
+                   frame.style()->standardIcon(QStyle::SP_MediaPlay), [page] { page->Image25Click(); });
+    addMusicItems(frame.pmPopIcon, "N_Music", "N_StopMusic", page);
+    addMusicItems(frame.fileMenu, "N_FileMusic", "N_FileStopMusic", page);
+    auto *label = new ClickLabel(QStringLiteral("Label160"), QStringLiteral("Music"), frame.Panel30);
+    frame.Panel30Lines->addWidget(label, 0, Qt::AlignRight);
+    QObject::connect(label, &ClickLabel::clicked, page, &PlayerPage::Image25Click);
+    frame.addCreateStep(TmainFrm::CreateStep::ResetDeskValues, [page] { page->LyricLines.clear(); });
+    frame.addCreateStep(TmainFrm::CreateStep::BuildPlaylist, [page] { page->BuildPlayList(); });
+}
+
+PlayerPage *playerPage()
+{
+    return installed().data();
+}

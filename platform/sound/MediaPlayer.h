@@ -1,0 +1,56 @@
+#pragma once
+// The music player: one audio file at a time, opened, played, paused and resumed, stopped,
+// positioned and measured in milliseconds, with a notice when it has played to its end. It lives
+// on the GUI thread and plays through Qt Multimedia's GStreamer backend.
+//
+// "Stop" keeps the position (a later play goes on from there); opening the file that is already
+// open puts it back to its beginning. Errors of the media (a file that is no sound, a missing
+// output) leave the player quiet; they never raise.
+
+#include <QObject>
+#include <QString>
+
+class QAudioOutput;
+class QMediaPlayer;
+
+namespace sound {
+
+class MediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { Closed, Stopped, Playing, Paused };
+
+    explicit MediaPlayer(QObject *parent = nullptr);
+    ~MediaPlayer() override;
+
+    // Sets the file and opens it, stopped at its beginning; false when it is no file.
+    bool open(const QString &fileName);
+    void close();
+    const QString &fileName() const { return fileName_; }
+    bool isOpen() const { return mode_ != Mode::Closed; }
+    Mode mode() const { return mode_; }
+
+    // Plays from the current position.
+    void play();
+    void pause();
+    void resume();
+    void stop();
+    void seek(qint64 milliseconds);
+    qint64 position() const;
+    // 0 until the media has told its length.
+    qint64 length() const;
+
+signals:
+    void started();
+    void lengthChanged(qint64 milliseconds);
+    // The file has played to its end; the player is stopped there.
+    void endOfMedia();
+
+private:
+    QMediaPlayer *player_ = nullptr;
+    QAudioOutput *output_ = nullptr;
+    QString fileName_;
+    Mode mode_ = Mode::Closed;
+};
+
+}  // namespace sound
