@@ -5,6 +5,7 @@
 #include "client/core/Lifecycle.h"
 #include "client/exchange/Update.h"
 #include "client/exchange/forms/LaunchEntry.h"
+#include "client/exchange/forms/TopShortcuts.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
@@ -220,6 +221,8 @@ void InstallNavigation(TmainFrm &frame)
                          frame.ShowPage(frame.page(QStringLiteral("Panel1")));
                      });
     file->insertSeparator(fileEnd);
+
+    InstallShortcuts(frame);
 }
 
 }  // namespace navigation
