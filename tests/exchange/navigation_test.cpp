@@ -176,7 +176,7 @@ private slots:
     {
         LoggedIn = true;  // the window is activated
         // A skin colours every label; the shortcuts keep their own colours over it.
-        qApp->setStyleSheet(QStringLiteral("QLabel { color: #1a1a1a; }"));
+        qApp->setStyleSheet(QStringLiteral("QWidget, QLabel { color: #1a1a1a; }"));
         const auto restoreSkin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         TmainFrm frame;
         const std::set<QString> built = {QStringLiteral("Image4"), QStringLiteral("Image5"), QStringLiteral("Image6"),

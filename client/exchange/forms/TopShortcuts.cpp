@@ -72,9 +72,6 @@ QWidget *makeRow(TmainFrm &frame, const char *name)
 {
     auto *row = new QWidget(frame.topLowerPanel);
     row->setObjectName(QLatin1String(name));
-    QPalette palette = row->palette();
-    palette.setColor(QPalette::WindowText, ShortcutTextColour());
-    row->setPalette(palette);
     auto *flow = new ui::FlowLayout(row, 10);
     flow->setContentsMargins(0, 0, 0, 0);
     return row;
@@ -144,8 +141,8 @@ void Label125MouseEnter(QLabel *label)
 
 void Label125MouseLeave(QLabel *label)
 {
-    QWidget *row = label->parentWidget();
-    setLabelColour(label, row ? row->palette().color(QPalette::WindowText) : ShortcutTextColour());
+    // The rows' own colour, not what a skin made of their palette.
+    setLabelColour(label, ShortcutTextColour());
 }
 
 void InstallShortcuts(TmainFrm &frame)
