@@ -157,6 +157,20 @@ private slots:
             QVERIFY2(frame.isVisible() == c.shows, c.item);
         }
 
+        // The tray menu holds the page items in a submenu per category.
+        const struct {
+            const char *item, *submenu;
+        } places[] = {{"N26", "Day-to-day affairs"}, {"N36", "Corporate affairs"}, {"N53", "Network"},
+                      {"N60", "Utility"}, {"N63", "System Settings"}, {"N69", "System Settings"}};
+        for (const auto &place : places) {
+            auto *action = frame.pmPopIcon->findChild<QAction *>(QLatin1String(place.item));
+            QVERIFY2(action, place.item);
+            auto *menu = qobject_cast<QMenu *>(action->parent());
+            QVERIFY2(menu && menu->actions().contains(action), place.item);
+            QCOMPARE(menu->title(), QLatin1String(place.submenu));
+            QVERIFY(frame.pmPopIcon->actions().contains(menu->menuAction()));
+        }
+
         // The File menu's frame commands.
         frame.show();
         frame.menuBar()->findChild<QAction *>(QStringLiteral("N131"))->trigger();
