@@ -173,6 +173,8 @@ void InstallNavigation(TmainFrm &frame)
         }
         return menu;
     };
+    for (const char *category : {DayToDay, Corporate, Network, Utility, Settings})
+        traySubmenu(category);
     for (const Entry &entry : Entries()) {
         if (entry.command && entry.label) {
             AddLaunchEntry(frame, QStringLiteral("leftPanel5"), entry.opener, entry.label,
