@@ -6,7 +6,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <stdexcept>
@@ -37,6 +40,33 @@ private slots:
             QVERIFY(frame.topPanel->isVisible());
             QVERIFY(!frame.Panel35->isVisible());
         }
+    }
+
+    // A page taller than the room the window leaves it scrolls instead of growing the window.
+    void aTallPageScrollsInsideTheDefaultWindow()
+    {
+        TmainFrm frame;
+        auto *tall = new QWidget;
+        tall->setMinimumSize(400, 1200);
+        (new QVBoxLayout(frame.page(QStringLiteral("Panel14"))))->addWidget(tall);
+        auto *bottom = new QPushButton(QStringLiteral("Save"), tall);
+        bottom->move(0, 1170);
+        frame.FormCreate();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.ShowPage(frame.page(QStringLiteral("Panel14")));
+        QCOMPARE(frame.size(), QSize(1024, 768));
+        QCOMPARE(frame.currentPage(), frame.page(QStringLiteral("Panel14")));
+        auto *scroll = frame.findChild<QScrollArea *>(QStringLiteral("Panel14Scroll"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        scroll->ensureWidgetVisible(bottom);
+        QVERIFY(scroll->viewport()->rect().contains(QRect(bottom->mapTo(scroll->viewport(), QPoint()), bottom->size())));
+        // A page that fits fills the room and does not scroll.
+        frame.ShowPage(frame.page(QStringLiteral("Panel1")));
+        auto *fits = frame.findChild<QScrollArea *>(QStringLiteral("Panel1Scroll"));
+        QVERIFY(!fits->verticalScrollBar()->isVisible());
+        QCOMPARE(frame.page(QStringLiteral("Panel1"))->size(), fits->viewport()->size());
     }
 
     void creationShowsFirstCategoryAndPlanPage()

@@ -8,8 +8,11 @@
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Library.h"
 #include "client/desk/forms/InstallLibrary.h"
+#include "client/desk/forms/InstallPlayer.h"
+#include "client/desk/forms/PlayerPage.h"
 #include "client/desk/forms/LibraryPage.h"
 #include "platform/shell/Shell.h"
+#include "platform/sound/MediaPlayer.h"
 #include "client/exchange/forms/InstallSharedResources.h"
 #include "client/exchange/forms/ResourceTabs.h"
 #include "tests/support/SocketTestSupport.h"
@@ -199,6 +202,7 @@ void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
     // The owner is nobody: a port where nothing listens.
     InstallSharedResources(*frame, SharedResourceOptions{socket_test::freePort()});
     InstallLibrary(*frame);
+    InstallPlayer(*frame);
     frame->FormCreate();
     LibraryPage *page = libraryPage();
     ResourceSearchTab *search = resourceSearchTab();
@@ -229,6 +233,18 @@ void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
     tasks->refresh();
     tasks->N154Click();
     QCOMPARE(opened, QStringList{folder.path() + u("/报告.txt")});
+
+    // A finished audio download plays in the music player, not on the desktop.
+    ConfigAudioKinds = QStringLiteral(".MP3");
+    touch(folder.path() + u("/歌.mp3"), "x");
+    QVERIFY(db::Query(DataM->ADOConnection1, u("insert into download (filename, status) values ('歌.mp3', 'Complete')"))
+                .ExecSQL());
+    tasks->refresh();
+    DataM->downQuery.Last();
+    tasks->N154Click();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(playerPage()->MediaPlayer1->fileName(), folder.path() + u("/歌.mp3"));
+    playerPage()->MediaPlayer1->close();
 
     lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
     shell::setHandler(nullptr);

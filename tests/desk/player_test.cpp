@@ -367,7 +367,6 @@ void PlayerTest::libraryOpenPlaysAudioInThePlayer()
     }
     frame_->pmPopIcon->actions().at(1)->trigger();
     QVERIFY(page_->MediaPlayer1->mode() == sound::MediaPlayer::Mode::Stopped);
-    QVERIFY(frame_->findChild<QLabel *>(QStringLiteral("Label160")));
     QVERIFY(frame_->page(QStringLiteral("Panel15"))->isVisibleTo(frame_.get()));
     QCOMPARE(page_->LyricLabels[2]->text(), QStringLiteral("The song have not lyrics file"));
     QVERIFY(frame_->Timer2->isActive());

@@ -7,19 +7,39 @@
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/exchange/forms/Navigation.h"
+#include "client/exchange/forms/TopShortcuts.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QtTest>
 
 #include <set>
+
+namespace {
+
+// Whether the label as drawn shows blue text (smoothed edges included).
+bool drawnBlue(QLabel *label)
+{
+    const QImage image = label->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.blue() > 150 && pixel.red() < 100 && pixel.green() < 100)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 class NavigationTest : public QObject {
     Q_OBJECT
@@ -81,7 +101,7 @@ private slots:
                 frame.ShowPage(frame.page(QStringLiteral("Panel1")));
                 action->trigger();
                 if (opener == QLatin1String("Image22")) {
-                    QCOMPARE(frame.findChild<QStackedWidget *>()->currentWidget(), frame.page(QStringLiteral("Panel14")));
+                    QCOMPARE(frame.currentPage(), frame.page(QStringLiteral("Panel14")));
                 } else if (opener == QLatin1String("Image44")) {
                     // No update server: the message, and no run.
                     QCOMPARE(messages_, QStringList{QStringLiteral("Automatic Updates has started!")});
@@ -137,6 +157,20 @@ private slots:
             QVERIFY2(frame.isVisible() == c.shows, c.item);
         }
 
+        // The tray menu holds the page items in a submenu per category.
+        const struct {
+            const char *item, *submenu;
+        } places[] = {{"N26", "Day-to-day affairs"}, {"N36", "Corporate affairs"}, {"N53", "Network"},
+                      {"N60", "Utility"}, {"N63", "System Settings"}, {"N69", "System Settings"}};
+        for (const auto &place : places) {
+            auto *action = frame.pmPopIcon->findChild<QAction *>(QLatin1String(place.item));
+            QVERIFY2(action, place.item);
+            auto *menu = qobject_cast<QMenu *>(action->parent());
+            QVERIFY2(menu && menu->actions().contains(action), place.item);
+            QCOMPARE(menu->title(), QLatin1String(place.submenu));
+            QVERIFY(frame.pmPopIcon->actions().contains(menu->menuAction()));
+        }
+
         // The File menu's frame commands.
         frame.show();
         frame.menuBar()->findChild<QAction *>(QStringLiteral("N131"))->trigger();
@@ -146,7 +180,128 @@ private slots:
         frame.menuBar()->findChild<QAction *>(QStringLiteral("velbo2"))->trigger();
         QVERIFY(frame.leftPanel->isVisible());
         QVERIFY(frame.topPanel->isVisible());
-        QCOMPARE(frame.findChild<QStackedWidget *>()->currentWidget(), frame.page(QStringLiteral("Panel1")));
+        QCOMPARE(frame.currentPage(), frame.page(QStringLiteral("Panel1")));
+    }
+
+    // The top panel's shortcut labels, as a table: each calls its entry's opener (a page that is
+    // not built yet: nothing, no message), pointing turns it blue and leaving brings back the
+    // row's colour, and the three labels that open nothing open nothing.
+    void shortcutLabelsOpenTheirEntries()
+    {
+        LoggedIn = true;  // the window is activated
+        // A skin colours every label; the shortcuts keep their own colours over it.
+        qApp->setStyleSheet(QStringLiteral("QWidget, QLabel { color: #1a1a1a; }"));
+        const auto restoreSkin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        TmainFrm frame;
+        const std::set<QString> built = {QStringLiteral("Image4"), QStringLiteral("Image5"), QStringLiteral("Image6"),
+                                         QStringLiteral("Image36"), QStringLiteral("Image24"), QStringLiteral("Image16"),
+                                         QStringLiteral("Image17"), QStringLiteral("Image18"), QStringLiteral("Image12"),
+                                         QStringLiteral("Image48"), QStringLiteral("Image38")};
+        for (const QString &image : built) {
+            AddLaunchEntry(frame, QStringLiteral("leftPanel1"), image.toLatin1().constData(),
+                           (image + QStringLiteral("Label")).toLatin1().constData(), image, QIcon(),
+                           [this, image] { opened_ << image; });
+        }
+        navigation::InstallNavigation(frame);
+        frame.resize(1024, 768);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+        // Row, label, caption (a picture: its hint), and what a click opens: an entry's image, a
+        // page panel, or nothing.
+        const struct {
+            const char *row, *label, *caption, *opens;
+        } cases[] = {
+            {"Panel31", "Label172", "Memo", "Image4"},
+            {"Panel31", "Label163", "Diary", "Image5"},
+            {"Panel31", "Label171", "Address Book", "Image6"},
+            {"Panel31", "Label25", "Corporate Affairs", "Image36"},
+            {"Panel31", "Label173", "Library resources", "Image24"},
+            {"Panel31", "Label157", "Web site address", nullptr},  // the links page is not built here
+            {"Panel31", "Image42", "Web browser", nullptr},
+            {"Panel31", "Image39", "Web browser", nullptr},
+            {"Panel31", "Label162", "E-mail", "Image16"},
+            {"Panel31", "Label166", "Intranet chat", "Image17"},
+            {"Panel31", "Label170", "Video Meeting", "Image18"},
+            {"Panel31", "Label174", "Paint", "Image12"},
+            {"Panel31", "Label175", "E-map", nullptr},
+            {"Panel31", "Label222", "Mass e-mail", "Image48"},
+            {"Panel31", "Label160", "Music", nullptr},
+            {"Panel31", "Label161", "Configuration", "Panel14"},
+            {"Panel31", "Label169", "Data Backup", "Data Backup"},
+            {"Panel31", "Image43", "Help", nullptr},
+            {"Panel31", "Label35", "Contact Us", nullptr},
+            {"Panel29", "Label128", "网址本", nullptr},
+            {"Panel29", "Label130", "小游戏", "Image38"},
+            {"Panel29", "Label142", "通讯录", "Image38"},
+            {"Panel29", "Label143", "备忘录", "Image38"},
+            {"Panel29", "Label144", "资料库", "Image38"},
+            {"Panel29", "Label145", "小画家", "Image38"},
+            {"Panel29", "Label146", "小便笺", "Image38"},
+            {"Panel29", "Label125", "MP3播放", nullptr},
+            {"Panel29", "Label132", "MP3播放", nullptr},
+            {"Panel29", "Label140", "MP3播放", nullptr},
+            {"Panel29", "Label133", "收发邮件", nullptr},
+            {"Panel29", "Label134", "心情日记", nullptr},
+            {"Panel29", "Label135", "网络电视", nullptr},
+            {"Panel29", "Label136", "半仙算命", nullptr},
+            {"Panel29", "Label137", "及时通讯", nullptr},
+            {"Panel29", "Label138", "信息查询", nullptr},
+            {"Panel29", "Label139", "语音阅读", nullptr},
+            {"Panel29", "Label141", "远程协助", nullptr},
+            {"Panel29", "Label129", "拼音字典", nullptr},  // react to the pointer, open nothing
+            {"Panel29", "Label127", "影视播放", nullptr},
+            {"Panel29", "Label126", "我的相册", nullptr},
+        };
+        QCOMPARE(int(navigation::Shortcuts().size()), int(std::size(cases)));
+        for (const auto &c : cases) {
+            QWidget *row = frame.topPanel->findChild<QWidget *>(QLatin1String(c.row));
+            QVERIFY2(row, c.row);
+            auto *label = row->findChild<QLabel *>(QLatin1String(c.label));
+            QVERIFY2(label, c.label);
+            const QString caption = QString::fromUtf8(c.caption);
+            QCOMPARE(label->pixmap().isNull() ? label->text() : label->toolTip(), caption);
+            // Nothing of the row is cut off at the window's default size.
+            QVERIFY2(label->isVisible() && row->rect().contains(label->geometry()), c.label);
+            QVERIFY2(frame.topPanel->rect().contains(QRect(row->mapTo(frame.topPanel, QPoint()), row->size())), c.row);
+
+            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+            QApplication::sendEvent(label, &enter);
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+            if (label->pixmap().isNull())
+                QVERIFY2(drawnBlue(label), c.label);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(label, &leave);
+            QCOMPARE(label->palette().color(QPalette::WindowText), navigation::ShortcutTextColour());
+
+            opened_.clear();
+            messages_.clear();
+            frame.ShowPage(frame.page(QStringLiteral("Panel1")));
+            frame.ShowCategory(frame.category(QStringLiteral("leftPanel1")));
+            ui::setNextFileName(QString());  // "Data Backup" asks for a file: cancelled
+            QTest::mouseClick(label, Qt::LeftButton);
+            const QString opens = c.opens ? QLatin1String(c.opens) : QString();
+            if (opens.startsWith(QLatin1String("Image")))
+                QCOMPARE(opened_, QStringList{opens});
+            else
+                QVERIFY2(opened_.isEmpty(), c.label);
+            if (opens == QLatin1String("Panel14"))
+                QCOMPARE(frame.currentPage(), frame.page(opens));
+            else
+                QCOMPARE(frame.currentPage(), frame.page(QStringLiteral("Panel1")));
+            QVERIFY2(messages_.isEmpty(), c.label);
+            // "Corporate Affairs" shows its category first.
+            QCOMPARE(frame.category(QStringLiteral("leftPanel6"))->isVisibleTo(frame.leftPanel),
+                     qstrcmp(c.label, "Label25") == 0);
+        }
+
+        // "Mass e-mail" does what its tray item does, which shows a hidden window first; the other
+        // labels only open.
+        for (const char *name : {"Label222", "Label172"}) {
+            frame.hide();
+            QMetaObject::invokeMethod(frame.topPanel->findChild<QLabel *>(QLatin1String(name)), "clicked");
+            QCOMPARE(frame.isVisible(), qstrcmp(name, "Label222") == 0);
+        }
     }
 };
 

@@ -88,7 +88,9 @@ private slots:
         QCOMPARE(thingsPage->tabs()->tabText(0), QStringLiteral("Use office supplies"));
         QCOMPARE(thingsPage->tabs()->tabText(1), QStringLiteral("Procurement Registration"));
         QCOMPARE(control<QLabel>("Label229")->text(), QStringLiteral("0 received,   0 in the queue"));
-        QVERIFY(thingsPage->useThings().isAncestorOf(control<QLabel>("Label229")));
+        // The counter stands in the page's heading, over both tabs.
+        QVERIFY(control<QWidget>("Panel37Header")->isAncestorOf(control<QLabel>("Label229")));
+        QVERIFY(thingsPage->tabs()->isAncestorOf(&thingsPage->useThings()));
         QVERIFY(thingsPage->things().isAncestorOf(thingsPage->things().button(QStringLiteral("Button311"))));
     }
 

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TmainFrm *mainFrm = nullptr;
 
 namespace {
@@ -234,14 +236,27 @@ void TmainFrm::buildRightPanel()
         lines->addWidget(label);
     lines->addStretch(1);
     topLayout->addWidget(Panel30);
+    // Beneath Panel30: the rows of shortcut labels, and a second clock at their right.
+    topLowerPanel = new QWidget(topPanel);
+    topLowerPanel->setObjectName(QStringLiteral("topLowerPanel"));
+    topLowerRow = new QHBoxLayout(topLowerPanel);
+    topLowerRow->setContentsMargins(6, 2, 6, 2);
+    topLayout->addWidget(topLowerPanel);
     column->addWidget(topPanel);
 
     pageStack_ = new QStackedWidget(rightPanel);
     pageStack_->setObjectName(QStringLiteral("pageStack"));
+    // Each panel scrolls when its page needs more height than the window leaves it, so that a
+    // tall page neither grows the window beyond the screen nor cuts off its own bottom.
     for (const char *name : PageNames) {
-        auto *panel = new QWidget(pageStack_);
+        auto *scroll = new QScrollArea(pageStack_);
+        scroll->setObjectName(QLatin1String(name) + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto *panel = new QWidget(scroll);
         panel->setObjectName(QLatin1String(name));
-        pageStack_->addWidget(panel);
+        scroll->setWidget(panel);
+        pageStack_->addWidget(scroll);
         pages_.push_back(panel);
     }
     column->addWidget(pageStack_, 1);
@@ -289,11 +304,18 @@ QWidget *TmainFrm::page(const QString &name) const
     return nullptr;
 }
 
+QWidget *TmainFrm::currentPage() const
+{
+    const int index = pageStack_->currentIndex();
+    return index >= 0 && index < int(pages_.size()) ? pages_[size_t(index)] : nullptr;
+}
+
 void TmainFrm::ShowPage(QWidget *panel)
 {
-    if (!panel || pageStack_->indexOf(panel) < 0)
+    const auto it = std::find(pages_.begin(), pages_.end(), panel);
+    if (!panel || it == pages_.end())
         return;
-    pageStack_->setCurrentWidget(panel);
+    pageStack_->setCurrentIndex(int(it - pages_.begin()));
     panel->raise();
 }
 

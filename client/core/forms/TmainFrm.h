@@ -54,6 +54,7 @@ public:
     QWidget *page(const QString &name) const;
     const std::vector<QWidget *> &pagePanels() const { return pages_; }
     void ShowPage(QWidget *panel);
+    QWidget *currentPage() const;  // the page panel shown
     // The opener of a page (its module's handler that shows the page and opens its data), and
     // running it by the page panel's name; a page without an opener is only shown.
     void setPageOpener(const QString &pageName, std::function<void()> opener);
@@ -104,6 +105,8 @@ public:
     QLabel *Label153 = nullptr;
     QHBoxLayout *Panel30Controls = nullptr;  // right of the status lines: the calendar and the clock
     QVBoxLayout *Panel30Lines = nullptr;     // the status lines of the top panel, one under the other
+    QWidget *topLowerPanel = nullptr;        // beneath Panel30
+    QHBoxLayout *topLowerRow = nullptr;      // its row: the shortcut labels, then the second clock
     QWidget *Panel35 = nullptr;  // notification panel
     QMenu *pmPopIcon = nullptr;  // tray menu, also the context menu of the left and top panels
     QMenu *fileMenu = nullptr;

@@ -55,15 +55,21 @@ void installControlsAndPaint(TmainFrm &frame)
     auto *calendar = new TOBCalendar(frame.Panel30);
     calendar->setFixedSize(251, 161);
     calendar->Loaded();
-    auto *clock = new TBmpClock(frame.Panel30);
-    clock->setObjectName(QStringLiteral("BmpClock2"));
-    clock->setFixedSize(100, 100);
-    clock->SecHandColor = Qt::blue;
-    clock->BgColor = Qt::black;
-    clock->SetBgPicture(ClockFacePicture());
-    clock->setPixmap(clock->BgPicture());
+    // The two clocks: one on the status-line panel, one on the panel beneath it.
+    const auto makeClock = [](QWidget *parent, const QString &name) {
+        auto *clock = new TBmpClock(parent);
+        clock->setObjectName(name);
+        clock->setFixedSize(100, 100);
+        clock->SecHandColor = Qt::blue;
+        clock->BgColor = Qt::black;
+        clock->SetBgPicture(ClockFacePicture());
+        clock->setPixmap(clock->BgPicture());
+        return clock;
+    };
     frame.Panel30Controls->addWidget(calendar, 0, Qt::AlignVCenter);
-    frame.Panel30Controls->addWidget(clock, 0, Qt::AlignTop);
+    frame.Panel30Controls->addWidget(makeClock(frame.Panel30, QStringLiteral("BmpClock2")), 0, Qt::AlignTop);
+    frame.topLowerRow->addWidget(makeClock(frame.topLowerPanel, QStringLiteral("BmpClock1")), 0,
+                                 Qt::AlignTop | Qt::AlignRight);
 
     // The paint tool is made once, on its first opening, and lives with the main window.
     auto frmDraw = std::make_shared<QPointer<TfrmDraw>>();

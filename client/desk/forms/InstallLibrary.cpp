@@ -34,6 +34,7 @@ void InstallLibrary(TmainFrm &frame)
         page->PageControl2->addTab(search, QStringLiteral("Network Resources"));
     if (DownloadTaskTab *tasks = downloadTaskTab()) {
         page->PageControl2->addTab(tasks, QStringLiteral("Download Task"));
+        tasks->openFile = OpenLibraryFile;
         SetShowDownloads([page, tasks] {
             page->PageControl2->setCurrentWidget(tasks);
         });

@@ -3,7 +3,6 @@
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/forms/PlayerPage.h"
 #include "client/exchange/forms/LaunchEntry.h"
-#include "client/exchange/forms/NotifyLabels.h"
 
 #include <QAction>
 #include <QMenu>
@@ -48,9 +47,6 @@ void InstallPlayer(TmainFrm &frame)
                    frame.style()->standardIcon(QStyle::SP_MediaPlay), [page] { page->Image25Click(); });
     addMusicItems(frame.pmPopIcon, "N_Music", "N_StopMusic", page);
     addMusicItems(frame.fileMenu, "N_FileMusic", "N_FileStopMusic", page);
-    auto *label = new ClickLabel(QStringLiteral("Label160"), QStringLiteral("Music"), frame.Panel30);
-    frame.Panel30Lines->addWidget(label, 0, Qt::AlignRight);
-    QObject::connect(label, &ClickLabel::clicked, page, &PlayerPage::Image25Click);
     frame.addCreateStep(TmainFrm::CreateStep::ResetDeskValues, [page] { page->LyricLines.clear(); });
     frame.addCreateStep(TmainFrm::CreateStep::BuildPlaylist, [page] { page->BuildPlayList(); });
 }

@@ -224,21 +224,24 @@ QString LibraryPage::currentFile() const
     return DocFilePath(doc().asText(QStringLiteral("path")), doc().asText(QStringLiteral("fname")));
 }
 
-void LibraryPage::Button241Click()
+void OpenLibraryFile(const QString &file)
 {
-    const QString file = currentFile();
     if (file.isEmpty())
         return;
     // Audio plays in the music player (its lyrics beside it); pages and texts open in the browser
     // page's current tab; every other kind goes to the desktop, which never runs a program.
-    if (PlayerPage *player = playerPage();
-        player && IsAudioFile(doc().asText(QStringLiteral("fname")), ConfigAudioKinds)) {
+    if (PlayerPage *player = playerPage(); player && IsAudioFile(QFileInfo(file).fileName(), ConfigAudioKinds)) {
         player->PlayLibraryFile(file);
         return;
     }
     if (desk_ui::OpenFileInBrowserPage(file))
         return;
     shell::openFile(file);
+}
+
+void LibraryPage::Button241Click()
+{
+    OpenLibraryFile(currentFile());
 }
 
 void LibraryPage::Button242Click()

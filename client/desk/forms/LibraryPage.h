@@ -64,3 +64,7 @@ private:
     QString currentFile() const;
     TmainFrm &frame_;
 };
+
+// Opens a file of the library or a finished download: audio in the music player, pages and texts
+// in the browser page, anything else through the desktop.
+void OpenLibraryFile(const QString &file);

@@ -5,6 +5,7 @@
 #include "client/core/Lifecycle.h"
 #include "client/exchange/Update.h"
 #include "client/exchange/forms/LaunchEntry.h"
+#include "client/exchange/forms/TopShortcuts.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,9 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QTimer>
+
+#include <cstring>
+#include <map>
 
 namespace navigation {
 
@@ -153,8 +157,24 @@ void InstallNavigation(TmainFrm &frame)
         return action;
     };
 
-    // The tray items go above "Exit", the page items of the main menu into a submenu per category.
+    // The tray items go into a submenu per category above "Exit" (the help items into "System
+    // Settings"), the page items of the main menu into a submenu per category.
     QAction *trayEnd = frame.pmPopIcon->insertSeparator(frame.N2);
+    std::map<QString, QMenu *> trayMenus;
+    const auto traySubmenu = [&frame, &trayMenus, trayEnd](const char *category) {
+        const char *title = std::strcmp(category, Help) == 0 ? Settings
+                            : std::strcmp(category, Corporate) == 0 ? "Corporate affairs"
+                                                                    : category;
+        QMenu *&menu = trayMenus[QLatin1String(title)];
+        if (!menu) {
+            menu = new QMenu(QLatin1String(title), frame.pmPopIcon);
+            menu->setObjectName(QStringLiteral("pmPopIcon_") + QString::fromLatin1(title).remove(QLatin1Char(' ')));
+            frame.pmPopIcon->insertMenu(trayEnd, menu);
+        }
+        return menu;
+    };
+    for (const char *category : {DayToDay, Corporate, Network, Utility, Settings})
+        traySubmenu(category);
     for (const Entry &entry : Entries()) {
         if (entry.command && entry.label) {
             AddLaunchEntry(frame, QStringLiteral("leftPanel5"), entry.opener, entry.label,
@@ -168,7 +188,7 @@ void InstallNavigation(TmainFrm &frame)
             Open(frame, entry);
         };
         if (entry.trayItem) {
-            QAction *tray = addAction(frame.pmPopIcon, trayEnd, entry.trayItem, QLatin1String(entry.trayCaption));
+            QAction *tray = addAction(traySubmenu(entry.category), nullptr, entry.trayItem, QLatin1String(entry.trayCaption));
             tray->setEnabled(built);
             QObject::connect(tray, &QAction::triggered, &frame, viaTray);
         }
@@ -220,6 +240,8 @@ void InstallNavigation(TmainFrm &frame)
                          frame.ShowPage(frame.page(QStringLiteral("Panel1")));
                      });
     file->insertSeparator(fileEnd);
+
+    InstallShortcuts(frame);
 }
 
 }  // namespace navigation

@@ -58,6 +58,8 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
 
 void setLabelColour(QLabel *label, const QColor &colour)
 {
+    // A skin's style sheet gives every label its text colour; the label's own sheet comes first.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);

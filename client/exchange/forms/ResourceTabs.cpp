@@ -163,10 +163,13 @@ void DownloadTaskTab::N154Click()
     if (!currentTask() || q.asText(QStringLiteral("status")) != QLatin1String("Complete"))
         return;
     const QString name = net::ReceivedFileName(q.asText(QStringLiteral("filename")));
-    // Audio goes to the music player and pages and texts to the browser page once those exist;
-    // until then every kind goes to the desktop.
-    if (!name.isEmpty())
-        shell::openFile(downloadFolder() + QLatin1Char('/') + name);
+    if (name.isEmpty())
+        return;
+    const QString path = downloadFolder() + QLatin1Char('/') + name;
+    if (openFile)
+        openFile(path);
+    else
+        shell::openFile(path);
 }
 
 ResourceSearchTab::ResourceSearchTab(ResourceSearch &search, ResourceDownloads &downloads, DownloadTaskTab &tasks,

@@ -45,6 +45,10 @@ public:
     // Reopens downQuery on its rows, staying on the current one.
     void refresh();
 
+    // Opens a finished download; the library page routes audio, pages and texts to its players.
+    // Without it the file goes to the desktop.
+    std::function<void(const QString &path)> openFile;
+
 private:
     // The current task's id, or 0 without tasks.
     qint64 currentTask() const;

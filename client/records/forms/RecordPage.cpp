@@ -92,14 +92,14 @@ void StopReadAloud()
 }
 
 RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
-    : QWidget(descriptor.host ? descriptor.host : frame.page(descriptor.panel)), frame_(frame),
+    : QWidget(frame.page(descriptor.panel)), frame_(frame),
       descriptor_(std::move(descriptor))
 {
     setObjectName(descriptor_.tab.isEmpty() ? descriptor_.panel + QStringLiteral("Page") : descriptor_.tabName);
     auto *column = new QVBoxLayout(this);
     QWidget *header = nullptr;
     if (descriptor_.tab.isEmpty()) {
-        auto *hostLayout = new QVBoxLayout(descriptor_.host ? descriptor_.host : panel());
+        auto *hostLayout = new QVBoxLayout(panel());
         hostLayout->setContentsMargins(0, 0, 0, 0);
         hostLayout->addWidget(this);
         header = makeHeader(this);

@@ -119,8 +119,6 @@ struct PageDescriptor {
     ReportDescriptor report;
     // The type's dialog, created for one use.
     std::function<QDialog *(QWidget *parent)> dialog;
-    // The widget the page fills; none: the panel (a page of two tabs gives each its tab).
-    QWidget *host = nullptr;
     // "Send to" gives the row a new MsgID every time, so that each forward reaches the
     // recipients as a new record.
     bool newMsgIdOnSend = false;

@@ -6,7 +6,6 @@
 #include "client/records/forms/TfrmThings.h"
 
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 ThingsPage *thingsPage = nullptr;
 
@@ -58,13 +57,14 @@ records_ui::ReportDescriptor ThingsPage::RepUseThing()
     return descriptor;
 }
 
-records_ui::PageDescriptor ThingsPage::describeUseThings(QWidget *host)
+records_ui::PageDescriptor ThingsPage::describeUseThings()
 {
     using records_ui::PageListFilter;
     records_ui::PageDescriptor descriptor;
     descriptor.panel = Panel;
     descriptor.title = Title;
-    descriptor.host = host;
+    descriptor.tab = QStringLiteral("Use office supplies");
+    descriptor.tabName = QStringLiteral("UseThingsPage");
     descriptor.type = &records::UseThingsType();
     descriptor.query = &DataM->TuseThingsQuery;
     descriptor.source = &DataM->TuseThingsDS;
@@ -114,12 +114,13 @@ records_ui::PageDescriptor ThingsPage::describeUseThings(QWidget *host)
     return descriptor;
 }
 
-records_ui::PageDescriptor ThingsPage::describeThings(QWidget *host)
+records_ui::PageDescriptor ThingsPage::describeThings()
 {
     records_ui::PageDescriptor descriptor;
     descriptor.panel = Panel;
     descriptor.title = Title;
-    descriptor.host = host;
+    descriptor.tab = QStringLiteral("Procurement Registration");
+    descriptor.tabName = QStringLiteral("ThingsRegisterPage");
     descriptor.type = &records::ThingsType();
     descriptor.query = &DataM->TthingsQuery;
     descriptor.source = &DataM->TthingsDS;
@@ -163,20 +164,9 @@ records_ui::PageDescriptor ThingsPage::describeThings(QWidget *host)
 ThingsPage::ThingsPage(TmainFrm &frame) : QObject(&frame), frame_(frame)
 {
     setObjectName(QStringLiteral("ThingsPage"));
-    QWidget *panel = frame.page(Panel);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabs_ = new QTabWidget(panel);
-    tabs_->setObjectName(QStringLiteral("ThingsTabs"));
-    layout->addWidget(tabs_);
-    auto *useTab = new QWidget;
-    auto *thingsTab = new QWidget;
-    tabs_->addTab(useTab, QStringLiteral("Use office supplies"));
-    tabs_->addTab(thingsTab, QStringLiteral("Procurement Registration"));
-    useThings_ = new records_ui::RecordPage(frame, describeUseThings(useTab));
-    useThings_->setObjectName(QStringLiteral("UseThingsPage"));
-    things_ = new records_ui::RecordPage(frame, describeThings(thingsTab));
-    things_->setObjectName(QStringLiteral("ThingsRegisterPage"));
+    useThings_ = new records_ui::RecordPage(frame, describeUseThings());
+    things_ = new records_ui::RecordPage(frame, describeThings());
+    tabs_ = frame.page(Panel)->findChild<QTabWidget *>(Panel + QStringLiteral("Tabs"), Qt::FindDirectChildrenOnly);
     thingsPage = this;
 }
 

@@ -53,8 +53,8 @@ public:
     void Button315Click();  // "Print Report"
 
 private:
-    records_ui::PageDescriptor describeUseThings(QWidget *host);
-    records_ui::PageDescriptor describeThings(QWidget *host);
+    records_ui::PageDescriptor describeUseThings();
+    records_ui::PageDescriptor describeThings();
 
     TmainFrm &frame_;
     QTabWidget *tabs_ = nullptr;
