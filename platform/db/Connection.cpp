@@ -69,6 +69,8 @@ struct ConnectionState {
     // the writer before it commits, instead of in SQLite's busy handler, which polls the file
     // lock with sleeps of 1 ms and more. Other processes still meet the file lock.
     std::timed_mutex writer;
+    // A thread is checkpointing the log after its commit; the others leave it to that one.
+    std::atomic<bool> checkpointing = false;
 };
 
 }  // namespace db::detail
@@ -143,8 +145,8 @@ const bool memoryStatusOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLIT
 
 // SQLite checkpoints the write-ahead log inside the commit that takes it past 1000 pages. The
 // commit of a Transaction would then hold the process's writer lock through the checkpoint and
-// its sync, so there the checkpoint waits until the lock is let go; other commits checkpoint at
-// once, as SQLite does.
+// its sync, so there the checkpoint waits until the lock is let go (see Transaction::commit);
+// other commits checkpoint at once, as SQLite does.
 constexpr int CheckpointPages = 1000;
 thread_local bool inTransactionCommit = false;
 thread_local bool checkpointDue = false;
@@ -440,8 +442,19 @@ bool Transaction::commit()
         return false;
     }
     releaseWriter();
-    if (checkpointDue)
+    if (checkpointDue && !state_->checkpointing.exchange(true)) {
+        // The bulk of the copy and its syncs while the other writers go on. The log starts over
+        // only at a writer that begins when all of it was copied; with the others' commits
+        // landing meanwhile that never comes, and the log would grow for as long as they keep
+        // coming, every commit past the limit checkpointing again. So what they wrote meanwhile
+        // is copied under the writer lock, and the next writer starts the log over.
         sqlite3_wal_checkpoint_v2(lease_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (state_->writer.try_lock_for(std::chrono::milliseconds(5000))) {
+            sqlite3_wal_checkpoint_v2(lease_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            state_->writer.unlock();
+        }
+        state_->checkpointing = false;
+    }
     return true;
 }
 

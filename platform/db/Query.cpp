@@ -690,6 +690,57 @@ bool Query::readRow(qint64 rowid, QVector<QVariant> *values)
     return true;
 }
 
+// The row being edited or inserted is now the stored one.
+void Query::posted(qint64 rowid, QVector<QVariant> stored)
+{
+    rows_[current_] = std::move(stored);
+    rowids_[current_] = rowid;
+    state_ = DataSetState::Browse;
+    buffer_.clear();
+    changed_.clear();
+    if (observer_)
+        observer_->queryRowChanged(current_);
+}
+
+// The insert or update that gives the row back as stored (the new id, the column defaults, the
+// values as the columns' types keep them) in the same statement, instead of reading it again
+// with a second one.
+Query::Posted Query::postReturning(const QString &sql, const QHash<QString, QVariant> &bindings)
+{
+    QStringList columns{QStringLiteral("rowid")};
+    for (const QString &f : std::as_const(fields_))
+        columns << quoted(f);
+    auto failed = [this](const QString &error) {
+        fail(error);
+        return Posted::Failed;
+    };
+    Lease lease(*connection_);
+    if (!lease.handle())
+        return failed(lease.error());
+    QString unused;
+    Statement stmt = prepare(lease, cachedFormOf(sql + QStringLiteral(" returning ") + columns.join(u',')).sql,
+                             bindings, &unused);
+    // A field that is no column of the table (a select that renames one): the plain statement,
+    // then the read of the row.
+    if (!stmt)
+        return Posted::NotPrepared;
+    int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE)
+        return failed(QStringLiteral("The row is no longer in %1.").arg(table_));
+    if (rc != SQLITE_ROW)
+        return failed(errorText(lease.handle()));
+    const qint64 rowid = sqlite3_column_int64(stmt.get(), 0);
+    QVector<QVariant> stored(fields_.size());
+    for (int c = 0; c < fields_.size(); ++c)
+        stored[c] = columnValue(stmt.get(), c + 1);
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        return failed(errorText(lease.handle()));
+    posted(rowid, std::move(stored));
+    return Posted::Done;
+}
+
 bool Query::Post()
 {
     if (state_ == DataSetState::Browse)
@@ -723,10 +774,20 @@ bool Query::Post()
             sets << QStringLiteral("%1=:v%2").arg(names[i]).arg(i);
         sql = QStringLiteral("update %1 set %2 where rowid=:rowid").arg(quoted(table_), sets.join(u','));
     }
-    Query write(*connection_, sql);
+    QHash<QString, QVariant> bindings;
     for (int i = 0; i < values.size(); ++i)
-        write.bind(QStringLiteral("v%1").arg(i), values[i]);
-    write.bind(QStringLiteral("rowid"), rowids_[current_]);
+        bindings.insert(QStringLiteral("v%1").arg(i), values[i]);
+    bindings.insert(QStringLiteral("rowid"), rowids_[current_]);
+    switch (postReturning(sql, bindings)) {
+    case Posted::Done:
+        return true;
+    case Posted::Failed:
+        return false;
+    case Posted::NotPrepared:
+        break;
+    }
+    Query write(*connection_, sql);
+    write.bindings_ = bindings;
     if (!write.ExecSQL())
         return fail(write.lastError());
     qint64 rowid = rowids_[current_];
@@ -738,13 +799,7 @@ bool Query::Post()
     QVector<QVariant> stored;
     if (!readRow(rowid, &stored))
         stored = buffer_;
-    rows_[current_] = stored;
-    rowids_[current_] = rowid;
-    state_ = DataSetState::Browse;
-    buffer_.clear();
-    changed_.clear();
-    if (observer_)
-        observer_->queryRowChanged(current_);
+    posted(rowid, std::move(stored));
     return true;
 }
 

@@ -157,6 +157,9 @@ private:
     bool run(bool wantRows);
     bool postIfEditing();
     bool readRow(qint64 rowid, QVector<QVariant> *values);
+    enum class Posted { Done, Failed, NotPrepared };
+    Posted postReturning(const QString &sql, const QHash<QString, QVariant> &bindings);
+    void posted(qint64 rowid, QVector<QVariant> stored);
     void setCurrent(int row);
     bool moveTo(int row, bool *edge);
     void removeSnapshotRow(int row);

@@ -166,6 +166,35 @@ TEST_F(Queries, AppendPostFillsIdAndDefaults)
     EXPECT_EQ(t.rows(QStringLiteral("select count(*) from T_leave")), QStringList{QStringLiteral("2")});
 }
 
+TEST_F(Queries, PostGivesBackTheRowAsStored)
+{
+    // A number given as text comes back as the column keeps it, after an insert and an update.
+    db::Query leave(t.connection, QStringLiteral("select * from T_leave"));
+    ASSERT_TRUE(leave.Open());
+    ASSERT_TRUE(leave.Append());
+    leave.setValue(QStringLiteral("days"), QStringLiteral("1.50"));
+    ASSERT_TRUE(leave.Post()) << leave.lastError().toStdString();
+    EXPECT_EQ(leave.value(QStringLiteral("days")), QVariant(1.5));
+    EXPECT_EQ(leave.asInt(QStringLiteral("id")), 1);
+    ASSERT_TRUE(leave.Edit());
+    leave.setValue(QStringLiteral("days"), QStringLiteral("2"));
+    ASSERT_TRUE(leave.Post()) << leave.lastError().toStdString();
+    EXPECT_EQ(leave.value(QStringLiteral("days")), QVariant(qint64(2)));
+
+    // A select that renames a column: its new rows and edits are still stored.
+    db::Query renamed(t.connection, QStringLiteral("select id, name as who, days from T_leave"));
+    ASSERT_TRUE(renamed.Open());
+    ASSERT_TRUE(renamed.Append());
+    renamed.setValue(QStringLiteral("days"), 3);
+    ASSERT_TRUE(renamed.Post()) << renamed.lastError().toStdString();
+    renamed.setCurrentRow(0);
+    ASSERT_TRUE(renamed.Edit());
+    renamed.setValue(QStringLiteral("days"), 4);
+    ASSERT_TRUE(renamed.Post()) << renamed.lastError().toStdString();
+    EXPECT_EQ(t.rows(QStringLiteral("select id, days from T_leave order by id")),
+              (QStringList{QStringLiteral("1|4"), QStringLiteral("2|3")}));
+}
+
 TEST_F(Queries, EditPostCancelAndDelete)
 {
     ASSERT_TRUE(t.exec(QStringLiteral("insert into T_doc (title, status) values ('one', '--'), ('two', '--'), ('three', '--')")));
