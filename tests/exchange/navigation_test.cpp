@@ -131,7 +131,25 @@ private slots:
                            (image + QStringLiteral("Label")).toLatin1().constData(), image, QIcon(),
                            [this, image] { opened_ << image; });
         }
+        // Installed before the navigation, as the notification windows are.
+        auto *viewNotification = new QAction(QStringLiteral("View the notification"), frame.pmPopIcon);
+        frame.pmPopIcon->insertAction(frame.N2, viewNotification);
         navigation::InstallNavigation(frame);
+        // Tray order: "Show / Hide Window", the category submenus, "Skin replacement", then
+        // "View the notification" and "Exit".
+        {
+            QStringList order;
+            for (QAction *item : frame.pmPopIcon->actions()) {
+                if (!item->isSeparator())
+                    order << item->text();
+            }
+            const QStringList expected = {QStringLiteral("Show / Hide Window"), QStringLiteral("Day-to-day affairs"),
+                                          QStringLiteral("Corporate affairs"), QStringLiteral("Network"),
+                                          QStringLiteral("Utility"), QStringLiteral("System Settings"),
+                                          QStringLiteral("Skin replacement"), QStringLiteral("View the notification"),
+                                          QStringLiteral("Exit")};
+            QCOMPARE(order.mid(order.indexOf(QStringLiteral("Show / Hide Window"))), expected);
+        }
         const struct {
             const char *item;
             bool fromTray;

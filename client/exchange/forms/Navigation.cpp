@@ -157,9 +157,14 @@ void InstallNavigation(TmainFrm &frame)
         return action;
     };
 
-    // The tray items go into a submenu per category above "Exit" (the help items into "System
-    // Settings"), the page items of the main menu into a submenu per category.
-    QAction *trayEnd = frame.pmPopIcon->insertSeparator(frame.N2);
+    // The tray items go into a submenu per category right after "Show / Hide Window" (the help
+    // items into "System Settings"), followed by "Skin replacement"; what other parts put above
+    // "Exit" ("View the notification", "View the queue") stays below them. The page items of the
+    // main menu go into a submenu per category.
+    const QList<QAction *> trayItems = frame.pmPopIcon->actions();
+    const qsizetype showHide = trayItems.indexOf(frame.N1);
+    QAction *trayEnd = frame.pmPopIcon->insertSeparator(
+        showHide >= 0 && showHide + 1 < trayItems.size() ? trayItems.at(showHide + 1) : frame.N2);
     std::map<QString, QMenu *> trayMenus;
     const auto traySubmenu = [&frame, &trayMenus, trayEnd](const char *category) {
         const char *title = std::strcmp(category, Help) == 0 ? Settings
