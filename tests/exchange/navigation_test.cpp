@@ -226,10 +226,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
         // Row, label, caption (a picture: its hint), and what a click opens: an entry's image, a
-        // page panel, or nothing.
+        // page panel, "left" (toggles the left panel), or nothing.
         const struct {
             const char *row, *label, *caption, *opens;
         } cases[] = {
+            {"Panel31", "Image1", "Show / Hide Left ", "left"},
             {"Panel31", "Label172", "Memo", "Image4"},
             {"Panel31", "Label163", "Diary", "Image5"},
             {"Panel31", "Label171", "Address Book", "Image6"},
@@ -249,6 +250,8 @@ private slots:
             {"Panel31", "Label169", "Data Backup", "Data Backup"},
             {"Panel31", "Image43", "Help", nullptr},
             {"Panel31", "Label35", "Contact Us", nullptr},
+            {"Panel31", "Image2", "Show / Hide Left ", "left"},
+            {"Panel29", "Image41", "显示/隐藏菜单", "left"},
             {"Panel29", "Label128", "网址本", nullptr},
             {"Panel29", "Label130", "小游戏", "Image38"},
             {"Panel29", "Label142", "通讯录", "Image38"},
@@ -299,6 +302,11 @@ private slots:
             ui::setNextFileName(QString());  // "Data Backup" asks for a file: cancelled
             QTest::mouseClick(label, Qt::LeftButton);
             const QString opens = c.opens ? QLatin1String(c.opens) : QString();
+            if (opens == QLatin1String("left")) {
+                QVERIFY2(!frame.leftPanel->isVisible(), c.label);
+                QTest::mouseClick(label, Qt::LeftButton);
+                QVERIFY2(frame.leftPanel->isVisible(), c.label);
+            }
             if (opens.startsWith(QLatin1String("Image")))
                 QCOMPARE(opened_, QStringList{opens});
             else

@@ -133,6 +133,11 @@ void ShowMainWindow(TmainFrm &frame)
     frame.WMTrayIcon(TmainFrm::WM_LBUTTONDOWN);
 }
 
+void Image1Click(TmainFrm &frame)
+{
+    frame.leftPanel->setVisible(!frame.leftPanel->isVisible());
+}
+
 void Image44Click(TmainFrm &frame)
 {
     ui::inform(&frame, QStringLiteral("Automatic Updates has started!"));
@@ -235,7 +240,7 @@ void InstallNavigation(TmainFrm &frame)
     QObject::connect(addAction(file, fileEnd, "velbo1", QStringLiteral("velbo address book")), &QAction::triggered,
                      &frame, [&frame] { Image22Click(frame); });
     QObject::connect(addAction(file, fileEnd, "N131", QStringLiteral("Show / Hide Left ")), &QAction::triggered, &frame,
-                     [&frame] { frame.leftPanel->setVisible(!frame.leftPanel->isVisible()); });
+                     [&frame] { Image1Click(frame); });
     QObject::connect(addAction(file, fileEnd, "N132", QStringLiteral("Show / Hide Top")), &QAction::triggered, &frame,
                      [&frame] { frame.topPanel->setVisible(!frame.topPanel->isVisible()); });
     QObject::connect(addAction(file, fileEnd, "velbo2", QStringLiteral("Back to the Desktop")), &QAction::triggered,

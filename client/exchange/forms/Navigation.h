@@ -50,6 +50,8 @@ QAction *MenuAction(TmainFrm &frame, const Entry &entry);
 // the frame commands of the File menu and the skin menus. Runs after the page modules.
 void InstallNavigation(TmainFrm &frame);
 
+// "Show / Hide Left": toggles the left panel.
+void Image1Click(TmainFrm &frame);
 // "Update": says the update has started, then StartUpdate (which may ask to restart instead).
 void Image44Click(TmainFrm &frame);
 // The pump's update check (Timer5) and the update program's start at exit.

@@ -48,6 +48,10 @@ const Entry *entryOf(const char *opener)
 
 void run(TmainFrm &frame, const Shortcut &shortcut)
 {
+    if (shortcut.does == Does::ToggleLeft) {
+        Image1Click(frame);
+        return;
+    }
     const Entry *entry = entryOf(shortcut.opener);
     if (!entry)
         return;
@@ -64,6 +68,7 @@ void run(TmainFrm &frame, const Shortcut &shortcut)
             tray->trigger();
         break;
     case Does::Nothing:
+    case Does::ToggleLeft:
         break;
     }
 }
@@ -83,6 +88,7 @@ const std::vector<Shortcut> &Shortcuts()
 {
     static const std::vector<Shortcut> shortcuts = {
         // The English row.
+        {"Image1", "Show / Hide Left ", nullptr, Does::ToggleLeft, false, true},
         {"Label172", "Memo", "Image4"},
         {"Label163", "Diary", "Image5"},
         {"Label171", "Address Book", "Image6"},
@@ -102,7 +108,9 @@ const std::vector<Shortcut> &Shortcuts()
         {"Label169", "Data Backup", "Image19"},
         {"Image43", "Help", "Image21", Does::Open, false, true},
         {"Label35", "Contact Us", "Image45"},
+        {"Image2", "Show / Hide Left ", nullptr, Does::ToggleLeft, false, true},
         // The Chinese row.
+        {"Image41", "显示/隐藏菜单", nullptr, Does::ToggleLeft, true, true},
         {"Label128", "网址本", "Image14", Does::Open, true},
         {"Label130", "小游戏", "Image38", Does::Open, true},
         {"Label142", "通讯录", "Image38", Does::Open, true},
@@ -155,8 +163,10 @@ void InstallShortcuts(TmainFrm &frame)
         auto *label = new ShortcutLabel(QLatin1String(shortcut.name), shortcut.image ? QString() : caption, row);
         setLabelColour(label, ShortcutTextColour());
         if (shortcut.image) {
-            const QStyle::StandardPixmap picture =
-                std::strcmp(shortcut.opener, "Image21") == 0 ? QStyle::SP_DialogHelpButton : QStyle::SP_DriveNetIcon;
+            const QStyle::StandardPixmap picture = shortcut.does == Does::ToggleLeft ? QStyle::SP_ArrowLeft
+                                                   : std::strcmp(shortcut.opener, "Image21") == 0
+                                                       ? QStyle::SP_DialogHelpButton
+                                                       : QStyle::SP_DriveNetIcon;
             label->setPixmap(frame.style()->standardIcon(picture).pixmap(16, 16));
             label->setToolTip(caption);
         }

@@ -20,10 +20,11 @@ struct Shortcut {
         OpenCategory,  // shows the entry's category first, then its opener
         ViaTray,       // what the entry's tray item does (the window is made visible first)
         Nothing,       // reacts to the pointer but opens nothing
+        ToggleLeft,    // shows or hides the left panel
     };
     const char *name;     // "Label172"
     const char *caption;  // its text; for an image, its hint
-    const char *opener;   // the navigation entry's opener ("Image4"); nullptr for Nothing
+    const char *opener;   // the navigation entry's opener ("Image4"); nullptr for Nothing and ToggleLeft
     Does does = Does::Open;
     bool chinese = false;  // on the Chinese row, else the English one
     bool image = false;    // a small picture instead of a text
