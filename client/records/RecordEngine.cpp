@@ -417,11 +417,14 @@ void applySignature(const RecordType &type, const ParsedLine &parsed, const Reco
 bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QStringList &texts,
                  const QString &attachmentPath, const RecordContext &context)
 {
+    // The look-up's text and values are made before the writer lock: under it only the
+    // statements run.
+    db::Query q(*context.connection);
+    setKeyedStatement(q, QStringLiteral("select * from ") + type.table, type.receiverKey, parsed.fields);
     db::Transaction transaction(*context.connection);
     if (!transaction.ok())
         return false;
-    db::Query q(*context.connection);
-    if (!openByKey(q, type, type.receiverKey, parsed.fields))
+    if (!q.Open())
         return false;
     bool exists = !q.IsEmpty();
     // The local user's own application: only signatures change it, never an arrival.

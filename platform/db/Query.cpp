@@ -154,8 +154,8 @@ const QRegularExpression &notOneTable()
     return re;
 }
 
-// A statement prepared on the handle, with the query's values bound to its parameters.
-Statement prepare(Lease &lease, const QByteArray &text, const QHash<QString, QVariant> &bindings, QString *error)
+// A statement prepared on the handle (or kept by it from an earlier run), nothing bound yet.
+Statement prepared(Lease &lease, const QByteArray &text, QString *error)
 {
     sqlite3 *handle = lease.handle();
     sqlite3_stmt *raw = lease.take(text);
@@ -179,7 +179,16 @@ Statement prepare(Lease &lease, const QByteArray &text, const QHash<QString, QVa
             }
         }
     }
-    Statement stmt(&lease, text, raw);
+    return Statement(&lease, text, raw);
+}
+
+// A statement prepared on the handle, with the query's values bound to its parameters.
+Statement prepare(Lease &lease, const QByteArray &text, const QHash<QString, QVariant> &bindings, QString *error)
+{
+    sqlite3 *handle = lease.handle();
+    Statement stmt = prepared(lease, text, error);
+    if (!stmt)
+        return {};
     const int count = sqlite3_bind_parameter_count(stmt.get());
     for (int i = 1; i <= count; ++i) {
         const char *name = sqlite3_bind_parameter_name(stmt.get(), i);
@@ -195,6 +204,28 @@ Statement prepare(Lease &lease, const QByteArray &text, const QHash<QString, QVa
         }
         if (bindValue(stmt.get(), i, *it) != SQLITE_OK) {
             *error = errorText(handle);
+            return {};
+        }
+    }
+    return stmt;
+}
+
+// A statement whose parameters are given in their order in the text (the program's own
+// statements, whose parameters it numbered itself): no look-up by name.
+Statement prepareInOrder(Lease &lease, const QByteArray &text, const QVector<QVariant> &values, QString *error)
+{
+    Statement stmt = prepared(lease, text, error);
+    if (!stmt)
+        return {};
+    if (sqlite3_bind_parameter_count(stmt.get()) != values.size()) {
+        *error = QStringLiteral("The statement has %1 parameters, not %2.")
+                     .arg(sqlite3_bind_parameter_count(stmt.get()))
+                     .arg(values.size());
+        return {};
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        if (bindValue(stmt.get(), i + 1, values[i]) != SQLITE_OK) {
+            *error = errorText(lease.handle());
             return {};
         }
     }
@@ -287,6 +318,59 @@ FieldSet fieldsOf(sqlite3_stmt *stmt, int first)
         cache.clear();
     cache.insert(key, set);
     return set;
+}
+
+// The texts of the statement Post runs for a table's row: the insert or the update of the
+// changed fields, their values as parameters :v0, :v1, ... in that order (and :rowid last for an
+// update), plain and with the row given back. The same few are made for every row a thread
+// stores, so each thread keeps the ones it made.
+struct PostKey {
+    QString table;
+    QStringList fields;
+    QList<int> changed;  // the columns set, in order
+    bool insert = false;
+    bool operator==(const PostKey &) const = default;
+};
+
+size_t qHash(const PostKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.table, key.fields, key.changed, key.insert);
+}
+
+struct PostText {
+    QString plain;
+    QByteArray returning;  // prepared as it stands
+};
+
+const PostText &postTextOf(const PostKey &key)
+{
+    thread_local QHash<PostKey, PostText> texts;
+    const auto it = texts.constFind(key);
+    if (it != texts.constEnd())
+        return *it;
+    QStringList names, marks;
+    for (const int c : key.changed) {
+        names << quoted(key.fields[c]);
+        marks << QStringLiteral(":v") + QString::number(marks.size());
+    }
+    PostText text;
+    if (key.insert) {
+        text.plain = names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(quoted(key.table))
+                                     : QStringLiteral("insert into %1 (%2) values (%3)")
+                                           .arg(quoted(key.table), names.join(u','), marks.join(u','));
+    } else {
+        QStringList sets;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            sets << names[i] + QLatin1Char('=') + marks[i];
+        text.plain = QStringLiteral("update %1 set %2 where rowid=:rowid").arg(quoted(key.table), sets.join(u','));
+    }
+    QStringList columns{QStringLiteral("rowid")};
+    for (const QString &f : key.fields)
+        columns << quoted(f);
+    text.returning = formOf(text.plain + QStringLiteral(" returning ") + columns.join(u',')).sql;
+    if (texts.size() >= 64)
+        texts.clear();
+    return *texts.insert(key, std::move(text));
 }
 
 }  // namespace
@@ -705,11 +789,8 @@ void Query::posted(qint64 rowid, QVector<QVariant> stored)
 // The insert or update that gives the row back as stored (the new id, the column defaults, the
 // values as the columns' types keep them) in the same statement, instead of reading it again
 // with a second one.
-Query::Posted Query::postReturning(const QString &sql, const QHash<QString, QVariant> &bindings)
+Query::Posted Query::postReturning(const QByteArray &sql, const QVector<QVariant> &values)
 {
-    QStringList columns{QStringLiteral("rowid")};
-    for (const QString &f : std::as_const(fields_))
-        columns << quoted(f);
     auto failed = [this](const QString &error) {
         fail(error);
         return Posted::Failed;
@@ -718,8 +799,7 @@ Query::Posted Query::postReturning(const QString &sql, const QHash<QString, QVar
     if (!lease.handle())
         return failed(lease.error());
     QString unused;
-    Statement stmt = prepare(lease, cachedFormOf(sql + QStringLiteral(" returning ") + columns.join(u',')).sql,
-                             bindings, &unused);
+    Statement stmt = prepareInOrder(lease, sql, values, &unused);
     // A field that is no column of the table (a select that renames one): the plain statement,
     // then the read of the row.
     if (!stmt)
@@ -748,37 +828,24 @@ bool Query::Post()
     if (state_ == DataSetState::Inactive)
         return fail(QStringLiteral("The query is not open."));
     error_.clear();
-    QStringList names;
-    QList<QVariant> values;
+    const bool insert = state_ == DataSetState::Insert;
+    PostKey key{table_, fields_, {}, insert};
     for (int c = 0; c < fields_.size(); ++c) {
-        if (changed_[c]) {
-            names << quoted(fields_[c]);
-            values << buffer_[c];
-        }
+        if (changed_[c])
+            key.changed << c;
     }
-    if (state_ == DataSetState::Edit && names.isEmpty()) {
+    if (!insert && key.changed.isEmpty()) {
         state_ = DataSetState::Browse;
         return true;
     }
-    QString sql;
-    if (state_ == DataSetState::Insert) {
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i)
-            marks << QStringLiteral(":v%1").arg(i);
-        sql = names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(quoted(table_))
-                              : QStringLiteral("insert into %1 (%2) values (%3)")
-                                    .arg(quoted(table_), names.join(u','), marks.join(u','));
-    } else {
-        QStringList sets;
-        for (int i = 0; i < names.size(); ++i)
-            sets << QStringLiteral("%1=:v%2").arg(names[i]).arg(i);
-        sql = QStringLiteral("update %1 set %2 where rowid=:rowid").arg(quoted(table_), sets.join(u','));
-    }
-    QHash<QString, QVariant> bindings;
-    for (int i = 0; i < values.size(); ++i)
-        bindings.insert(QStringLiteral("v%1").arg(i), values[i]);
-    bindings.insert(QStringLiteral("rowid"), rowids_[current_]);
-    switch (postReturning(sql, bindings)) {
+    const PostText text = postTextOf(key);
+    QVector<QVariant> values;
+    values.reserve(key.changed.size() + 1);
+    for (const int c : std::as_const(key.changed))
+        values << buffer_[c];
+    if (!insert)
+        values << rowids_[current_];
+    switch (postReturning(text.returning, values)) {
     case Posted::Done:
         return true;
     case Posted::Failed:
@@ -786,6 +853,11 @@ bool Query::Post()
     case Posted::NotPrepared:
         break;
     }
+    QHash<QString, QVariant> bindings;
+    for (qsizetype i = 0; i < key.changed.size(); ++i)
+        bindings.insert(QStringLiteral("v%1").arg(i), values[i]);
+    bindings.insert(QStringLiteral("rowid"), rowids_[current_]);
+    const QString sql = text.plain;
     Query write(*connection_, sql);
     write.bindings_ = bindings;
     if (!write.ExecSQL())

@@ -158,7 +158,7 @@ private:
     bool postIfEditing();
     bool readRow(qint64 rowid, QVector<QVariant> *values);
     enum class Posted { Done, Failed, NotPrepared };
-    Posted postReturning(const QString &sql, const QHash<QString, QVariant> &bindings);
+    Posted postReturning(const QByteArray &sql, const QVector<QVariant> &values);
     void posted(qint64 rowid, QVector<QVariant> stored);
     void setCurrent(int row);
     bool moveTo(int row, bool *edge);

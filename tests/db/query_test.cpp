@@ -195,6 +195,44 @@ TEST_F(Queries, PostGivesBackTheRowAsStored)
               (QStringList{QStringLiteral("1|4"), QStringLiteral("2|3")}));
 }
 
+TEST_F(Queries, PostsOfOtherColumnsOnTheSameTableStoreTheirOwn)
+{
+    // The same table through selects naming its columns in other orders, inserts and updates
+    // setting other columns, one after another on one thread: each value lands in its column.
+    db::Query nameFirst(t.connection, QStringLiteral("select name, days, state from T_leave"));
+    db::Query daysFirst(t.connection, QStringLiteral("select days, name, state from T_leave"));
+    ASSERT_TRUE(nameFirst.Open());
+    ASSERT_TRUE(daysFirst.Open());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(nameFirst.Append());
+        nameFirst.setValue(QStringLiteral("name"), QStringLiteral("n%1").arg(round));
+        nameFirst.setValue(QStringLiteral("days"), 1);
+        ASSERT_TRUE(nameFirst.Post()) << nameFirst.lastError().toStdString();
+        ASSERT_TRUE(daysFirst.Append());
+        daysFirst.setValue(QStringLiteral("name"), QStringLiteral("d%1").arg(round));
+        daysFirst.setValue(QStringLiteral("days"), 2);
+        ASSERT_TRUE(daysFirst.Post()) << daysFirst.lastError().toStdString();
+        ASSERT_TRUE(daysFirst.Append());
+        daysFirst.setValue(QStringLiteral("state"), QStringLiteral("s%1").arg(round));
+        ASSERT_TRUE(daysFirst.Post()) << daysFirst.lastError().toStdString();
+        EXPECT_EQ(daysFirst.asText(QStringLiteral("state")), QStringLiteral("s%1").arg(round));
+        EXPECT_TRUE(daysFirst.isNull(QStringLiteral("name")));
+    }
+    ASSERT_TRUE(nameFirst.setCurrentRow(0));
+    ASSERT_TRUE(nameFirst.Edit());
+    nameFirst.setValue(QStringLiteral("state"), QStringLiteral("edited"));
+    ASSERT_TRUE(nameFirst.Post()) << nameFirst.lastError().toStdString();
+    ASSERT_TRUE(daysFirst.setCurrentRow(0));
+    ASSERT_TRUE(daysFirst.Edit());
+    daysFirst.setValue(QStringLiteral("days"), 5);
+    daysFirst.setValue(QStringLiteral("state"), QStringLiteral("both"));
+    ASSERT_TRUE(daysFirst.Post()) << daysFirst.lastError().toStdString();
+    EXPECT_EQ(daysFirst.value(QStringLiteral("days")), QVariant(qint64(5)));
+    EXPECT_EQ(t.rows(QStringLiteral("select name, days, state from T_leave order by id")),
+              (QStringList{QStringLiteral("n0|1|edited"), QStringLiteral("d0|5|both"), QStringLiteral("||s0"),
+                           QStringLiteral("n1|1|"), QStringLiteral("d1|2|"), QStringLiteral("||s1")}));
+}
+
 TEST_F(Queries, EditPostCancelAndDelete)
 {
     ASSERT_TRUE(t.exec(QStringLiteral("insert into T_doc (title, status) values ('one', '--'), ('two', '--'), ('three', '--')")));
