@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 
 template <class Control>
@@ -24,4 +25,12 @@ inline QPushButton *namedButton(QWidget *parent, const char *name, const QString
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     return button;
+}
+
+// Puts a page's content into its page panel of the main window, filling it within a small margin.
+inline void fillPanel(QWidget *panel, QWidget *content)
+{
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(content);
 }

@@ -1,5 +1,6 @@
 #include "client/desk/forms/InstallLibrary.h"
 
+#include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/forms/LibraryPage.h"
 #include "client/exchange/forms/InstallSharedResources.h"
@@ -10,7 +11,6 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -27,9 +27,7 @@ void InstallLibrary(TmainFrm &frame)
     QWidget *panel = frame.page(QStringLiteral("Panel12"));
     auto *page = new LibraryPage(frame, panel);
     installed() = page;
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(page);
+    fillPanel(panel, page);
     if (ResourceSearchTab *search = resourceSearchTab())
         page->PageControl2->addTab(search, QStringLiteral("Network Resources"));
     if (DownloadTaskTab *tasks = downloadTaskTab()) {

@@ -1,5 +1,6 @@
 #include "client/desk/forms/InstallPlayer.h"
 
+#include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/forms/PlayerPage.h"
 #include "client/exchange/forms/LaunchEntry.h"
@@ -8,7 +9,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -39,9 +39,7 @@ void InstallPlayer(TmainFrm &frame)
     QWidget *panel = frame.page(QStringLiteral("Panel15"));
     auto *page = new PlayerPage(frame, panel);
     installed() = page;
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(page);
+    fillPanel(panel, page);
     frame.setPageOpener(QStringLiteral("Panel15"), [page] { page->Image25Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel4"), "Image25", "Label61", QStringLiteral("MP3 Player"),
                    frame.style()->standardIcon(QStyle::SP_MediaPlay), [page] { page->Image25Click(); });

@@ -23,7 +23,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -83,12 +82,6 @@ QPointer<ChatComponents> &installed()
     return components;
 }
 
-void fill(QWidget *panel, QWidget *content)
-{
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(content);
-}
 
 // Clicks on the short-message status line open the page.
 class StatusLineClick : public QObject {
@@ -118,11 +111,11 @@ void InstallChat(TmainFrm &frame, ChatOptions options)
     QObject::connect(c, &QObject::destroyed, [] { PeerCommands().remove("SendFileCMD"); });
 
     c->page = new ChatPage(frame, c->chat, *c->transfer, frame.page(QStringLiteral("Panel13")));
-    fill(frame.page(QStringLiteral("Panel13")), c->page);
+    fillPanel(frame.page(QStringLiteral("Panel13")), c->page);
     c->messagePage = new ShortMessagePage(
         frame, [] { if (messageStatusRoutine()) messageStatusRoutine()(); }, frame.page(QStringLiteral("Panel26")),
         options.messagePort);
-    fill(frame.page(QStringLiteral("Panel26")), c->messagePage);
+    fillPanel(frame.page(QStringLiteral("Panel26")), c->messagePage);
 
     ChatPage *page = c->page;
     ShortMessagePage *messagePage = c->messagePage;

@@ -1,5 +1,6 @@
 #include "client/mail/forms/MailPage.h"
 
+#include "client/core/forms/Controls.h"
 #include "client/core/Globals.h"
 #include "client/core/Helpers.h"
 #include "client/core/TDataM.h"
@@ -427,10 +428,8 @@ void InstallMail(TmainFrm &frame)
             StartSendMail(false);
     });
     QWidget *panel = frame.page(QStringLiteral("Panel6"));
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
     thePage = new MailPage(panel);
-    layout->addWidget(thePage);
+    fillPanel(panel, thePage);
     MailPage *page = thePage;
     frame.setPageOpener(QStringLiteral("Panel6"), [page] { page->Image16Click(); });
     const QString network = QStringLiteral("leftPanel3");

@@ -1,5 +1,6 @@
 #include "client/mail/forms/MassMailPage.h"
 
+#include "client/core/forms/Controls.h"
 #include "client/core/Globals.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/forms/LaunchEntry.h"
@@ -266,10 +267,8 @@ void MassMailPage::Button239Click()
 void InstallMassMail(TmainFrm &frame)
 {
     QWidget *panel = frame.page(QStringLiteral("Panel36"));
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
     auto *page = new MassMailPage(panel);
-    layout->addWidget(page);
+    fillPanel(panel, page);
     frame.setPageOpener(QStringLiteral("Panel36"), [page] { page->Image48Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image48", "Label180", QStringLiteral("Mass e-mail"),
                    frame.style()->standardIcon(QStyle::SP_DirOpenIcon), [page] { page->Image48Click(); });
