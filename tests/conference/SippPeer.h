@@ -2,11 +2,13 @@
 // sipp as an independent SIP peer on loopback: each run has a scenario, its own port and a time
 // limit, so a test can never hang on it.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 class SippPeer {
 public:
@@ -44,6 +46,29 @@ public:
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(QStringLiteral("sipp"), all);
         process_.waitForStarted(5000);
+        waitUntilBound(port);
+    }
+
+    // Waits until sipp's socket holds `port` (it binds before it sends or can receive anything),
+    // so that a peer's first request never goes to a port nobody listens on yet. Returns early
+    // when sipp ended.
+    bool waitUntilBound(quint16 port, int timeoutMs = 20000)
+    {
+        const QString hexPort = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+            QFile table(QStringLiteral("/proc/net/udp"));
+            if (table.open(QIODevice::ReadOnly)) {
+                // Each line: "sl local_address rem_address ...", local_address as HEXIP:HEXPORT.
+                for (const QByteArray &line : table.readAll().split('\n')) {
+                    const QList<QByteArray> fields = line.simplified().split(' ');
+                    if (fields.size() > 1 && QString::fromLatin1(fields[1]).endsWith(hexPort))
+                        return true;
+                }
+            }
+            QThread::msleep(10);
+        }
+        return false;
     }
 
     bool finished() const { return process_.state() == QProcess::NotRunning; }

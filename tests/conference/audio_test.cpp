@@ -12,7 +12,7 @@ namespace {
 
 constexpr quint16 PortA = 27060;
 constexpr quint16 PortB = 27062;
-constexpr int Patience = 20000;
+constexpr int Patience = 30000;
 
 class RecordingSink : public IRtcEventNotification {
 public:

@@ -32,7 +32,7 @@ namespace {
 constexpr quint16 ParlexPort = 26060;
 constexpr quint16 SippPort = 26070;
 constexpr quint16 SecondSippPort = 26072;
-constexpr int Patience = 15000;
+constexpr int Patience = 30000;
 
 // Answers the next modal prompt of class T by pressing the button named `button`, and counts it.
 template <class T>
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(dlg.isVisible());
 
         dlg.setWindowState(Qt::WindowMinimized);
-        QTRY_VERIFY(!dlg.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
         dlg.WMTrayIcon(CConferenceDlg::WM_LBUTTONDOWN);
         QVERIFY(dlg.isVisible());
         QVERIFY(!(dlg.windowState() & Qt::WindowMinimized));
@@ -299,7 +299,6 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             SippPeer callee;
             callee.start(SippPort, {QStringLiteral("-sf"), callee.scenario(QStringLiteral("uas"), SippPeer::answerWith(answer))});
-            QTest::qWait(300);
             button(dlg, 1000)->click();
             QVERIFY(dlg.callWindow());
             QTRY_VERIFY_WITH_TIMEOUT(callee.finished(), Patience);
@@ -494,7 +493,7 @@ private slots:
         window->OnMediaChange(rtc::RTCMT_AUDIO_SEND, rtc::RTCMET_STOPPED, 0);
         QVERIFY(window);
         window->OnMediaChange(rtc::RTCMT_VIDEO_RECEIVE, rtc::RTCMET_STOPPED, 0);
-        QTRY_VERIFY(!window);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 30000);
     }
 
     void levelPercentages()

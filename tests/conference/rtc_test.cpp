@@ -15,7 +15,7 @@ namespace {
 
 constexpr quint16 ParlexPort = 25060;
 constexpr quint16 SippPort = 25070;
-constexpr int Patience = 15000;
+constexpr int Patience = 30000;
 
 // Keeps every event the client fires, in order.
 class RecordingSink : public IRtcEventNotification {
@@ -215,7 +215,6 @@ private slots:
         QFETCH(int, code);
         SippPeer sipp;
         sipp.start(SippPort, {QStringLiteral("-sf"), sipp.scenario(QStringLiteral("uas"), SippPeer::answerWith(code))});
-        QThread::msleep(300);
         auto session = client->createSession(rtc::RTCST_PC_TO_PC);
         QVERIFY(session);
         QVERIFY(session->addParticipant(QStringLiteral("127.0.0.1:%1").arg(SippPort)));

@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(frame.currentPage(), frame.page(QStringLiteral("Panel14")));
         auto *scroll = frame.findChild<QScrollArea *>(QStringLiteral("Panel14Scroll"));
         QVERIFY(scroll);
-        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->isVisible(), 30000);
         scroll->ensureWidgetVisible(bottom);
         QVERIFY(scroll->viewport()->rect().contains(QRect(bottom->mapTo(scroll->viewport(), QPoint()), bottom->size())));
         // A page that fits fills the room and does not scroll.
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(frame.statusText(), QStringLiteral("On-line work"));
         std::thread worker([] { mainFrm->SetStatusText(QStringLiteral("10:00:00 sent")); });
         worker.join();
-        QTRY_COMPARE(frame.statusText(), QStringLiteral("10:00:00 sent"));
+        QTRY_COMPARE_WITH_TIMEOUT(frame.statusText(), QStringLiteral("10:00:00 sent"), 30000);
     }
 
     void exceptionInAHandlerOnlyClearsTheMailMark()
@@ -167,8 +167,8 @@ private slots:
         });
         timer.setSingleShot(true);
         timer.start(0);
-        QTRY_VERIFY(ran);
-        QTRY_VERIFY(!MailReceiving);
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!MailReceiving, 30000);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "client/mail/forms/MailPreview.h"
 #include "platform/ui/FileDialog.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 using namespace desk_test;
@@ -119,9 +121,48 @@ class DeskBrowserTest : public QObject, public DeskFixture {
         browser->Button80Click();
     }
 
-    // Clicks a point of the current tab's page as a user does.
-    void clickAt(QPoint point)
+    // Where the current tab's page shows the element `id`, as the page itself reports it once it
+    // has loaded, laid the element out and painted two frames since; a null point after the
+    // time-out. A click sent before the renderer painted the page falls on nothing.
+    QPoint centreOf(const QString &id)
     {
+        QWebEnginePage *page = browser->currentBrowser()->page();
+        const QString script = QStringLiteral(
+            "(function () {"
+            "  var e = document.getElementById('%1');"
+            "  if (!e || document.readyState !== 'complete') return null;"
+            "  if (!window.tavPainted) {"
+            "    window.tavPainted = 1;"
+            "    requestAnimationFrame(function () { requestAnimationFrame(function () { window.tavPainted = 2; }); });"
+            "  }"
+            "  if (window.tavPainted !== 2) return null;"
+            "  var r = e.getBoundingClientRect();"
+            "  if (r.width <= 0 || r.height <= 0) return null;"
+            "  return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];"
+            "})()").arg(id);
+        QPoint centre;
+        QDeadlineTimer deadline(30000);
+        while (centre.isNull() && !deadline.hasExpired()) {
+            bool answered = false;
+            page->runJavaScript(script, [&](const QVariant &result) {
+                const QVariantList xy = result.toList();
+                if (xy.size() == 2)
+                    centre = QPoint(xy[0].toInt(), xy[1].toInt());
+                answered = true;
+            });
+            if (!QTest::qWaitFor([&] { return answered; }, 30000))
+                break;
+            if (centre.isNull())
+                QTest::qWait(20);
+        }
+        return centre;
+    }
+
+    // Clicks the element `id` of the current tab's page as a user does.
+    void click(const QString &id)
+    {
+        const QPoint point = centreOf(id);
+        QVERIFY2(!point.isNull(), qPrintable(QStringLiteral("the page never showed #") + id));
         QWidget *surface = browser->currentBrowser()->focusProxy();
         QVERIFY(surface);
         QTest::mouseMove(surface, point);
@@ -184,8 +225,8 @@ private slots:
         QTabWidget *tabs = browser->Page2;
         // CloseAD 1: the pop-up opens nothing and is never loaded; the link opens a tab.
         ConfigCloseAD = 1;
-        clickAt({50, 130});
-        clickAt({50, 30});
+        click(QStringLiteral("pop"));
+        click(QStringLiteral("blank"));
         QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 2, 30000);
         QCOMPARE(tabs->currentIndex(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(tabs->tabText(1), QStringLiteral("Tab page"), 30000);
@@ -197,10 +238,10 @@ private slots:
         closeExtraTabs();
         QCOMPARE(tabs->currentIndex(), 0);
         ConfigCloseAD = 0;
-        clickAt({50, 130});
+        click(QStringLiteral("pop"));
         QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 2, 30000);
         browser->Page2->setCurrentIndex(0);
-        clickAt({50, 30});
+        click(QStringLiteral("blank"));
         QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 3, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(tabTexts(tabs), QStringList({QStringLiteral("Start"), QStringLiteral("Pop"),
                                                                QStringLiteral("Tab page")}), 30000);

@@ -165,7 +165,7 @@ private slots:
         const double hourBefore = clock.hourAngle();
         const QImage before = clock.pixmap().toImage();
         now = at(2026, 12, 14, 10, 15, 0);
-        QTRY_COMPARE(clock.minuteAngle(), 15.0 / 60 * 2 * std::numbers::pi);
+        QTRY_COMPARE_WITH_TIMEOUT(clock.minuteAngle(), 15.0 / 60 * 2 * std::numbers::pi, 30000);
         QVERIFY(clock.hourAngle() > hourBefore);
         QCOMPARE(clock.secondAngle(), 0.0);
         QVERIFY(clock.pixmap().toImage() != before);

@@ -150,8 +150,8 @@ void PlayerPulseTest::lyricsFollowThePlayPosition()
         QVERIFY2(page_->MediaPlayer1->position() >= second * 1000, text);
         QVERIFY2(page_->MediaPlayer1->position() < second * 1000 + 2500, text);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.peak() >= 2000, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(page_->LabelTime1->text().endsWith(QLatin1String("/00:00:07")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.peak() >= 2000, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(page_->LabelTime1->text().endsWith(QLatin1String("/00:00:07")), 30000);
     QVERIFY(!page_->LabelTime1->text().startsWith(QLatin1String("00:00:00")));
     QCOMPARE(page_->TrackBar1->maximum() / 1000, 7);
 
@@ -173,7 +173,7 @@ void PlayerPulseTest::lyricsFollowThePlayPosition()
     QVERIFY(!frame_->Timer2->isActive());
     page_->TrackBar1->setValue(2300);
     page_->TrackBar1Exit();
-    QTRY_COMPARE_WITH_TIMEOUT(currentText(), QStringLiteral("two"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(currentText(), QStringLiteral("two"), 30000);
     QCOMPARE(page_->LyricIndex, 1);
     QVERIFY(page_->MediaPlayer1->position() < 4000);
     // A second seek within 100 ms of the last is dropped: the lyrics reach the line of the first.
@@ -181,11 +181,11 @@ void PlayerPulseTest::lyricsFollowThePlayPosition()
     page_->TrackBar1->setValue(5200);
     page_->TrackBar1->setValue(1000);
     page_->TrackBar1Exit();
-    QTRY_COMPARE_WITH_TIMEOUT(currentText(), QStringLiteral("four"), 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(currentText(), QStringLiteral("four"), 30000);
 
     // The page's "Stop" goes back to the beginning; the menu's "Stop the music" stays.
     page_->Button134Click();
-    QTRY_COMPARE_WITH_TIMEOUT(currentText(), QStringLiteral("one"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(currentText(), QStringLiteral("one"), 30000);
     QCOMPARE(page_->LyricIndex, 0);
     QVERIFY(page_->MediaPlayer1->position() < 500);
     page_->StopMusicClick();

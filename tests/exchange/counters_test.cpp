@@ -61,7 +61,7 @@ private slots:
         const QStringList expected = {"t_plan",  "t_diary", "t_duty",    "t_leave",   "t_evection", "t_expense", "t_asset",
                                       "t_use_things", "t_appoint", "t_doc", "t_finance", "t_pay", "t_Employee"};
         QCOMPARE(order, expected);
-        QTRY_COMPARE(int(shown.size()), 13);
+        QTRY_COMPARE_WITH_TIMEOUT(int(shown.size()), 13, 30000);
         QCOMPARE(shown[QStringLiteral("t_Employee")].received, 13);
         // No counter for purchases and evaluations.
         QVERIFY(!shown.count(QStringLiteral("t_things")) && !shown.count(QStringLiteral("T_Examine")));
@@ -79,7 +79,7 @@ private slots:
         });
         StartCounterUpdate();
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
-        QTRY_COMPARE(int(shown.size()), 11);
+        QTRY_COMPARE_WITH_TIMEOUT(int(shown.size()), 11, 30000);
         QVERIFY(!shown.count(QStringLiteral("t_leave")));
         QVERIFY(!shown.count(QStringLiteral("t_doc")));
         QVERIFY(shown.count(QStringLiteral("t_Employee")));

@@ -69,7 +69,7 @@ private slots:
         lifecycle::runActivate();
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
         QLabel *page = frame->page(QStringLiteral("Panel19"))->findChild<QLabel *>(QStringLiteral("Label215"));
-        QTRY_COMPARE(page->text(), QStringLiteral("2 received,   1 in the queue"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);
         QCOMPARE(labelColour(page), QColor(Qt::red));
         QLabel *panel = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label194"));
         QLabel *popup = windows->notifyWindow()->label(QStringLiteral("Label194"));

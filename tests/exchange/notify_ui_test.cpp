@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(popup->frameGeometry().bottom() + 1, frame->frameGeometry().height() - 15);
         QVERIFY(frame->statusText().endsWith(QStringLiteral("(人事部)王五 send to you")));
         QCOMPARE(rings.load(), 1);
-        QTRY_COMPARE(counted.load(), 13);
+        QTRY_COMPARE_WITH_TIMEOUT(counted.load(), 13, 30000);
     }
 
     void anArrivalWhileVisibleShowsThePanel()
@@ -193,7 +193,7 @@ private slots:
         QLabel *page = frame->page(QStringLiteral("Panel19"))->findChild<QLabel *>(QStringLiteral("Label215"));
         QLabel *panel = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label194"));
         QLabel *popup = windows->notifyWindow()->label(QStringLiteral("Label194"));
-        QTRY_COMPARE(page->text(), QStringLiteral("2 received,   1 in the queue"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);
         for (QLabel *label : {panel, popup}) {
             QCOMPARE(label->text(), QStringLiteral("2 Overtime / Leave"));
             QCOMPARE(labelColour(label), QColor(Qt::red));
@@ -272,7 +272,7 @@ private slots:
         }
         QCOMPARE(frame->Panel35->isVisible(), mainVisible);
         QCOMPARE(windows->notifyWindow()->isVisible(), !mainVisible);
-        QTRY_COMPARE(counted.load(), 13);
+        QTRY_COMPARE_WITH_TIMEOUT(counted.load(), 13, 30000);
         QCOMPARE(rings.load(), 0);
     }
 

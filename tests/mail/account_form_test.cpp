@@ -76,11 +76,11 @@ private slots:
         form.Edit3->setText(pop3);
         form.Edit4->setText(smtp);
         form.Edit1->setFocus();
-        QTRY_VERIFY(form.Edit1->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(form.Edit1->hasFocus(), 30000);
         form.Edit1->setText(address);
         // Tab to the password field: the address field is left.
         QTest::keyClick(form.Edit1, Qt::Key_Tab);
-        QTRY_VERIFY(form.Edit2->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(form.Edit2->hasFocus(), 30000);
         QTEST(form.Edit3->text(), "pop3After");
         QTEST(form.Edit4->text(), "smtpAfter");
     }

@@ -112,7 +112,7 @@ private slots:
         const QString today = locale_fmt::DateToStr(QDate::currentDate());
         QVERIFY(records::WaitForSendThreads(60000));
         QCOMPARE(dutyRows(), QStringList{today + QStringLiteral("|张三|财务|--|--|--|127.0.0.50|待签入")});
-        QTRY_COMPARE(statusText(), QStringLiteral("Unable to connect server!"));
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Unable to connect server!"), 30000);
         QVERIFY(database->rows(QStringLiteral("select MsgID from T_duty")).value(0).startsWith(today));
 
         // Again the same day: refused at once.

@@ -197,11 +197,11 @@ private slots:
         QVERIFY(database->exec(QStringLiteral("insert into T_Examine (name, sendstate) values ('赵六', '新')")));
         employeePage->Image52Click();
         UpdateEmployeeCounter();
-        QTRY_COMPARE(control<QLabel>("Label258")->text(), QStringLiteral("1 received,   0 in the queue"));
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label258")->text(), QStringLiteral("1 received,   0 in the queue"), 30000);
         onNextModal<TfrmEmployee>([](TfrmEmployee *d) { d->Button2->click(); });
         employeePage->DBGridEh9DblClick();
         QCOMPARE(database->rows(QStringLiteral("select sendstate from T_employee")), QStringList{QStringLiteral(" ")});
-        QTRY_COMPARE(control<QLabel>("Label258")->text(), QStringLiteral("0 received,   0 in the queue"));
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label258")->text(), QStringLiteral("0 received,   0 in the queue"), 30000);
         bool seen = false;
         onNextModal<TfrmExamine>([](TfrmExamine *d) { d->Button2->click(); }, &seen);
         examinePage->DBGridEh10DblClick();

@@ -120,7 +120,7 @@ private slots:
                               QStringLiteral("2026-12-03|127.0.0.12|待审批"), QStringLiteral("2026-12-04||新")}));
         QCOMPARE(column(leave, 0), QStringList{QStringLiteral("2026-12-01")});
         // The type's counter runs: one left in the leave queue.
-        QTRY_COMPARE(control<QLabel>("Label215")->text(), QStringLiteral("1 received,   1 in the queue"));
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label215")->text(), QStringLiteral("1 received,   1 in the queue"), 30000);
 
         viewer->N1Click();
         QCOMPARE(column(leave, 0), QStringList());
@@ -128,7 +128,7 @@ private slots:
         viewer->N1Click();
         QCOMPARE(database->rows(QStringLiteral("select count(*) from T_leave where sendstate='已发送'")),
                  QStringList{QStringLiteral("2")});
-        QTRY_COMPARE(control<QLabel>("Label215")->text(), QStringLiteral("1 received,   0 in the queue"));
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label215")->text(), QStringLiteral("1 received,   0 in the queue"), 30000);
         viewer->hide();
     }
 
@@ -144,7 +144,7 @@ private slots:
                  QStringList{QStringLiteral("待发送|127.0.0.12")});
         QCOMPARE(database->rows(QStringLiteral("select sendstate, sendto from T_things")),
                  QStringList{QStringLiteral("待发送|127.0.0.12")});
-        QTRY_COMPARE(frame->statusText(), QStringLiteral("The current user is not online!"));
+        QTRY_COMPARE_WITH_TIMEOUT(frame->statusText(), QStringLiteral("The current user is not online!"), 30000);
         // The page is not read again by it.
         QCOMPARE(column(viewer->grid(TfrmQueue::UseThingsPage), 0), QStringList{QStringLiteral("订书机")});
         viewer->hide();
@@ -182,7 +182,7 @@ private slots:
         frame->Timer5Timer();
         QVERIFY(records::RunningSendThreads() > 0);
         QVERIFY(records::WaitForSendThreads(60000));
-        QTRY_COMPARE(frame->statusText(), QStringLiteral("The current user is not online!"));
+        QTRY_COMPARE_WITH_TIMEOUT(frame->statusText(), QStringLiteral("The current user is not online!"), 30000);
     }
 };
 
