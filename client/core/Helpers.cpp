@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLocale>
 #include <QNetworkInterface>
 
 #include <arpa/inet.h>
@@ -119,9 +120,15 @@ QString SizeText(const QString &size)
         throw std::invalid_argument("'" + size.toStdString() + "' is not a valid integer value");
     if (n < 1024)
         return QString::number(n) + QStringLiteral("Byte");
+    // The text is shown where it is made: the decimal separator is this machine's, with no grouping.
+    QLocale shown;
+    shown.setNumberOptions(QLocale::OmitGroupSeparator);
+    auto twoDecimals = [&shown](double value, const char *unit) {
+        return shown.toString(value, 'f', 2) + QLatin1String(unit);
+    };
     if (n < 1048576)
-        return QString::number(n / 1024.0, 'f', 2) + QStringLiteral("KB");
+        return twoDecimals(n / 1024.0, "KB");
     if (n < 1073741824)
-        return QString::number(n / 1048576.0, 'f', 2) + QStringLiteral("MB");
-    return QString::number(n / 1073741824.0, 'f', 2) + QStringLiteral("GB");
+        return twoDecimals(n / 1048576.0, "MB");
+    return twoDecimals(n / 1073741824.0, "GB");
 }

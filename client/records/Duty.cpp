@@ -268,7 +268,12 @@ void ReceiveDuty(PeerThread &thread, const QString &line, const RecordContext &c
         return;
     }
     // The approval legs: "请求审批", "提交" and "审批".
-    Receive(DutyType(), thread, line, context);
+    if (action == ActionSign || DutyType().isApplicationAction(action)) {
+        Receive(DutyType(), thread, line, context);
+        return;
+    }
+    // Any other action: no answer and nothing stored, but the page is reopened all the same.
+    RunHooks(DutyType(), context);
 }
 
 DutyResult CheckIn(const RecordContext &context, const DutySettings &settings)

@@ -24,6 +24,8 @@ RecordType &EmployeeType()
             column("status"),    {K::List, QStringLiteral("checker")},     {K::List, QStringLiteral("checked")},
             {K::LocalIP, {}},    {K::Length, QStringLiteral("desc")},
         };
+        // Any action word but "发送" is a signature by the MsgID, always answered.
+        t.anyOtherActionSigns = true;
         t.signKey = {QStringLiteral("MsgID")};
         t.receiverKey = {QStringLiteral("MsgID")};
         // The member of staff a file describes does not store it.

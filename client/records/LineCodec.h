@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace records {
 
 // A plain text field made safe for the line.
@@ -15,5 +17,12 @@ QString LineValue(const QString &value);
 // An approver or signer list for the line, and back.
 QString ListToLine(const QString &entries);
 QString ListFromLine(const QString &field);
+
+// A number travels with "." as its decimal separator and no grouping, whatever the sender's
+// locale, as every workstation of the company writes it. A value that is no number goes as it is.
+QString NumberToLine(const QString &value);
+// A number from the line, in the form NumberToLine gives; the receiver's own locale's decimal
+// separator is taken too. nullopt: not a number.
+std::optional<QString> NumberFromLine(const QString &field);
 
 }  // namespace records

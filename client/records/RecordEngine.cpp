@@ -367,13 +367,6 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
 
 namespace {
 
-bool isNumber(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
-}
-
 // `head` ("select * from T", "delete from T") over the rows whose key columns hold the values.
 void setKeyedStatement(db::Query &q, const QString &head, const QStringList &keys, const FieldValues &fields)
 {
@@ -637,7 +630,7 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
     if (!context.connection)
         return;
     ParseError error = ParseError::None;
-    const auto parsed = ParseRecordLine(type, line, &error);
+    auto parsed = ParseRecordLine(type, line, &error);
     if (!parsed) {
         // An unknown action is not answered; a line that cannot be read ends the connection.
         if (error == ParseError::BadLength)
@@ -648,12 +641,17 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
         applySignature(type, *parsed, context);
         thread.writeLine(type.acceptReply());
     } else {
+        // Numbers are stored in the form they travel in, whichever separator came.
         for (const QString &column : type.numericColumns) {
             const QString v = parsed->fields.value(column);
-            if (!v.isEmpty() && !isNumber(v)) {
+            if (v.isEmpty())
+                continue;
+            const std::optional<QString> number = NumberFromLine(v);
+            if (!number) {
                 thread.connection().close();
                 return;
             }
+            parsed->fields.set(column, *number);
         }
         if (type.refuse && type.refuse(parsed->fields, context)) {
             thread.writeLine(type.refuseReply());

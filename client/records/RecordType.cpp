@@ -119,7 +119,10 @@ QString BuildApplicationLine(const RecordType &type, const FieldValues &row, con
     qsizetype lengthIndex = 0;
     for (const LineField &f : type.fields) {
         switch (f.kind) {
-        case LineField::Kind::Column: parts << LineValue(row.value(f.column)); break;
+        case LineField::Kind::Column:
+            parts << (type.numericColumns.contains(f.column, Qt::CaseInsensitive) ? NumberToLine(row.value(f.column))
+                                                                                  : LineValue(row.value(f.column)));
+            break;
         case LineField::Kind::List: parts << ListToLine(row.value(f.column)); break;
         case LineField::Kind::LocalIP: parts << localIP; break;
         case LineField::Kind::Length:

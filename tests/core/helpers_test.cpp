@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QLocale>
 #include <QNetworkInterface>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -40,8 +41,17 @@ TEST(SizeText, UnitsAndBounds)
         {"1536", "1.50KB"},      {"1048575", "1024.00KB"}, {"1048576", "1.00MB"},
         {"1073741823", "1024.00MB"}, {"1073741824", "1.00GB"}, {"2147483647", "2.00GB"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(SizeText(QString::fromLatin1(c.size)), QString::fromLatin1(c.text)) << c.size;
+    const QLocale before;
+    // The decimal separator is the locale's; a decimal-comma locale groups nothing either.
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const Case &c : cases) {
+            QString text = QString::fromLatin1(c.text);
+            text.replace(QLatin1Char('.'), locale.decimalPoint());
+            EXPECT_EQ(SizeText(QString::fromLatin1(c.size)), text) << c.size << " " << locale.name().toStdString();
+        }
+    }
+    QLocale::setDefault(before);
     for (const char *bad : {"", "abc", "2147483648", "1.5"})
         EXPECT_THROW(SizeText(QString::fromLatin1(bad)), std::invalid_argument) << bad;
 }

@@ -140,6 +140,23 @@ private slots:
                  QStringLiteral("-1"));
     }
 
+    void adIsTickedUnlessCloseADIsZero()
+    {
+        struct Case { const char *line; bool ticked; };
+        const Case cases[] = {
+            {"CloseAD=0\r\n", false}, {"CloseAD=1\r\n", true}, {"CloseAD=2\r\n", true},
+            // a missing key loads as 0, as every integer that cannot be read
+            {"", false},
+        };
+        for (const Case &c : cases) {
+            write(QStringLiteral("app/Config.ini"), QByteArray("[velbo]\r\nUserName=Wang\r\nStyle=2\r\n") + c.line);
+            LoadConfig(dir_->path());
+            PersonalSettings page;
+            page.FillFromGlobals();
+            QVERIFY2(page.ad->isChecked() == c.ticked, c.line);
+        }
+    }
+
     void aFailedWriteIsReportedAsFailure()
     {
         // The configuration file's place is taken by a folder: no write can succeed.

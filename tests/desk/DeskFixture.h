@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace desk_test {
@@ -55,15 +56,21 @@ protected:
         QVERIFY2(database->ok(), qPrintable(database->error()));
     }
 
-    // The main window over the database as the test has filled it.
-    void startFrame()
+    // The main window over the database as the test has filled it; other modules' fill steps
+    // may run before and after the desk's.
+    void startFrame(const std::function<void(TmainFrm &)> &before = {},
+                    const std::function<void(TmainFrm &)> &after = {})
     {
         QString error;
         module = TDataM::Create(database->path(), &error);
         QVERIFY2(module, qPrintable(error));
         DataM = module.get();
         frame = std::make_unique<TmainFrm>();
+        if (before)
+            before(*frame);
         InstallDesk(*frame);
+        if (after)
+            after(*frame);
         frame->FormCreate();
         pages = desk_ui::deskPages();
     }

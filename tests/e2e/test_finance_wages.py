@@ -113,6 +113,28 @@ class FinanceWagesTest(DesktopTestCase):
         a.raise_window()
         self.screenshot('salary-page')
 
+    def test_voucher_typed_under_a_decimal_comma_locale(self):
+        """A voucher of 12,50 typed on a workstation under de_DE.UTF-8 travels as 12.5: the
+        approver stores 12.5 and the clerk's row is delivered, no longer queued."""
+        a, b = self.stations()
+        a.start(env={'LC_ALL': 'de_DE.UTF-8', 'LANG': 'de_DE.UTF-8'})
+        b.start()
+        a.open_page('Corporate Affairs', 'Image55')
+        wait_until(lambda: atspi.showing(a.control('DBGridEh6', role='table')), WINDOW_TIMEOUT, 'the finance page')
+        atspi.press(a.button('Add'))
+        dialog = a.dialog('Add')
+        a.type_into('Add', a.control('titleEdit', root=dialog), 'Toner')
+        a.type_into('Add', a.control('moneyEdit', root=dialog), '12,50')
+        atspi.press(a.button('Request approval', root=dialog))
+        a.choose_colleagues([b.user])
+        a.wait_closed('Add')
+
+        [mine] = a.wait_records('T_finance', FINANCE_FIELDS, lambda r: r and r[0]['sendstate'] == '已发送',
+                                'the voucher delivered')
+        self.assertEqual(mine['sendto'], '')
+        [received] = b.wait_records('T_finance', FINANCE_FIELDS, bool, 'the voucher')
+        self.assertEqual((received['title'], received['money'], received['sendstate']), ('Toner', 12.5, '新'))
+
 
 if __name__ == '__main__':
     unittest.main()

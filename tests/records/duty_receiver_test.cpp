@@ -6,7 +6,12 @@
 #include "client/records/Duty.h"
 #include "platform/ansi/Ansi.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <iterator>
+#include <utility>
 
 using namespace records;
 
@@ -149,6 +154,33 @@ TEST_F(DutyReceiverTest, UnreadableLimitsOrLinesGetNoReply)
     EXPECT_EQ(send(QStringLiteral("SendDutyCMD;(财务)张三;请求审批;财务;张三;2026-12-16;;;A1;10.9.0.1;abc"), "x"),
               QByteArray());
     EXPECT_EQ(dutyRows(), QStringList());
+}
+
+TEST_F(DutyReceiverTest, AnyOtherActionIsNotAnsweredOrStoredButReopensThePage)
+{
+    std::atomic<int> reopened = 0;
+    const auto restore = qScopeGuard([reopen = std::exchange(DutyType().reopen, [&reopened] { ++reopened; })] {
+        DutyType().reopen = reopen;
+    });
+    at("09:00:00.000");
+    ASSERT_EQ(send(stamp("(财务)张三", "签入", "财务", "张三", "M1")),
+              QByteArray("RpSendDuty;ret=1;2026-12-16;09:00:00;Check in"));
+    const QStringList before = dutyRows();
+    reopened = 0;
+    // Each word is not one of the six actions; the fields behind it are those a known action has.
+    const char *const lines[] = {
+        "SendDutyCMD;(财务)张三;删除;财务;张三;M1",
+        "SendDutyCMD;(财务)张三;;财务;张三;M1",
+        "SendDutyCMD;(财务)张三;签 入;财务;张三;M1",
+        "SendDutyCMD;(财务)张三;请求审批 ;财务;张三;2026-12-16;;(IT)Li;A1;10.9.0.1;1",
+        "SendDutyCMD;(IT)Li;审批1;张三;M1",
+        "SendDutyCMD;(财务)张三",
+    };
+    for (const char *line : lines)
+        EXPECT_EQ(send(QString::fromUtf8(line), "x"), QByteArray()) << line;
+    EXPECT_EQ(reopened, int(std::size(lines)));
+    EXPECT_EQ(dutyRows(), before);
+    EXPECT_EQ(notices(), QStringList());
 }
 
 TEST_F(DutyReceiverTest, ApprovalLegsStoreRequestSubmitSignAndConfirm)

@@ -5,6 +5,8 @@
 #include "client/records/Finance.h"
 #include "platform/ansi/Ansi.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -73,6 +75,34 @@ TEST_F(FinanceReceiverTest, RefusesOwnAddressAndUnreadableLines)
         EXPECT_EQ(exchange(c.line, "abc"), c.reply) << c.line.constData();
     EXPECT_EQ(database.rows(QStringLiteral("select count(*) from T_finance")), QStringList{QStringLiteral("0")});
     EXPECT_TRUE(notices().isEmpty());
+}
+
+TEST_F(FinanceReceiverTest, AmountsAreStoredWithAPointWhicheverSeparatorCame)
+{
+    const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+    // The receiver's locale, the amount on the line, and what is stored ("" when the connection
+    // is closed with no reply and nothing stored).
+    struct Case { QLocale locale; const char *sent, *stored; };
+    const Case cases[] = {
+        {QLocale::c(), "12.50", "12.5"},
+        {QLocale::c(), "12,50", ""},
+        {QLocale(QLocale::German), "12,50", "12.5"},
+        {QLocale(QLocale::German), "12.5", "12.5"},
+        {QLocale(QLocale::German), "1.000,5", ""},
+        {QLocale(QLocale::German), "12,5,0", ""},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        QLocale::setDefault(c.locale);
+        const QString msgid = QStringLiteral("N") + QString::number(++n);
+        const bool taken = *c.stored;
+        EXPECT_EQ(exchange(voucher(msgid, QString::fromLatin1(c.sent), QStringLiteral("10.9.0.1"), 0)),
+                  taken ? QByteArray("RpSendFinance;ret=1") : QByteArray())
+            << c.sent << " " << c.locale.name().toStdString();
+        EXPECT_EQ(database.rows(QStringLiteral("select money from T_finance where MsgID='%1'").arg(msgid)),
+                  taken ? QStringList{QString::fromLatin1(c.stored)} : QStringList())
+            << c.sent;
+    }
 }
 
 TEST_F(FinanceReceiverTest, AnyOtherActionIsASignatureKeyedOnMsgID)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -304,8 +305,12 @@ TEST_F(EmployeeReceiverTest, SignaturesAreKeyedOnTheMsgIDAlone)
         {"SendEmployee;(HR)王五;审批;S1", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},  // once only
         {"SendEmployee;(人事)孙七;审批;S1", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},  // no approver
         {"SendEmployee;(IT)Li;审批;NOPE", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},  // unknown file
+        // Any action word but "发送" is a signature, answered in every case.
+        {"SendEmployee;(人事)孙七;删除;S1", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},  // no approver
+        {"SendEmployee;(IT)Li;;NOPE", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},  // unknown file
+        {"SendEmployee;(IT)Li;签字;S1", "RpSendEmployee;ret=1", "Signed|(HR)王五;(IT)Li|新"},
         {"SendEmployee;(IT)Li;审批;S1", "RpSendEmployee;ret=1", "Signed|(HR)王五;(IT)Li|新"},
-        {"SendEmployee;(IT)Li;删除;S1", "", "Signed|(HR)王五;(IT)Li|新"},  // an unknown action: no reply
+        {"SendEmployee;(IT)Li;", "RpSendEmployee;ret=1", "Signed|(HR)王五;(IT)Li|新"},  // no MsgID
     };
     for (const Step &s : steps) {
         EXPECT_EQ(exchange(ansi::encode(QString::fromUtf8(s.line))), QByteArray(s.reply)) << s.line;
@@ -313,7 +318,7 @@ TEST_F(EmployeeReceiverTest, SignaturesAreKeyedOnTheMsgIDAlone)
                   QStringList{QString::fromUtf8(s.row)})
             << s.line;
     }
-    EXPECT_EQ(notices().size(), 5);
+    EXPECT_EQ(notices().size(), int(std::size(steps)));
 }
 
 TEST_F(EmployeeReceiverTest, UnreadableLinesGetNoReply)

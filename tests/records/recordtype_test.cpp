@@ -1,5 +1,7 @@
 #include "client/records/RecordType.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -59,6 +61,30 @@ TEST(RecordLine, TextValuesCannotShiftFields)
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(parsed->fields.value(QStringLiteral("kind")), QStringLiteral("Leave；x y"));
     EXPECT_EQ(parsed->fields.value(QStringLiteral("Replyto")), QStringLiteral("1.2.3.4"));
+}
+
+TEST(RecordLine, NumbersTravelWithAPointWhateverTheLocale)
+{
+    RecordType t = sampleType();
+    t.numericColumns = {QStringLiteral("days")};
+    t.fields.insert(t.fields.begin(), {LineField::Kind::Column, QStringLiteral("Days")});
+    const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+    struct Case { QLocale locale; const char *typed, *sent; };
+    const Case cases[] = {
+        {QLocale::c(), "12.50", "12.5"},  {QLocale::c(), "3", "3"},  {QLocale::c(), "-0.25", "-0.25"},
+        {QLocale(QLocale::German), "12,50", "12.5"}, {QLocale(QLocale::German), "12.5", "12.5"},
+        // what is no number goes as it was typed, for the receiver to refuse
+        {QLocale(QLocale::German), "1.000,5", "1.000,5"}, {QLocale::c(), "12,50", "12,50"}, {QLocale::c(), "", ""},
+    };
+    for (const Case &c : cases) {
+        QLocale::setDefault(c.locale);
+        FieldValues row;
+        row.set(QStringLiteral("days"), QString::fromLatin1(c.typed));
+        const auto parsed = ParseRecordLine(t, BuildApplicationLine(t, row, QStringLiteral("(IT)Li"), {}, {}));
+        ASSERT_TRUE(parsed.has_value()) << c.typed;
+        EXPECT_EQ(parsed->fields.value(QStringLiteral("days")), QString::fromLatin1(c.sent))
+            << c.typed << " " << c.locale.name().toStdString();
+    }
 }
 
 TEST(RecordLine, SignatureAndBadLines)

@@ -84,7 +84,8 @@ void PersonalSettings::FillFromGlobals()
 {
     Button118Click();
     Edit9->setText(CurrentDepartment);
-    ad->setChecked(ConfigCloseAD == 1);
+    // Ticked by default; only a stored 0 unticks it.
+    ad->setChecked(ConfigCloseAD != 0);
 }
 
 void PersonalSettings::FillDepartments()

@@ -103,13 +103,13 @@ void InstallDesk(TmainFrm &frame)
         std::function<void()> open;
     };
     const Entry entries[] = {
-        {"Panel1", "Image3", "Image3Label", "My Plan", QColor(0x1e, 0x88, 0xe5), [p = pages.plan] { p->Image3Click(); }},
-        {"Panel2", "Image4", "Image4Label", "Memo", QColor(0xf9, 0xa8, 0x25), [p = pages.memo] { p->Image4Click(); }},
-        {"Panel3", "Image5", "Image5Label", "Mood diary", QColor(0xd8, 0x1b, 0x60), [p = pages.diary] { p->Image5Click(); }},
-        {"Panel4", "Image6", "Image6Label", "Address Book", QColor(0x43, 0xa0, 0x47),
+        {"Panel1", "Image3", "Label27", "Plan", QColor(0x1e, 0x88, 0xe5), [p = pages.plan] { p->Image3Click(); }},
+        {"Panel2", "Image4", "Label28", "Memo", QColor(0xf9, 0xa8, 0x25), [p = pages.memo] { p->Image4Click(); }},
+        {"Panel3", "Image5", "Label29", "Mood diary", QColor(0xd8, 0x1b, 0x60), [p = pages.diary] { p->Image5Click(); }},
+        {"Panel4", "Image6", "Label30", "Address Book", QColor(0x43, 0xa0, 0x47),
          [p = pages.addressBook] { p->Image6Click(); }},
-        {"Panel5", "Image7", "Image7Label", "To remind", QColor(0xe6, 0x51, 0x00), [p = pages.remind] { p->Image7Click(); }},
-        {"Panel7", "Image8", "Image8Label", "My appointment", QColor(0x5e, 0x35, 0xb1),
+        {"Panel5", "Image7", "Label31", "To remind", QColor(0xe6, 0x51, 0x00), [p = pages.remind] { p->Image7Click(); }},
+        {"Panel7", "Image8", "Label32", "My appointment", QColor(0x5e, 0x35, 0xb1),
          [p = pages.appointment] { p->Image8Click(); }},
     };
     for (const Entry &e : entries) {

@@ -1,6 +1,7 @@
 #include "client/desk/forms/OBCalendar.h"
 
 #include "client/desk/DeskClock.h"
+#include "platform/ui/SystemColours.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -143,19 +144,18 @@ void TOBCalendar::SetCalcStyle(TCalcStyles value)
     FCalcStyle = value;
     if (value != TCalcStyles::csWindows)
         return;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xa0, 0xa0, 0xa0));
-    setPalette(pal);
-    QPalette captionPal = caption_->palette();
-    captionPal.setColor(QPalette::WindowText, Qt::white);
-    caption_->setPalette(captionPal);
-    colors_.FHeaderStartColor = QColor(0xf0, 0xf0, 0xf0);
-    colors_.FHeaderEndColor = Qt::white;
+    using ui::SystemColour;
+    // The control's own colours hold under every skin: the button-shadow ground of the caption
+    // band, its white text and the button-face arrows on it.
+    ui::setOwnBackground(this, ui::systemColour(SystemColour::BtnShadow));
+    ui::setLabelColour(caption_, Qt::white);
+    colors_.FHeaderStartColor = ui::systemColour(SystemColour::BtnFace);
+    colors_.FHeaderEndColor = ui::systemColour(SystemColour::Window);
     colors_.FBlankColor = QColor(0xf5, 0xf5, 0xf5);
     colors_.FSelStartColor = QColor(0xc7, 0xda, 0xeb);
     colors_.FSelEndColor = QColor(0xf2, 0xf7, 0xfb);
-    colors_.FSelFontColor = Qt::black;
-    const QColor glyph(0xf0, 0xf0, 0xf0);
+    colors_.FSelFontColor = ui::systemColour(SystemColour::WindowText);
+    const QColor glyph = ui::systemColour(SystemColour::BtnFace);
     prev_->setIcon(arrowGlyph(true, glyph));
     next_->setIcon(arrowGlyph(false, glyph));
 }
@@ -293,7 +293,7 @@ void TOBCalendar::gridPressed(const QPoint &pos)
 
 void TOBCalendar::paintGrid(QPainter &gridCanvas)
 {
-    gridCanvas.fillRect(grid_->rect(), palette().color(QPalette::Window));
+    gridCanvas.fillRect(grid_->rect(), ui::systemColour(ui::SystemColour::BtnShadow));
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 7; ++c)
             DrawCell(gridCanvas, c, r, cellRect(c, r));
@@ -311,11 +311,11 @@ void TOBCalendar::DrawCell(QPainter &gridCanvas, int column, int row, const QRec
         p.setFont(font());
         if (row == 0) {
             GradientFillRect(p, area, colors_.FHeaderStartColor, colors_.FHeaderEndColor, 0, area.height());
-            p.setPen(palette().color(QPalette::WindowText));
+            p.setPen(ui::systemColour(ui::SystemColour::WindowText));
             p.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text);
         } else if (!text.isEmpty()) {
-            p.fillRect(area, Qt::white);
-            p.setPen(Qt::black);
+            p.fillRect(area, ui::systemColour(ui::SystemColour::Window));
+            p.setPen(ui::systemColour(ui::SystemColour::WindowText));
             if (selected) {
                 GradientFillRect(p, area, colors_.FSelStartColor, colors_.FSelEndColor, 0, area.height());
                 p.setPen(colors_.FSelFontColor);

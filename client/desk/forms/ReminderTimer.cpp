@@ -11,6 +11,7 @@
 #include "client/exchange/forms/InstallChat.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Clock.h"
+#include "platform/ui/SystemColours.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -104,9 +105,7 @@ void UpdateMessageStatus()
     const int count = desk::NewShortMessages(DataM->ADOConnection1);
     QLabel *label = mainFrm->Label153;
     label->setText(desk::MessageStatusText(count));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, count > 0 ? QColor(Qt::red) : QColor(0x0a, 0x24, 0x6a));
-    label->setPalette(palette);
+    ui::setLabelColour(label, count > 0 ? QColor(Qt::red) : ui::systemColour(ui::SystemColour::GradientActiveCaption));
     if (count > 0)
         StartReading(label->text(), false);
 }

@@ -5,6 +5,7 @@
 #include "platform/locale/Locale.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SystemColours.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,9 +44,7 @@ TfrmPic::TfrmPic(InsertPicture insert, QWidget *parent) : QDialog(parent), inser
 {
     setObjectName(QStringLiteral("frmPic"));
     setWindowTitle(QStringLiteral("Picture"));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    ui::setOwnBackground(this, Qt::white);
     auto *column = new QVBoxLayout(this);
     DrawGrid1 = new QTableWidget(this);
     DrawGrid1->setObjectName(QStringLiteral("DrawGrid1"));

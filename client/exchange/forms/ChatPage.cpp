@@ -9,6 +9,7 @@
 #include "platform/ui/FieldBinding.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SystemColours.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -163,9 +164,7 @@ ChatPage::ChatPage(TmainFrm &frame, ChatService &chat, FileTransfer &transfer, Q
     ui::bindEdit(DBEdit6, &DataM->userDS, QStringLiteral("IP"));
     for (QLineEdit *e : {DBEdit3, DBEdit5, DBEdit6}) {
         e->setReadOnly(true);
-        QPalette blue = e->palette();
-        blue.setColor(QPalette::Text, Qt::blue);
-        e->setPalette(blue);
+        ui::setTextColour(e, Qt::blue);
     }
     Button92 = namedButton(this, "Button92", QStringLiteral("Add Contacts"));
     Button93 = namedButton(this, "Button93", QStringLiteral("velbo address book"));

@@ -51,6 +51,14 @@ QMenu *submenu(TmainFrm &frame, const char *title)
     return menu;
 }
 
+// A tray item: the window first (unless the row says otherwise), then the opener.
+void viaTray(TmainFrm &frame, const Entry &entry)
+{
+    if (entry.trayShowsWindow)
+        ShowMainWindow(frame);
+    Open(frame, entry);
+}
+
 }  // namespace
 
 const std::vector<Entry> &Entries()
@@ -192,22 +200,17 @@ void InstallNavigation(TmainFrm &frame)
                            [&frame, &entry] { entry.command(frame); });
         }
         const bool built = IsBuilt(frame, entry);
-        const auto viaTray = [&frame, &entry] {
-            if (entry.trayShowsWindow)
-                ShowMainWindow(frame);
-            Open(frame, entry);
-        };
         if (entry.trayItem) {
             QAction *tray = addAction(traySubmenu(entry.category), nullptr, entry.trayItem, QLatin1String(entry.trayCaption));
             tray->setEnabled(built);
-            QObject::connect(tray, &QAction::triggered, &frame, viaTray);
+            QObject::connect(tray, &QAction::triggered, &frame, [&frame, &entry] { viaTray(frame, entry); });
         }
         if (entry.menuItem) {
             QMenu *menu = submenu(frame, entry.category);
             QAction *item = addAction(menu, nullptr, entry.menuItem, QLatin1String(entry.menuCaption));
             item->setEnabled(built);
             if (entry.menuShowsWindow)
-                QObject::connect(item, &QAction::triggered, &frame, viaTray);
+                QObject::connect(item, &QAction::triggered, &frame, [&frame, &entry] { viaTray(frame, entry); });
             else
                 QObject::connect(item, &QAction::triggered, &frame, [&frame, &entry] { Open(frame, entry); });
         }
@@ -239,6 +242,14 @@ void InstallNavigation(TmainFrm &frame)
     QAction *fileEnd = frame.N128;
     QObject::connect(addAction(file, fileEnd, "velbo1", QStringLiteral("velbo address book")), &QAction::triggered,
                      &frame, [&frame] { Image22Click(frame); });
+    // "Web Browser" does what the tray's "Web browser" does.
+    for (const Entry &entry : Entries()) {
+        if (std::strcmp(entry.opener, "Image15") != 0)
+            continue;
+        QAction *browser = addAction(file, fileEnd, "N133", QStringLiteral("Web Browser"));
+        browser->setEnabled(IsBuilt(frame, entry));
+        QObject::connect(browser, &QAction::triggered, &frame, [&frame, &entry] { viaTray(frame, entry); });
+    }
     QObject::connect(addAction(file, fileEnd, "N131", QStringLiteral("Show / Hide Left ")), &QAction::triggered, &frame,
                      [&frame] { Image1Click(frame); });
     QObject::connect(addAction(file, fileEnd, "N132", QStringLiteral("Show / Hide Top")), &QAction::triggered, &frame,

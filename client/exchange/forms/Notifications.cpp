@@ -16,7 +16,6 @@
 
 namespace {
 
-const QColor PanelColour(0xa6, 0xca, 0xf0);  // sky blue
 constexpr int PanelWidth = 268;
 constexpr int PanelHeight = 182;
 constexpr int PanelMargin = 4;
@@ -82,10 +81,7 @@ void NotificationWindows::buildPanel()
 {
     QWidget *panel = frame_.Panel35;
     panel->setFixedSize(PanelWidth, PanelHeight);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, PanelColour);
-    panel->setPalette(palette);
+    ui::setOwnBackground(panel, ui::systemColour(ui::SystemColour::SkyBlue));
 
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(8, 4, 6, 6);

@@ -56,20 +56,6 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
-void setLabelColour(QLabel *label, const QColor &colour)
-{
-    // A skin's style sheet gives every label its text colour; the label's own sheet comes first.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-QColor labelColour(const QLabel *label)
-{
-    return label->palette().color(QPalette::WindowText);
-}
-
 void addNotifyLabels(QWidget *parent, QGridLayout *grid, int firstRow, bool panel,
                      const std::function<void(const NotifyLabel &)> &onClick)
 {

@@ -2,6 +2,8 @@
 // The fourteen labels that the notification panel of the main window and the notification
 // window both carry: the chat label, then one count per record table. Each opens a page.
 
+#include "platform/ui/SystemColours.h"
+
 #include <QLabel>
 
 #include <functional>
@@ -35,8 +37,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-void setLabelColour(QLabel *label, const QColor &colour);
-QColor labelColour(const QLabel *label);
+// A label's own colour, over every skin.
+using ui::labelColour;
+using ui::setLabelColour;
 
 // Fills a grid with the fourteen labels of one surface (the chat label across the top, the
 // counts in two columns below); `panel` picks the panel's names, else the window's. Each click

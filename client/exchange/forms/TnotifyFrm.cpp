@@ -8,23 +8,13 @@
 
 #include <algorithm>
 
-namespace {
-
-// The window's colour: the light tone of an inactive caption's text.
-const QColor WindowColour(0xd8, 0xe4, 0xf8);
-
-}  // namespace
-
 TnotifyFrm::TnotifyFrm(std::function<void(const NotifyLabel &)> onLabelClick)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("notifyFrm"));
     setWindowTitle(QStringLiteral("Notification"));
     setFixedSize(ClientWidth, ClientHeight);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, WindowColour);
-    setPalette(palette);
+    ui::setOwnBackground(this, ui::systemColour(ui::SystemColour::InactiveCaptionText));
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(8, 6, 8, 6);

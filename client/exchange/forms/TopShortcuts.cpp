@@ -4,6 +4,7 @@
 #include "client/exchange/forms/Navigation.h"
 #include "client/exchange/forms/NotifyLabels.h"
 #include "platform/ui/FlowLayout.h"
+#include "platform/ui/SystemColours.h"
 
 #include <QAction>
 #include <QStyle>
@@ -138,8 +139,7 @@ const std::vector<Shortcut> &Shortcuts()
 
 QColor ShortcutTextColour()
 {
-    // The blue of an active window caption's gradient, in a tone that reads on the white panel.
-    return QColor(0x3d, 0x95, 0xd8);
+    return ui::systemColour(ui::SystemColour::GradientActiveCaption);
 }
 
 void Label125MouseEnter(QLabel *label)
