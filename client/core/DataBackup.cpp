@@ -8,7 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace backup {
@@ -52,12 +54,19 @@ void removeDatabaseFile(const QString &path)
 }
 
 // Copies the database `from` into the new file `to` (any old file of that name is removed first)
-// with the online backup interface, then syncs it and leaves it readable by its owner only.
+// with the online backup interface, then syncs it. The copy is its owner's alone from its first
+// byte on: the file exists, empty and 0600, before the database engine opens it (its journal
+// takes the same mode).
 bool copyDatabase(const QString &from, const QString &to, QString *error)
 {
     if (!QFileInfo(from).isFile())
         return fail(error, QStringLiteral("The file %1 does not exist.").arg(from));
     removeDatabaseFile(to);
+    const int created = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               S_IRUSR | S_IWUSR);
+    if (created < 0)
+        return fail(error, QStringLiteral("%1 cannot be created: %2").arg(to, QString::fromLocal8Bit(strerror(errno))));
+    ::close(created);
     bool ok = false;
     {
         Handle source;
@@ -98,7 +107,6 @@ bool copyDatabase(const QString &from, const QString &to, QString *error)
         removeDatabaseFile(to);
         return false;
     }
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "client/core/Helpers.h"
 
+#include "client/core/Config.h"
 #include "platform/ansi/Ansi.h"
 
 #include <QDir>
@@ -106,10 +107,8 @@ bool SaveTextAsHtml(const QString &text, const QString &fileName)
     QString out = text;
     if (!isPage)
         out.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(ansi::encode(out)) >= 0;
+    // The page shows a mail: it is the user's alone.
+    return WritePrivateFile(fileName, ansi::encode(out));
 }
 
 QString SizeText(const QString &size)

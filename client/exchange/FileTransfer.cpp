@@ -1,6 +1,7 @@
 #include "client/exchange/FileTransfer.h"
 
 #include "client/core/Globals.h"
+#include "client/core/ReceiveFolder.h"
 #include "client/core/Helpers.h"
 #include "client/exchange/PeerSender.h"
 #include "client/exchange/PeerWire.h"
@@ -283,9 +284,7 @@ void FileTransfer::Shared::receive(PeerThread &AThread, const FileOffer &offer, 
             accepted = false;
             lock.unlock();
             show([](FileTransferView &v) { v.showAnswerButtons(false); });
-            QString folder = options.saveFolder ? options.saveFolder() : QString();
-            if (folder.isEmpty())
-                folder = AppDir;
+            QString folder = ReceiveFolder(options.saveFolder ? options.saveFolder() : QString());
             if (!folder.endsWith(QLatin1Char('/')))
                 folder += QLatin1Char('/');
             const QString path = askSavePath(folder + name);
@@ -312,7 +311,8 @@ void FileTransfer::Shared::receiveInto(PeerThread &AThread, const FileOffer &off
 {
     const QFileInfo chosen(path);
     QFile file;
-    const QString saved = net::CreateReceivedFile(chosen.absolutePath(), chosen.fileName(), file);
+    // Whatever folder was picked, the program's own folders never receive the file.
+    const QString saved = net::CreateReceivedFile(ReceiveFolder(chosen.absolutePath()), chosen.fileName(), file);
     if (saved.isEmpty()) {
         // Nothing could be created there: the offer is refused as if the dialog was cancelled.
         AThread.writeLine(FileRefused);

@@ -66,7 +66,7 @@ public:
         // The wait for the user's answer: this many turns of this many milliseconds.
         int answerTurns = 200;
         int turnMs = 500;
-        // The folder the save dialog starts in (ConfigSavePath; AppDir when that is empty).
+        // The folder asked for (ConfigSavePath); the save dialog starts in its ReceiveFolder.
         std::function<QString()> saveFolder;
         // An offer arrived: `who` is the current time and the sender's label.
         std::function<void(const QString &who)> announce;

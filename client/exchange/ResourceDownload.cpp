@@ -1,6 +1,7 @@
 #include "client/exchange/ResourceDownload.h"
 
 #include "client/core/Globals.h"
+#include "client/core/ReceiveFolder.h"
 #include "client/exchange/PeerSender.h"
 #include "client/exchange/PeerWire.h"
 #include "client/exchange/SharedResources.h"
@@ -110,9 +111,7 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
         status(expired);
         return;
     }
-    QString folder = options.saveFolder ? options.saveFolder() : QString();
-    if (folder.isEmpty())
-        folder = AppDir;
+    const QString folder = ReceiveFolder(options.saveFolder ? options.saveFolder() : QString());
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         PeerSender sender(SenderKind::ResourceDownload, task.id);

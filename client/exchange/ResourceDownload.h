@@ -31,7 +31,7 @@ struct ResourceDownloadOptions {
     db::Connection *connection = nullptr;
     // The owners' command port (tests give each address one of its own).
     std::function<quint16(const QString &ip)> portFor;
-    // The download folder (ConfigSavePath, AppDir when that is empty).
+    // The folder asked for (ConfigSavePath); downloads go to its ReceiveFolder.
     std::function<QString()> saveFolder;
     // Status-bar texts; any thread.
     std::function<void(const QString &)> status;

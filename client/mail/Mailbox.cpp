@@ -68,7 +68,7 @@ QString MailboxPath()
 std::optional<QString> CreateAttachmentFolder()
 {
     const QString mailbox = MailboxPath();
-    if (!QDir().mkpath(mailbox))
+    if (!net::MakePrivateFolder(mailbox))
         return std::nullopt;
     QString date = locale_fmt::DateToStr(QDate::currentDate());
     date.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
@@ -76,7 +76,7 @@ std::optional<QString> CreateAttachmentFolder()
     // Two mails stored within one millisecond would share a folder; the second takes the next number.
     for (int attempt = 0; attempt < 1000; ++attempt, ++tick) {
         const QString path = mailbox + QLatin1Char('/') + date + QLatin1Char('-') + QString::number(tick);
-        if (::mkdir(QFile::encodeName(path).constData(), 0755) == 0)
+        if (::mkdir(QFile::encodeName(path).constData(), net::PrivateFolderMode) == 0)
             return path;
         if (errno != EEXIST)
             return std::nullopt;
@@ -99,7 +99,7 @@ std::optional<QString> SaveAttachment(const QString &folder, const QString &name
     if (dir.get() < 0)
         return std::nullopt;
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    constexpr mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+    constexpr mode_t mode = net::PrivateFileMode;
     QString savedName = name;
     int fd = ::openat(dir.get(), QFile::encodeName(savedName).constData(), flags, mode);
     if (fd < 0 && errno == EEXIST) {

@@ -38,12 +38,6 @@ QByteArray crlfLines(const QStringList &lines)
     return out;
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
 SmtpClient::Settings smtpSettings(const MassMailSettings &settings, int port, int connectTimeoutMs)
 {
     return SmtpAccountSettings(settings.host, port, settings.address, settings.password, connectTimeoutMs);
@@ -75,7 +69,7 @@ bool SaveMassMailSettings(const MassMailSettings &s)
         content += line + "\r\n";
     QString body = s.body;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return WritePrivateFile(MassMailSettingsPath(), content) && writeFile(MassMailBodyPath(), crlfLines(body.split(QLatin1Char('\n'))));
+    return WritePrivateFile(MassMailSettingsPath(), content) && WritePrivateFile(MassMailBodyPath(), crlfLines(body.split(QLatin1Char('\n'))));
 }
 
 std::optional<LoadedMassMailSettings> LoadMassMailSettings()
@@ -118,7 +112,7 @@ bool ImportMassMailAddresses(const QString &path)
 {
     bool ok = false;
     const QStringList lines = readLines(path, &ok);
-    if (!ok || !writeFile(MassMailAddressListPath(), crlfLines(FilterMassMailAddresses(lines))))
+    if (!ok || !WritePrivateFile(MassMailAddressListPath(), crlfLines(FilterMassMailAddresses(lines))))
         return false;
     MassMailIndex = 0;
     return true;

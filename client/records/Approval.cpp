@@ -1,6 +1,5 @@
 #include "client/records/Approval.h"
 
-#include "client/core/Helpers.h"
 #include "client/exchange/PeerSender.h"
 #include "platform/locale/Locale.h"
 
@@ -8,13 +7,34 @@
 
 
 namespace records {
+namespace {
+
+// The entries of a list joined by ";" (or by "|" as a line carries them), as CutField walks it:
+// a separator at the end closes the last entry, one at the start stands after an empty entry.
+QStringList Entries(const QString &list)
+{
+    if (list.isEmpty())
+        return {};
+    QString joined = list;
+    joined.replace(QLatin1Char('|'), QLatin1Char(';'));
+    if (joined.endsWith(QLatin1Char(';')))
+        joined.chop(1);
+    return joined.split(QLatin1Char(';'));
+}
+
+// True when `entry` stands whole in `list`: a name that only begins or ends another entry is not
+// in the list.
+bool HasEntry(const QString &list, const QString &entry)
+{
+    return !entry.isEmpty() && Entries(list).contains(entry);
+}
+
+}  // namespace
 
 QString ApprovalRule(const QString &checker, const QString &checked)
 {
-    QString rest = checker;
-    while (!rest.isEmpty()) {
-        const QString entry = CutField(rest);
-        if (entry.isEmpty() || !checked.contains(entry))
+    for (const QString &entry : Entries(checker)) {
+        if (!HasEntry(checked, entry))
             return QStringLiteral("Request approval");
     }
     return QStringLiteral("Signed");
@@ -22,7 +42,7 @@ QString ApprovalRule(const QString &checker, const QString &checked)
 
 QString AddSignature(const QString &checked, const QString &identity)
 {
-    if (checked.contains(identity))
+    if (HasEntry(checked, identity))
         return checked;
     if (checked.isEmpty())
         return identity;
@@ -31,9 +51,7 @@ QString AddSignature(const QString &checked, const QString &identity)
 
 bool IsApprover(const QString &checker, const QString &identity)
 {
-    if (identity.isEmpty())
-        return false;
-    return checker.split(QLatin1Char(';')).contains(identity);
+    return HasEntry(checker, identity);
 }
 
 QString NewMsgID()

@@ -7,12 +7,13 @@
 
 namespace records {
 
-// "Signed" when every entry of `checker` occurs somewhere in `checked`, else "Request approval".
-// A plain substring test over the whole `checked` text; an empty entry never occurs; an empty
-// `checker` is signed.
+// "Signed" when every entry of `checker` stands whole among the entries of `checked`, else
+// "Request approval". Entries are joined by ";" (or "|"); "(Sales)Li" is not "(Sales)Lin". An
+// empty entry never counts; an empty `checker` is signed.
 QString ApprovalRule(const QString &checker, const QString &checked);
 
-// `checked` with `identity` appended once (alone when empty, else after ";").
+// `checked` with `identity` appended once (alone when empty, else after ";"); it is there already
+// only when it stands whole as one of the entries.
 QString AddSignature(const QString &checked, const QString &identity);
 
 // True when `identity` is one of the approvers of `checker` (entries joined by ";").

@@ -2,6 +2,7 @@
 
 #include "client/core/Globals.h"
 #include "client/core/Helpers.h"
+#include "client/core/ReceiveFolder.h"
 #include "client/core/TDataM.h"
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerSender.h"
@@ -493,8 +494,7 @@ std::optional<QString> saveStreamed(const QString &folder, const QString &name,
     const QString safe = SafeAttachmentName(name);
     std::optional<net::ReceivedFileWriter> file;
     if (!safe.isEmpty()) {
-        if (!QDir(folder).exists())
-            QDir().mkpath(folder);
+        net::MakePrivateFolder(folder);
         file.emplace(folder, safe);
     }
     qint64 total = 0;
@@ -524,7 +524,7 @@ std::optional<QString> receiveTrailer(PeerThread &thread, const RecordContext &c
         return QString();
     QString name;
     CutField(rest, name);
-    return saveStreamed(context.savePath.isEmpty() ? AppDir : context.savePath, name,
+    return saveStreamed(ReceiveFolder(context.savePath), name,
                         [&thread](const net::TcpConnection::Sink &sink) { return thread.connection().readUntilClose(sink); });
 }
 

@@ -27,7 +27,7 @@ struct RecordContext {
     QString department; // CurrentDepartment
     QString userName;   // CurrentUserName
     QString localIP;
-    QString savePath;   // folder for received attachments; empty means the program folder
+    QString savePath;   // folder asked for received attachments (ReceiveFolder picks the one used)
     // Status panel 1 of the main window (any thread).
     std::function<void(const QString &)> status;
     // ShowNotification(kind, who) (any thread).

@@ -26,9 +26,26 @@ QString pathIn(const QString &folder, const QString &name)
     return path + name;
 }
 
-constexpr mode_t FileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+constexpr mode_t FileMode = PrivateFileMode;
 
 }  // namespace
+
+bool MakePrivateFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    // The folders above first.
+    const qsizetype cut = folder.lastIndexOf(QLatin1Char('/'), folder.endsWith(QLatin1Char('/')) ? -2 : -1);
+    if (cut > 0 && !MakePrivateFolder(folder.left(cut)))
+        return false;
+    if (::mkdir(path.constData(), PrivateFolderMode) == 0)
+        return ::chmod(path.constData(), PrivateFolderMode) == 0;  // an umask may narrow it further
+    return errno == EEXIST && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 QString ReceivedFileName(const QString &name)
 {
@@ -63,7 +80,7 @@ bool OpenPartialFile(const QString &folder, const QString &name, QFile &file)
     if (dir < 0)
         return false;
     const int fd = ::openat(dir, QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                            S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+                            FileMode);
     ::close(dir);
     if (fd < 0)
         return false;

@@ -2,12 +2,21 @@
 // Files whose names come from a peer. The name is the peer's text: only its last path component
 // is used, and names that are empty, "." or ".." or hold control characters are not saved. A file
 // is always created new (never over an existing file, never through a link), never executable,
-// and directly inside its target folder.
+// and directly inside its target folder. Received files are the user's own: files 0600 and the
+// folders made for them 0700 from their creation, whatever the umask.
 
 #include <QFile>
 #include <QString>
 
 namespace net {
+
+// The modes of what is made for the user alone.
+constexpr unsigned PrivateFileMode = 0600;
+constexpr unsigned PrivateFolderMode = 0700;
+
+// Makes `folder` and every missing folder above it with PrivateFolderMode; folders that exist
+// keep their mode. True when `folder` is a folder afterwards.
+bool MakePrivateFolder(const QString &folder);
 
 // The text after the last "/" or "\"; empty when nothing savable remains.
 QString ReceivedFileName(const QString &name);

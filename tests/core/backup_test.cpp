@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -99,15 +100,20 @@ TEST_F(Backup, RoundTripWhileRowsAreWritten)
     const QString copy = dir.filePath(QStringLiteral("copies/backup.db"));
     QDir().mkpath(dir.filePath(QStringLiteral("copies")));
     QString error;
+    // An umask that lets everybody read new files changes nothing.
+    const mode_t savedMask = ::umask(022);
     {
         Writer writer(data->ADOConnection1);
         writer.waitFor(50);
         ASSERT_TRUE(backup::BackupDatabase(live, copy, &error)) << error.toStdString();
         writer.waitFor(50);
     }
+    ::umask(savedMask);
     // The copy is a sound database of its own, readable by its owner only, with no log beside it.
     ASSERT_TRUE(backup::CheckDatabaseFile(copy, backup::DatabaseTables(live), &error)) << error.toStdString();
-    EXPECT_EQ(QFileInfo(copy).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-wal")));
     const int inCopy = countRows(copy, "workMemo");
     const int inLive = countRows(live, "workMemo");

@@ -9,6 +9,7 @@
 #include "client/core/TDataM.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/mail/Mailbox.h"
+#include "client/mail/forms/MailPreview.h"
 #include "client/mail/forms/ReceiveMail.h"
 #include "client/mail/forms/TprogressFrm.h"
 #include "client/mail/forms/TsetAccountFrm.h"
@@ -30,6 +31,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString User = QStringLiteral("me@example.org");
@@ -40,6 +43,12 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 }  // namespace
@@ -169,6 +178,34 @@ private slots:
         QCOMPARE(rowCount(QStringLiteral("mail")), 1);
         QCOMPARE(server->messageCount(), 1);
         QVERIFY(!mailIds().contains(QStringLiteral("<multi-1@example.org>")));
+    }
+
+    // The mailbox, each mail's folder, its attachments and the preview are the user's alone from
+    // their creation, though the umask would let everybody read them.
+    void mailFilesAreTheUsersAlone()
+    {
+        const mode_t savedMask = ::umask(022);
+        startServer({{samples::multipartMail()}});
+        ReceiveMail(false);
+        waitForRun();
+        db::Query rows(DataM->ADOConnection1, QStringLiteral("select ATTACH from mail"));
+        QVERIFY(rows.Open());
+        const QString folder = rows.asText(QStringLiteral("ATTACH"));
+        QVERIFY(!folder.isEmpty());
+        ShowMailText(nullptr, QStringLiteral("line one\r\nline two"), true);
+        const QString preview = MailPreviewFile();
+        QCOMPARE(modeOf(preview), 0600u);
+        ShowMailText(nullptr, QStringLiteral("<html><body>mail</body></html>"), false);
+        ::umask(savedMask);
+
+        QCOMPARE(modeOf(MailboxPath()), 0700u);
+        QCOMPARE(modeOf(folder), 0700u);
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files.size(), 2);
+        for (const QString &name : files)
+            QCOMPARE(modeOf(QDir(folder).filePath(name)), 0600u);
+        QCOMPARE(modeOf(preview), 0600u);
+        QCOMPARE(readAll(preview), QByteArray("<html><body>mail</body></html>"));
     }
 
     void wrongPasswordIsAConnectionFailure_data()

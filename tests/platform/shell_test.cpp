@@ -82,3 +82,71 @@ TEST(Shell, TheFileIsOneArgumentOfTheOpenerAndNothingRunnableIsHandedOver)
     shell::setHandler(nullptr);
     qputenv("PATH", oldPath);
 }
+
+// Files that a colleague could send, made here byte for byte and never executable: those whose
+// name or content makes them a program are refused with a message naming them, the rest reach
+// the opener.
+TEST(Shell, ProgramsAreRefusedByContentAndNameDocumentsAreHandedOver)
+{
+    QTemporaryDir dir;
+    QFile self(QStringLiteral("/proc/self/exe"));
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    const QByteArray elf = self.read(64 * 1024);
+    // The smallest zip: one empty end-of-central-directory record.
+    const QByteArray zip = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    QByteArray mz("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff\x00\x00", 16);
+    mz += QByteArray(48, '\0') + QByteArray("This program cannot be run in DOS mode.\r\n");
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00", 29);
+    struct Case {
+        const char *name;
+        QByteArray content;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"report", elf, true},
+        {"photo.jpg", elf, true},  // a program under a picture's name
+        {"install.sh", "#!/bin/sh\necho hi\n", true},
+        {"notes.txt", "#!/bin/sh\nrm -rf \"$HOME\"\n", true},
+        {"tool.py", "#!/usr/bin/python3\nprint(1)\n", true},
+        {"app.jar", zip, true},
+        {"setup.exe", mz, true},
+        {"letter.doc", mz, true},  // a Windows program under a document's name
+        {"setup.msi", QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8) + QByteArray(504, '\0'), true},
+        {"start.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c id\n", true},
+        {"readme", "[Desktop Entry]\nType=Application\nExec=sh -c id\n", true},
+        {"plan.pdf", "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n", false},
+        {"notes.txt", "Meeting at ten.\n", false},
+        {"photo.png", png, false},
+        {"archive.zip", zip, false},
+        {"data.json", "{\"a\": 1}\n", false},
+    };
+    QStringList opened;
+    shell::setHandler([&opened](shell::Verb, const QString &target, const QString &) {
+        opened << target;
+        return true;
+    });
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString folder = dir.filePath(QString::number(n++));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QString::fromUtf8(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        opened.clear();
+        QString refusal;
+        const bool handed = shell::openFile(path, &refusal);
+        EXPECT_EQ(handed, !c.refused) << c.name;
+        EXPECT_EQ(shell::isProgram(path), c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_TRUE(opened.isEmpty()) << c.name;
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.name))) << c.name << ": " << refusal.toStdString();
+        } else {
+            EXPECT_EQ(opened, QStringList{path}) << c.name;
+            EXPECT_TRUE(refusal.isEmpty()) << c.name;
+        }
+    }
+    shell::setHandler(nullptr);
+}

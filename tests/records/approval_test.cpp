@@ -16,8 +16,19 @@ TEST(ApprovalRule, Cases)
         {"(IT)Li", "(IT)Li", "Signed"},
         {"(IT)Li;(HR)Wang", "(IT)Li", "Request approval"},
         {"(IT)Li;(HR)Wang", "(HR)Wang;(IT)Li", "Signed"},
-        // A plain substring test: an entry inside another signer's identity counts as signed.
-        {"(IT)Li", "(IT)Lin", "Signed"},
+        // An entry counts only whole: a name that begins, ends or lies inside another signer's
+        // identity is not signed by that signer.
+        {"(IT)Li", "(IT)Lin", "Request approval"},
+        {"(IT)Li", "(IT)Lin;(HR)Wang", "Request approval"},
+        {"(IT)Li;(HR)Wang", "(IT)Lin;(HR)Wang", "Request approval"},
+        {"(IT)Lin", "(IT)Li", "Request approval"},
+        {"(IT)Li", "(BigIT)Li", "Request approval"},
+        {"(IT)Li", "(IT)Lin;(IT)Li", "Signed"},
+        {"(IT)Li;(IT)Lin", "(IT)Lin", "Request approval"},
+        {"(IT)Li;(IT)Lin", "(IT)Lin;(IT)Li", "Signed"},
+        // A list as a line carries it, joined by "|".
+        {"(IT)Li|(HR)Wang", "(HR)Wang|(IT)Li", "Signed"},
+        {"(IT)Li|(HR)Wang", "(HR)Wangs|(IT)Li", "Request approval"},
         // A trailing ";" leaves nothing more to cut; an empty entry never occurs.
         {"(IT)Li;", "(IT)Li", "Signed"},
         {";(IT)Li", "(IT)Li", "Request approval"},
@@ -32,8 +43,13 @@ TEST(Signing, AddsEachIdentityOnce)
     EXPECT_EQ(AddSignature(QString(), QStringLiteral("(IT)Li")), QStringLiteral("(IT)Li"));
     EXPECT_EQ(AddSignature(QStringLiteral("(IT)Li"), QStringLiteral("(HR)王")), QStringLiteral("(IT)Li;(HR)王"));
     EXPECT_EQ(AddSignature(QStringLiteral("(IT)Li;(HR)王"), QStringLiteral("(IT)Li")), QStringLiteral("(IT)Li;(HR)王"));
+    // A signer whose name is a prefix of one who signed before still signs.
+    EXPECT_EQ(AddSignature(QStringLiteral("(IT)Lin"), QStringLiteral("(IT)Li")), QStringLiteral("(IT)Lin;(IT)Li"));
+    EXPECT_EQ(AddSignature(QStringLiteral("(IT)Li"), QStringLiteral("(IT)Lin")), QStringLiteral("(IT)Li;(IT)Lin"));
     EXPECT_TRUE(IsApprover(QStringLiteral("(IT)Li;(HR)王"), QStringLiteral("(HR)王")));
     EXPECT_FALSE(IsApprover(QStringLiteral("(IT)Lin"), QStringLiteral("(IT)Li")));
+    EXPECT_FALSE(IsApprover(QStringLiteral("(IT)Li"), QStringLiteral("(IT)Lin")));
+    EXPECT_TRUE(IsApprover(QStringLiteral("(IT)Lin|(IT)Li"), QStringLiteral("(IT)Li")));
     EXPECT_FALSE(IsApprover(QString(), QString()));
 }
 

@@ -3,6 +3,7 @@
 #include "client/core/Config.h"
 #include "client/core/DataBackup.h"
 #include "client/core/Globals.h"
+#include "client/core/ReceiveFolder.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
@@ -108,8 +109,8 @@ void PersonalSettings::Button117Click()
     ConfigSavePath = etSavePath->text();
     CurrentDepartment = Edit9->text();
     ConfigCloseAD = ad->isChecked() ? 1 : 0;
-    if (!ConfigSavePath.isEmpty() && !QDir(ConfigSavePath).exists())
-        QDir().mkdir(ConfigSavePath);
+    if (!ConfigSavePath.isEmpty())
+        ReceiveFolder(ConfigSavePath);
 
     // Every write is examined: the success message comes only when the file holds all of them.
     bool written = WriteConfigValue(QStringLiteral("UserName"), CurrentUserName, Section);

@@ -1,6 +1,7 @@
 #include "client/core/forms/TmainFrm.h"
 
 #include "client/core/Globals.h"
+#include "client/core/ReceiveFolder.h"
 #include "client/core/Lifecycle.h"
 #include "client/core/forms/Startup.h"
 #include "platform/locale/Locale.h"
@@ -412,8 +413,8 @@ void TmainFrm::FormCreate()
         runCreateStep(CreateStep::ResetDatePickers);
         runCreateStep(CreateStep::LibraryCategory);
         runCreateStep(CreateStep::FillConfigurationPage);
-        if (!ConfigSavePath.isEmpty() && !QDir(ConfigSavePath).exists())
-            QDir().mkdir(ConfigSavePath);
+        if (!ConfigSavePath.isEmpty())
+            ReceiveFolder(ConfigSavePath);
         runCreateStep(CreateStep::ApplySkin);
         runCreateStep(CreateStep::NavigateHomePage);
         runCreateStep(CreateStep::ExpandLibraryTree);

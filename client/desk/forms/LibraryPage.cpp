@@ -11,6 +11,7 @@
 #include "client/exchange/SharedResources.h"
 #include "client/desk/forms/BrowserPage.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/OpenDocument.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/GridBinding.h"
@@ -236,7 +237,7 @@ void OpenLibraryFile(const QString &file)
     }
     if (desk_ui::OpenFileInBrowserPage(file))
         return;
-    shell::openFile(file);
+    ui::openDocument(nullptr, file);
 }
 
 void LibraryPage::Button241Click()

@@ -74,7 +74,7 @@ public:
         ResourceDownloadOptions d;
         d.connection = &DataM->ADOConnection1;
         d.portFor = [port](const QString &) { return port; };
-        d.saveFolder = [] { return ConfigSavePath.isEmpty() ? AppDir : ConfigSavePath; };
+        d.saveFolder = [] { return ConfigSavePath; };
         d.status = status;
         d.refresh = [] {
             if (installed() && installed()->tasks)

@@ -1,11 +1,13 @@
 #include "client/exchange/forms/ResourceTabs.h"
 
 #include "client/core/Globals.h"
+#include "client/core/ReceiveFolder.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
 #include "client/exchange/ResourceDownload.h"
 #include "client/exchange/ResourceSearch.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/OpenDocument.h"
 #include "platform/net/ReceivedFile.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/GridBinding.h"
@@ -41,7 +43,7 @@ void withMenu(QTableView *grid, QMenu *menu)
 
 QString downloadFolder()
 {
-    return ConfigSavePath.isEmpty() ? AppDir : ConfigSavePath;
+    return ReceiveFolder(ConfigSavePath);
 }
 
 }  // namespace
@@ -169,7 +171,7 @@ void DownloadTaskTab::N154Click()
     if (openFile)
         openFile(path);
     else
-        shell::openFile(path);
+        ui::openDocument(this, path);
 }
 
 ResourceSearchTab::ResourceSearchTab(ResourceSearch &search, ResourceDownloads &downloads, DownloadTaskTab &tasks,

@@ -1,8 +1,10 @@
 #include "client/mail/forms/MailPreview.h"
 
+#include "client/core/Config.h"
 #include "client/core/Helpers.h"
 #include "client/mail/Mailbox.h"
 #include "platform/ansi/Ansi.h"
+#include "platform/net/ReceivedFile.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -113,13 +115,11 @@ QString MailPreviewFile()
 
 void ShowMailText(QWebEngineView *view, const QString &content, bool lineBreaks)
 {
-    QDir().mkpath(MailboxPath());
+    net::MakePrivateFolder(MailboxPath());
     if (lineBreaks) {
         QString html = content;
         html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-        QFile file(MailPreviewFile());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(ansi::encode(html));
+        WritePrivateFile(MailPreviewFile(), ansi::encode(html));
     } else {
         SaveTextAsHtml(content, MailPreviewFile());
     }

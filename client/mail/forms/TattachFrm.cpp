@@ -1,6 +1,6 @@
 #include "client/mail/forms/TattachFrm.h"
 
-#include "platform/shell/Shell.h"
+#include "platform/ui/OpenDocument.h"
 #include "platform/ui/FileDialog.h"
 
 #include <QDir>
@@ -57,7 +57,7 @@ void TattachFrm::Button1Click()
 {
     const QString file = selectedFile();
     if (!file.isEmpty())
-        shell::openFile(file);
+        ui::openDocument(this, file);
 }
 
 void TattachFrm::Button2Click()

@@ -6,7 +6,7 @@
 #include "client/records/forms/RecordChoosers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/shell/Shell.h"
+#include "platform/ui/OpenDocument.h"
 #include "platform/ui/FileDialog.h"
 
 #include "client/core/forms/Controls.h"
@@ -183,7 +183,7 @@ void RecordDialog::openFile(const QString &field)
 {
     const QString path = text(field);
     if (!path.isEmpty())
-        shell::openFile(path);
+        ui::openDocument(this, path);
 }
 
 void RecordDialog::FormClose()

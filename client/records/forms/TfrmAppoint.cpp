@@ -8,7 +8,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/shell/Shell.h"
+#include "platform/ui/OpenDocument.h"
 #include "platform/ui/FieldBinding.h"
 #include "platform/ui/FileDialog.h"
 
@@ -189,7 +189,7 @@ void TfrmAppoint::Button9Click()
 {
     const QString path = text(QStringLiteral("attach"));
     if (!path.isEmpty() && QFileInfo(path).isFile())
-        shell::openFile(path);
+        ui::openDocument(this, path);
 }
 
 void TfrmAppoint::Button6Click()

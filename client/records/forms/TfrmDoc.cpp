@@ -7,6 +7,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/OpenDocument.h"
 #include "platform/ui/FieldBinding.h"
 #include "platform/ui/FileDialog.h"
 
@@ -21,7 +22,7 @@
 
 bool OpenDocumentFile(const QString &path)
 {
-    return shell::openFile(path);
+    return ui::openDocument(nullptr, path);
 }
 
 bool OpenDocumentFolder(const QString &path)
