@@ -64,6 +64,7 @@ ChatService::ChatService(const PeerCheck &check, Options options, QObject *paren
     connect(socket_, &net::UdpSocket::datagram, this,
             [this](const QByteArray &payload, const QString &fromIp, quint16) { UDP1DataReceived(payload, fromIp); });
     connect(socket_, &net::UdpSocket::unreachable, this, [this] { UDP1Unreachable(); });
+    socket_->setSourceRateLimit(DatagramsPerSourcePerSecond);
 }
 
 ChatService::~ChatService()
@@ -85,6 +86,11 @@ void ChatService::close(int waitMs)
 quint16 ChatService::port() const
 {
     return socket_->localPort();
+}
+
+quint64 ChatService::droppedDatagrams() const
+{
+    return socket_->droppedDatagrams();
 }
 
 void ChatService::send(const ChatContact &contact, const QString &text)

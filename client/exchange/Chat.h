@@ -44,6 +44,8 @@ public:
     // Closes UDP1 and waits (at most `waitMs`) for a running probe.
     void close(int waitMs = 2000);
     quint16 port() const;
+    // Datagrams dropped for their source's rate so far (DatagramsPerSourcePerSecond).
+    quint64 droppedDatagrams() const;
 
     // Steps after the own text is in the log: the probe, then the datagram with a freshly taken
     // date and time, or the not-online line when the probe fails.

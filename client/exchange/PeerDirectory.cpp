@@ -1,5 +1,6 @@
 #include "client/exchange/PeerDirectory.h"
 
+#include "client/core/Globals.h"
 #include "platform/ansi/Ansi.h"
 #include "platform/net/TcpClient.h"
 
@@ -19,6 +20,15 @@ QStringList StaffPeerDirectory::colleagueAddresses(const QString &identity) cons
             addresses.append(e.ip);
     }
     return addresses;
+}
+
+std::optional<StaffMember> StaffPeerDirectory::colleagueAt(const QString &ip) const
+{
+    for (const StaffEntry &e : rows_()) {
+        if (e.ip == ip)
+            return e;
+    }
+    return std::nullopt;
 }
 
 PeerCheck::PeerCheck(std::shared_ptr<const PeerDirectory> directory, OwnAddressTest isOwnAddress)
@@ -42,4 +52,13 @@ bool PeerCheck::accepts(const QString &remoteIp, bool recordCommand, const QByte
     const QByteArray field = line.mid(first + 1, second < 0 ? -1 : second - first - 1);
     const QStringList addresses = directory_->colleagueAddresses(ansi::decode(field));
     return addresses.isEmpty() || addresses.contains(remoteIp);
+}
+
+std::optional<StaffMember> PeerCheck::senderAt(const QString &ip) const
+{
+    if (auto colleague = directory_->colleagueAt(ip))
+        return colleague;
+    if (isOwnAddress_(ip))
+        return StaffMember{CurrentUserName, CurrentDepartment, ip};
+    return std::nullopt;
 }

@@ -13,6 +13,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+// Chat and short-message datagrams passed on per source address and second; the rest are
+// dropped and counted, so that a flood costs the window no look-ups and no inserts. The source
+// address of a datagram cannot be verified: whoever reaches the port can write any address.
+inline constexpr int DatagramsPerSourcePerSecond = 20;
 
 // The view of the staff directory that the check needs. Called from connection threads.
 class PeerDirectory {
@@ -23,6 +29,8 @@ public:
     // The addresses of the colleagues whose identity "(" + department + ")" + name equals
     // `identity`; empty when the identity names nobody.
     virtual QStringList colleagueAddresses(const QString &identity) const = 0;
+    // The first colleague (in directory order) whose workstation address is `ip`.
+    virtual std::optional<StaffMember> colleagueAt(const QString &ip) const = 0;
 };
 
 // A directory without colleagues: only this machine may talk to the server.
@@ -30,6 +38,7 @@ class NoColleagues : public PeerDirectory {
 public:
     bool isColleagueAddress(const QString &) const override { return false; }
     QStringList colleagueAddresses(const QString &) const override { return {}; }
+    std::optional<StaffMember> colleagueAt(const QString &) const override { return std::nullopt; }
 };
 
 // One colleague as the staff directory (T_user) holds it.
@@ -43,6 +52,7 @@ public:
     explicit StaffPeerDirectory(Rows rows) : rows_(std::move(rows)) {}
     bool isColleagueAddress(const QString &ip) const override;
     QStringList colleagueAddresses(const QString &identity) const override;
+    std::optional<StaffMember> colleagueAt(const QString &ip) const override;
 
 private:
     Rows rows_;
@@ -58,6 +68,10 @@ public:
 
     // `recordCommand`: the line's second field names the sending colleague.
     bool accepts(const QString &remoteIp, bool recordCommand, const QByteArray &line) const;
+
+    // Who is at `ip`: the colleague of the directory there, else, at an address of this machine,
+    // the local user (CurrentUserName, CurrentDepartment); nobody anywhere else.
+    std::optional<StaffMember> senderAt(const QString &ip) const;
 
 private:
     std::shared_ptr<const PeerDirectory> directory_;

@@ -57,6 +57,7 @@ ShortMessageReceiver::ShortMessageReceiver(db::Connection &connection, const Pee
 {
     connect(socket_, &net::UdpSocket::datagram, this,
             [this](const QByteArray &payload, const QString &fromIp, quint16) { UDP2DataReceived(payload, fromIp); });
+    socket_->setSourceRateLimit(DatagramsPerSourcePerSecond);
 }
 
 ShortMessageReceiver::~ShortMessageReceiver() = default;
@@ -76,13 +77,22 @@ quint16 ShortMessageReceiver::port() const
     return socket_->localPort();
 }
 
+quint64 ShortMessageReceiver::droppedDatagrams() const
+{
+    return socket_->droppedDatagrams();
+}
+
 void ShortMessageReceiver::UDP2DataReceived(const QByteArray &payload, const QString &fromIp)
 {
     if (!check_.accepts(fromIp, false, {}))
         return;
-    const auto message = ParseShortMessageDatagram(payload);
-    if (!message)
+    auto message = ParseShortMessageDatagram(payload);
+    const auto sender = check_.senderAt(fromIp);
+    if (!message || !sender)
         return;
+    // The sender is who sits at the address, not who the datagram says it is.
+    message->name = sender->name;
+    message->ip = fromIp;
     if (!StoreReceivedShortMessage(connection_, *message, QDateTime::currentDateTime()))
         return;
     if (stored_)

@@ -61,8 +61,10 @@ bool SendShortMessage(net::UdpSocket &socket, const QStringList &ips, const QByt
                       quint16 port = ShortMessagePort);
 
 // The receiver of the whole program (UDP2): a datagram from this machine or a colleague is stored
-// and announced; one from anybody else, or one that is not a short message, is dropped. Lives on
-// the GUI thread.
+// and announced; one from anybody else, or one that is not a short message, is dropped, and so is
+// what one address sends beyond DatagramsPerSourcePerSecond. The row's name and address are
+// those of the directory entry at the datagram's source address (the local user at an address of
+// this machine), whatever the datagram says. Lives on the GUI thread.
 class ShortMessageReceiver : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +76,8 @@ public:
     bool bind(quint16 port = ShortMessagePort, QString *error = nullptr);
     void close();
     quint16 port() const;
+    // Datagrams dropped for their source's rate so far.
+    quint64 droppedDatagrams() const;
 
     // UDP2DataReceived: one datagram from `fromIp`.
     void UDP2DataReceived(const QByteArray &payload, const QString &fromIp);

@@ -4,11 +4,13 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <linphone++/linphone.hh>
+#include <linphone/core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +95,24 @@ QString localAddressToward(const std::string &host)
     return out;
 }
 
+// The host of a "host:port" source.
+std::string hostOfSource(const QString &source)
+{
+    return utf8(source.section(QLatin1Char(':'), 0, 0));
+}
+
+// The party of a received request: what it says of itself, and where it is.
+std::shared_ptr<CRtcParticipant> partyOf(const std::shared_ptr<const linphone::Address> &said, const QString &source)
+{
+    auto party = std::make_shared<CRtcParticipant>();
+    if (said) {
+        party->UserURI = qs(said->asStringUriOnly());
+        party->Name = qs(said->getDisplayName());
+    }
+    party->Source = source.isEmpty() ? party->UserURI : QStringLiteral("sip:") + source;
+    return party;
+}
+
 int levelOf(float db)
 {
     if (!std::isfinite(db) || db <= LevelFloorDb)
@@ -103,6 +123,40 @@ int levelOf(float db)
 }
 
 }  // namespace
+
+QString SourceOfVia(const QString &via)
+{
+    // "SIP/2.0/UDP host[:port][;name[=value]]..."
+    static const QRegularExpression blank(QStringLiteral("\\s+"));
+    const QString value = via.trimmed();
+    const qsizetype gap = value.indexOf(blank);
+    if (gap < 0)
+        return {};
+    const QStringList parts = value.mid(gap).trimmed().split(QLatin1Char(';'));
+    const QString sentBy = parts.front().trimmed();
+    const qsizetype colon = sentBy.indexOf(QLatin1Char(':'));
+    const QString host = colon < 0 ? sentBy : sentBy.left(colon);
+    QString port = colon < 0 ? QStringLiteral("5060") : sentBy.mid(colon + 1);
+    QString received;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString name = parts[i].section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        const QString v = parts[i].section(QLatin1Char('='), 1).trimmed();
+        if (name == QLatin1String("received"))
+            received = v;
+        else if (name == QLatin1String("rport") && !v.isEmpty())
+            port = v;
+    }
+    if (!received.isEmpty() && received != host)
+        return {};
+    // Addresses are dotted IPv4 here, and a port is a number of 1 to 65535.
+    QHostAddress address;
+    bool portOk = false;
+    const uint number = port.toUInt(&portOk);
+    if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol
+        || address.toString() != host || !portOk || number == 0 || number > 65535)
+        return {};
+    return host + QLatin1Char(':') + QString::number(number);
+}
 
 // What a session holds of the engine: the call or the chat room behind it, and what has been
 // reported of its media.
@@ -166,6 +220,20 @@ public:
         return std::shared_ptr<CRtcSession>(new CRtcSession(type, std::move(link)));
     }
 
+    // Whether a request from `source` ("host:port", empty when unknown) is taken.
+    bool admits(const QString &source) const { return !sourceFilter_ || sourceFilter_(source); }
+    // The incoming-message hook of the engine: every SIP MESSAGE (texts and typing notices) passes
+    // it before it is taken; one from a source that is not admitted is answered 603 there.
+    void installMessageGate();
+    static int gateMessage(LinphoneImEncryptionEngine *gate, LinphoneChatRoom *room, LinphoneChatMessage *message);
+    // The chat with the party at `source`: its session, or a new incoming one. The session's room
+    // is the engine's room for the message when that room's peer is the source's host, else a
+    // room toward the source itself, so that a reply goes where the message came from.
+    std::shared_ptr<CRtcSession> chatWith(const QString &source, const std::shared_ptr<linphone::ChatRoom> &room,
+                                          std::shared_ptr<CRtcParticipant> peer);
+    // A one-to-one chat room of plain SIP MESSAGEs toward `peer`.
+    std::shared_ptr<linphone::ChatRoom> basicRoomTo(const std::shared_ptr<linphone::Address> &peer);
+
     void onCallState(const std::shared_ptr<linphone::Call> &call, linphone::Call::State state);
     void onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const std::shared_ptr<linphone::ChatMessage> &msg);
     void onComposing(const std::shared_ptr<linphone::ChatRoom> &room);
@@ -225,6 +293,10 @@ public:
     bool muted_[2] = {false, false};
     bool shuttingDown_ = false;
     bool videoCapture_ = false;
+    CRtcClient::SourceFilter sourceFilter_;
+    // The source of the last message that passed the gate, by room (typing notices tell only
+    // their room).
+    std::map<std::string, QString> lastSource_;
 };
 
 class RtcEngine::Listener : public linphone::CoreListener {
@@ -303,6 +375,7 @@ bool RtcEngine::start()
         return false;
     listener_ = std::make_shared<Listener>(weak_from_this());
     core_->addListener(listener_);
+    installMessageGate();
     core_->setCallLogsDatabasePath(utf8(QDir(data).filePath(QStringLiteral("calls.db"))));
     core_->setFriendsDatabasePath(utf8(QDir(data).filePath(QStringLiteral("friends.db"))));
     core_->setZrtpSecretsFile(utf8(QDir(data).filePath(QStringLiteral("zrtp"))));
@@ -378,6 +451,8 @@ void RtcEngine::stop()
         return;
     auto core = std::move(core_);
     core_.reset();
+    // The message gate points at this engine; it goes before the engine does.
+    linphone_core_set_im_encryption_engine(static_cast<LinphoneCore *>(linphone::Object::sharedPtrToCPtr(core)), nullptr);
     if (core->getGlobalState() != linphone::GlobalState::Off)
         core->stop();
     core->removeListener(listener_);
@@ -394,16 +469,17 @@ void RtcEngine::onCallState(const std::shared_ptr<linphone::Call> &call, linphon
     if (state == S::IncomingReceived) {
         if (session)
             return;
+        auto params = call->getRemoteParams();
+        const QString source = params ? SourceOfVia(qs(params->getCustomHeader("Via"))) : QString();
+        if (!admits(source)) {
+            // Declined before anybody hears of it; the call is never a session.
+            call->decline(linphone::Reason::Declined);
+            return;
+        }
         session = newSession(RTCST_PC_TO_PC);
         session->link_->call = call;
         session->link_->incoming = true;
-        auto remote = call->getRemoteAddress();
-        auto peer = std::make_shared<CRtcParticipant>();
-        if (remote) {
-            peer->UserURI = qs(remote->asStringUriOnly());
-            peer->Name = qs(remote->getDisplayName());
-        }
-        session->link_->peer = peer;
+        session->link_->peer = partyOf(call->getRemoteAddress(), source);
         registerCall(call, session);
         applyAudio(call);
         setState(session, RTCSS_INCOMING);
@@ -472,19 +548,71 @@ void RtcEngine::onCallState(const std::shared_ptr<linphone::Call> &call, linphon
         intensityTimer_.stop();
 }
 
+void RtcEngine::installMessageGate()
+{
+    LinphoneImEncryptionEngine *gate = linphone_im_encryption_engine_new();
+    linphone_im_encryption_engine_set_user_data(gate, this);
+    linphone_im_encryption_engine_cbs_set_process_incoming_message(linphone_im_encryption_engine_get_callbacks(gate),
+                                                                   &RtcEngine::gateMessage);
+    linphone_core_set_im_encryption_engine(static_cast<LinphoneCore *>(linphone::Object::sharedPtrToCPtr(core_)), gate);
+    linphone_im_encryption_engine_unref(gate);
+}
+
+int RtcEngine::gateMessage(LinphoneImEncryptionEngine *gate, LinphoneChatRoom *room, LinphoneChatMessage *message)
+{
+    auto *engine = static_cast<RtcEngine *>(linphone_im_encryption_engine_get_user_data(gate));
+    if (!engine)
+        return -1;
+    const char *via = linphone_chat_message_get_custom_header(message, "Via");
+    const QString source = SourceOfVia(QString::fromUtf8(via ? via : ""));
+    if (!engine->admits(source))
+        return 603;
+    const LinphoneAddress *peer = linphone_chat_room_get_peer_address(room);
+    const char *domain = peer ? linphone_address_get_domain(peer) : nullptr;
+    engine->lastSource_[domain ? domain : ""] = source;
+    // -1: the message goes on unchanged.
+    return -1;
+}
+
+std::shared_ptr<CRtcSession> RtcEngine::chatWith(const QString &source, const std::shared_ptr<linphone::ChatRoom> &room,
+                                                 std::shared_ptr<CRtcParticipant> peer)
+{
+    const std::string host = source.isEmpty() ? roomKey(room) : hostOfSource(source);
+    if (auto it = rooms_.find(host); it != rooms_.end())
+        if (auto session = it->second.lock(); session && session->state_ != RTCSS_DISCONNECTED)
+            return session;
+    auto replyRoom = room;
+    if (roomKey(room) != host && core_)
+        replyRoom = basicRoomTo(core_->createAddress(utf8(sipAddressOf(QString::fromStdString(host)))));
+    if (!replyRoom)
+        return nullptr;
+    return incomingChat(replyRoom, std::move(peer));
+}
+
+std::shared_ptr<linphone::ChatRoom> RtcEngine::basicRoomTo(const std::shared_ptr<linphone::Address> &peer)
+{
+    if (!core_ || !peer)
+        return nullptr;
+    auto params = core_->createDefaultChatRoomParams();
+    params->setBackend(linphone::ChatRoomBackend::Basic);
+    params->enableGroup(false);
+    params->enableEncryption(false);
+    auto local = core_->createPrimaryContactParsed();
+    const std::list<std::shared_ptr<linphone::Address>> peers{peer};
+    return core_->createChatRoom(params, local, peers);
+}
+
 void RtcEngine::onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const std::shared_ptr<linphone::ChatMessage> &msg)
 {
-    std::shared_ptr<CRtcSession> session;
-    if (auto it = rooms_.find(roomKey(room)); it != rooms_.end())
-        session = it->second.lock();
-    auto from = msg->getFromAddress();
-    auto sender = std::make_shared<CRtcParticipant>();
-    if (from) {
-        sender->UserURI = qs(from->asStringUriOnly());
-        sender->Name = qs(from->getDisplayName());
-    }
-    if (!session || session->state_ == RTCSS_DISCONNECTED)
-        session = incomingChat(room, sender);  // a message with no chat open, then the message
+    // The gate has answered a message from elsewhere already; it never shows.
+    const QString source = SourceOfVia(qs(msg->getCustomHeader("Via")));
+    if (!admits(source))
+        return;
+    auto sender = partyOf(msg->getFromAddress(), source);
+    // A message with no chat open opens one, then the message follows.
+    auto session = chatWith(source, room, sender);
+    if (!session)
+        return;
     auto ev = std::make_shared<CRtcMessagingEvent>();
     ev->EventType = RTCMSET_MESSAGE;
     ev->Session = session;
@@ -508,17 +636,21 @@ std::shared_ptr<CRtcSession> RtcEngine::incomingChat(const std::shared_ptr<linph
 
 void RtcEngine::onComposing(const std::shared_ptr<linphone::ChatRoom> &room)
 {
+    QString source;
+    if (auto it = lastSource_.find(roomKey(room)); it != lastSource_.end())
+        source = it->second;
+    if (!admits(source))
+        return;
     std::shared_ptr<CRtcSession> session;
-    if (auto it = rooms_.find(roomKey(room)); it != rooms_.end())
+    if (auto it = rooms_.find(source.isEmpty() ? roomKey(room) : hostOfSource(source)); it != rooms_.end())
         session = it->second.lock();
     if (!session || session->state_ == RTCSS_DISCONNECTED) {
         // A colleague who starts typing to us opens the chat, as a first message would.
         if (!room->isRemoteComposing())
             return;
-        auto peer = std::make_shared<CRtcParticipant>();
-        if (auto remote = room->getPeerAddress())
-            peer->UserURI = qs(remote->asStringUriOnly());
-        session = incomingChat(room, peer);
+        session = chatWith(source, room, partyOf(room->getPeerAddress(), source));
+        if (!session)
+            return;
     }
     auto ev = std::make_shared<CRtcMessagingEvent>();
     ev->EventType = RTCMSET_STATUS;
@@ -581,17 +713,12 @@ bool CRtcSession::addParticipant(const QString &address, const QString &name)
     auto participant = std::make_shared<CRtcParticipant>();
     participant->UserURI = qs(peer->asStringUriOnly());
     participant->Name = name;
+    participant->Source = participant->UserURI;
 
     // The session is found again from the engine's callbacks by its call or room.
     const auto self = shared_from_this();
     if (type_ == RTCST_IM) {
-        auto params = core->createDefaultChatRoomParams();
-        params->setBackend(linphone::ChatRoomBackend::Basic);
-        params->enableGroup(false);
-        params->enableEncryption(false);
-        auto local = core->createPrimaryContactParsed();
-        const std::list<std::shared_ptr<linphone::Address>> peers{peer};
-        auto room = core->createChatRoom(params, local, peers);
+        auto room = engine->basicRoomTo(peer);
         if (!room)
             return false;
         link_->room = room;
@@ -761,6 +888,11 @@ bool CRtcClient::setListenForIncomingSessions(ListenMode mode)
     // The engine keeps running when the port is taken; only the port it really holds tells.
     auto used = core->getTransportsUsed();
     return used && used->getUdpPort() == engine_->options_.sipPort;
+}
+
+void CRtcClient::setSourceFilter(SourceFilter filter)
+{
+    engine_->sourceFilter_ = std::move(filter);
 }
 
 std::shared_ptr<CRtcSession> CRtcClient::createSession(SessionType type, const QString &, int)

@@ -13,17 +13,29 @@
 #include <qwindowdefs.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class RtcEngine;
 class CRtcSession;
 
-// One party of a session.
+// One party of a session. `UserURI` and `Name` are what the party says of itself (the From of
+// its request); `Source` is where it really is: "sip:host:port" of the address its request came
+// from, or for an outgoing session the address called.
 struct CRtcParticipant {
     QString UserURI;
     QString Name;
+    QString Source;
 };
+
+// The address ("host:port") a SIP request came from, read from its topmost Via header as the
+// receiving stack left it: the stack adds a "received" address when the packet's source differs
+// from the host the sender wrote, and an "rport" port when the sender asked for one. A sender may
+// write a "received" of its own, which the stack keeps when its host is the true source; so a
+// Via with a "received" address other than its host names no address the request can be said to
+// come from, and gives an empty text, as does one that cannot be read.
+QString SourceOfVia(const QString &via);
 
 // Events: one base and one class for each kind. They are shared, so a posted event stays alive
 // until the last handler has let it go.
@@ -129,6 +141,11 @@ public:
     int eventFilter() const;
     // RTCLM_BOTH/RTCLM_DYNAMIC listen on the SIP port; false when the port cannot be bound.
     bool setListenForIncomingSessions(rtc::ListenMode mode);
+    // Who may reach us: called with the "host:port" an incoming call or message came from (empty
+    // when that is not known). A call it refuses is declined (603), a message answered 603; no
+    // event tells of either. Without a filter every request is taken.
+    using SourceFilter = std::function<bool(const QString &source)>;
+    void setSourceFilter(SourceFilter filter);
 
     // A new outgoing session; null before initialize or after shutdown.
     std::shared_ptr<CRtcSession> createSession(rtc::SessionType type, const QString &localUri = {}, int flags = 0);

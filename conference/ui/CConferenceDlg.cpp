@@ -327,6 +327,11 @@ bool CConferenceDlg::InitRtc()
     auto sink = CRtcEventSink::create();
     if (!sink->Advise(*client, this))
         return false;
+    // Calls and messages come only from the colleagues of the contact list, as the command server
+    // of velbo takes lines only from them; a request from anywhere else is declined unseen.
+    client->setSourceFilter([this](const QString &source) {
+        return !source.isEmpty() && !contactEntryFor(QStringLiteral("sip:") + source).isEmpty();
+    });
     if (!client->setListenForIncomingSessions(rtc::RTCLM_BOTH))
         return false;
     EventSink = sink;
@@ -379,12 +384,12 @@ bool CConferenceDlg::ShowSessionWindow(const std::shared_ptr<CRtcSession> &sessi
         ChatWindow->SetLocalDisplayName(LocalDisplayName);
         ChatWindow->SetContactNamer([this](const QString &uri) { return contactEntryFor(uri); });
         // The caption names the colleague whom the chat shown talks to, so that the user always
-        // knows where a reply goes.
+        // knows where a reply goes: the one at the address the chat came from.
         const auto peers = session->participants();
         if (!peers.empty() && peers.front()) {
-            const QString entry = contactEntryFor(peers.front()->UserURI);
+            const QString entry = contactEntryFor(peers.front()->Source);
             ChatWindow->setWindowTitle(QStringLiteral("Chat with ")
-                                       + (entry.isEmpty() ? hostOfUri(peers.front()->UserURI) : entry));
+                                       + (entry.isEmpty() ? hostOfUri(peers.front()->Source) : entry));
         }
     } else {
         CallWindow->SetClient(RtcClient.get());
@@ -520,7 +525,9 @@ void CConferenceDlg::OnSessionStateChange(const CRtcSessionStateChangeEvent &eve
         return;
     }
 
-    if (callInProgress()) {
+    // A second call, while one runs or while the prompt of one is open, is busy: the prompt's
+    // own loop handles events, and a second prompt would open over the first.
+    if (callInProgress() || IncomingPromptOpen) {
         session->terminate(rtc::RTCTR_BUSY);
         return;
     }
@@ -529,7 +536,10 @@ void CConferenceDlg::OnSessionStateChange(const CRtcSessionStateChangeEvent &eve
     if (RtcClient)
         RtcClient->playRing(rtc::RTCRT_PHONE, true);
     CIncomingCallDlg prompt(this);
-    if (prompt.exec() != QDialog::Accepted) {
+    IncomingPromptOpen = true;
+    const int answer = prompt.exec();
+    IncomingPromptOpen = false;
+    if (answer != QDialog::Accepted) {
         session->terminate(rtc::RTCTR_REJECT);
         return;
     }

@@ -43,7 +43,8 @@ public:
     bool LoadContacts();
     void CloseContacts();
     const std::vector<ContactRecord> &contacts() const { return Contacts; }
-    // The contact list's entry for the address of a SIP URI; empty when it is not listed.
+    // The contact list's entry for the address of a SIP URI ("sip:host:port" or with a user
+    // part); empty when it is not listed.
     QString contactEntryFor(const QString &uri) const;
     // The host of a SIP URI ("sip:user@host:port;params"), with its port when asked for.
     static QString hostOfUri(const QString &uri, bool withPort = false);
@@ -109,6 +110,7 @@ private:
     QRect WorkArea;
     QString CallTarget;
     bool HasCallTarget = false;
+    bool IncomingPromptOpen = false;
     std::vector<ContactRecord> Contacts;
     SharedMemoryBlock ContactsView;
     QSystemTrayIcon *TrayIcon = nullptr;

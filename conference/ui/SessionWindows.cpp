@@ -432,8 +432,9 @@ void CChatDlg::ShowIncoming(const CRtcParticipant &participant, const QString &,
     QByteArray rest = ansi::leftBytes(ansi::encode(body), TextBytes);
     const QString identity = ansi::decode(NextField(rest));
     const QString text = ansi::decode(rest);
-    // A listed address is shown as its entry in the contact list, whatever the text claims.
-    const QString listed = namer_ ? namer_(participant.UserURI) : QString();
+    // A listed address is shown as its entry in the contact list, whatever the text or the
+    // request's From claims: the address the message came from.
+    const QString listed = namer_ ? namer_(participant.Source) : QString();
     appendMessage((listed.isEmpty() ? identity : listed) + QStringLiteral(" said:"), text);
     // The far side's message ends its typing.
     status_->setText(QStringLiteral("State"));

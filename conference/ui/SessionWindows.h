@@ -97,8 +97,8 @@ public:
     // A new chat session replaces the one held; the typing notice of the old one goes.
     void SetSession(std::shared_ptr<CRtcSession> session);
     const std::shared_ptr<CRtcSession> &session() const { return session_; }
-    // The identity shown for a message: the contact list's entry for the address it came from
-    // (empty when the address is not listed).
+    // The identity shown for a message: the contact list's entry for the address it came from,
+    // its participant's Source (empty when the address is not listed).
     void SetContactNamer(std::function<QString(const QString &uri)> namer) { namer_ = std::move(namer); }
     // The text that names the local user at the front of every sent body.
     void SetLocalDisplayName(const QString &name) { localDisplayName_ = name; }

@@ -102,11 +102,38 @@ bool UdpSocket::sendTo(const QString &ip, quint16 port, const QByteArray &payloa
     return true;
 }
 
+void UdpSocket::setSourceRateLimit(int perSecond, Clock clock)
+{
+    perSecond_ = perSecond;
+    clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
+    windowCounts_.clear();
+}
+
+bool UdpSocket::admit(quint32 source)
+{
+    if (perSecond_ <= 0)
+        return true;
+    const auto now = clock_();
+    if (windowCounts_.isEmpty() || now - windowStart_ >= std::chrono::seconds(1)) {
+        // A new window; the counts of the last one, and with them every source seen, go.
+        windowCounts_.clear();
+        windowStart_ = now;
+    }
+    int &count = windowCounts_[source];
+    if (count >= perSecond_) {
+        ++dropped_;
+        return false;
+    }
+    ++count;
+    return true;
+}
+
 void UdpSocket::readReady()
 {
     // Errors first: while one is queued, an ordinary read would only return that error.
-    // A signal's receiver may close the socket; the loop then ends.
-    while (fd_ >= 0 && (readError() || readDatagram())) {
+    // A signal's receiver may close the socket; the loop then ends. What is left after a
+    // wake's share stays readable and wakes the notifier again.
+    for (int turn = 0; turn < MaxDatagramsPerWake && fd_ >= 0 && (readError() || readDatagram()); ++turn) {
     }
 }
 
@@ -145,7 +172,8 @@ bool UdpSocket::readDatagram()
     if (n < 0)
         // A pending error is taken by the next readError; anything else means nothing is left.
         return errno == EINTR || errno == ECONNREFUSED;
-    emit datagram(QByteArray(buffer, qsizetype(n)), dotted(from), ntohs(from.sin_port));
+    if (admit(from.sin_addr.s_addr))
+        emit datagram(QByteArray(buffer, qsizetype(n)), dotted(from), ntohs(from.sin_port));
     return true;
 }
 

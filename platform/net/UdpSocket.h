@@ -8,8 +8,12 @@
 // the datagram was sent to.
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
+
+#include <chrono>
+#include <functional>
 
 class QSocketNotifier;
 
@@ -20,6 +24,11 @@ class UdpSocket : public QObject {
 public:
     // The most that is read of one datagram; the rest of a longer one is dropped.
     static constexpr int MaxDatagram = 2048;
+    // The most datagrams read at one wake of the event loop; the rest wait for the next, so that
+    // a flood never holds the thread that owns the socket.
+    static constexpr int MaxDatagramsPerWake = 64;
+
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     explicit UdpSocket(QObject *parent = nullptr);
     ~UdpSocket() override;
@@ -37,6 +46,13 @@ public:
     // False with `error` set when `ip` is no dotted IPv4 address or the socket refuses it.
     bool sendTo(const QString &ip, quint16 port, const QByteArray &payload, QString *error = nullptr);
 
+    // At most `perSecond` datagrams of one source address are passed on within a second (a
+    // window that opens with the first datagram after the last one closed); the others are read
+    // and dropped unseen, and counted. 0, the default, passes everything. `clock` is the
+    // steady clock unless a test gives one.
+    void setSourceRateLimit(int perSecond, Clock clock = {});
+    quint64 droppedDatagrams() const { return dropped_; }
+
 signals:
     void datagram(const QByteArray &payload, const QString &fromIp, quint16 fromPort);
     void unreachable(const QString &ip, quint16 port);
@@ -45,8 +61,14 @@ private:
     void readReady();
     bool readError();
     bool readDatagram();
+    bool admit(quint32 source);
 
     int fd_ = -1;
+    int perSecond_ = 0;
+    Clock clock_;
+    std::chrono::steady_clock::time_point windowStart_{};
+    QHash<quint32, int> windowCounts_;
+    quint64 dropped_ = 0;
     quint16 localPort_ = 0;
     QSocketNotifier *notifier_ = nullptr;
 };

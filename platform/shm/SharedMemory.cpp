@@ -24,6 +24,13 @@ bool fail(QString *error, const char *step)
     return false;
 }
 
+// A block that another user made, or that others may write to, is not to be trusted: its content
+// could be changed behind the owner's back.
+bool ownedAndPrivate(const struct stat &st)
+{
+    return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Maps `size` bytes of `fd`; null when mmap fails.
 void *mapBlock(int fd, std::size_t size, int protection)
 {
@@ -45,14 +52,13 @@ bool SharedMemoryBlock::create(const QString &name, std::size_t size, unsigned m
     fd_ = ::shm_open(n.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (fd_ < 0)
         return fail(error, "shm_open");
-    // A block of that name that another user made, or that others may write to, is not ours to
-    // publish in: its content could be changed behind the writer's back (EACCES).
+    // A block of that name that is not ours alone is not published in (EACCES).
     struct stat st {};
     const char *failed = nullptr;
     void *p = nullptr;
     if (::fstat(fd_, &st) != 0) {
         failed = "fstat";
-    } else if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    } else if (!ownedAndPrivate(st)) {
         errno = EACCES;
         failed = "shm_open";
     } else if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
@@ -76,6 +82,10 @@ bool SharedMemoryBlock::openReadOnly(const QString &name, QString *error)
     std::size_t size = 0;
     if (::fstat(fd_, &st) != 0) {
         failed = "fstat";
+    } else if (!ownedAndPrivate(st)) {
+        // Nor is one read whose content somebody else could have written (EACCES).
+        errno = EACCES;
+        failed = "shm_open";
     } else if (st.st_size <= 0) {
         errno = EINVAL;
         failed = "mmap";

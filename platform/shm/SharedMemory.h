@@ -21,7 +21,8 @@ public:
     bool create(const QString &name, std::size_t size, unsigned mode, QString *error = nullptr);
 
     // Opens an existing block read-only and maps the whole of it read-only. False when the block
-    // does not exist or cannot be mapped.
+    // does not exist, cannot be mapped, or is refused as by create: another user's, or writable
+    // by group or others.
     bool openReadOnly(const QString &name, QString *error = nullptr);
 
     // Unmaps the view and closes the handle; the block itself stays until it is unlinked.

@@ -141,11 +141,20 @@ Content-Length: 0
         return xml;
     }
 
-    // A client scenario: one SIP MESSAGE with a UTF-8 text body, expecting 200.
-    static QString message(const QString &body, const QString &contentType = QStringLiteral("text/plain;charset=UTF-8"))
+    // The From of sipp's own address.
+    static QString ownFrom() { return QStringLiteral("sip:sipp@[local_ip]:[local_port]"); }
+
+    // A client scenario: one SIP MESSAGE with a UTF-8 text body, expecting `code`, with the From
+    // `from` (sipp's own address unless told otherwise).
+    static QString message(const QString &body, const QString &contentType = QStringLiteral("text/plain;charset=UTF-8"),
+                           int code = 200, const QString &from = ownFrom())
     {
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scenario name=\"message\">\n")
-               + messageStep(1, contentType, body) + QStringLiteral("</scenario>\n");
+               + messageStep(1, contentType, body, code, from) + QStringLiteral("</scenario>\n");
+    }
+    static QString textMessage(const QString &body, int code, const QString &from = ownFrom())
+    {
+        return message(body, QStringLiteral("text/plain;charset=UTF-8"), code, from);
     }
     // A client scenario: an RFC 3994 typing notice ("active" or "idle"). Every MESSAGE is a
     // scenario (a Call-ID) of its own: a receiver drops a second message with a Call-ID it has
@@ -161,13 +170,14 @@ Content-Length: 0
                               "<state>%1</state><refresh>60</refresh></isComposing>")
             .arg(state);
     }
-    // One MESSAGE of a scenario and its 200; `step` keeps the transactions apart.
-    static QString messageStep(int step, const QString &contentType, const QString &body)
+    // One MESSAGE of a scenario and its answer; `step` keeps the transactions apart.
+    static QString messageStep(int step, const QString &contentType, const QString &body, int code = 200,
+                               const QString &from = ownFrom())
     {
         return QStringLiteral(R"(  <send retrans="500"><![CDATA[
 MESSAGE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
 Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
-From: <sip:sipp@[local_ip]:[local_port]>;tag=[pid]m[call_number]
+From: <%4>;tag=[pid]m[call_number]
 To: <sip:parlex@[remote_ip]:[remote_port]>
 Call-ID: [call_id]
 CSeq: %1 MESSAGE
@@ -176,10 +186,11 @@ Content-Type: %2
 Content-Length: [len]
 
 %3]]></send>
-  <recv response="200"/>
+  <recv response="%5"/>
 )")
             .arg(step)
-            .arg(contentType, body);
+            .arg(contentType, body, from)
+            .arg(code);
     }
 
     // A server scenario: answers an INVITE with `code` (and, for 200, waits for the hang-up).

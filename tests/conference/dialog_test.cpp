@@ -24,6 +24,7 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -248,10 +249,11 @@ private slots:
         QVERIFY(dlg.callWindow()->isVisible());
         QCOMPARE(dlg.callWindow()->windowTitle(), QStringLiteral("Video and audio request"));
 
-        // A second caller meanwhile is busy, without a prompt.
+        // A second caller meanwhile (the listed colleague at 127.0.0.2) is busy, without a prompt.
         SippPeer second;
         second.start(SecondSippPort, {QStringLiteral("-sf"), second.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(486)),
-                                      QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
+                                      QStringLiteral("127.0.0.1:%1").arg(ParlexPort)},
+                     20, QStringLiteral("127.0.0.2"));
         QTRY_VERIFY_WITH_TIMEOUT(second.finished(), Patience);
         QVERIFY2(second.exitCode() == 0, qPrintable(second.messages()));
         QCOMPARE(prompts, 1);
@@ -282,6 +284,78 @@ private slots:
             QCOMPARE(prompts, 1);
             QVERIFY(!dlg.callInProgress());
         }
+    }
+
+    void whileThePromptIsOpenASecondCallIsBusy()
+    {
+        CConferenceDlg dlg(options());
+        dlg.show();
+        SippPeer caller, second;
+        bool secondStarted = false;
+        int mostPrompts = 0;
+        // The prompt runs a loop of its own; this watch runs in it. Once the prompt is open the
+        // colleague at 127.0.0.2 calls too, and only when that call has ended is the prompt
+        // answered.
+        auto *watch = new QTimer(&dlg);
+        watch->setInterval(50);
+        connect(watch, &QTimer::timeout, &dlg, [&] {
+            const auto windows = QApplication::topLevelWidgets();
+            mostPrompts = std::max(mostPrompts, int(std::count_if(windows.begin(), windows.end(), [](QWidget *w) {
+                                       return qobject_cast<CIncomingCallDlg *>(w) && w->isVisible();
+                                   })));
+            auto *prompt = qobject_cast<CIncomingCallDlg *>(QApplication::activeModalWidget());
+            if (!prompt)
+                return;
+            if (!secondStarted) {
+                secondStarted = true;
+                second.start(SecondSippPort,
+                             {QStringLiteral("-sf"), second.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(486)),
+                              QStringLiteral("127.0.0.1:%1").arg(ParlexPort)},
+                             20, QStringLiteral("127.0.0.2"));
+            } else if (second.finished()) {
+                watch->stop();
+                prompt->findChild<QPushButton *>(QStringLiteral("IDCANCEL"))->click();
+            }
+        });
+        watch->start();
+        caller.start(SippPort, {QStringLiteral("-sf"), caller.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(603)),
+                                QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
+        QTRY_VERIFY_WITH_TIMEOUT(caller.finished(), 2 * Patience);
+        QVERIFY(secondStarted);
+        QVERIFY2(second.exitCode() == 0, qPrintable(second.messages()));
+        QVERIFY2(caller.exitCode() == 0, qPrintable(caller.messages()));
+        QCOMPARE(mostPrompts, 1);
+        QVERIFY(!dlg.callInProgress());
+    }
+
+    void callsAndMessagesFromUnlistedAddressesAreDeclinedUnseen()
+    {
+        CConferenceDlg dlg(options());
+        dlg.show();
+        int prompts = 0;
+        answerNextPrompt<CIncomingCallDlg>(QStringLiteral("IDOK"), &prompts);
+        const QString target = QStringLiteral("127.0.0.1:%1").arg(ParlexPort);
+        // 127.0.0.3 is nobody's address; its From claims the listed colleague at 127.0.0.2.
+        const QString listedFrom = QStringLiteral("sip:sipp@127.0.0.2:%1").arg(SecondSippPort);
+        SippPeer call, text;
+        call.start(SecondSippPort, {QStringLiteral("-sf"), call.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(603)), target},
+                   20, QStringLiteral("127.0.0.3"));
+        QTRY_VERIFY_WITH_TIMEOUT(call.finished(), Patience);
+        QVERIFY2(call.exitCode() == 0, qPrintable(call.messages()));
+        text.start(SecondSippPort,
+                   {QStringLiteral("-sf"), text.scenario(QStringLiteral("msg"), SippPeer::textMessage(QStringLiteral("(Sales)Wang;hi"), 603, listedFrom)),
+                    target},
+                   20, QStringLiteral("127.0.0.3"));
+        QTRY_VERIFY_WITH_TIMEOUT(text.finished(), Patience);
+        QVERIFY2(text.exitCode() == 0, qPrintable(text.messages()));
+        QCOMPARE(prompts, 0);
+        QVERIFY(!dlg.callWindow());
+        QVERIFY(!dlg.chatWindow());
+        // The prompt's answerer is still waiting; a listed caller ends it.
+        SippPeer listed;
+        listed.start(SippPort, {QStringLiteral("-sf"), listed.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(200, 500)), target});
+        QTRY_VERIFY_WITH_TIMEOUT(listed.finished(), Patience);
+        QCOMPARE(prompts, 1);
     }
 
     void outgoingCallThatEndsUnansweredIsNoLongerInProgress_data()
@@ -364,21 +438,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(second.finished(), Patience);
         QCOMPARE(second.exitCode(), 0);
 
-        // A colleague who is not listed is shown by the identity its text carries, and the chat
-        // shown (and its caption) is now the one with that colleague.
+        // The colleague at 127.0.0.2 writes with a From that names 李四's address: the message
+        // shows under Wang, the colleague it came from, and the chat shown (and its caption, and
+        // where a reply goes) is now the one with Wang.
         SippPeer other;
         other.start(SecondSippPort,
-                    {QStringLiteral("-sf"), other.scenario(QStringLiteral("msg"), SippPeer::message(QStringLiteral("(HR)Zhao;hi"))),
+                    {QStringLiteral("-sf"),
+                     other.scenario(QStringLiteral("msg"), SippPeer::textMessage(QStringLiteral("(销售部)李四;hi"), 200,
+                                                                                 QStringLiteral("sip:sipp@127.0.0.1:%1").arg(SippPort))),
                      QStringLiteral("127.0.0.1:%1").arg(ParlexPort)},
-                    20, QStringLiteral("127.0.0.3"));
+                    20, QStringLiteral("127.0.0.2"));
         QTRY_COMPARE_WITH_TIMEOUT(chat->lines().size(), 9, Patience);
-        QVERIFY(chat->lines()[6].endsWith(QStringLiteral("  (HR)Zhao said:")));
+        QVERIFY2(chat->lines()[6].endsWith(QStringLiteral("  (Sales)Wang said:")), qPrintable(chat->lines()[6]));
         QCOMPARE(chat->lines()[7], QStringLiteral("   hi"));
-        QCOMPARE(chat->windowTitle(), QStringLiteral("Chat with 127.0.0.3"));
+        QCOMPARE(chat->windowTitle(), QStringLiteral("Chat with (Sales)Wang"));
         const auto peers = chat->session()->participants();
         QVERIFY(!peers.empty());
-        QCOMPARE(CConferenceDlg::hostOfUri(peers.front()->UserURI), QStringLiteral("127.0.0.3"));
+        QCOMPARE(CConferenceDlg::hostOfUri(peers.front()->Source), QStringLiteral("127.0.0.2"));
         QTRY_VERIFY_WITH_TIMEOUT(other.finished(), Patience);
+        QCOMPARE(other.exitCode(), 0);
     }
 
     void typingInTheChatWindowShowsOnTheOtherSide()

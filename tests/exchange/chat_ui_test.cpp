@@ -123,7 +123,10 @@ private:
         frame = std::make_unique<TmainFrm>();
         InstallExchange(*frame, ExchangeOptions{commandPort, std::make_shared<NoColleagues>()});
         InstallNotifications(*frame);
-        InstallChat(*frame, ChatOptions{chatPort, messagePort, commandPort, std::make_shared<NoColleagues>()});
+        // Datagrams come from loopback, where the directory of the datagram receivers has 王五.
+        InstallChat(*frame, ChatOptions{chatPort, messagePort, commandPort, std::make_shared<StaffPeerDirectory>([] {
+                                            return QList<StaffEntry>{{u("王五"), u("技术部"), QStringLiteral("127.0.0.1")}};
+                                        })});
         frame->FormCreate();
         frame->resize(1024, 768);
         frame->show();
@@ -292,7 +295,7 @@ void ChatUiTest::aReceivedMessageIsListedAndTurnsReadWhenOpened()
     QVERIFY(shown);
     QCOMPARE(statusRuns, 2);
     QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select name, ip, content, kind, state from message")),
-             QStringList{u("王五|10.0.0.9|晚上|聚餐|1|Read")});
+             QStringList{u("王五|127.0.0.1|晚上|聚餐|1|Read")});
 
     // A message that arrives while one is being written is stored, and the one being written stays.
     QTimer::singleShot(0, this, [&] {
@@ -309,7 +312,7 @@ void ChatUiTest::aReceivedMessageIsListedAndTurnsReadWhenOpened()
     });
     messagePage->Button203Click();
     QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select name, content from message order by id")),
-             (QStringList{u("王五|晚上|聚餐"), QStringLiteral("Li|a|b")}));
+             (QStringList{u("王五|晚上|聚餐"), u("王五|a|b")}));
     SetUpdateMessageStatus(nullptr);
 }
 
@@ -334,12 +337,11 @@ void ChatUiTest::replyGoesToTheStoredAddressAndClearingKeepsTheOtherBox()
                               Wait);
     QCOMPARE(selectRows(DataM->ADOConnection1,
                         QStringLiteral("select name, ip, content, kind, state from message order by id")),
-             (QStringList{u("王五|127.0.0.1|在吗|1|New"), u("王五||在|2|Sent"),
-                          u("李四|") + DetectLocalIP() + u("|在|1|New")}));
+             (QStringList{u("王五|127.0.0.1|在吗|1|New"), u("王五||在|2|Sent"), u("王五|127.0.0.1|在|1|New")}));
 
     messagePage->Edit8->setText(u("王"));
     messagePage->Button204Click();
-    QCOMPARE(DataM->msgQuery.RecordCount(), 2);
+    QCOMPARE(DataM->msgQuery.RecordCount(), 3);
     messagePage->Button208Click();
     QCOMPARE(DataM->msgQuery.RecordCount(), 1);
 

@@ -19,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <sys/stat.h>
 
 using namespace socket_test;
@@ -99,12 +103,13 @@ PeerCheck ownMachine()
 {
     return PeerCheck(std::make_shared<NoColleagues>());
 }
-// Only the colleague at 127.0.0.2; loopback is not counted as this machine.
+// Only the colleagues at 127.0.0.2 and 127.0.0.4; loopback is not counted as this machine.
 PeerCheck colleagueAtTwo()
 {
     return PeerCheck(std::make_shared<StaffPeerDirectory>([] {
-                         return QList<StaffEntry>{{QStringLiteral("Wang"), QStringLiteral("Sales"),
-                                                   QStringLiteral("127.0.0.2")}};
+                         return QList<StaffEntry>{
+                             {QStringLiteral("Wang"), QStringLiteral("Sales"), QStringLiteral("127.0.0.2")},
+                             {QString::fromUtf8("赵六"), QStringLiteral("IT"), QStringLiteral("127.0.0.4")}};
                      }),
                      [](const QString &) { return false; });
 }
@@ -122,7 +127,8 @@ private slots:
     void chatTextTravelsAfterTheProbe();
     void chatProbeFailureAndClosedChatPort();
     void chatFromStrangersIsDropped();
-    void shortMessagesAreStoredAsTheDatagramSays();
+    void shortMessagesAreStoredUnderTheEntryOfTheirSource();
+    void datagramFloodKeepsTheTimerTickingAndStoresAtMostTheLimit();
     void shortMessageSendStopsAtTheFirstRefusal();
 
     void acceptedFileArrivesByteForByte();
@@ -345,24 +351,27 @@ void TransferTest::chatFromStrangersIsDropped()
     QCOMPARE(headers, QStringList{QStringLiteral("colleague")});
 }
 
-void TransferTest::shortMessagesAreStoredAsTheDatagramSays()
+void TransferTest::shortMessagesAreStoredUnderTheEntryOfTheirSource()
 {
     MessageStore store(colleagueAtTwo());
     QVERIFY2(store.ok(), qPrintable(store.db.error()));
 
+    // The name and address a datagram carries are not who sent it: the row names the colleague
+    // at the address it came from.
     const QString longText = QString(150, QChar(0x4F60)) + QString(100, QLatin1Char('x'));
     sendFrom("127.0.0.2", store.receiver.port(), "Li|10.0.0.5|a|b");
     sendFrom("127.0.0.2", store.receiver.port(), "Li|x");
     sendFrom("127.0.0.2", store.receiver.port(), "Li");
     sendFrom("127.0.0.1", store.receiver.port(), "Stranger|127.0.0.1|not stored");
-    sendFrom("127.0.0.2", store.receiver.port(), ansi::encode(u("王小明|10.0.0.7|") + longText));
+    sendFrom("127.0.0.1", store.receiver.port(), "Wang|127.0.0.2|not stored either");
+    sendFrom("127.0.0.4", store.receiver.port(), ansi::encode(u("Wang|127.0.0.2|") + longText));
     sendFrom("127.0.0.2", store.receiver.port(), "End|10.0.0.9|");
     QVERIFY(waitFor([&] { return store.stored == 3; }));
 
     const QStringList rows = store.db.rows(QStringLiteral("select name, ip, content, kind, state from message order by id"));
-    QCOMPARE(rows, (QStringList{QStringLiteral("Li|10.0.0.5|a|b|1|New"),
-                                u("王小明|10.0.0.7|") + longText.left(200) + QStringLiteral("|1|New"),
-                                QStringLiteral("End|10.0.0.9||1|New")}));
+    QCOMPARE(rows, (QStringList{QStringLiteral("Wang|127.0.0.2|a|b|1|New"),
+                                u("赵六|127.0.0.4|") + longText.left(200) + QStringLiteral("|1|New"),
+                                QStringLiteral("Wang|127.0.0.2||1|New")}));
     const QStringList times = store.db.rows(QStringLiteral("select [time] from message"));
     static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     for (const QString &t : times)
@@ -383,8 +392,72 @@ void TransferTest::shortMessageSendStopsAtTheFirstRefusal()
     QVERIFY(SendShortMessage(out, {QStringLiteral("127.0.0.1")},
                              BuildShortMessageDatagram(QStringLiteral("End"), {}, {}), store.receiver.port()));
     QVERIFY(waitFor([&] { return store.stored == 4; }));
-    QCOMPARE(store.db.rows(QStringLiteral("select name, content from message order by id")),
-             (QStringList{u("李四|开会"), u("李四|开会"), u("李四|开会"), QStringLiteral("End|")}));
+    // From this machine, the local user is the sender whatever the datagram says.
+    QCOMPARE(store.db.rows(QStringLiteral("select name, ip, content from message order by id")),
+             (QStringList{u("李四|127.0.0.1|开会"), u("李四|127.0.0.1|开会"), u("李四|127.0.0.1|开会"),
+                          u("李四|127.0.0.1|")}));
+}
+
+void TransferTest::datagramFloodKeepsTheTimerTickingAndStoresAtMostTheLimit()
+{
+    MessageStore store(colleagueAtTwo());
+    QVERIFY2(store.ok(), qPrintable(store.db.error()));
+    const PeerCheck check = colleagueAtTwo();
+    ChatService chat(check, {0, 0, 0});
+    QVERIFY(chat.bind());
+    int chatLines = 0;
+    connect(&chat, &ChatService::received, this, [&] { ++chatLines; });
+
+    // A timer of the window; the flood goes on only once it has ticked again.
+    std::atomic<int> ticks{0};
+    QTimer timer;
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    timer.start();
+
+    constexpr int Flood = 5000;
+    constexpr int Burst = 50;
+    std::atomic<bool> starved{false};
+    std::atomic<bool> endSeen{false};
+    const quint16 messagePort = store.receiver.port();
+    const quint16 chatPort = chat.port();
+    const auto begin = std::chrono::steady_clock::now();
+    std::thread flood([&] {
+        for (int sent = 0; sent < Flood && !starved; sent += Burst) {
+            const int before = ticks;
+            for (int i = 0; i < Burst; ++i) {
+                sendFrom("127.0.0.2", messagePort, "Forged|10.9.9.9|flood");
+                sendFrom("127.0.0.2", chatPort, "flood\rtext\r\r");
+            }
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Wait);
+            while (ticks == before && !(starved = std::chrono::steady_clock::now() > deadline))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // A colleague at another address still gets through; sent again until it is seen, since
+        // the kernel may have dropped a datagram of a full queue.
+        while (!endSeen && !starved) {
+            sendFrom("127.0.0.4", messagePort, "X|1.2.3.4|end");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    const bool ended = waitFor([&] {
+        endSeen = !store.db.rows(QStringLiteral("select id from message where ip='127.0.0.4'")).isEmpty();
+        return endSeen || starved;
+    });
+    endSeen = true;
+    starved = starved || !ended;
+    flood.join();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - begin);
+    QVERIFY2(!starved, "the timer stopped ticking during the flood");
+
+    // One window per second opened at most, each passing DatagramsPerSourcePerSecond.
+    const qsizetype limit = DatagramsPerSourcePerSecond * (seconds.count() + 1);
+    const QStringList flooded = store.db.rows(QStringLiteral("select name, ip from message where ip<>'127.0.0.4'"));
+    QVERIFY2(!flooded.isEmpty() && flooded.size() <= limit, qPrintable(QString::number(flooded.size())));
+    QCOMPARE(flooded.size(), flooded.count(QStringLiteral("Wang|127.0.0.2")));
+    QVERIFY(store.receiver.droppedDatagrams() >= quint64(Flood / 2));
+    QVERIFY2(chatLines > 0 && chatLines <= limit, qPrintable(QString::number(chatLines)));
+    QVERIFY(chat.droppedDatagrams() >= quint64(Flood / 2));
 }
 
 // --- File transfer -----------------------------------------------------------------------------

@@ -69,7 +69,7 @@ TEST(SharedMemory, MissingBlockCannotBeOpened)
     EXPECT_TRUE(error.startsWith(QStringLiteral("shm_open failed with error code "))) << error.toStdString();
 }
 
-TEST(SharedMemory, ExistingBlockOfAnotherUserOrWritableByOthersIsRefused)
+TEST(SharedMemory, ExistingBlockOfAnotherUserOrWritableByOthersIsRefusedToWriterAndReader)
 {
     const QString name = uniqueName() + QStringLiteral("-foreign");
     const std::string posix = name.toStdString();
@@ -104,6 +104,12 @@ TEST(SharedMemory, ExistingBlockOfAnotherUserOrWritableByOthersIsRefused)
         EXPECT_FALSE(writer.create(name, 32768, 0600, &error));
         EXPECT_FALSE(writer.isOpen());
         EXPECT_TRUE(error.contains(QStringLiteral("error code 13"))) << error.toStdString();
+        // Nor is it read: its content may come from somebody else.
+        SharedMemoryBlock reader;
+        error.clear();
+        EXPECT_FALSE(reader.openReadOnly(name, &error));
+        EXPECT_FALSE(reader.isOpen());
+        EXPECT_TRUE(error.contains(QStringLiteral("error code 13"))) << error.toStdString();
         // The block was not resized: nothing of it was used.
         struct stat st {};
         ASSERT_EQ(::stat(("/dev/shm" + posix).c_str(), &st), 0);
@@ -111,10 +117,12 @@ TEST(SharedMemory, ExistingBlockOfAnotherUserOrWritableByOthersIsRefused)
     }
     SharedMemoryBlock::unlink(name);
 
-    // A block of its own, private, is taken again.
+    // A block of its own, private, is taken again and read.
     SharedMemoryBlock first;
     ASSERT_TRUE(first.create(name, 32768, 0600));
     SharedMemoryBlock second;
     EXPECT_TRUE(second.create(name, 32768, 0600));
+    SharedMemoryBlock reader;
+    EXPECT_TRUE(reader.openReadOnly(name));
     SharedMemoryBlock::unlink(name);
 }

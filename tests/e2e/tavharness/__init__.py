@@ -8,7 +8,8 @@
     Workstations   two workstations in network namespaces of their own (workstations.py)
     SoundServer    a workstation's sound card: sine microphone, null-sink speaker (sound.py)
     parlex         parlex's texts, contact block and settings; one running parlex (parlex.py)
-    SippCall       sipp as an independent SIP caller on a workstation (sipp.py)
+    SippCall       sipp as an independent SIP caller on a workstation; SippMessage, one chat
+                   message (sipp.py)
     DesktopTestCase  the base of a test file: one desktop, per-test cleanup (case.py)
 """
 

@@ -126,3 +126,35 @@ class SippServer(SippCall):
         self.argv = ['sipp', '-sf', scenario, '-i', workstation.address, '-p', str(port),
                      '-m', '1', '-timeout', '%ds' % limit, '-timeout_error', '-nostdin',
                      '-trace_msg', '-message_file', self.messages_path]
+
+
+# One SIP MESSAGE with a UTF-8 text body from the From {sender}, expecting the final answer {code}.
+_MESSAGE = """<?xml version="1.0" encoding="UTF-8"?>
+<scenario name="message">
+  <send retrans="500"><![CDATA[
+MESSAGE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <{sender}>;tag=[pid]m[call_number]
+To: <sip:parlex@[remote_ip]:[remote_port]>
+Call-ID: [call_id]
+CSeq: 1 MESSAGE
+Max-Forwards: 70
+Content-Type: text/plain;charset=UTF-8
+Content-Length: [len]
+
+{body}]]></send>
+  <recv response="{code}"/>
+</scenario>
+"""
+
+
+class SippMessage(SippCall):
+    """One chat message from workstation to target ("ip:port") that expects the final answer
+    code; its From is sipp's own address unless sender ("sip:user@host") says otherwise."""
+
+    def __init__(self, workstation, target, body, code, sender=None, port=5070, limit=30):
+        super().__init__(workstation, target, code, port=port, limit=limit)
+        scenario = os.path.join(self.folder, 'message.xml')
+        with open(scenario, 'w', encoding='utf-8') as f:
+            f.write(_MESSAGE.format(sender=sender or 'sip:sipp@[local_ip]:[local_port]', body=body, code=code))
+        self.argv[self.argv.index('-sf') + 1] = scenario
