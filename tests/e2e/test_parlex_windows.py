@@ -50,14 +50,31 @@ class ParlexWindowsTest(DesktopTestCase):
         except WaitTimeout as e:
             raise AssertionError('%s; the meter read %s' % (e, values[-20:])) from None
 
-    def remote_picture(self, side, name):
-        """Raises the side's call window and returns the mean colour of the middle of its remote
-        video area on screen."""
+    def area_picture(self, side, name, area='Video1032'):
+        """Raises the side's call window and returns the mean colour of the middle of one of its
+        video areas on screen (Video1032 the far side's picture, Video1033 the local one)."""
         window = side.x_window(CALL_TITLE)
         self.desktop.x_command('xdotool', 'windowraise', str(window))
-        x, y, w, h = atspi.extents(side.control(CALL_TITLE, 'Video1032'))
+        x, y, w, h = atspi.extents(side.control(CALL_TITLE, area))
         path = self.screenshot(name)
         return mean_colour(path, '%dx%d+%d+%d' % (w // 2, h // 2, x + w // 4, y + h // 4))
+
+    def wait_picture(self, side, area, what, whole=True):
+        """Waits until the area shows about the picture that the picture source sends (whole), or
+        at least a part of it that is no longer black (the engine may draw a larger picture than
+        its area, so that the middle shows only a part of it)."""
+        expected = mean_colour(STATIC_PICTURE)
+        seen = []
+
+        def picture_shown():
+            seen.append(self.area_picture(side, '%s-%s' % (side.workstation.netns, area), area))
+            if not whole:
+                return sum(seen[-1]) > 60
+            return all(abs(s - e) < 40 for s, e in zip(seen[-1], expected))
+        try:
+            wait_until(picture_shown, MEDIA_TIMEOUT, what)
+        except WaitTimeout as e:
+            raise AssertionError('%s; mean colours seen %s, expected about %s' % (e, seen[-5:], expected)) from None
 
     def test_call_window_shows_the_picture_meters_mute_volume_and_disconnect(self):
         a, b = self.a, self.b
@@ -66,17 +83,12 @@ class ParlexWindowsTest(DesktopTestCase):
         b.window(CALL_TITLE)
         self.wait_for_tone(b, TONE_A)
 
-        # B's window shows A's picture: not black, and roughly the picture the source sends.
-        expected = mean_colour(STATIC_PICTURE)
-        seen = []
-
-        def picture_shown():
-            seen.append(self.remote_picture(b, 'call-b'))
-            return all(abs(s - e) < 40 for s, e in zip(seen[-1], expected))
-        try:
-            wait_until(picture_shown, MEDIA_TIMEOUT, "A's picture in B's call window")
-        except WaitTimeout as e:
-            raise AssertionError('%s; mean colours seen %s, expected about %s' % (e, seen[-5:], expected)) from None
+        # B's window shows A's picture: not black, and roughly the picture the source sends; each
+        # side's "Local" area shows what its own camera sends, inside the call window.
+        self.wait_picture(b, 'Video1032', "A's picture in B's call window")
+        self.wait_picture(b, 'Video1033', "B's own picture in its call window", whole=False)
+        self.wait_picture(a, 'Video1033', "A's own picture in its call window", whole=False)
+        self.wait_picture(a, 'Video1032', "B's picture in A's call window", whole=False)
 
         # B's speaker meter moves with A's sine and falls to silence when A mutes its microphone.
         self.wait_meter(b, 'Progress1007', lambda v: v > 10, "B's speaker meter to move")
@@ -95,7 +107,8 @@ class ParlexWindowsTest(DesktopTestCase):
         x, y, w, h = atspi.extents(slider)
         window = b.x_window(CALL_TITLE)
         self.desktop.x_command('xdotool', 'windowraise', str(window))
-        handle = x + int(w * atspi.value(slider) / 65535)
+        # The handle's middle, which stays a few pixels inside the groove at either end.
+        handle = x + min(w - 6, max(6, int(w * atspi.value(slider) / 65535)))
         self.desktop.x_command('xdotool', 'mousemove', '--sync', str(handle), str(y + h // 2),
                                'mousedown', '1', 'mousemove', '--sync', str(x - 20), str(y + h // 2),
                                'mouseup', '1')
