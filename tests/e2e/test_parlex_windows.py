@@ -11,7 +11,9 @@ import unittest
 from tavharness import DesktopTestCase, WaitTimeout, atspi, wait_until
 from tavharness.parlex import (ADDRESS_TITLE, CALL_TITLE, CHAT_IDLE, CHAT_TYPING, MEDIA_TIMEOUT, TONE_A, Parlex,
                                started_pair, wait_for_tone)
+from tavharness.processes import ACTION_TIMEOUT
 from tavharness.sipp import SippServer
+from tavharness.sound import SINK, SOURCE
 
 # The picture the engine's picture source sends.
 STATIC_PICTURE = '/usr/share/mediastreamer2/images/nowebcamCIF.jpg'
@@ -124,6 +126,31 @@ class ParlexWindowsTest(DesktopTestCase):
         a.place_call()
         b.answer_call('Refuse')
         a.wait_gone(CALL_TITLE, MEDIA_TIMEOUT)
+
+    def test_volumes_and_devices_changed_on_the_sound_server_reach_the_call_window(self):
+        a, b = self.a, self.b
+        a.place_call()
+        b.answer_call('Accept')
+        speaker = b.control(CALL_TITLE, 'Slider1011')
+        microphone = b.control(CALL_TITLE, 'Slider1012')
+        # The sliders stand at the server's volumes of the devices in use (100 % at the start).
+        wait_until(lambda: atspi.value(speaker) == 65535, MEDIA_TIMEOUT, "B's speaker slider at the sink's volume")
+
+        # A volume set outside parlex moves the slider of its own device only.
+        b.sound.pactl('set-sink-volume', SINK, '25%')
+        wait_until(lambda: abs(atspi.value(speaker) - 65535 // 4) <= 1, ACTION_TIMEOUT, "B's speaker slider at 25 %")
+        self.assertEqual(atspi.value(microphone), 65535)
+        b.sound.pactl('set-source-volume', SOURCE, '50%')
+        wait_until(lambda: abs(atspi.value(microphone) - 65535 // 2) <= 1, ACTION_TIMEOUT,
+                   "B's microphone slider at 50 %")
+
+        # A sink that appears and becomes the one in use: the controls show its volume.
+        b.sound.pactl('load-module', 'module-null-sink', 'sink_name=tavheadset')
+        b.sound.pactl('set-sink-volume', 'tavheadset', '75%')
+        b.sound.pactl('set-default-sink', 'tavheadset')
+        wait_until(lambda: abs(atspi.value(speaker) - 65535 * 3 // 4) <= 1, ACTION_TIMEOUT,
+                   "B's speaker slider at the new sink's volume")
+        self.screenshot('devices-changed')
 
     def test_chat_in_chinese_with_the_typing_notice(self):
         a, b = self.a, self.b
