@@ -1,6 +1,10 @@
 #include "conference/rtc/RtcClient.h"
 
+#include "conference/rtc/SoundServerWatch.h"
+
 #include <QDir>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -8,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <linphone++/linphone.hh>
 #include <linphone/core.h>
@@ -260,10 +265,30 @@ public:
         return peer ? peer->getDomain() : std::string();
     }
 
+    // The volume of a device is the sound server's, when it tells it; the engine's own gain
+    // then stays at unity. Without a sound server the volume is the engine's gain.
+    bool serverVolume(AudioDevice device, int *value) const
+    {
+        return sound_ && sound_->volume(SoundServerWatch::Device(device), value);
+    }
+    float gain(AudioDevice device) const
+    {
+        int ignored = 0;
+        return serverVolume(device, &ignored) ? 1.0f : float(volume_[device]) / VolumeMax;
+    }
+
+    void fireClient(ClientEventType type)
+    {
+        auto ev = std::make_shared<CRtcClientEvent>();
+        ev->EventType = type;
+        fire(RTCE_CLIENT, ev);
+    }
+    void watchDevices();
+
     void applyAudio(const std::shared_ptr<linphone::Call> &call)
     {
-        call->setSpeakerVolumeGain(float(volume_[RTCAD_SPEAKER]) / VolumeMax);
-        call->setMicrophoneVolumeGain(float(volume_[RTCAD_MICROPHONE]) / VolumeMax);
+        call->setSpeakerVolumeGain(gain(RTCAD_SPEAKER));
+        call->setMicrophoneVolumeGain(gain(RTCAD_MICROPHONE));
         call->setSpeakerMuted(muted_[RTCAD_SPEAKER]);
         call->setMicrophoneMuted(muted_[RTCAD_MICROPHONE]);
     }
@@ -291,12 +316,21 @@ public:
     std::map<std::string, std::weak_ptr<CRtcSession>> rooms_;
     int volume_[2] = {VolumeMax / 2, VolumeMax / 2};
     bool muted_[2] = {false, false};
+    void *parkedPreview() const
+    {
+        return previewParking_ ? reinterpret_cast<void *>(previewParking_->winId()) : nullptr;
+    }
+
     bool shuttingDown_ = false;
     bool videoCapture_ = false;
     CRtcClient::SourceFilter sourceFilter_;
     // The source of the last message that passed the gate, by room (typing notices tell only
     // their room).
     std::map<std::string, QString> lastSource_;
+    std::unique_ptr<QWindow> previewParking_;
+    std::unique_ptr<SoundServerWatch> sound_;
+    std::unique_ptr<QFileSystemWatcher> videoDevices_;
+    QStringList videoDeviceFiles_;
 };
 
 class RtcEngine::Listener : public linphone::CoreListener {
@@ -415,9 +449,18 @@ bool RtcEngine::start()
     core_->enableVideoCapture(videoCapture_);
     const bool x11 = !qEnvironmentVariable("DISPLAY").isEmpty();
     core_->enableVideoDisplay(x11);
-    // The engine's X display does not take a preview window of ours during a call: its self
-    // view would open a window of its own, so the local picture stays off.
+    // The local picture goes into a window of its own (the call window's "Local" area), not
+    // into a corner of the far side's picture. Until that window is handed over (an answered
+    // call starts its media before its window exists) it is drawn into a window that is never
+    // shown: left without one, the display would open a top-level window of its own.
     core_->enableSelfView(false);
+    if (x11 && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        previewParking_ = std::make_unique<QWindow>();
+        previewParking_->setGeometry(0, 0, 176, 144);
+        previewParking_->create();
+        core_->usePreviewWindow(true);
+        core_->setNativePreviewWindowId(parkedPreview());
+    }
     if (x11)
         core_->setVideoDisplayFilter("MSGLXVideo");
     auto policy = core_->getVideoActivationPolicy();
@@ -431,6 +474,7 @@ bool RtcEngine::start()
         return false;
     }
     core_->enableMic(!muted_[RTCAD_MICROPHONE]);
+    watchDevices();
 
     iterateTimer_.setInterval(IterateMs);
     QObject::connect(&iterateTimer_, &QTimer::timeout, &iterateTimer_, [this] {
@@ -443,10 +487,51 @@ bool RtcEngine::start()
     return true;
 }
 
+namespace {
+
+QStringList videoDeviceFiles()
+{
+    return QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+// Devices that change outside parlex: the sound server's volumes and devices, and cameras that
+// are plugged in or out. The engine lists its devices again before the event goes out, so that
+// the handlers see what is there now.
+void RtcEngine::watchDevices()
+{
+    sound_ = std::make_unique<SoundServerWatch>();
+    QObject::connect(sound_.get(), &SoundServerWatch::volumeChanged, sound_.get(), [this](int, int) {
+        applyAudioToCalls();
+        fireClient(RTCCET_VOLUME_CHANGE);
+    });
+    QObject::connect(sound_.get(), &SoundServerWatch::devicesChanged, sound_.get(), [this] {
+        if (core_)
+            core_->reloadSoundDevices();
+        fireClient(RTCCET_DEVICE_CHANGE);
+    });
+    if (!sound_->start())
+        sound_.reset();
+
+    videoDeviceFiles_ = videoDeviceFiles();
+    videoDevices_ = std::make_unique<QFileSystemWatcher>(QStringList{QStringLiteral("/dev")});
+    QObject::connect(videoDevices_.get(), &QFileSystemWatcher::directoryChanged, videoDevices_.get(), [this] {
+        const QStringList now = videoDeviceFiles();
+        if (now == videoDeviceFiles_ || !core_)
+            return;
+        videoDeviceFiles_ = now;
+        core_->reloadVideoDevices();
+        fireClient(RTCCET_DEVICE_CHANGE);
+    });
+}
+
 void RtcEngine::stop()
 {
     iterateTimer_.stop();
     intensityTimer_.stop();
+    sound_.reset();
+    videoDevices_.reset();
     if (!core_)
         return;
     auto core = std::move(core_);
@@ -665,9 +750,7 @@ void RtcEngine::onGlobalState(linphone::GlobalState state)
     if (state != linphone::GlobalState::Off || !shuttingDown_)
         return;
     shuttingDown_ = false;
-    auto ev = std::make_shared<CRtcClientEvent>();
-    ev->EventType = RTCCET_ASYNC_CLEANUP_DONE;
-    fire(RTCE_CLIENT, ev);
+    fireClient(RTCCET_ASYNC_CLEANUP_DONE);
 }
 
 void RtcEngine::reportIntensity()
@@ -949,7 +1032,8 @@ bool CRtcClient::volume(AudioDevice device, int *value) const
 {
     if (!engine_->core_ || !isAudioDevice(device) || !value)
         return false;
-    *value = engine_->volume_[device];
+    if (!engine_->serverVolume(device, value))
+        *value = engine_->volume_[device];
     return true;
 }
 
@@ -958,6 +1042,8 @@ bool CRtcClient::setVolume(AudioDevice device, int value)
     if (!engine_->core_ || !isAudioDevice(device))
         return false;
     engine_->volume_[device] = std::clamp(value, 0, VolumeMax);
+    if (engine_->sound_)
+        engine_->sound_->setVolume(SoundServerWatch::Device(device), engine_->volume_[device]);
     engine_->applyAudioToCalls();
     return true;
 }
@@ -988,7 +1074,7 @@ bool CRtcClient::setVideoWindow(VideoDevice device, WId window)
         return false;
     void *id = reinterpret_cast<void *>(window);
     if (device == RTCVD_PREVIEW)
-        core->setNativePreviewWindowId(id);
+        core->setNativePreviewWindowId(window ? id : engine_->parkedPreview());
     else if (device == RTCVD_RECEIVE)
         core->setNativeVideoWindowId(id);
     else

@@ -368,11 +368,7 @@ bool CConferenceDlg::ShowSessionWindow(const std::shared_ptr<CRtcSession> &sessi
             ChatWindow = new CChatDlg(this);
         window = ChatWindow;
     } else {
-        if (!CallWindow) {
-            CallWindow = new CCallDlg(this);
-            connect(CallWindow, &CCallDlg::callEnded, this, [this] { CallWindow = nullptr; });
-        }
-        window = CallWindow;
+        window = ensureCallWindow();
     }
     // Top of the screen, right edge on the work area's right edge.
     window->adjustSize();
@@ -396,6 +392,15 @@ bool CConferenceDlg::ShowSessionWindow(const std::shared_ptr<CRtcSession> &sessi
         CallWindow->SetSession(session);
     }
     return true;
+}
+
+CCallDlg *CConferenceDlg::ensureCallWindow()
+{
+    if (!CallWindow) {
+        CallWindow = new CCallDlg(this);
+        connect(CallWindow, &CCallDlg::callEnded, this, [this] { CallWindow = nullptr; });
+    }
+    return CallWindow;
 }
 
 bool CConferenceDlg::ensureCallTarget()
@@ -543,6 +548,8 @@ void CConferenceDlg::OnSessionStateChange(const CRtcSessionStateChangeEvent &eve
         session->terminate(rtc::RTCTR_REJECT);
         return;
     }
+    // An answered call starts its media at once: its window (the local picture's) comes first.
+    ensureCallWindow()->SetClient(RtcClient.get());
     if (!session->answer())
         return;
     if (ShowSessionWindow(session, type) && CallWindow)

@@ -103,6 +103,7 @@ private:
     void placeBottomRight();
     QPushButton *addButton(int id, const QString &text);
     bool ensureCallTarget();
+    CCallDlg *ensureCallWindow();
     void startApplet(rtc::T120Applet applet, const QString &name);
 
     ConferenceOptions options_;

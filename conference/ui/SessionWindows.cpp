@@ -85,6 +85,12 @@ CCallDlg::CCallDlg(QWidget *parent) : QDialog(parent)
     localArea_ = videoArea(this, QStringLiteral("Video1033"), QSize(176, 144));
     video->addWidget(remoteArea_, 1, 0, Qt::AlignTop);
     video->addWidget(localArea_, 1, 1, Qt::AlignTop);
+    // The local picture shows once video send has started; a call without it never shows it.
+    // Its place is kept, so the window placed at the screen's edge stays there.
+    QSizePolicy keep = localArea_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    localArea_->setSizePolicy(keep);
+    localArea_->hide();
     video->setRowStretch(1, 1);
     layout->addLayout(video);
 
@@ -153,8 +159,7 @@ void CCallDlg::SetClient(CRtcClient *client)
 {
     client_ = client;
     RefreshAudioControls();
-    // The engine opens the local picture as the call starts: it goes into the (still hidden)
-    // local area from the beginning, never into a window of the engine's own.
+    // The local picture goes into the (still hidden) local area from the start of the call.
     if (client_)
         client_->setVideoWindow(rtc::RTCVD_PREVIEW, surfaceOf(localArea_));
 }

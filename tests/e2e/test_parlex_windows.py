@@ -11,7 +11,9 @@ import unittest
 from tavharness import DesktopTestCase, WaitTimeout, atspi, wait_until
 from tavharness.parlex import (ADDRESS_TITLE, CALL_TITLE, CHAT_IDLE, CHAT_TYPING, MEDIA_TIMEOUT, TONE_A, Parlex,
                                started_pair, wait_for_tone)
+from tavharness.processes import ACTION_TIMEOUT
 from tavharness.sipp import SippServer
+from tavharness.sound import SINK, SOURCE
 
 # The picture the engine's picture source sends.
 STATIC_PICTURE = '/usr/share/mediastreamer2/images/nowebcamCIF.jpg'
@@ -50,14 +52,31 @@ class ParlexWindowsTest(DesktopTestCase):
         except WaitTimeout as e:
             raise AssertionError('%s; the meter read %s' % (e, values[-20:])) from None
 
-    def remote_picture(self, side, name):
-        """Raises the side's call window and returns the mean colour of the middle of its remote
-        video area on screen."""
+    def area_picture(self, side, name, area='Video1032'):
+        """Raises the side's call window and returns the mean colour of the middle of one of its
+        video areas on screen (Video1032 the far side's picture, Video1033 the local one)."""
         window = side.x_window(CALL_TITLE)
         self.desktop.x_command('xdotool', 'windowraise', str(window))
-        x, y, w, h = atspi.extents(side.control(CALL_TITLE, 'Video1032'))
+        x, y, w, h = atspi.extents(side.control(CALL_TITLE, area))
         path = self.screenshot(name)
         return mean_colour(path, '%dx%d+%d+%d' % (w // 2, h // 2, x + w // 4, y + h // 4))
+
+    def wait_picture(self, side, area, what, whole=True):
+        """Waits until the area shows about the picture that the picture source sends (whole), or
+        at least a part of it that is no longer black (the engine may draw a larger picture than
+        its area, so that the middle shows only a part of it)."""
+        expected = mean_colour(STATIC_PICTURE)
+        seen = []
+
+        def picture_shown():
+            seen.append(self.area_picture(side, '%s-%s' % (side.workstation.netns, area), area))
+            if not whole:
+                return sum(seen[-1]) > 60
+            return all(abs(s - e) < 40 for s, e in zip(seen[-1], expected))
+        try:
+            wait_until(picture_shown, MEDIA_TIMEOUT, what)
+        except WaitTimeout as e:
+            raise AssertionError('%s; mean colours seen %s, expected about %s' % (e, seen[-5:], expected)) from None
 
     def test_call_window_shows_the_picture_meters_mute_volume_and_disconnect(self):
         a, b = self.a, self.b
@@ -66,17 +85,12 @@ class ParlexWindowsTest(DesktopTestCase):
         b.window(CALL_TITLE)
         self.wait_for_tone(b, TONE_A)
 
-        # B's window shows A's picture: not black, and roughly the picture the source sends.
-        expected = mean_colour(STATIC_PICTURE)
-        seen = []
-
-        def picture_shown():
-            seen.append(self.remote_picture(b, 'call-b'))
-            return all(abs(s - e) < 40 for s, e in zip(seen[-1], expected))
-        try:
-            wait_until(picture_shown, MEDIA_TIMEOUT, "A's picture in B's call window")
-        except WaitTimeout as e:
-            raise AssertionError('%s; mean colours seen %s, expected about %s' % (e, seen[-5:], expected)) from None
+        # B's window shows A's picture: not black, and roughly the picture the source sends; each
+        # side's "Local" area shows what its own camera sends, inside the call window.
+        self.wait_picture(b, 'Video1032', "A's picture in B's call window")
+        self.wait_picture(b, 'Video1033', "B's own picture in its call window", whole=False)
+        self.wait_picture(a, 'Video1033', "A's own picture in its call window", whole=False)
+        self.wait_picture(a, 'Video1032', "B's picture in A's call window", whole=False)
 
         # B's speaker meter moves with A's sine and falls to silence when A mutes its microphone.
         self.wait_meter(b, 'Progress1007', lambda v: v > 10, "B's speaker meter to move")
@@ -95,7 +109,8 @@ class ParlexWindowsTest(DesktopTestCase):
         x, y, w, h = atspi.extents(slider)
         window = b.x_window(CALL_TITLE)
         self.desktop.x_command('xdotool', 'windowraise', str(window))
-        handle = x + int(w * atspi.value(slider) / 65535)
+        # The handle's middle, which stays a few pixels inside the groove at either end.
+        handle = x + min(w - 6, max(6, int(w * atspi.value(slider) / 65535)))
         self.desktop.x_command('xdotool', 'mousemove', '--sync', str(handle), str(y + h // 2),
                                'mousedown', '1', 'mousemove', '--sync', str(x - 20), str(y + h // 2),
                                'mouseup', '1')
@@ -111,6 +126,31 @@ class ParlexWindowsTest(DesktopTestCase):
         a.place_call()
         b.answer_call('Refuse')
         a.wait_gone(CALL_TITLE, MEDIA_TIMEOUT)
+
+    def test_volumes_and_devices_changed_on_the_sound_server_reach_the_call_window(self):
+        a, b = self.a, self.b
+        a.place_call()
+        b.answer_call('Accept')
+        speaker = b.control(CALL_TITLE, 'Slider1011')
+        microphone = b.control(CALL_TITLE, 'Slider1012')
+        # The sliders stand at the server's volumes of the devices in use (100 % at the start).
+        wait_until(lambda: atspi.value(speaker) == 65535, MEDIA_TIMEOUT, "B's speaker slider at the sink's volume")
+
+        # A volume set outside parlex moves the slider of its own device only.
+        b.sound.pactl('set-sink-volume', SINK, '25%')
+        wait_until(lambda: abs(atspi.value(speaker) - 65535 // 4) <= 1, ACTION_TIMEOUT, "B's speaker slider at 25 %")
+        self.assertEqual(atspi.value(microphone), 65535)
+        b.sound.pactl('set-source-volume', SOURCE, '50%')
+        wait_until(lambda: abs(atspi.value(microphone) - 65535 // 2) <= 1, ACTION_TIMEOUT,
+                   "B's microphone slider at 50 %")
+
+        # A sink that appears and becomes the one in use: the controls show its volume.
+        b.sound.pactl('load-module', 'module-null-sink', 'sink_name=tavheadset')
+        b.sound.pactl('set-sink-volume', 'tavheadset', '75%')
+        b.sound.pactl('set-default-sink', 'tavheadset')
+        wait_until(lambda: abs(atspi.value(speaker) - 65535 * 3 // 4) <= 1, ACTION_TIMEOUT,
+                   "B's speaker slider at the new sink's volume")
+        self.screenshot('devices-changed')
 
     def test_chat_in_chinese_with_the_typing_notice(self):
         a, b = self.a, self.b

@@ -127,6 +127,13 @@ class SoundServer:
         return processes.run(['pactl', '--server=' + self.server] + list(argv),
                              env=self._environment(), check=False, timeout=20)
 
+    def pactl(self, *argv):
+        """Runs pactl against this server (as a user changing the volume or the devices)."""
+        result = self._pactl(*argv)
+        if result.returncode != 0:
+            raise AssertionError('pactl %s failed: %s' % (' '.join(argv), result.stderr.decode(errors='replace')))
+        return result.stdout.decode(errors='replace')
+
     def start(self):
         if shutil.which('pulseaudio') is None or shutil.which('pacat') is None:
             import unittest
