@@ -125,9 +125,11 @@ void HandleSearchResCMD(PeerThread &AThread, const QString &Line, const Resource
         for (q.First(); !q.Eof() && !AppClosing; q.Next()) {
             const QString title = q.asText(QStringLiteral("title"));
             const QString kind = q.asText(QStringLiteral("kind"));
-            const qint64 size = servableSize(DocFilePath(q.asText(QStringLiteral("path")), q.asText(QStringLiteral("fname"))));
-            // A row whose file is gone, or whose title or kind cannot travel as a field, could
-            // never be downloaded: it is not offered.
+            const QString path = DocFilePath(q.asText(QStringLiteral("path")), q.asText(QStringLiteral("fname")));
+            // A row whose file is missing is still found, with the size 0 (its download is then
+            // refused). A row that names something other than a servable file, or whose title or
+            // kind cannot travel as a field, could never be downloaded: it is not offered.
+            const qint64 size = QFileInfo::exists(path) ? servableSize(path) : 0;
             if (size < 0 || !fieldSafe(title) || !fieldSafe(kind))
                 continue;
             if (!AThread.writeLine(SearchResultLine(title, size, kind, q.asInt(QStringLiteral("downcount")))))

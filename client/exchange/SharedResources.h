@@ -2,7 +2,8 @@
 // The owner's side of shared resources: the library rows marked "Shared" are what colleagues
 // find ("SearchResCMD") and download ("DownLoadCMD"). A requested title is only ever matched
 // against the library; the file served is the one the row names, and only when it exists and is
-// a regular file of a size the format carries.
+// a regular file of a size the format carries. A row whose file is missing is found all the
+// same, with the size 0.
 
 #include "client/exchange/PeerDispatch.h"
 

@@ -6,8 +6,6 @@
 
 namespace {
 
-QString footerSite = QStringLiteral("www.quorveltavrel.com");
-
 SmtpClient::Settings smtpSettings(const SendAccount &account, int connectTimeoutMs)
 {
     return SmtpAccountSettings(account.host, account.port, account.user, account.password, connectTimeoutMs);
@@ -17,13 +15,8 @@ SmtpClient::Settings smtpSettings(const SendAccount &account, int connectTimeout
 
 QString MailFooter()
 {
-    return QString(8, QLatin1Char('\r')) + QString(20, QLatin1Char('-')) + AppTitle + QLatin1Char('(') + footerSite
-           + QLatin1Char(')') + QString(22, QLatin1Char('-'));
-}
-
-void SetMailFooterSite(const QString &site)
-{
-    footerSite = HeaderSafeText(site);
+    return QString(8, QLatin1Char('\r')) + QString(20, QLatin1Char('-')) + AppTitle + QLatin1Char('(')
+           + QStringLiteral(TAV_CONTACT_WEB) + QLatin1Char(')') + QString(22, QLatin1Char('-'));
 }
 
 BuiltMail BuildOutboxMail(const OutgoingMail &mail)

@@ -50,10 +50,8 @@ inline const QString OutboxSendingText = QStringLiteral("Sending e-mail.....");
 inline const QString OutboxDoneText = QStringLiteral("Send e-mail success!");
 
 // Eight CR, then a line of 20 "-", the product name, the maker's web site in parentheses and
-// 22 "-".
+// 22 "-". The web site is the build's contact address (TAV_CONTACT_WEB), as "Contact us" shows it.
 QString MailFooter();
-// The web site in the footer (a setting).
-void SetMailFooterSite(const QString &site);
 
 // The message of an outbox row: the body is the mail text followed by the footer.
 BuiltMail BuildOutboxMail(const OutgoingMail &mail);

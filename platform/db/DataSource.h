@@ -51,7 +51,7 @@ public:
     void setSortableFields(const QStringList &fields);
     bool isSortable(const QString &field) const;
     // A click on the title of a grid column; false when that column cannot be sorted or the
-    // query could not be re-opened.
+    // query could not be re-opened. The values bound to the statement in force stay bound.
     bool titleClick(int column);
     int sortColumn() const { return sortColumn_; }
     Qt::SortOrder sortOrder() const { return sortOrder_; }

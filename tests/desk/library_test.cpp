@@ -45,6 +45,17 @@ void touch(const QString &path, const QByteArray &bytes = "x")
     f.write(bytes);
 }
 
+// The main window with the library page and the shared-resource tabs, made over the open
+// program folder.
+std::unique_ptr<TmainFrm> libraryWindow()
+{
+    auto frame = std::make_unique<TmainFrm>();
+    InstallSharedResources(*frame);
+    InstallLibrary(*frame);
+    frame->FormCreate();
+    return frame;
+}
+
 }  // namespace
 
 class LibraryTest : public QObject {
@@ -54,6 +65,7 @@ private slots:
     void initTestCase() { gui_thread::init(); }
     void scanFilesTheTreeWithTitlesAndSkipsDotEntries();
     void pageCommandsAndTheirMessages();
+    void titleClicksSortTheRowsOfASearch();
     void downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete();
 };
 
@@ -104,10 +116,7 @@ void LibraryTest::pageCommandsAndTheirMessages()
         opened << path;
         return true;
     });
-    auto frame = std::make_unique<TmainFrm>();
-    InstallSharedResources(*frame);
-    InstallLibrary(*frame);
-    frame->FormCreate();
+    auto frame = libraryWindow();
     LibraryPage *page = libraryPage();
     QVERIFY(page);
     page->Image24Click();
@@ -181,6 +190,52 @@ void LibraryTest::pageCommandsAndTheirMessages()
 
     shell::setHandler(nullptr);
     ui::setMessageHandler(nullptr);
+    frame.reset();
+    lifecycle::reset();
+}
+
+void LibraryTest::titleClicksSortTheRowsOfASearch()
+{
+    LoggedIn = true;
+    lifecycle::reset();
+    TestProgramFolder folder;
+    QString error;
+    QVERIFY2(folder.open(&error), qPrintable(error));
+    QTemporaryDir files;
+    for (const char *name : {"b song.mp3", "other.mp3", "a song.mp3", "c song.mp3"})
+        QVERIFY(AddFileToLibrary(DataM->ADOConnection1, files.filePath(QLatin1String(name)), QStringLiteral("Music")));
+    QVERIFY(AddFileToLibrary(DataM->ADOConnection1, files.filePath(QStringLiteral("d song.txt")), QStringLiteral("Book")));
+    auto frame = libraryWindow();
+    LibraryPage *page = libraryPage();
+    QVERIFY(page);
+    page->Image24Click();
+    const int titleColumn = 0;
+    QCOMPARE(DataM->docDS.fieldOfColumn(titleColumn), QStringLiteral("title"));
+    auto titles = [] {
+        QStringList shown;
+        for (DataM->docQuery.First(); !DataM->docQuery.Eof(); DataM->docQuery.Next())
+            shown << DataM->docQuery.asText(QStringLiteral("title"));
+        return shown;
+    };
+
+    // Found rows of the category, sorted by the title clicks, ascending then descending; a new
+    // search text is found in the same category.
+    const QStringList found = {QStringLiteral("a song.mp3"), QStringLiteral("b song.mp3"), QStringLiteral("c song.mp3")};
+    page->etFileName->setText(QStringLiteral("song"));
+    QCOMPARE(DataM->docQuery.RecordCount(), 3);
+    page->DBGrid6->sortByColumn(titleColumn, Qt::AscendingOrder);
+    QCOMPARE(titles(), found);
+    page->DBGrid6->sortByColumn(titleColumn, Qt::AscendingOrder);
+    QCOMPARE(titles(), QStringList(found.rbegin(), found.rend()));
+    page->etFileName->setText(QStringLiteral("o"));
+    QCOMPARE(DataM->docQuery.RecordCount(), 4);
+
+    // In "All" the search reaches every category, and so does its sorting.
+    page->TreeView2Click(page->TreeView2->topLevelItem(0));
+    page->etFileName->setText(QStringLiteral("song"));
+    page->DBGrid6->sortByColumn(titleColumn, Qt::AscendingOrder);
+    QCOMPARE(titles(), found + QStringList{QStringLiteral("d song.txt")});
+
     frame.reset();
     lifecycle::reset();
 }

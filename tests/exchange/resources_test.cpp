@@ -218,15 +218,17 @@ void ResourcesTest::ownerAnswersSearchesFromSharedRowsOnly()
     const QString song = u("RpSearchRes;Ret=1;歌曲-好歌.mp3;5;Music;0");
     const QString report = u("RpSearchRes;Ret=1;报告.txt;2000;Document;0");
     const QString old = u("RpSearchRes;Ret=1;老歌.mp3;3;Pop Music;0");
+    // A missing file is still found; a folder never is.
+    const QString gone = u("RpSearchRes;Ret=1;丢失.mp3;0;Music;0");
     const QString end = QStringLiteral("RpSearchRes;Ret=0");
     struct Case {
         QString kind, keyword;
         QStringList expected;
     };
     const QList<Case> cases = {
-        {QStringLiteral("All"), {}, {song, report, old, end}},
-        {QString(), {}, {song, report, old, end}},
-        {QStringLiteral("Music"), {}, {song, old, end}},   // containment: "Pop Music" too
+        {QStringLiteral("All"), {}, {song, report, gone, old, end}},
+        {QString(), {}, {song, report, gone, old, end}},
+        {QStringLiteral("Music"), {}, {song, gone, old, end}},   // containment: "Pop Music" too
         {QStringLiteral("music"), u("歌"), {song, old, end}},
         {QStringLiteral("All"), u("报告"), {report, end}},
         {QStringLiteral("Video"), {}, {end}},
@@ -294,6 +296,14 @@ void ResourcesTest::ownerRefusesWhatItMayNotServe()
     a.share(u("私人.bin"), QStringLiteral("Software"), QStringLiteral("p.bin"), "x", QStringLiteral("No"));
     a.share(u("丢失.bin"), QStringLiteral("Software"), QStringLiteral("gone.bin"), QByteArray());
     a.share(trail + QStringLiteral("x.txt"), QStringLiteral("Document"), QStringLiteral("t.txt"), "trail");
+    // Names that are no regular file: a folder and a named pipe (whose open would wait for a writer).
+    QDir(a.files.path()).mkdir(QStringLiteral("folder"));
+    a.share(u("目录"), QStringLiteral("Software"), QStringLiteral("folder"), QByteArray());
+    QCOMPARE(::mkfifo(QFile::encodeName(a.files.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    a.share(u("管道"), QStringLiteral("Software"), QStringLiteral("pipe"), QByteArray());
+    QCOMPARE(searchAnswer(a.server.port(), SearchRequestLine(u("(技术部)张三"), QStringLiteral("Software"), {})),
+             QStringList({u("RpSearchRes;Ret=1;文件.bin;1048586;Software;0"), u("RpSearchRes;Ret=1;丢失.bin;0;Software;0"),
+                          QStringLiteral("RpSearchRes;Ret=0")}));
     const QString who = u("(技术部)张三");
     const QString refused = QStringLiteral("RpDownLoad;Ret=0");
     struct Case {
@@ -302,6 +312,8 @@ void ResourcesTest::ownerRefusesWhatItMayNotServe()
     };
     const QList<Case> cases = {
         {DownloadRequestLine(who, u("丢失.bin"), QStringLiteral("Software"), 0), refused},
+        {DownloadRequestLine(who, u("目录"), QStringLiteral("Software"), 0), refused},
+        {DownloadRequestLine(who, u("管道"), QStringLiteral("Software"), 0), refused},
         {DownloadRequestLine(who, u("私人.bin"), QStringLiteral("Software"), 0), refused},
         {DownloadRequestLine(who, u("文件.bin"), QStringLiteral("Video"), 0), refused},     // other kind
         {DownloadRequestLine(who, u("文件.bin"), QStringLiteral("Software"), 2), refused},  // past the end

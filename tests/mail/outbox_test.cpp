@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(first.value(QStringLiteral("cc")).toString(), QStringLiteral("wang@example.org"));
         QVERIFY(first.value(QStringLiteral("message_id")).toString().contains(QStringLiteral("@example.org>")));
         QVERIFY(!first.value(QStringLiteral("date")).toString().isEmpty());
-        const QString footer = QString(20, QLatin1Char('-')) + QStringLiteral("Quorvel Tavrel(www.quorveltavrel.com)")
+        const QString footer = QString(20, QLatin1Char('-')) + QStringLiteral("Quorvel Tavrel(" TAV_CONTACT_WEB ")")
                                + QString(22, QLatin1Char('-'));
         // The text, seven empty lines (eight when the text ends with a line break), the footer.
         QCOMPARE(SmtpServer::bodyText(first),

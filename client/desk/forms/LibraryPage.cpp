@@ -212,7 +212,7 @@ void LibraryPage::Button88Click()
 void LibraryPage::btSearchClick()
 {
     const QString statement = LibrarySearchStatement(LibraryCategory);
-    DataM->docDS.setSortStatement({});
+    DataM->docDS.setSortStatement(statement);
     doc().setSQL(statement);
     doc().bind(QStringLiteral("title"), QLatin1Char('%') + etFileName->text() + QLatin1Char('%'));
     doc().Open();
