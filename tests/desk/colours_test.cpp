@@ -6,6 +6,8 @@
 
 #include "client/desk/forms/ReminderTimer.h"
 #include "client/desk/forms/TfrmPic.h"
+#include "client/exchange/Exchange.h"
+#include "client/exchange/forms/InstallChat.h"
 #include "client/exchange/forms/Navigation.h"
 #include "client/exchange/forms/Notifications.h"
 #include "platform/ui/SystemColours.h"
@@ -70,7 +72,15 @@ private slots:
 
     void everyGivenColourShowsUnderEveryLook()
     {
-        startFrame(InstallNotifications, navigation::InstallNavigation);
+        exec(QStringLiteral("insert into T_user (NAME, DEPARTMENT, IP) values ('Wang Wu', 'Sales', '10.9.0.3')"));
+        startFrame(
+            [](TmainFrm &f) {
+                // The chat on ports of the system's choosing; nothing is sent.
+                InstallExchange(f, ExchangeOptions{0, nullptr});
+                InstallNotifications(f);
+                InstallChat(f, ChatOptions{0, 0, 0, nullptr});
+            },
+            navigation::InstallNavigation);
         frame->resize(1024, 768);
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
@@ -121,6 +131,8 @@ private slots:
             {"a count on the notification panel: blue", {}, [this] { return named("LabelTPlan"); }, Qt::blue, text},
             {"the notification window: inactive caption text", {}, [this] { return named("notifyFrm"); },
              ui::systemColour(SystemColour::InactiveCaptionText), ground},
+            {"the chat page's contact fields: blue text", [] { DataM->userT.Open(); }, [this] { return named("DBEdit5"); },
+             Qt::blue, text},
             {"the picture album: white", {}, [&album] { return &album; }, Qt::white, 0.05},
         };
         for (const auto &[look, sheet] : {std::pair{"default look", QString()}, {"skin 0", skin(0)}, {"skin 3", skin(3)}}) {
