@@ -1,8 +1,8 @@
 #include "client/exchange/FileTransfer.h"
 
 #include "client/core/Globals.h"
-#include "client/core/ReceiveFolder.h"
 #include "client/core/Helpers.h"
+#include "client/core/ReceiveFolder.h"
 #include "client/exchange/PeerSender.h"
 #include "client/exchange/PeerWire.h"
 #include "platform/locale/Locale.h"

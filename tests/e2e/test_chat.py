@@ -124,13 +124,15 @@ class ChatTest(DesktopTestCase):
         a.wait_log('Prompted: the other side refused to accept, Send failed!')
         self.assertEqual(self._files_of(b) - files_before, set())
 
-        # Accepted: the save dialog starts with the offered name in the save folder.
+        # Accepted: the save dialog starts with the offered name in the save folder. Saved into
+        # the program folder itself, the file goes to its Received/ instead.
         accept, _ = self._offer(source)
         atspi.press(accept)
-        target = os.path.join(b.installation.path, '报告.bin')
-        b.file_dialog('Save As', target)
+        b.file_dialog('Save As', os.path.join(b.installation.path, '报告.bin'))
+        target = os.path.join(b.installation.path, 'Received', '报告.bin')
         saved = b.wait_log('Prompted: document has been received, save path: ', timeout=120)
         self.assertEqual(saved, 'Prompted: document has been received, save path: ' + target)
+        self.assertFalse(os.path.exists(os.path.join(b.installation.path, '报告.bin')))
         a.wait_log('Prompted: file has been sent successfully!')
         with open(target, 'rb') as f:
             self.assertEqual(hashlib.sha256(f.read()).hexdigest(), hashlib.sha256(data).hexdigest())

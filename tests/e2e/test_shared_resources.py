@@ -93,6 +93,9 @@ class SharedResourcesTest(DesktopTestCase):
         status, pieces, size = paused[0]
         self.assertTrue(1 <= pieces < 5, paused)
         self.assertEqual(size, SIZE)
+        # Without a save folder a download goes to Received/ of the program folder.
+        received = os.path.join(b.installation.path, 'Received')
+        self.assertFalse(os.path.exists(os.path.join(received, TITLE)))
         self.assertFalse(os.path.exists(os.path.join(b.installation.path, TITLE)))
         b.raise_window()
         self.screenshot('paused')
@@ -103,11 +106,12 @@ class SharedResourcesTest(DesktopTestCase):
                         lambda: b.rows("select id from download where status <> 'Pause'"))
         b.wait_rows('select status, rate from download', condition=lambda r: r == [('Complete', 100)],
                     what='the task complete', timeout=120)
-        target = os.path.join(b.installation.path, TITLE)
+        target = os.path.join(received, TITLE)
         with open(target, 'rb') as f:
             self.assertEqual(hashlib.sha256(f.read()).hexdigest(), hashlib.sha256(self.data).hexdigest())
         self.assertEqual(os.stat(target).st_mode & 0o111, 0)
-        self.assertEqual([n for n in os.listdir(b.installation.path) if n.endswith('.quorvel')], [])
+        self.assertEqual([n for n in os.listdir(received) if n.endswith('.quorvel')], [])
+        self.assertFalse(os.path.exists(os.path.join(b.installation.path, TITLE)))
         self.assertEqual(b.rows('select fname, kind, title from doc'), [(TITLE, 'Software', TITLE)])
         # Both requests were counted by the owner.
         self.assertEqual(a.rows('select title, downcount from doc order by rowid'),

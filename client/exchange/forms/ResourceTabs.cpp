@@ -7,10 +7,10 @@
 #include "client/exchange/ResourceDownload.h"
 #include "client/exchange/ResourceSearch.h"
 #include "platform/shell/Shell.h"
-#include "platform/ui/OpenDocument.h"
 #include "platform/net/ReceivedFile.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/GridBinding.h"
+#include "platform/ui/OpenDocument.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
