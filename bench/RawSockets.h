@@ -28,10 +28,19 @@ inline sockaddr_in loopback(quint16 port)
     return a;
 }
 
-// A connection to 127.0.0.1:port, or -1.
-inline int connectRaw(quint16 port)
+// A connection to 127.0.0.1:port from the loopback address `source` (any of 127.0.0.0/8), or -1.
+inline int connectRaw(quint16 port, const char *source = nullptr)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (source) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &local.sin_addr);
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     const sockaddr_in a = loopback(port);
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) {
         ::close(fd);

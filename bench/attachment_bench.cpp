@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/net/TcpClient.h"
+#include "tests/support/OpenPeerCheck.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,8 +97,7 @@ int main()
         c.runHooksOnGuiThread = false;
         records::Receive(records::DocType(), thread, line, c);
     });
-    PeerCommandServer server(table, PeerCheck(nullptr, [](const QString &) { return true; }),
-                             PeerCommandServer::Options{0, {}});
+    PeerCommandServer server(table, OpenPeerCheck(), PeerCommandServer::Options{0, {}});
     server.activate();
 
     std::printf("%10s %12s %12s %8s %14s\n", "file MiB", "recv MiB/s", "local MiB/s", "ratio", "peak growth MiB");

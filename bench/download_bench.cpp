@@ -67,6 +67,7 @@ int main(int argc, char **argv)
     gui_thread::init();
     CurrentUserName = QStringLiteral("Bench");
     CurrentDepartment = QStringLiteral("Office");
+    PublishIdentity();
 
     QTemporaryDir work(benchFolderTemplate());
     Workstation a(work.filePath(QStringLiteral("a")));

@@ -5,6 +5,7 @@
 // The stream must reach at least 0.8 of the raw copy; the exit code says whether it did.
 
 #include "bench/RawSockets.h"
+#include "client/core/Globals.h"
 #include "client/core/Helpers.h"
 #include "client/exchange/PeerSender.h"
 #include "client/exchange/PeerServer.h"
@@ -181,6 +182,11 @@ void rawDrain(int fd)
 
 int main()
 {
+    // The lines below speak as the local user, the only sender this machine may use.
+    CurrentUserName = QStringLiteral("Bench");
+    CurrentDepartment = QStringLiteral("Office");
+    SignerIdentity = QStringLiteral("(Office)Bench");
+    PublishIdentity();
     PeerDispatchTable table;
     table.add("SendPlanCMD", [](PeerThread &AThread, const QString &) {
         AThread.writeLine(QStringLiteral("RpSendPlan;ret=1"));

@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
 #include "platform/net/TcpClient.h"
+#include "tests/support/OpenPeerCheck.h"
 
 #include "RawSockets.h"
 
@@ -138,8 +139,11 @@ double receivedPerSecond(int senders)
         c.runHooksOnGuiThread = false;
         records::Receive(records::LeaveType(), thread, line, c);
     });
-    PeerCommandServer server(table, PeerCheck(nullptr, [](const QString &) { return true; }),
-                             PeerCommandServer::Options{0, {}});
+    // Up to 32 senders, all from 127.0.0.1, each connecting again as soon as its exchange ends
+    // while the receiver may still be storing the last one: more than a colleague opens at once.
+    net::TcpServer::Settings limits;
+    limits.maxPerAddress = 64;
+    PeerCommandServer server(table, OpenPeerCheck(), PeerCommandServer::Options{0, limits});
     server.activate();
     const QByteArray body = ansi::encode(Reason);
     const auto start = std::chrono::steady_clock::now();

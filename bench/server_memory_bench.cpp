@@ -1,10 +1,13 @@
 // Resident memory of the command server under random load: 16 connections at once, each a valid
 // leave application or something a peer should never send (every command word with wrong field
 // counts, huge numbers, invalid GBK, bodies cut short, resets). Prints the resident set after
-// 1,000 and after 20,000 connections; the second should be within 5 MiB of the first.
+// 1,000 and after 20,000 connections; the second should be within 5 MiB of the first. Then 64
+// connections at once (32 from each of two addresses) that each announce a description of 64 MiB
+// and send none of it: the resident set while they wait should be within 50 MiB of the idle one.
 
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerServer.h"
+#include "client/exchange/PeerWire.h"
 #include "client/records/Diary.h"
 #include "client/records/Leave.h"
 #include "client/records/Plan.h"
@@ -12,6 +15,7 @@
 #include "platform/ansi/Ansi.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
+#include "tests/support/OpenPeerCheck.h"
 
 #include "RawSockets.h"
 
@@ -111,6 +115,31 @@ void exchange(quint16 port, std::mt19937 &rng, int s, int i)
     ::close(fd);
 }
 
+// Opens 64 connections that are each accepted with a 64 MiB description announced and send
+// nothing of it; returns their sockets once every one has its reply.
+std::vector<int> announceHugeBodies(quint16 port)
+{
+    const QByteArray line = leaveLine(99, 0, "1", QByteArray::number(RecordBodyStream::MaxLength)) + "\r\n";
+    std::vector<int> sockets;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = raw::connectRaw(port, i % 2 ? "127.0.0.2" : "127.0.0.1");
+        if (fd < 0 || !raw::sendAll(fd, line.constData(), size_t(line.size()))) {
+            std::fprintf(stderr, "connection %d failed\n", i);
+            continue;
+        }
+        sockets.push_back(fd);
+    }
+    for (const int fd : sockets) {
+        QByteArray reply;
+        char c = 0;
+        while (::recv(fd, &c, 1, 0) == 1 && c != '\n')
+            reply.append(c);
+        if (!reply.startsWith("RpSendLeave;ret=1"))
+            std::fprintf(stderr, "no accepting reply: %s\n", reply.constData());
+    }
+    return sockets;
+}
+
 }  // namespace
 
 int main()
@@ -139,8 +168,7 @@ int main()
     }
     net::TcpServer::Settings limits;
     limits.idleLimitMs = 2000;
-    PeerCommandServer server(table, PeerCheck(nullptr, [](const QString &) { return true; }),
-                             PeerCommandServer::Options{0, limits});
+    PeerCommandServer server(table, OpenPeerCheck(), PeerCommandServer::Options{0, limits});
     server.activate();
 
     std::atomic<int> next = 0;
@@ -164,11 +192,19 @@ int main()
     const double first = residentMiB();
     run(20000);
     const double second = residentMiB();
+    const double idle = residentMiB();
+    const std::vector<int> waiting = announceHugeBodies(server.port());
+    const double announced = residentMiB();
+    for (const int fd : waiting)
+        ::close(fd);
     server.deactivate();
     std::printf("%-28s %10s\n", "resident memory", "MiB");
     std::printf("%-28s %10.1f\n", "at start", start);
     std::printf("%-28s %10.1f\n", "after 1,000 connections", first);
     std::printf("%-28s %10.1f\n", "after 20,000 connections", second);
     std::printf("%-28s %+10.1f\n", "growth", second - first);
-    return second - first <= 5.0 ? 0 : 1;
+    std::printf("%-28s %10.1f\n", "idle", idle);
+    std::printf("%-28s %10.1f\n", "64 bodies of 64 MiB due", announced);
+    std::printf("%-28s %+10.1f\n", "growth", announced - idle);
+    return second - first <= 5.0 && announced - idle <= 50.0 ? 0 : 1;
 }

@@ -79,6 +79,7 @@ int main(int argc, char **argv)
     gui_thread::init();
     CurrentUserName = QStringLiteral("Bench");
     CurrentDepartment = QStringLiteral("Office");
+    PublishIdentity();
 
     QTemporaryDir work(benchFolderTemplate());
     const qint64 size = 256 * Piece + 12345;

@@ -239,5 +239,6 @@ bool LoadConfig(const QString &programDir)
     // 6, 7. Own address and signature identity.
     LocalIP = DetectLocalIP();
     SignerIdentity = QLatin1Char('(') + CurrentDepartment + QLatin1Char(')') + CurrentUserName;
+    PublishIdentity();
     return complete;
 }

@@ -32,7 +32,7 @@ struct Handle {
     {
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK)
             return fail(error, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, db::BusyTimeoutMs);
         return true;
     }
 };

@@ -1,5 +1,7 @@
 #include "client/core/Globals.h"
 
+#include <mutex>
+
 QString AppDir;
 
 QString CurrentUserName;
@@ -36,3 +38,23 @@ std::atomic<bool> MailReceiving{false};
 std::atomic<int> SmtpSessionCount{0};
 std::atomic<bool> DownloadBusy{false};
 std::atomic<long long> LastSeekTick{0};
+
+namespace {
+
+std::mutex identityMutex;
+std::shared_ptr<const LocalIdentity> identitySnapshot = std::make_shared<const LocalIdentity>();
+
+}  // namespace
+
+std::shared_ptr<const LocalIdentity> CurrentIdentity()
+{
+    std::lock_guard lock(identityMutex);
+    return identitySnapshot;
+}
+
+void PublishIdentity()
+{
+    auto next = std::make_shared<const LocalIdentity>(LocalIdentity{CurrentUserName, CurrentDepartment, SignerIdentity});
+    std::lock_guard lock(identityMutex);
+    identitySnapshot = std::move(next);
+}

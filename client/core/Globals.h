@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <atomic>
+#include <memory>
 
 inline const QString AppTitle = QStringLiteral("Quorvel Tavrel");
 // The main window's caption: the title, six blanks and the maker's contact line. A second copy
@@ -13,12 +14,28 @@ inline const QString MainCaption = QStringLiteral("Quorvel Tavrel      Office su
 // Program folder, with a trailing "/"; the current folder once LoadConfig has run.
 extern QString AppDir;
 
-// Local identity.
+// Local identity. The GUI thread reads and writes these; every other thread reads the snapshot
+// below, which the configuration page's "Save" may replace while connections are being served.
 extern QString CurrentUserName;
 extern QString CurrentPassword;
 extern QString CurrentDepartment;
 extern QString LocalIP;
 extern QString SignerIdentity;
+
+// One immutable picture of the local identity: a reader holds the one it took, whole, however
+// often it is replaced meanwhile.
+struct LocalIdentity {
+    QString userName;
+    QString department;
+    QString signerIdentity;   // fixed at start-up
+    // PeerLabel: "(" + department + ")" + user name.
+    QString label() const { return QLatin1Char('(') + department + QLatin1Char(')') + userName; }
+};
+// The snapshot now (any thread).
+std::shared_ptr<const LocalIdentity> CurrentIdentity();
+// Replaces the snapshot with CurrentUserName, CurrentDepartment and SignerIdentity (GUI thread,
+// after it changed them).
+void PublishIdentity();
 
 // Configuration values (app/Config.ini).
 extern int ConfigStyle;

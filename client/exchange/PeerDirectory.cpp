@@ -31,34 +31,50 @@ std::optional<StaffMember> StaffPeerDirectory::colleagueAt(const QString &ip) co
     return std::nullopt;
 }
 
-PeerCheck::PeerCheck(std::shared_ptr<const PeerDirectory> directory, OwnAddressTest isOwnAddress)
-    : directory_(directory ? std::move(directory) : std::make_shared<NoColleagues>()),
-      isOwnAddress_(isOwnAddress ? std::move(isOwnAddress) : OwnAddressTest(net::isOwnAddress))
+namespace {
+
+bool isLocalIdentity(const QString &sender)
 {
+    const std::shared_ptr<const LocalIdentity> identity = CurrentIdentity();
+    return sender == identity->signerIdentity || sender == identity->label();
+}
+
+}  // namespace
+
+PeerCheck::PeerCheck(std::shared_ptr<const PeerDirectory> directory, OwnAddressTest isOwnAddress,
+                     OwnIdentityTest isOwnIdentity)
+    : directory_(directory ? std::move(directory) : std::make_shared<NoColleagues>()),
+      isOwnAddress_(isOwnAddress ? std::move(isOwnAddress) : OwnAddressTest(net::isOwnAddress)),
+      isOwnIdentity_(isOwnIdentity ? std::move(isOwnIdentity) : OwnIdentityTest(isLocalIdentity))
+{
+}
+
+bool PeerCheck::admits(const QString &remoteIp) const
+{
+    return isOwnAddress_(remoteIp) || directory_->isColleagueAddress(remoteIp);
 }
 
 bool PeerCheck::accepts(const QString &remoteIp, bool recordCommand, const QByteArray &line) const
 {
-    if (isOwnAddress_(remoteIp))
-        return true;
-    if (!directory_->isColleagueAddress(remoteIp))
-        return false;
     if (!recordCommand)
-        return true;
+        return admits(remoteIp);
     // The sender field is the second one; it is cut from the raw bytes (";" is never a GBK
     // trail byte) and decoded only for the look-up.
     const qsizetype first = line.indexOf(';');
     const qsizetype second = line.indexOf(';', first + 1);
-    const QByteArray field = line.mid(first + 1, second < 0 ? -1 : second - first - 1);
-    const QStringList addresses = directory_->colleagueAddresses(ansi::decode(field));
-    return addresses.isEmpty() || addresses.contains(remoteIp);
+    const QString sender = ansi::decode(line.mid(first + 1, second < 0 ? -1 : second - first - 1));
+    if (directory_->colleagueAddresses(sender).contains(remoteIp))
+        return true;
+    return isOwnAddress_(remoteIp) && isOwnIdentity_(sender);
 }
 
 std::optional<StaffMember> PeerCheck::senderAt(const QString &ip) const
 {
     if (auto colleague = directory_->colleagueAt(ip))
         return colleague;
-    if (isOwnAddress_(ip))
-        return StaffMember{CurrentUserName, CurrentDepartment, ip};
+    if (isOwnAddress_(ip)) {
+        const std::shared_ptr<const LocalIdentity> identity = CurrentIdentity();
+        return StaffMember{identity->userName, identity->department, ip};
+    }
     return std::nullopt;
 }

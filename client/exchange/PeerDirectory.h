@@ -1,8 +1,10 @@
 #pragma once
-// Who may talk to this workstation: the peer check of the command server. A line is accepted
-// only from an address of this machine or of a colleague in the staff directory; a record
-// command from another machine whose sender field names a colleague is accepted only from that
-// colleague's address. Anything else is closed without a reply.
+// Who may talk to this workstation: the peer check of the command server. Only an address of this
+// machine or of a colleague in the staff directory is served at all. A record command names its
+// sender in its second field and is accepted only when that names a directory entry at the
+// address the connection comes from; the local user counts as an entry at this machine's
+// addresses, which have no other privilege. A sender that names nobody is refused. Anything
+// refused is closed without a reply.
 
 #include "client/core/StaffDirectory.h"
 
@@ -61,12 +63,18 @@ private:
 class PeerCheck {
 public:
     using OwnAddressTest = std::function<bool(const QString &ip)>;
+    // Whether a sender field names the local user: SignerIdentity, or the PeerLabel of the
+    // current user name and department.
+    using OwnIdentityTest = std::function<bool(const QString &identity)>;
 
     // Without a directory nobody but this machine is accepted. `isOwnAddress` defaults to the
-    // machine's loopback and interface addresses.
-    explicit PeerCheck(std::shared_ptr<const PeerDirectory> directory, OwnAddressTest isOwnAddress = {});
+    // machine's loopback and interface addresses, `isOwnIdentity` to the local identity.
+    explicit PeerCheck(std::shared_ptr<const PeerDirectory> directory, OwnAddressTest isOwnAddress = {},
+                       OwnIdentityTest isOwnIdentity = {});
 
-    // `recordCommand`: the line's second field names the sending colleague.
+    // An address that may talk to this workstation at all.
+    bool admits(const QString &remoteIp) const;
+    // `recordCommand`: the line's second field names the sender.
     bool accepts(const QString &remoteIp, bool recordCommand, const QByteArray &line) const;
 
     // Who is at `ip`: the colleague of the directory there, else, at an address of this machine,
@@ -76,4 +84,5 @@ public:
 private:
     std::shared_ptr<const PeerDirectory> directory_;
     OwnAddressTest isOwnAddress_;
+    OwnIdentityTest isOwnIdentity_;
 };

@@ -22,6 +22,18 @@ const PeerCommandEntry *FindPeerCommand(QByteArrayView word)
     return i < 0 ? nullptr : &PeerCommandTable[size_t(i)];
 }
 
+bool CanStartPeerCommand(QByteArrayView start)
+{
+    const qsizetype semicolon = start.indexOf(';');
+    if (semicolon >= 0)
+        return FindPeerCommand(start.first(semicolon)) != nullptr;
+    for (const PeerCommandEntry &entry : PeerCommandTable) {
+        if (QByteArrayView(entry.word).startsWith(start))
+            return true;
+    }
+    return false;
+}
+
 bool PeerThread::writeLine(const QString &text)
 {
     return connection_.writeLine(ansi::encode(text));
@@ -71,21 +83,26 @@ PeerDispatchTable &PeerCommands()
 bool IdTCPServer1Execute(PeerThread &AThread)
 {
     net::TcpConnection &connection = AThread.connection();
+    const PeerTimeLimits &limits = AThread.limits();
+    // The line has a time limit of its own; the rate is for what follows a line.
+    connection.expectRate(0, 0);
     QByteArray line;
-    if (connection.readLine(line) != net::TcpConnection::LineResult::Line)
+    if (connection.readLine(line, limits.lineMs, CanStartPeerCommand) != net::TcpConnection::LineResult::Line)
         return false;
     // A line without ";" has the empty word, which no table word equals.
     const PeerDispatchTable::Match match = AThread.table().find(PeerCommandLine::commandWord(line));
-    if (!AThread.check().accepts(connection.peerAddress(), match.entry && match.entry->recordCommand, line))
+    if (!match.handler || !AThread.check().accepts(connection.peerAddress(), match.entry->recordCommand, line))
         return false;
-    if (match.handler)
-        match.handler(AThread, ansi::decode(line));
+    connection.expectRate(limits.bodyGraceMs, limits.bodyBytesPerSecond);
+    match.handler(AThread, ansi::decode(line));
+    connection.releaseHeld();
     return connection.isUsable();
 }
 
-void ServePeerConnection(net::TcpConnection &connection, const PeerDispatchTable &table, const PeerCheck &check)
+void ServePeerConnection(net::TcpConnection &connection, const PeerDispatchTable &table, const PeerCheck &check,
+                         const PeerTimeLimits &limits)
 {
-    PeerThread thread(connection, table, check);
+    PeerThread thread(connection, table, check, limits);
     while (IdTCPServer1Execute(thread)) {
     }
 }

@@ -2,7 +2,10 @@
 // The dispatcher of the command server: one line per run, its command word compared byte for
 // byte with the words of the dispatch table in table order, the whole line handed to the handler
 // of the first equal word. Handlers register themselves for their word; a word without a
-// handler is not live and is treated like an unknown one: no reply.
+// handler is not live and is treated like an unknown one. A line that is not a live command
+// (another protocol, an HTTP request a web page makes, a TLS hello) closes the connection at
+// once without a reply: its bytes are tested as they arrive, so nothing after a wrong start is
+// read, let alone dispatched.
 
 #include "client/exchange/PeerDirectory.h"
 #include "platform/net/TcpConnection.h"
@@ -59,18 +62,33 @@ inline constexpr std::array<PeerCommandEntry, 18> PeerCommandTable = {{
 // The table row of a command word, or null.
 const PeerCommandEntry *FindPeerCommand(QByteArrayView word);
 
+// Whether bytes received so far can still begin a command line: a table word and its ";", or
+// the first bytes of one.
+bool CanStartPeerCommand(QByteArrayView start);
+
+// How long a peer may take. A command line must come whole within `lineMs` of the wait for it;
+// what the peer sends after the handler took the line (a body, a trailer, a file) must come at
+// `bodyBytesPerSecond` on average after a grace of `bodyGraceMs`.
+struct PeerTimeLimits {
+    int lineMs = 10000;
+    int bodyGraceMs = 10000;
+    qint64 bodyBytesPerSecond = 64 * 1024;
+};
+
 class PeerDispatchTable;
 
 // The connection thread as a handler sees it (the AThread of every receive handler).
 class PeerThread {
 public:
-    PeerThread(net::TcpConnection &connection, const PeerDispatchTable &table, const PeerCheck &check)
-        : connection_(connection), table_(table), check_(check)
+    PeerThread(net::TcpConnection &connection, const PeerDispatchTable &table, const PeerCheck &check,
+               const PeerTimeLimits &limits = {})
+        : connection_(connection), table_(table), check_(check), limits_(limits)
     {
     }
     net::TcpConnection &connection() { return connection_; }
     const PeerDispatchTable &table() const { return table_; }
     const PeerCheck &check() const { return check_; }
+    const PeerTimeLimits &limits() const { return limits_; }
 
     // A line of text in GBK with CR LF.
     bool writeLine(const QString &text);
@@ -81,6 +99,7 @@ private:
     net::TcpConnection &connection_;
     const PeerDispatchTable &table_;
     const PeerCheck &check_;
+    PeerTimeLimits limits_;
 };
 
 // A receive handler: (AThread, Line) with the whole line, command word included.
@@ -107,9 +126,10 @@ private:
 // The program's table, filled by the modules' installers.
 PeerDispatchTable &PeerCommands();
 
-// One run of the dispatcher on a connection: read a line (waiting as long as the idle limit
-// allows), check the peer, dispatch. False when the connection has ended or was refused.
+// One run of the dispatcher on a connection: read a line (within the line time limit), check the
+// peer, dispatch. False when the connection has ended or was refused.
 bool IdTCPServer1Execute(PeerThread &AThread);
 
 // Serves a connection until it ends: the dispatcher over and over.
-void ServePeerConnection(net::TcpConnection &connection, const PeerDispatchTable &table, const PeerCheck &check);
+void ServePeerConnection(net::TcpConnection &connection, const PeerDispatchTable &table, const PeerCheck &check,
+                         const PeerTimeLimits &limits = {});

@@ -1,6 +1,7 @@
 #pragma once
 // The command server of the workstation (IdTCPServer1): port 9235 on every IPv4 address, one
-// thread per connection running the dispatcher, inactive until activated.
+// thread per connection running the dispatcher, inactive until activated. A connection from an
+// address the peer check does not admit is closed as soon as it is accepted.
 
 #include "client/exchange/PeerDispatch.h"
 #include "platform/net/TcpServer.h"
@@ -14,6 +15,7 @@ public:
     struct Options {
         quint16 port = DefaultPort;
         net::TcpServer::Settings limits;
+        PeerTimeLimits times = PeerTimeLimits{};
     };
 
     PeerCommandServer(PeerDispatchTable &table, std::shared_ptr<const PeerDirectory> directory);
@@ -34,6 +36,7 @@ private:
     struct Context {
         PeerDispatchTable &table;
         PeerCheck check;
+        PeerTimeLimits times;
     };
     quint16 port_;
     std::shared_ptr<const Context> context_;

@@ -53,7 +53,8 @@ QString PeerReplyLine::make(const QString &commandWord, int code)
 
 QString PeerLabel()
 {
-    return QStringLiteral("(") + CurrentDepartment + QStringLiteral(")") + CurrentUserName;
+    // Senders run on worker threads: they read the published identity, never the GUI's globals.
+    return CurrentIdentity()->label();
 }
 
 RecordBodyStream::RecordBodyStream(const QStringList &texts)
@@ -100,7 +101,9 @@ bool RecordBodyStream::receive(net::TcpConnection &connection, Read how, const Q
     for (const qint64 length : lengths)
         total += length;
     QByteArray body;
-    const bool ok = how == Read::Exact ? connection.readExact(body, total) : connection.readUntilClose(body, total);
+    // Held whole until the handler is done with it: it counts against the server's budget.
+    const bool ok = connection.readBody(
+        body, total, how == Read::Exact ? net::TcpConnection::BodyEnd::Exact : net::TcpConnection::BodyEnd::UntilClose);
     texts = cut(body, lengths);
     return ok;
 }

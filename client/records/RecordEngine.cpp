@@ -386,44 +386,46 @@ bool openByKey(db::Query &q, const RecordType &type, const QStringList &keys, co
     return q.Open();
 }
 
-void applySignature(const RecordType &type, const ParsedLine &parsed, const RecordContext &context)
+// What became of a record the receiver took in.
+enum class Stored { Yes, Declined, Failed };
+
+Stored applySignature(const RecordType &type, const ParsedLine &parsed, const RecordContext &context)
 {
     db::Transaction transaction(*context.connection);
     if (!transaction.ok())
-        return;
+        return Stored::Failed;
     db::Query q(*context.connection);
-    if (!openByKey(q, type, type.signKey, parsed.fields) || q.IsEmpty())
-        return;
+    if (!openByKey(q, type, type.signKey, parsed.fields))
+        return Stored::Failed;
+    if (q.IsEmpty())
+        return Stored::Declined;
     const QString checker = q.asText(QStringLiteral("checker"));
     // Only an approver of the record can sign it.
     if (!IsApprover(checker, parsed.identity))
-        return;
+        return Stored::Declined;
     const QString checked = AddSignature(q.asText(QStringLiteral("checked")), parsed.identity);
     q.Edit();
     q.setValue(QStringLiteral("checked"), checked);
     q.setValue(type.stateColumn, ApprovalRule(checker, checked));
     if (!isPending(q.asText(QStringLiteral("sendstate"))))
         q.setValue(QStringLiteral("sendstate"), StateNew);
-    if (q.Post())
-        transaction.commit();
+    return q.Post() && transaction.commit() ? Stored::Yes : Stored::Failed;
 }
 
-bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QStringList &texts,
-                 const QString &attachmentPath, const RecordContext &context)
+Stored storeRecord(const RecordType &type, const ParsedLine &parsed, const QStringList &texts,
+                   const QString &attachmentPath, const RecordContext &context)
 {
     // The look-up's text and values are made before the writer lock: under it only the
     // statements run.
     db::Query q(*context.connection);
     setKeyedStatement(q, QStringLiteral("select * from ") + type.table, type.receiverKey, parsed.fields);
     db::Transaction transaction(*context.connection);
-    if (!transaction.ok())
-        return false;
-    if (!q.Open())
-        return false;
+    if (!transaction.ok() || !q.Open())
+        return Stored::Failed;
     bool exists = !q.IsEmpty();
     // The local user's own application: only signatures change it, never an arrival.
     if (exists && isOwnApplication(type, currentRow(q), context))
-        return false;
+        return Stored::Declined;
     switch (type.store) {
     case ReceiverStore::Update:
         break;
@@ -432,14 +434,14 @@ bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QString
         db::Query remove(*context.connection);
         setKeyedStatement(remove, QStringLiteral("delete from ") + type.table, type.receiverKey, parsed.fields);
         if (!remove.ExecSQL())
-            return false;
+            return Stored::Failed;
         exists = false;
         break;
     }
     case ReceiverStore::InsertOnly:
         // A copy that came in on another connection meanwhile keeps its place.
         if (exists)
-            return false;
+            return Stored::Declined;
         break;
     }
     if (exists) {
@@ -462,7 +464,15 @@ bool storeRecord(const RecordType &type, const ParsedLine &parsed, const QString
     // An arrival never undoes a delivery this workstation still owes.
     if (type.arrivalMarksNew && (!exists || !isPending(q.asText(QStringLiteral("sendstate")))))
         q.setValue(QStringLiteral("sendstate"), StateNew);
-    return q.Post() && transaction.commit();
+    return q.Post() && transaction.commit() ? Stored::Yes : Stored::Failed;
+}
+
+// The sender was told the record is accepted and will not send it again by itself: the user
+// learns who should send what once more.
+void reportStoreFailure(const RecordType &type, const ParsedLine &parsed, const RecordContext &context)
+{
+    showTimedStatus(context, QStringLiteral(" Receiving failed: ") + type.command + QStringLiteral(" from ")
+                                 + parsed.identity + QStringLiteral(" could not be stored!"));
 }
 
 bool holdsCopy(const RecordType &type, const ParsedLine &parsed, const RecordContext &context)
@@ -475,7 +485,8 @@ bool receiveBody(const RecordType &type, PeerThread &thread, const ParsedLine &p
 {
     if (type.bodyRead == BodyRead::WholeUntilClose) {
         QByteArray body;
-        const bool ok = thread.connection().readUntilClose(body, RecordBodyStream::MaxLength);
+        const bool ok = thread.connection().readBody(body, RecordBodyStream::MaxLength,
+                                                     net::TcpConnection::BodyEnd::UntilClose);
         texts = QStringList{ansi::decode(body)};
         return ok;
     }
@@ -540,9 +551,11 @@ RecordContext ProgramContext()
 {
     RecordContext context;
     context.connection = DataM ? &DataM->ADOConnection1 : nullptr;
-    context.identity = SignerIdentity;
-    context.department = CurrentDepartment;
-    context.userName = CurrentUserName;
+    // Receivers build it on connection threads: from the published identity, taken once.
+    const std::shared_ptr<const LocalIdentity> identity = CurrentIdentity();
+    context.identity = identity->signerIdentity;
+    context.department = identity->department;
+    context.userName = identity->userName;
     context.localIP = LocalIP;
     context.savePath = ConfigSavePath;
     return context;
@@ -638,8 +651,12 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
         return;
     }
     if (parsed->action == ActionSign) {
-        applySignature(type, *parsed, context);
+        const Stored stored = applySignature(type, *parsed, context);
         thread.writeLine(type.acceptReply());
+        if (stored == Stored::Failed) {
+            reportStoreFailure(type, *parsed, context);
+            return;
+        }
     } else {
         // Numbers are stored in the form they travel in, whichever separator came.
         for (const QString &column : type.numericColumns) {
@@ -669,7 +686,12 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
             return;
         const std::optional<QString> attachment =
             type.attachmentColumn.isEmpty() ? QString() : receiveTrailer(thread, context);
-        if (!attachment || !storeRecord(type, *parsed, texts, *attachment, context))
+        if (!attachment)
+            return;
+        const Stored stored = storeRecord(type, *parsed, texts, *attachment, context);
+        if (stored == Stored::Failed)
+            reportStoreFailure(type, *parsed, context);
+        if (stored != Stored::Yes)
             return;
     }
     if (context.notify)

@@ -174,7 +174,7 @@ sqlite3 *openHandle(const QByteArray &path, QString *error)
         return nullptr;
     }
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_busy_timeout(handle, BusyTimeoutMs);
     // WAL is a property of the file (the build sets it); asking again is a no-op then. NORMAL
     // is the WAL setting that keeps the file consistent at any crash without a sync per commit.
     for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
@@ -393,7 +393,7 @@ Transaction::Transaction(Connection &connection) : lease_(connection), state_(co
     // As long as SQLite's own busy time-out; a thread inside a transaction already holds it.
     ThreadEntry &entry = threadHandles.entryFor(state_);
     if (!entry.writing) {
-        if (!state_->writer.try_lock_for(std::chrono::milliseconds(5000))) {
+        if (!state_->writer.try_lock_for(std::chrono::milliseconds(BusyTimeoutMs))) {
             error_ = QStringLiteral("database is locked");
             return;
         }

@@ -5,7 +5,7 @@
 // first statement and closed when the thread ends, so threads never share a statement or a
 // transaction. The file is in WAL mode: readers never wait for the writer, and a statement
 // sees every transaction committed before it started. A writer that finds the file locked
-// waits up to 5 s (busy time-out) before the statement fails.
+// waits up to BusyTimeoutMs (busy time-out) before the statement fails.
 //
 // The file is never created here: opening a missing file fails. (SQLite has no password, so
 // the build's database password is not used by this engine; the file is not enciphered.)
@@ -20,6 +20,11 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
+
+// How long a writer waits for the file's write lock: long enough to outlast a backup and the other
+// writers of this and other processes, since a record that a peer was told is accepted has no
+// second chance when its store fails.
+inline constexpr int BusyTimeoutMs = 30000;
 
 namespace detail {
 struct ConnectionState;

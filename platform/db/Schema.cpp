@@ -1,5 +1,7 @@
 #include "platform/db/Schema.h"
 
+#include "platform/db/Connection.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -42,7 +44,7 @@ Handle openFile(const QByteArray &path, int flags, QString *error)
         *error = raw ? message(raw) : QString::fromUtf8(sqlite3_errstr(rc));
         return {};
     }
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_busy_timeout(raw, BusyTimeoutMs);
     return handle;
 }
 

@@ -47,6 +47,32 @@ void ignoreSigpipe()
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
 }
 
+bool ByteBudget::take(qint64 count, int waitMs)
+{
+    std::unique_lock lock(mutex_);
+    // A request larger than the whole budget gets it all once nothing else is held.
+    const bool fits = freed_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                      [&] { return used_ == 0 || used_ + count <= limit_; });
+    if (fits)
+        used_ += count;
+    return fits;
+}
+
+void ByteBudget::give(qint64 count)
+{
+    {
+        std::lock_guard lock(mutex_);
+        used_ -= count;
+    }
+    freed_.notify_all();
+}
+
+qint64 ByteBudget::used() const
+{
+    std::lock_guard lock(mutex_);
+    return used_;
+}
+
 TcpConnection::TcpConnection(int fd, int idleLimitMs, qsizetype maxLineLength)
     : fd_(fd), idleLimitMs_(idleLimitMs), maxLineLength_(maxLineLength)
 {
@@ -60,6 +86,7 @@ TcpConnection::TcpConnection(int fd, int idleLimitMs, qsizetype maxLineLength)
 
 TcpConnection::~TcpConnection()
 {
+    releaseHeld();
     close();
 }
 
@@ -75,20 +102,59 @@ void TcpConnection::setEnd(End end)
         end_ = aborted_ ? End::Aborted : end;
 }
 
+void TcpConnection::expectRate(int graceMs, qint64 bytesPerSecond)
+{
+    rateGraceMs_ = graceMs;
+    rateBytesPerSecond_ = bytesPerSecond;
+    rateStarted_ = false;
+    rateBytes_ = 0;
+}
+
+void TcpConnection::setBudget(std::shared_ptr<ByteBudget> budget)
+{
+    releaseHeld();
+    budget_ = std::move(budget);
+}
+
+void TcpConnection::releaseHeld()
+{
+    if (budget_ && held_ > 0)
+        budget_->give(held_);
+    held_ = 0;
+}
+
 TcpConnection::Wait TcpConnection::waitReadable(int ownTimeoutMs)
 {
     if (fd_ < 0) {
         setEnd(End::Failed);
         return Wait::Ended;
     }
-    // The idle limit and the call's own time-out run side by side; the shorter one decides.
-    const bool ownFirst = ownTimeoutMs >= 0 && (idleLimitMs_ <= 0 || ownTimeoutMs < idleLimitMs_);
-    const int limit = ownFirst ? ownTimeoutMs : idleLimitMs_;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limit > 0 ? limit : 0);
+    // Every bound that applies runs side by side; the earliest decides what its passing means.
+    enum class Bound { None, Idle, Own, Rate };
+    Bound bound = Bound::None;
+    auto deadline = Clock::time_point::max();
+    const auto now = Clock::now();
+    auto consider = [&](Bound b, Clock::time_point t) {
+        if (t < deadline) {
+            deadline = t;
+            bound = b;
+        }
+    };
+    if (idleLimitMs_ > 0)
+        consider(Bound::Idle, now + std::chrono::milliseconds(idleLimitMs_));
+    if (ownTimeoutMs >= 0)
+        consider(Bound::Own, now + std::chrono::milliseconds(ownTimeoutMs));
+    if (rateBytesPerSecond_ > 0) {
+        if (!rateStarted_) {
+            rateStarted_ = true;
+            rateStart_ = now;
+            rateBytes_ = 0;
+        }
+        consider(Bound::Rate, rateStart_ + std::chrono::milliseconds(rateGraceMs_ + rateBytes_ * 1000 / rateBytesPerSecond_));
+    }
     for (;;) {
         pollfd p{fd_, POLLIN, 0};
-        const int wait = (limit > 0 || ownFirst) ? msUntil(deadline) : -1;
-        const int rc = ::poll(&p, 1, wait);
+        const int rc = ::poll(&p, 1, bound == Bound::None ? -1 : msUntil(deadline));
         if (aborted_) {
             setEnd(End::Aborted);
             return Wait::Ended;
@@ -101,41 +167,50 @@ TcpConnection::Wait TcpConnection::waitReadable(int ownTimeoutMs)
             setEnd(End::Failed);
             return Wait::Ended;
         }
-        if (ownFirst)
+        if (bound == Bound::Own)
             return Wait::TimedOut;
-        setEnd(End::IdleLimit);
+        setEnd(bound == Bound::Rate ? End::TooSlow : End::IdleLimit);
         return Wait::Ended;
+    }
+}
+
+qint64 TcpConnection::receive(char *into, qint64 max, int ownTimeoutMs, bool ownTimeoutEnds)
+{
+    for (;;) {
+        if (end_ != End::None)
+            return 0;
+        const Wait w = waitReadable(ownTimeoutMs);
+        if (w == Wait::TimedOut) {
+            if (ownTimeoutEnds)
+                setEnd(End::TimedOut);
+            return 0;
+        }
+        if (w == Wait::Ended)
+            return 0;
+        const ssize_t n = ::recv(fd_, into, size_t(max), 0);
+        if (n > 0) {
+            if (rateStarted_)
+                rateBytes_ += n;
+            return n;
+        }
+        if (n == 0) {
+            setEnd(End::PeerClosed);
+            return 0;
+        }
+        if (errno == EINTR || errno == EAGAIN)
+            continue;
+        setEnd(End::Failed);
+        return 0;
     }
 }
 
 bool TcpConnection::fill(int ownTimeoutMs, bool ownTimeoutEnds)
 {
-    for (;;) {
-        if (end_ != End::None)
-            return false;
-        const Wait w = waitReadable(ownTimeoutMs);
-        if (w == Wait::TimedOut) {
-            if (ownTimeoutEnds)
-                setEnd(End::TimedOut);
-            return false;
-        }
-        if (w == Wait::Ended)
-            return false;
-        const qsizetype old = in_.size();
-        in_.resize(old + ReadChunk);
-        const ssize_t n = ::recv(fd_, in_.data() + old, ReadChunk, 0);
-        in_.resize(old + (n > 0 ? n : 0));
-        if (n > 0)
-            return true;
-        if (n == 0) {
-            setEnd(End::PeerClosed);
-            return false;
-        }
-        if (errno == EINTR || errno == EAGAIN)
-            continue;
-        setEnd(End::Failed);
-        return false;
-    }
+    const qsizetype old = in_.size();
+    in_.resize(old + ReadChunk);
+    const qint64 n = receive(in_.data() + old, ReadChunk, ownTimeoutMs, ownTimeoutEnds);
+    in_.resize(old + n);
+    return n > 0;
 }
 
 void TcpConnection::compact()
@@ -149,7 +224,19 @@ void TcpConnection::compact()
     }
 }
 
-TcpConnection::LineResult TcpConnection::readLine(QByteArray &line, int timeoutMs)
+qint64 TcpConnection::takeBuffered(char *data, qint64 count)
+{
+    const qint64 n = std::min<qint64>(buffered(), count);
+    if (n > 0) {
+        std::memcpy(data, in_.constData() + inPos_, size_t(n));
+        inPos_ += n;
+        scanned_ = 0;
+        compact();
+    }
+    return n;
+}
+
+TcpConnection::LineResult TcpConnection::readLine(QByteArray &line, int timeoutMs, const LineStartTest &startTest)
 {
     line.clear();
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
@@ -178,6 +265,10 @@ TcpConnection::LineResult TcpConnection::readLine(QByteArray &line, int timeoutM
             setEnd(End::LineTooLong);
             return LineResult::Ended;
         }
+        if (startTest && available > 0 && !startTest(QByteArrayView(begin, available))) {
+            setEnd(End::Refused);
+            return LineResult::Ended;
+        }
         if (end_ != End::None)
             return LineResult::Ended;
         int wait = NoTimeout;
@@ -193,37 +284,77 @@ TcpConnection::LineResult TcpConnection::readLine(QByteArray &line, int timeoutM
 
 bool TcpConnection::readExact(char *data, qint64 count, int timeoutMs)
 {
-    qint64 done = std::min<qint64>(buffered(), count);
-    if (done > 0) {
-        std::memcpy(data, in_.constData() + inPos_, size_t(done));
-        inPos_ += done;
-        scanned_ = 0;
-        compact();
-    }
+    qint64 done = takeBuffered(data, count);
     while (done < count) {
-        if (end_ != End::None)
+        const qint64 n = receive(data + done, count - done, timeoutMs, true);
+        if (n == 0)
             return false;
-        const Wait w = waitReadable(timeoutMs);
-        if (w == Wait::TimedOut)
-            setEnd(End::TimedOut);
-        if (w != Wait::Ready)
-            return false;
-        const ssize_t n = ::recv(fd_, data + done, size_t(count - done), 0);
-        if (n > 0) {
-            done += n;
-        } else if (n == 0) {
-            setEnd(End::PeerClosed);
-        } else if (errno != EINTR && errno != EAGAIN) {
-            setEnd(End::Failed);
-        }
+        done += n;
     }
     return true;
 }
 
+bool TcpConnection::readHeld(QByteArray &data, qint64 count, BodyEnd end, int timeoutMs, bool counted)
+{
+    data.clear();
+    ByteBudget *budget = counted ? budget_.get() : nullptr;
+    // Room for `n` more bytes, waited for as long as the idle limit allows. The wait is this
+    // side's, not the peer's, so the rate clock stands still meanwhile.
+    auto room = [&](qint64 n) {
+        if (!budget)
+            return true;
+        const auto since = Clock::now();
+        const auto until = since + std::chrono::milliseconds(idleLimitMs_ > 0 ? idleLimitMs_ : DefaultIdleLimitMs);
+        while (!budget->take(n, std::min(msUntil(until), 200))) {
+            if (aborted_ || msUntil(until) == 0) {
+                setEnd(aborted_ ? End::Aborted : End::TimedOut);
+                return false;
+            }
+        }
+        held_ += n;
+        rateStart_ += Clock::now() - since;
+        return true;
+    };
+    auto unused = [&](qint64 n) {
+        if (budget && n > 0) {
+            budget->give(n);
+            held_ -= n;
+        }
+    };
+    // `n` more bytes at the end of `data`; the capacity grows geometrically, never beyond `count`.
+    auto extend = [&](qint64 n) {
+        const qsizetype size = data.size();
+        if (data.capacity() < size + n)
+            data.reserve(qsizetype(std::min<qint64>(count, std::max<qint64>(size + n, 2 * data.capacity()))));
+        data.resize(size + n);
+        return data.data() + size;
+    };
+    const qint64 first = std::min<qint64>(buffered(), count);
+    if (first > 0) {
+        if (!room(first))
+            return false;
+        takeBuffered(extend(first), first);
+    }
+    while (data.size() < count) {
+        const qint64 want = std::min<qint64>(ReadChunk, count - data.size());
+        if (!room(want))
+            return false;
+        const qsizetype size = data.size();
+        const qint64 n = receive(extend(want), want, timeoutMs, true);
+        data.resize(size + n);
+        unused(want - n);
+        if (n == 0)
+            return end == BodyEnd::UntilClose && end_ == End::PeerClosed;
+    }
+    if (end == BodyEnd::Exact)
+        return true;
+    // Until close: the bytes beyond `count` are read and dropped.
+    return readUntilClose([](const char *, qint64) { return true; }, timeoutMs);
+}
+
 bool TcpConnection::readExact(QByteArray &data, qint64 count, int timeoutMs)
 {
-    data.resize(count);
-    if (readExact(data.data(), count, timeoutMs))
+    if (readHeld(data, count, BodyEnd::Exact, timeoutMs, false))
         return true;
     data.clear();
     return false;
@@ -231,16 +362,16 @@ bool TcpConnection::readExact(QByteArray &data, qint64 count, int timeoutMs)
 
 bool TcpConnection::readUntilClose(QByteArray &data, qint64 keep, int timeoutMs)
 {
-    data.clear();
-    data.reserve(std::min<qint64>(keep, ReadChunk));
-    return readUntilClose(
-        [&](const char *bytes, qint64 n) {
-            const qint64 room = keep - data.size();
-            if (room > 0)
-                data.append(bytes, std::min(room, n));
-            return true;
-        },
-        timeoutMs);
+    return readHeld(data, keep, BodyEnd::UntilClose, timeoutMs, false);
+}
+
+bool TcpConnection::readBody(QByteArray &data, qint64 count, BodyEnd end, int timeoutMs)
+{
+    if (readHeld(data, count, end, timeoutMs, true))
+        return true;
+    if (end == BodyEnd::Exact)
+        data.clear();
+    return false;
 }
 
 bool TcpConnection::readUntilClose(const Sink &sink, int timeoutMs)
@@ -253,21 +384,12 @@ bool TcpConnection::readUntilClose(const Sink &sink, int timeoutMs)
     if (!taken)
         return false;
     char chunk[ReadChunk];
-    while (end_ == End::None) {
-        const Wait w = waitReadable(timeoutMs);
-        if (w == Wait::TimedOut)
-            setEnd(End::TimedOut);
-        if (w != Wait::Ready)
+    for (;;) {
+        const qint64 n = receive(chunk, sizeof chunk, timeoutMs, true);
+        if (n == 0)
             break;
-        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (n > 0) {
-            if (!sink(chunk, n))
-                return false;
-        } else if (n == 0) {
-            setEnd(End::PeerClosed);
-        } else if (errno != EINTR && errno != EAGAIN) {
-            setEnd(End::Failed);
-        }
+        if (!sink(chunk, n))
+            return false;
     }
     return end_ == End::PeerClosed;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,26 +18,54 @@
 
 namespace net {
 
+namespace {
+
+QString dottedAddress(quint32 address)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(address >> 24)
+        .arg((address >> 16) & 0xff)
+        .arg((address >> 8) & 0xff)
+        .arg(address & 0xff);
+}
+
+}  // namespace
+
 // Shared by the server object and every connection thread, so that a thread that outlives a
 // timed-out stop() still finds what it uses.
 struct TcpServer::State {
     Handler handler;
     Settings settings;
+    std::shared_ptr<ByteBudget> budget;
     std::mutex mutex;
     std::condition_variable allEnded;
+    // An accepted socket and the peer address it counts against.
+    struct Accepted {
+        int fd;
+        quint32 address;
+    };
     // Connections accepted and not yet ended: sockets waiting in `queue` for a thread, sockets
     // a thread is taking on (`starting`), and connections being served.
     std::set<TcpConnection *> connections;
-    std::deque<int> queue;
+    std::deque<Accepted> queue;
     int starting = 0;
+    // The connections accepted and not yet ended, per peer address.
+    std::map<quint32, int> perAddress;
     std::condition_variable work;
     int threads = 0;
     int idle = 0;
     bool stopping = false;
     int peak = 0;
     int refused = 0;
+    int unadmitted = 0;
 
     int open() const { return int(queue.size()) + starting + int(connections.size()); }
+    void ended(quint32 address)
+    {
+        const auto it = perAddress.find(address);
+        if (it != perAddress.end() && --it->second <= 0)
+            perAddress.erase(it);
+    }
 };
 
 // A connection thread: serves one connection after another, so that what a thread keeps (its
@@ -52,7 +81,7 @@ void TcpServer::serve(const std::shared_ptr<State> &state)
         --state->idle;
         if (!woken || state->queue.empty())
             break;
-        const int fd = state->queue.front();
+        const auto [fd, address] = state->queue.front();
         state->queue.pop_front();
         ++state->starting;
         lock.unlock();
@@ -61,12 +90,15 @@ void TcpServer::serve(const std::shared_ptr<State> &state)
         std::unique_ptr<TcpConnection> connection;
         try {
             connection = std::make_unique<TcpConnection>(fd, state->settings.idleLimitMs, state->settings.maxLineLength);
+            connection->setBudget(state->budget);
         } catch (...) {
+            connection.reset();
             ::close(fd);
         }
         lock.lock();
         --state->starting;
         if (!connection) {
+            state->ended(address);
             if (state->open() == 0)
                 state->allEnded.notify_all();
             continue;
@@ -85,6 +117,7 @@ void TcpServer::serve(const std::shared_ptr<State> &state)
         lock.lock();
         connection->close();
         state->connections.erase(connection.get());
+        state->ended(address);
         // Destroyed under the lock: stop() may be aborting it at this moment.
         connection.reset();
         if (state->open() == 0)
@@ -96,7 +129,10 @@ void TcpServer::serve(const std::shared_ptr<State> &state)
 
 TcpServer::TcpServer(Handler handler) : TcpServer(std::move(handler), Settings{}) {}
 
-TcpServer::TcpServer(Handler handler, Settings settings) : handler_(std::move(handler)), settings_(settings) {}
+TcpServer::TcpServer(Handler handler, Settings settings, Admission admission)
+    : handler_(std::move(handler)), settings_(settings), admission_(std::move(admission))
+{
+}
 
 TcpServer::~TcpServer()
 {
@@ -139,6 +175,7 @@ bool TcpServer::start(quint16 port, QString *error)
     state_ = std::make_shared<State>();
     state_->handler = handler_;
     state_->settings = settings_;
+    state_->budget = std::make_shared<ByteBudget>(settings_.maxBytesInFlight);
     try {
         acceptThread_ = std::thread(&TcpServer::acceptLoop, this, state_);
     } catch (const std::system_error &) {
@@ -164,20 +201,33 @@ void TcpServer::acceptLoop(std::shared_ptr<State> state)
         // Every connection that is waiting, before the next poll (the listening socket does
         // not block).
         for (;;) {
-            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            sockaddr_in peer{};
+            socklen_t peerLength = sizeof peer;
+            const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr *>(&peer), &peerLength, SOCK_CLOEXEC);
             if (fd < 0) {
                 // Out of descriptors or a connection that vanished: do not spin on it.
                 if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN && errno != EWOULDBLOCK)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 break;
             }
+            const quint32 address = ntohl(peer.sin_addr.s_addr);
+            if (admission_ && !admission_(dottedAddress(address))) {
+                ::close(fd);
+                std::lock_guard lock(state->mutex);
+                ++state->unadmitted;
+                continue;
+            }
             std::lock_guard lock(state->mutex);
-            if (state->open() >= state->settings.maxConnections) {
+            int &fromAddress = state->perAddress[address];
+            if (state->open() >= state->settings.maxConnections || fromAddress >= state->settings.maxPerAddress) {
+                if (fromAddress == 0)
+                    state->perAddress.erase(address);
                 ++state->refused;
                 ::close(fd);
                 continue;
             }
-            state->queue.push_back(fd);
+            ++fromAddress;
+            state->queue.push_back({fd, address});
             state->peak = std::max(state->peak, state->open());
             // Every queued connection has a thread of its own: an idle one, or a new one.
             if (state->idle >= int(state->queue.size())) {
@@ -189,6 +239,7 @@ void TcpServer::acceptLoop(std::shared_ptr<State> state)
                 ++state->threads;
             } catch (const std::system_error &) {
                 state->queue.pop_back();
+                state->ended(address);
                 ::close(fd);
             }
         }
@@ -212,8 +263,10 @@ bool TcpServer::stop(int waitMs)
     std::unique_lock lock(state_->mutex);
     state_->stopping = true;
     state_->work.notify_all();
-    for (const int fd : state_->queue)
-        ::close(fd);
+    for (const State::Accepted &accepted : state_->queue) {
+        ::close(accepted.fd);
+        state_->ended(accepted.address);
+    }
     state_->queue.clear();
     for (TcpConnection *connection : state_->connections)
         connection->abort();
@@ -243,6 +296,14 @@ int TcpServer::refusedCount() const
         return 0;
     std::lock_guard lock(state_->mutex);
     return state_->refused;
+}
+
+int TcpServer::unadmittedCount() const
+{
+    if (!state_)
+        return 0;
+    std::lock_guard lock(state_->mutex);
+    return state_->unadmitted;
 }
 
 }  // namespace net

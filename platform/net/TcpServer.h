@@ -2,9 +2,12 @@
 // A blocking TCP server on every IPv4 address of the machine. Each accepted connection is served
 // by a thread of its own that runs the handler and then closes the connection; a thread that has
 // served one waits a while for the next before it ends, so threads are reused. At most
-// `maxConnections` are served at once; a connection beyond that is closed as soon as it is
-// accepted. stop() closes the listening socket and every open connection and waits, for a bounded
-// time, until every connection thread has ended.
+// `maxConnections` are served at once, and at most `maxPerAddress` of them from one address, so
+// that one peer cannot take them all; a connection beyond either limit, or from an address the
+// admission test refuses, is closed as soon as it is accepted, before a byte of it is read.
+// Bodies that connections hold whole share one budget of `maxBytesInFlight` bytes. stop() closes
+// the listening socket and every open connection and waits, for a bounded time, until every
+// connection thread has ended.
 
 #include "platform/net/TcpConnection.h"
 
@@ -21,6 +24,8 @@ public:
     struct Settings {
         int backlog = 30;
         int maxConnections = 64;
+        int maxPerAddress = 32;
+        qint64 maxBytesInFlight = 128 * 1024 * 1024;
         int idleLimitMs = DefaultIdleLimitMs;
         qsizetype maxLineLength = DefaultMaxLineLength;
         // How long a connection thread waits for the next connection before it ends.
@@ -28,9 +33,12 @@ public:
     };
     // Serves one connection for as long as it wants; the connection is closed when it returns.
     using Handler = std::function<void(TcpConnection &)>;
+    // Whether a connection from the dotted IPv4 address may be served at all (the accepting thread
+    // asks it for every connection).
+    using Admission = std::function<bool(const QString &peerAddress)>;
 
     explicit TcpServer(Handler handler);
-    TcpServer(Handler handler, Settings settings);
+    TcpServer(Handler handler, Settings settings, Admission admission = {});
     ~TcpServer();
     TcpServer(const TcpServer &) = delete;
     TcpServer &operator=(const TcpServer &) = delete;
@@ -48,8 +56,10 @@ public:
     // Connections being served now, and the most that were served at once since start().
     int connectionCount() const;
     int peakConnectionCount() const;
-    // Connections closed at once because the limit was reached, since start().
+    // Connections closed at once because a limit was reached, or the admission test refused
+    // their address, since start().
     int refusedCount() const;
+    int unadmittedCount() const;
 
 private:
     struct State;
@@ -58,6 +68,7 @@ private:
 
     Handler handler_;
     Settings settings_;
+    Admission admission_;
     std::shared_ptr<State> state_;
     std::thread acceptThread_;
     int listenFd_ = -1;

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 class ConfigTest : public ::testing::Test {
@@ -162,4 +166,48 @@ TEST_F(ConfigTest, MailAccountIsWrittenForItsOwnerAndReadBack)
     EXPECT_FALSE(SaveMailAccount(QStringLiteral("x@y"), QStringLiteral("p"), QStringLiteral("s"), QStringLiteral("pw"), true));
     EXPECT_EQ(MailAddress, QStringLiteral("a@b"));
     EXPECT_FALSE(MailKeepCopy);
+}
+
+TEST_F(ConfigTest, LoadingPublishesTheIdentityThatOtherThreadsRead)
+{
+    writeIni("[velbo]\r\nUserName=" + ansi::encode(QStringLiteral("张三")) + "\r\nDepartment="
+             + ansi::encode(QStringLiteral("财务部")) + "\r\n");
+    LoadConfig(dir.path());
+    const auto identity = CurrentIdentity();
+    EXPECT_EQ(identity->label(), QStringLiteral("(财务部)张三"));
+    EXPECT_EQ(identity->signerIdentity, QStringLiteral("(财务部)张三"));
+}
+
+TEST(IdentitySnapshot, ReadersSeeOnePublishedIdentityWholeWhileItIsReplaced)
+{
+    // The GUI thread saves name and department over and over while connection threads read them.
+    const QString pairs[][2] = {{QStringLiteral("张三"), QStringLiteral("财务部")},
+                                {QStringLiteral("Li"), QStringLiteral("Sales and after-sales service")}};
+    CurrentUserName = pairs[0][0];
+    CurrentDepartment = pairs[0][1];
+    PublishIdentity();
+    std::atomic<bool> done = false;
+    std::atomic<int> torn = 0;
+    std::atomic<int> reads = 0;
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&] {
+            while (!done) {
+                const auto identity = CurrentIdentity();
+                const bool whole = (identity->userName == pairs[0][0] && identity->department == pairs[0][1])
+                                   || (identity->userName == pairs[1][0] && identity->department == pairs[1][1]);
+                torn += whole ? 0 : 1;
+                ++reads;
+            }
+        });
+    }
+    for (int i = 0; i < 20000 || reads < 1000; ++i) {
+        CurrentUserName = pairs[i % 2][0];
+        CurrentDepartment = pairs[i % 2][1];
+        PublishIdentity();
+    }
+    done = true;
+    for (auto &t : readers)
+        t.join();
+    EXPECT_EQ(torn, 0);
 }

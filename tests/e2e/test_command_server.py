@@ -1,6 +1,6 @@
 """velbo's command server seen from the network: it listens on port 9235 once the main window
-has been active, closes a stranger's line without a word, keeps its own machine's connection
-open, and goes down with the program."""
+has been active, closes a stranger's connection without a word, closes a line that is no command
+(what a web page's request sends) even from its own machine, and goes down with the program."""
 
 import unittest
 
@@ -43,9 +43,12 @@ class CommandServerTest(DesktopTestCase):
 
         # Workstation b is in nobody's staff directory: its line is closed without a reply.
         self.assertEqual(probe(b, 'SendPlanCMD;(销售部)李四;x', 30), 'closed')
-        # This machine itself is always heard; a word without a handler gets no reply, and the
-        # connection stays open.
-        self.assertEqual(probe(a, 'NoSuchCMD;x', 2), 'open')
+        # A line that is no command closes the connection at once, also from this machine: the
+        # request of a web page gets nowhere.
+        self.assertEqual(probe(a, 'NoSuchCMD;x', 30), 'closed')
+        self.assertEqual(probe(a, 'POST / HTTP/1.1', 30), 'closed')
+        # A record command from this machine in a colleague's name is refused the same way.
+        self.assertEqual(probe(a, 'SendPlanCMD;(销售部)李四;x', 30), 'closed')
 
         atspi.press(atspi.wait_find(main, 'push button', 'Exit'))
         self.assertEqual(program.wait_exit(EXIT_TIMEOUT), 0)

@@ -153,6 +153,7 @@ private slots:
         gui_thread::init();
         CurrentUserName = u("李四");
         CurrentDepartment = u("销售部");
+        PublishIdentity();
     }
     void cleanup() { AppClosing = false; }
 

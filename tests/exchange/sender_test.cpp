@@ -39,13 +39,15 @@ private:
     QStringList entries_;
 };
 
-// A command server on a free port; every loopback address is this machine.
+// A command server on a free port; every loopback address is this machine, whose user (Hr)Wang
+// sends the records.
 class Senders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<PeerCommandServer>(table, std::make_shared<NoColleagues>(),
-                                                     PeerCommandServer::Options{0, {}});
+        PeerCheck check(std::make_shared<NoColleagues>(), {},
+                        [](const QString &identity) { return identity == QLatin1String("(Hr)Wang"); });
+        server = std::make_unique<PeerCommandServer>(table, std::move(check), PeerCommandServer::Options{0, {}});
         ASSERT_TRUE(server->activate());
     }
     void TearDown() override { AppClosing = false; }

@@ -216,6 +216,7 @@ void TransferTest::initTestCase()
     gui_thread::init();
     CurrentUserName = u("李四");
     CurrentDepartment = u("销售部");
+    PublishIdentity();
 }
 
 void TransferTest::cleanup()

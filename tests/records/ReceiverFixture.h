@@ -9,6 +9,7 @@
 #include "client/records/RecordEngine.h"
 #include "platform/ansi/Ansi.h"
 #include "platform/net/TcpClient.h"
+#include "tests/support/OpenPeerCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,7 @@ protected:
             else
                 records::Receive(type_, thread, line, c);
         });
-        server = std::make_unique<PeerCommandServer>(table, PeerCheck(nullptr, [](const QString &) { return true; }),
-                                                     PeerCommandServer::Options{0, {}});
+        server = std::make_unique<PeerCommandServer>(table, OpenPeerCheck(), PeerCommandServer::Options{0, {}});
         ASSERT_TRUE(server->activate());
     }
 

@@ -20,6 +20,7 @@
 #include "client/records/Appoint.h"
 #include "client/records/RecordEngine.h"
 #include "platform/net/TcpServer.h"
+#include "tests/support/OpenPeerCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,7 @@ struct Workstation {
                 Receive(*type, thread, line, context());
             });
         }
-        server = std::make_unique<PeerCommandServer>(table, PeerCheck(nullptr, [](const QString &) { return true; }),
-                                                     PeerCommandServer::Options{0, {}});
+        server = std::make_unique<PeerCommandServer>(table, OpenPeerCheck(), PeerCommandServer::Options{0, {}});
     }
     bool start() { return database.ok() && server->activate(); }
 

@@ -97,6 +97,7 @@ protected:
         CurrentUserName = Me;
         CurrentDepartment = MyDepartment;
         SignerIdentity = QStringLiteral("(") + MyDepartment + QStringLiteral(")") + Me;
+        PublishIdentity();
         LocalIP = QStringLiteral("127.0.0.1");
         ConfigDutyInTime = QStringLiteral("08:30:00");
         ConfigDutyOutTime = QStringLiteral("17:30:00");

@@ -109,6 +109,8 @@ void PersonalSettings::Button117Click()
     ConfigSavePath = etSavePath->text();
     CurrentDepartment = Edit9->text();
     ConfigCloseAD = ad->isChecked() ? 1 : 0;
+    // Connections being served go on with the identity they took; the next ones take this one.
+    PublishIdentity();
     if (!ConfigSavePath.isEmpty())
         ReceiveFolder(ConfigSavePath);
 
