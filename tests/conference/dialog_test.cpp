@@ -25,14 +25,41 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr quint16 ParlexPort = 26060;
-constexpr quint16 SippPort = 26070;
-constexpr quint16 SecondSippPort = 26072;
+// UDP ports that nobody holds at the start, picked by the system all at once so that they
+// differ: other tests may run at the same time.
+std::array<quint16, 4> freeUdpPorts()
+{
+    std::array<quint16, 4> ports{};
+    std::array<int, 4> fds{};
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        fds[i] = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        socklen_t length = sizeof a;
+        ::bind(fds[i], reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::getsockname(fds[i], reinterpret_cast<sockaddr *>(&a), &length);
+        ports[i] = ntohs(a.sin_port);
+    }
+    for (int fd : fds)
+        ::close(fd);
+    return ports;
+}
+const std::array<quint16, 4> Ports = freeUdpPorts();
+const quint16 ParlexPort = Ports[0];
+const quint16 SippPort = Ports[1];
+const quint16 SecondSippPort = Ports[2];
+// The port of a second engine of its own.
+const quint16 SecondParlexPort = Ports[3];
 constexpr int Patience = 30000;
 
 // Answers the next modal prompt of class T by pressing the button named `button`, and counts it.
@@ -215,8 +242,8 @@ private slots:
     void failedStartDisablesTheCallButtons()
     {
         QUdpSocket holder;
-        QVERIFY(holder.bind(QHostAddress::AnyIPv4, ParlexPort + 5));
-        CConferenceDlg dlg(options(ParlexPort + 5));
+        QVERIFY(holder.bind(QHostAddress::AnyIPv4, 0));
+        CConferenceDlg dlg(options(holder.localPort()));
         QCOMPARE(messages, QStringList{QStringLiteral("Video system initialization error!")});
         for (int id : {1000, 1001, 1002, 1003, 1024})
             QVERIFY2(!button(dlg, id)->isEnabled(), qPrintable(QString::number(id)));
@@ -520,7 +547,7 @@ private slots:
 
     void callWindowControlsTheClientsVolumeAndMute()
     {
-        CRtcClient client(options(ParlexPort + 4).rtc);
+        CRtcClient client(options(SecondParlexPort).rtc);
         QVERIFY(client.initialize());
         QPointer<CCallDlg> window = new CCallDlg;
         window->show();

@@ -11,6 +11,7 @@
 #include "tests/db/TestDatabase.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -323,8 +324,17 @@ TEST_F(LinkmansBlock, AForeignBlockIsRefusedAndLeftAlone)
     EXPECT_FALSE(WriteLinkmans(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(LinkmansMapped());
-    EXPECT_EQ(readBlock(), QByteArray());
+    // A reader refuses it too; the block itself is left as it was: there, and empty.
+    EXPECT_EQ(readBlock(), QByteArray("<no block>"));
+    QFile file(QStringLiteral("/dev/shm") + name);
+    const auto content = [&file] {
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        file.close();
+        return bytes;
+    };
+    EXPECT_EQ(content(), QByteArray(32768, '\0'));
     // Closing does not remove a block velbo never took.
     CloseLinkmansMap();
-    EXPECT_EQ(readBlock(), QByteArray());
+    EXPECT_EQ(content(), QByteArray(32768, '\0'));
 }
