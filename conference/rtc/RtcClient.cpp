@@ -950,6 +950,17 @@ bool CRtcClient::setVideoWindow(VideoDevice device, WId window)
     return true;
 }
 
+bool CRtcClient::setVideoPreview(bool on)
+{
+    auto &core = engine_->core_;
+    if (!core || (on && !engine_->videoCapture_))
+        return false;
+    core->enableVideoPreview(on);
+    // The engine would keep the preview on for its next start too.
+    core->getConfig()->cleanEntry("video", "show_local");
+    return true;
+}
+
 bool CRtcClient::playRing(RingType type, bool play)
 {
     auto &core = engine_->core_;

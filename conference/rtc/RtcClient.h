@@ -149,6 +149,9 @@ public:
     // window detaches it.
     bool setVideoWindow(rtc::VideoDevice device, WId window);
 
+    // The camera's picture outside a call, drawn into the preview window (the tuning wizard's).
+    bool setVideoPreview(bool on);
+
     bool playRing(rtc::RingType type, bool play);
 
     // The T.120 whiteboard and application sharing have no counterpart here: never running,
