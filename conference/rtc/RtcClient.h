@@ -13,6 +13,8 @@
 #include <qwindowdefs.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -154,11 +156,21 @@ public:
 
     bool playRing(rtc::RingType type, bool play);
 
-    // The T.120 whiteboard and application sharing have no counterpart here: never running,
-    // never started.
+    // The T.120 applets are windows of the program's own, hooked in here: the client asks them
+    // whether they run, starts and stops them. An applet without hooks never runs.
+    struct AppletHooks {
+        std::function<bool()> running;
+        std::function<bool()> start;
+        std::function<void()> stop;
+    };
+    void setAppletHooks(rtc::T120Applet applet, AppletHooks hooks);
     bool isT120AppletRunning(rtc::T120Applet applet) const;
     bool startT120Applet(rtc::T120Applet applet);
     void stopT120Applets();
+    // What an applet says to the same applet of a colleague travels as messages of a content
+    // type of its own, which no chat ever shows. `peerUri` names the colleague ("sip:...", or
+    // an IP address).
+    bool sendAppletData(const QString &peerUri, rtc::T120Applet applet, const QString &data);
 
     // Devices the engine lists, for the tuning dialog; "" for none chosen.
     QStringList audioCaptureDevices() const;
@@ -178,6 +190,10 @@ public:
 
     bool isRunning() const;
 
+signals:
+    void appletData(int applet, const QString &peerUri, const QString &data);
+
 private:
     std::shared_ptr<RtcEngine> engine_;
+    std::map<int, AppletHooks> applets_;
 };
