@@ -38,6 +38,8 @@ constexpr int VolumeMax = 65535;
 constexpr float LevelFloorDb = -90.0f;
 // mediastreamer's picture source that stands in for a camera.
 const std::string StaticCamera = "StaticImage: Static picture";
+// The content type of an applet's messages: "<applet number>;<data>".
+const std::string AppletContentType = "application/x-parlex-applet";
 
 std::string utf8(const QString &s)
 {
@@ -301,6 +303,10 @@ public:
     }
 
     void reportIntensity();
+    bool sendAppletData(const QString &peerUri, int applet, const QString &data);
+
+    std::function<void(int applet, const QString &peerUri, const QString &data)> onAppletData_;
+    std::map<std::string, std::shared_ptr<linphone::ChatRoom>> appletRooms_;
 
     RtcClientOptions options_;
     std::shared_ptr<linphone::Core> core_;
@@ -419,6 +425,7 @@ bool RtcEngine::start()
     core_->enableDnsSearch(false);
     core_->setStunServer("");
     core_->setPrimaryContact(utf8(QStringLiteral("sip:parlex@") + localSipHost()));
+    core_->addContentTypeSupport(AppletContentType);
     // parlex rings itself (playRing); the engine's own ring stays silent.
     core_->setRing("");
     core_->setMaxCalls(16);
@@ -532,6 +539,7 @@ void RtcEngine::stop()
     intensityTimer_.stop();
     sound_.reset();
     videoDevices_.reset();
+    appletRooms_.clear();
     if (!core_)
         return;
     auto core = std::move(core_);
@@ -694,6 +702,17 @@ void RtcEngine::onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const
     if (!admits(source))
         return;
     auto sender = partyOf(msg->getFromAddress(), source);
+    if (msg->getContentType() == AppletContentType) {
+        // An applet's message opens no chat: it goes to the applet alone, named by the address
+        // it came from.
+        QString body = qs(msg->getUtf8Text());
+        const int cut = body.indexOf(QLatin1Char(';'));
+        bool ok = false;
+        const int applet = body.left(cut).toInt(&ok);
+        if (cut > 0 && ok && onAppletData_)
+            onAppletData_(applet, sender->Source, body.mid(cut + 1));
+        return;
+    }
     // A message with no chat open opens one, then the message follows.
     auto session = chatWith(source, room, sender);
     if (!session)
@@ -774,6 +793,35 @@ void RtcEngine::reportIntensity()
         ev->Level = level;
         fire(RTCE_INTENSITY, ev);
     }
+}
+
+bool RtcEngine::sendAppletData(const QString &peerUri, int applet, const QString &data)
+{
+    if (!core_)
+        return false;
+    auto peer = core_->createAddress(utf8(sipAddressOf(peerUri)));
+    if (!peer)
+        return false;
+    // One room per colleague for the applets, apart from the chat's.
+    auto &room = appletRooms_[peer->getDomain()];
+    if (!room) {
+        auto params = core_->createDefaultChatRoomParams();
+        params->setBackend(linphone::ChatRoomBackend::Basic);
+        params->enableGroup(false);
+        params->enableEncryption(false);
+        const std::list<std::shared_ptr<linphone::Address>> peers{peer};
+        room = core_->createChatRoom(params, core_->createPrimaryContactParsed(), peers);
+        if (!room)
+            return false;
+    }
+    auto content = core_->createContent();
+    content->setType("application");
+    content->setSubtype("x-parlex-applet");
+    content->setUtf8Text(utf8(QString::number(applet) + QLatin1Char(';') + data));
+    auto message = room->createEmptyMessage();
+    message->addContent(content);
+    message->send();
+    return true;
 }
 
 // --- CRtcSession ---------------------------------------------------------------------------------
@@ -913,10 +961,14 @@ bool CRtcSession::setComposing()
 CRtcClient::CRtcClient(RtcClientOptions options, QObject *parent)
     : QObject(parent), engine_(std::make_shared<RtcEngine>(std::move(options)))
 {
+    engine_->onAppletData_ = [this](int applet, const QString &peer, const QString &data) {
+        emit appletData(applet, peer, data);
+    };
 }
 
 CRtcClient::~CRtcClient()
 {
+    engine_->onAppletData_ = nullptr;
     engine_->sinks_.clear();
     engine_->stop();
 }
@@ -1082,6 +1134,17 @@ bool CRtcClient::setVideoWindow(VideoDevice device, WId window)
     return true;
 }
 
+bool CRtcClient::setVideoPreview(bool on)
+{
+    auto &core = engine_->core_;
+    if (!core || (on && !engine_->videoCapture_))
+        return false;
+    core->enableVideoPreview(on);
+    // The engine would keep the preview on for its next start too.
+    core->getConfig()->cleanEntry("video", "show_local");
+    return true;
+}
+
 bool CRtcClient::playRing(RingType type, bool play)
 {
     auto &core = engine_->core_;
@@ -1095,17 +1158,34 @@ bool CRtcClient::playRing(RingType type, bool play)
     return core->playLocal(file) == 0;
 }
 
-bool CRtcClient::isT120AppletRunning(T120Applet) const
+void CRtcClient::setAppletHooks(T120Applet applet, AppletHooks hooks)
 {
-    return false;
+    applets_[applet] = std::move(hooks);
 }
 
-bool CRtcClient::startT120Applet(T120Applet)
+bool CRtcClient::isT120AppletRunning(T120Applet applet) const
 {
-    return false;
+    const auto it = applets_.find(applet);
+    return it != applets_.end() && it->second.running && it->second.running();
 }
 
-void CRtcClient::stopT120Applets() {}
+bool CRtcClient::startT120Applet(T120Applet applet)
+{
+    const auto it = applets_.find(applet);
+    return engine_->core_ && it != applets_.end() && it->second.start && it->second.start();
+}
+
+void CRtcClient::stopT120Applets()
+{
+    for (auto &entry : applets_)
+        if (entry.second.stop)
+            entry.second.stop();
+}
+
+bool CRtcClient::sendAppletData(const QString &peerUri, T120Applet applet, const QString &data)
+{
+    return engine_->sendAppletData(peerUri, applet, data);
+}
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -166,13 +167,26 @@ public:
     // window detaches it.
     bool setVideoWindow(rtc::VideoDevice device, WId window);
 
+    // The camera's picture outside a call, drawn into the preview window (the tuning wizard's).
+    bool setVideoPreview(bool on);
+
     bool playRing(rtc::RingType type, bool play);
 
-    // The T.120 whiteboard and application sharing have no counterpart here: never running,
-    // never started.
+    // The T.120 applets are windows of the program's own, hooked in here: the client asks them
+    // whether they run, starts and stops them. An applet without hooks never runs.
+    struct AppletHooks {
+        std::function<bool()> running;
+        std::function<bool()> start;
+        std::function<void()> stop;
+    };
+    void setAppletHooks(rtc::T120Applet applet, AppletHooks hooks);
     bool isT120AppletRunning(rtc::T120Applet applet) const;
     bool startT120Applet(rtc::T120Applet applet);
     void stopT120Applets();
+    // What an applet says to the same applet of a colleague travels as messages of a content
+    // type of its own, which no chat ever shows. `peerUri` names the colleague ("sip:...", or
+    // an IP address).
+    bool sendAppletData(const QString &peerUri, rtc::T120Applet applet, const QString &data);
 
     // Devices the engine lists, for the tuning dialog; "" for none chosen.
     QStringList audioCaptureDevices() const;
@@ -192,6 +206,10 @@ public:
 
     bool isRunning() const;
 
+signals:
+    void appletData(int applet, const QString &peerUri, const QString &data);
+
 private:
     std::shared_ptr<RtcEngine> engine_;
+    std::map<int, AppletHooks> applets_;
 };

@@ -104,6 +104,7 @@ CConferenceDlg::~CConferenceDlg()
     if (TrayIcon)
         TrayIcon->hide();
     CloseContacts();
+    delete WhiteBoard;
     delete CallWindow;
     delete ChatWindow;
     RtcClient.reset();
@@ -336,7 +337,57 @@ bool CConferenceDlg::InitRtc()
         return false;
     EventSink = sink;
     RtcClient = std::move(client);
+    RtcClient->setAppletHooks(rtc::RTCTA_WHITEBOARD,
+                              {[this] { return !WhiteBoard.isNull(); },
+                               [this] { return openWhiteBoard(sessionPeer(), true); },
+                               [this] {
+                                   if (WhiteBoard)
+                                       WhiteBoard->close();
+                               }});
+    connect(RtcClient.get(), &CRtcClient::appletData, this, &CConferenceDlg::OnAppletData);
     return true;
+}
+
+QString CConferenceDlg::sessionPeer() const
+{
+    const std::shared_ptr<CRtcSession> session =
+        callInProgress() ? CallWindow->session() : ChatWindow ? ChatWindow->session() : nullptr;
+    if (!session)
+        return {};
+    const auto peers = session->participants();
+    return peers.empty() || !peers.front() ? QString() : peers.front()->UserURI;
+}
+
+bool CConferenceDlg::openWhiteBoard(const QString &peerUri, bool tell)
+{
+    if (peerUri.isEmpty() || !RtcClient)
+        return false;
+    if (!WhiteBoard) {
+        CRtcClient *client = RtcClient.get();
+        WhiteBoard = new CWhiteBoardDlg(
+            peerUri, [client, peerUri](const QString &line) { client->sendAppletData(peerUri, rtc::RTCTA_WHITEBOARD, line); },
+            this);
+    }
+    WhiteBoard->show();
+    WhiteBoard->raise();
+    if (tell)
+        RtcClient->sendAppletData(peerUri, rtc::RTCTA_WHITEBOARD, QStringLiteral("open"));
+    return true;
+}
+
+void CConferenceDlg::OnAppletData(int applet, const QString &peerUri, const QString &data)
+{
+    if (applet != rtc::RTCTA_WHITEBOARD)
+        return;
+    // The colleague opened the whiteboard: it opens here too. Strokes go to the whiteboard open
+    // with that colleague only.
+    if (data == QLatin1String("open")) {
+        if (!WhiteBoard)
+            openWhiteBoard(peerUri, false);
+        return;
+    }
+    if (WhiteBoard && hostOfUri(WhiteBoard->peerUri()) == hostOfUri(peerUri))
+        WhiteBoard->apply(data);
 }
 
 bool CConferenceDlg::callInProgress() const
@@ -438,7 +489,16 @@ void CConferenceDlg::startApplet(rtc::T120Applet applet, const QString &name)
 
 void CConferenceDlg::OnWhiteBoard()
 {
-    startApplet(rtc::RTCTA_WHITEBOARD, QStringLiteral("White Board"));
+    // Started once: a second press shows the open one. Without a session nothing happens.
+    if (!RtcClient)
+        return;
+    if (RtcClient->isT120AppletRunning(rtc::RTCTA_WHITEBOARD)) {
+        WhiteBoard->show();
+        WhiteBoard->raise();
+        WhiteBoard->activateWindow();
+        return;
+    }
+    RtcClient->startT120Applet(rtc::RTCTA_WHITEBOARD);
 }
 
 void CConferenceDlg::OnRemoteAssistance()

@@ -7,6 +7,7 @@
 #include "conference/rtc/RtcClient.h"
 #include "conference/rtc/RtcEventSink.h"
 #include "conference/ui/SessionWindows.h"
+#include "conference/ui/WhiteBoard.h"
 #include "platform/shm/SharedMemory.h"
 
 #include <QDialog>
@@ -84,6 +85,7 @@ public:
     CRtcClient *rtcClient() const { return RtcClient.get(); }
     CCallDlg *callWindow() const { return CallWindow; }
     CChatDlg *chatWindow() const { return ChatWindow; }
+    CWhiteBoardDlg *whiteBoard() const { return WhiteBoard; }
 
     // A percentage of a level between its minimum and maximum (0 when they are equal).
     static int levelPercent(int level, int minimum, int maximum);
@@ -104,6 +106,11 @@ private:
     QPushButton *addButton(int id, const QString &text);
     bool ensureCallTarget();
     CCallDlg *ensureCallWindow();
+    // The colleague of the current session: the call's, else the chat's; empty without one.
+    QString sessionPeer() const;
+    // Opens the whiteboard with the colleague (and tells the colleague's parlex when `tell`).
+    bool openWhiteBoard(const QString &peerUri, bool tell);
+    void OnAppletData(int applet, const QString &peerUri, const QString &data);
     void startApplet(rtc::T120Applet applet, const QString &name);
 
     ConferenceOptions options_;
@@ -120,6 +127,7 @@ private:
     std::weak_ptr<CRtcEventSink> EventSink;
     QPointer<CChatDlg> ChatWindow;
     QPointer<CCallDlg> CallWindow;
+    QPointer<CWhiteBoardDlg> WhiteBoard;
 };
 
 // The one main dialog of the process, set while it exists.

@@ -253,13 +253,53 @@ private slots:
         QCOMPARE(entries(dlg).size(), 2);
     }
 
-    void appletsReportThatTheyAreMissing()
+    void whiteBoardNeedsASessionAndRemoteAssistanceIsMissing()
     {
         CConferenceDlg dlg(options());
+        // Without a session the whiteboard does not start, and nothing is shown.
         button(dlg, 1024)->click();
+        QVERIFY(!dlg.whiteBoard());
+        QVERIFY(!dlg.rtcClient()->isT120AppletRunning(rtc::RTCTA_WHITEBOARD));
         button(dlg, 1001)->click();
-        QCOMPARE(messages, (QStringList{QStringLiteral("The White Board applet is not available."),
-                                        QStringLiteral("The Remote Assistance applet is not available.")}));
+        QCOMPARE(messages, QStringList{QStringLiteral("The Remote Assistance applet is not available.")});
+    }
+
+    void whiteBoardDrawsWhatItReadsAndDropsTheRest_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QPoint>("dark");  // a point the line leaves dark; (-1, -1): none
+        QTest::newRow("line") << QStringLiteral("line;#000000;6;10;10;100;10") << QPoint(50, 10);
+        QTest::newRow("off the canvas is clamped") << QStringLiteral("line;#000000;6;-50;200;5000;200")
+                                                   << QPoint(479, 200);
+        QTest::newRow("text") << QStringLiteral("text;#000000;20;100;WWWW;with;semicolons") << QPoint(-2, -2);
+        QTest::newRow("bad colour") << QStringLiteral("line;black-ish;6;10;10;100;10") << QPoint(-1, -1);
+        QTest::newRow("bad number") << QStringLiteral("line;#000000;6;10;x;100;10") << QPoint(-1, -1);
+        QTest::newRow("short") << QStringLiteral("line;#000000;6;10;10") << QPoint(-1, -1);
+        QTest::newRow("unknown") << QStringLiteral("fill;#000000") << QPoint(-1, -1);
+    }
+
+    void whiteBoardDrawsWhatItReadsAndDropsTheRest()
+    {
+        QFETCH(QString, line);
+        QFETCH(QPoint, dark);
+        QStringList sent;
+        CWhiteBoardDlg board(QStringLiteral("sip:10.0.0.2"), [&](const QString &l) { sent << l; });
+        board.apply(line);
+        const QImage &picture = board.canvas()->picture();
+        int darkPixels = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                darkPixels += qGray(picture.pixel(x, y)) < 128;
+        if (dark == QPoint(-1, -1))
+            QCOMPARE(darkPixels, 0);
+        else
+            QVERIFY(darkPixels > 0);
+        if (dark.x() >= 0)
+            QVERIFY(qGray(picture.pixel(dark)) < 128);
+        // What comes from the colleague is not sent back; "clear" empties the canvas.
+        QVERIFY(sent.isEmpty());
+        board.apply(QStringLiteral("clear"));
+        QCOMPARE(picture.pixel(dark.x() >= 0 ? dark : QPoint(0, 0)), QColor(Qt::white).rgb());
     }
 
     void incomingCallPromptsAndASecondIsBusy()

@@ -62,17 +62,15 @@ class ParlexWindowsTest(DesktopTestCase):
         return mean_colour(path, '%dx%d+%d+%d' % (w // 2, h // 2, x + w // 4, y + h // 4))
 
     def wait_picture(self, side, area, what, whole=True):
-        """Waits until the area shows about the picture that the picture source sends (whole), or
-        at least a part of it that is no longer black (the engine may draw a larger picture than
-        its area, so that the middle shows only a part of it)."""
+        """Waits until the area shows about the picture that the picture source sends: its middle
+        (whole), or a part of it (the engine may draw a larger picture than its area, so that the
+        middle shows only a part of it: neither black nor the window's background)."""
         expected = mean_colour(STATIC_PICTURE)
         seen = []
 
         def picture_shown():
             seen.append(self.area_picture(side, '%s-%s' % (side.workstation.netns, area), area))
-            if not whole:
-                return sum(seen[-1]) > 60
-            return all(abs(s - e) < 40 for s, e in zip(seen[-1], expected))
+            return all(abs(s - e) < (40 if whole else 60) for s, e in zip(seen[-1], expected))
         try:
             wait_until(picture_shown, MEDIA_TIMEOUT, what)
         except WaitTimeout as e:

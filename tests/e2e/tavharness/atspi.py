@@ -185,6 +185,14 @@ def value(accessible):
     return iface.get_current_value()
 
 
+def set_value(accessible, number):
+    """Sets the value of a slider or spin box, as an assistive tool does."""
+    iface = _fresh(accessible).get_value_iface()
+    if iface is None:
+        raise RuntimeError('%r has no value' % name(accessible))
+    iface.set_current_value(number)
+
+
 def extents(accessible):
     """The screen rectangle (x, y, width, height) of a control."""
     box = Atspi.Component.get_extents(_fresh(accessible), Atspi.CoordType.SCREEN)
