@@ -1,7 +1,5 @@
 #include "client/core/Helpers.h"
 
-#include "platform/ansi/Ansi.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -94,6 +92,14 @@ void DeleteDirectoryTree(const QString &dir)
     }
 }
 
+bool WriteHtmlFile(const QString &html, const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(QByteArrayLiteral("\xEF\xBB\xBF") + html.toUtf8()) >= 0;
+}
+
 bool SaveTextAsHtml(const QString &text, const QString &fileName)
 {
     const QString lower = text.toLower();
@@ -105,10 +111,7 @@ bool SaveTextAsHtml(const QString &text, const QString &fileName)
     QString out = text;
     if (!isPage)
         out.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(ansi::encode(out)) >= 0;
+    return WriteHtmlFile(out, fileName);
 }
 
 QString SizeText(const QString &size)

@@ -2,11 +2,9 @@
 
 #include "client/core/Helpers.h"
 #include "client/mail/Mailbox.h"
-#include "platform/ansi/Ansi.h"
 
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QUrl>
@@ -84,7 +82,7 @@ QWebEngineProfile *mailProfile()
         s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
         s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
         s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-        s->setDefaultTextEncoding(QStringLiteral("GBK"));
+        s->setDefaultTextEncoding(QStringLiteral("UTF-8"));
         return p;
     }();
     return profile;
@@ -115,11 +113,7 @@ void ShowMailText(QWebEngineView *view, const QString &content, bool lineBreaks)
 {
     QDir().mkpath(MailboxPath());
     if (lineBreaks) {
-        QString html = content;
-        html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-        QFile file(MailPreviewFile());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(ansi::encode(html));
+        WriteHtmlFile(QString(content).replace(QStringLiteral("\r\n"), QStringLiteral("<br>")), MailPreviewFile());
     } else {
         SaveTextAsHtml(content, MailPreviewFile());
     }
