@@ -98,8 +98,7 @@ QStringList M3uTracks(const QString &listFile)
 
 QString CdStubText(const QString &fileName)
 {
-    return QFileInfo(fileName).fileName() +
-           QStringLiteral(": a .CDA file only stands for a track of an audio CD and holds no sound");
+    return QFileInfo(fileName).fileName() + QStringLiteral(" is only the stub of a CD track and holds no sound");
 }
 
 QString EmptyListText(const QString &fileName)
