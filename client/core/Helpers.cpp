@@ -1,7 +1,6 @@
 #include "client/core/Helpers.h"
 
 #include "client/core/Config.h"
-#include "platform/ansi/Ansi.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -96,6 +95,12 @@ void DeleteDirectoryTree(const QString &dir)
     }
 }
 
+bool WriteHtmlFile(const QString &html, const QString &fileName)
+{
+    // The page shows a mail: it is the user's alone.
+    return WritePrivateFile(fileName, QByteArrayLiteral("\xEF\xBB\xBF") + html.toUtf8());
+}
+
 bool SaveTextAsHtml(const QString &text, const QString &fileName)
 {
     const QString lower = text.toLower();
@@ -107,8 +112,7 @@ bool SaveTextAsHtml(const QString &text, const QString &fileName)
     QString out = text;
     if (!isPage)
         out.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    // The page shows a mail: it is the user's alone.
-    return WritePrivateFile(fileName, ansi::encode(out));
+    return WriteHtmlFile(out, fileName);
 }
 
 QString SizeText(const QString &size)

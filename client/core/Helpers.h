@@ -23,7 +23,13 @@ QString DetectLocalIP();
 // Deletes everything below `dir`; the folder itself stays. Failures are ignored.
 void DeleteDirectoryTree(const QString &dir);
 
-// Writes a text as a web page (line ends become "<br>" unless it already is one), in GBK.
+// Writes a web page file in UTF-8 behind a byte-order mark. The mark declares the encoding and
+// wins over any charset the page itself names, so every character shows as written, whatever
+// encoding the page came in.
+bool WriteHtmlFile(const QString &html, const QString &fileName);
+
+// Writes a text as a web page (line ends become "<br>" unless it already is one), through
+// WriteHtmlFile.
 bool SaveTextAsHtml(const QString &text, const QString &fileName);
 
 // "1023Byte", "1.00KB", "1.00MB", "1.00GB". Throws std::invalid_argument for a text that is not

@@ -1,6 +1,13 @@
 #include "client/desk/Playlist.h"
 
+#include "platform/ansi/Ansi.h"
 #include "platform/db/Query.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -47,6 +54,61 @@ void SetPlayListStatement(db::Query &query, const PlayListQuery &playList, const
         query.bind(QStringLiteral("title"), QLatin1Char('%') + title + QLatin1Char('%'));
     for (const auto &[name, pattern] : playList.parameters)
         query.bind(name, pattern);
+}
+
+TrackKind TrackKindOf(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toUpper();
+    if (suffix == QLatin1String("CDA"))
+        return TrackKind::CdStub;
+    if (suffix == QLatin1String("M3U") || suffix == QLatin1String("M3U8"))
+        return TrackKind::List;
+    return TrackKind::Sound;
+}
+
+QStringList M3uTracks(const QString &listFile)
+{
+    QFile file(listFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = ansi::decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QDir folder = QFileInfo(listFile).absoluteDir();
+    QStringList tracks;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+            tracks << QUrl(line).toLocalFile();
+            continue;
+        }
+        if (line.contains(QLatin1String("://")))
+            continue;
+        line.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        tracks << QDir::cleanPath(folder.absoluteFilePath(line));
+    }
+    return tracks;
+}
+
+QString CdStubText(const QString &fileName)
+{
+    return QFileInfo(fileName).fileName() + QStringLiteral(" is only the stub of a CD track and holds no sound");
+}
+
+QString EmptyListText(const QString &fileName)
+{
+    return QFileInfo(fileName).fileName() + QStringLiteral(" lists no track to play");
+}
+
+QString UnplayableText(const QString &fileName, const QString &reason)
+{
+    return QFileInfo(fileName).fileName() + QStringLiteral(" can not be played: ") + reason;
 }
 
 namespace {

@@ -12,17 +12,42 @@ namespace sound {
 MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent)
 {
     SelectMediaBackend();
+    makeBackend();
+}
+
+void MediaPlayer::makeBackend()
+{
     player_ = new QMediaPlayer(this);
     // Without an attached output the GStreamer backend plays nothing and reports no end.
     output_ = new QAudioOutput(player_);
     player_->setAudioOutput(output_);
     connect(player_, &QMediaPlayer::durationChanged, this, &MediaPlayer::lengthChanged);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia) {
+            fail(player_->errorString());
+            return;
+        }
         if (status != QMediaPlayer::EndOfMedia || mode_ != Mode::Playing)
             return;
         mode_ = Mode::Stopped;
         emit endOfMedia();
     });
+    connect(player_, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString &text) {
+                if (error != QMediaPlayer::NoError)
+                    fail(text);
+            });
+}
+
+void MediaPlayer::fail(const QString &reason)
+{
+    if (mode_ == Mode::Closed || failed_)
+        return;
+    failed_ = true;
+    if (mode_ == Mode::Playing)
+        player_->pause();
+    mode_ = Mode::Stopped;
+    emit failed(fileName_, reason.isEmpty() ? QStringLiteral("no decoder takes this file") : reason);
 }
 
 MediaPlayer::~MediaPlayer()
@@ -36,12 +61,24 @@ bool MediaPlayer::open(const QString &fileName)
     if (!info.isFile())
         return false;
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    if (player_->source() == url)
+    if (failed_ || player_->error() != QMediaPlayer::NoError) {
+        // After a failure the backend plays the next file silently: a fresh one takes over.
+        // (The old one goes later: this may run inside one of its own signals.)
+        player_->disconnect(this);
         player_->stop();
-    else
-        player_->setSource(url);
+        player_->deleteLater();
+        makeBackend();
+    }
     fileName_ = fileName;
     mode_ = Mode::Stopped;
+    failed_ = false;
+    if (player_->source() == url) {
+        player_->stop();
+    } else {
+        // From a stopped backend: a new file set while the last one was paused stays silent.
+        player_->stop();
+        player_->setSource(url);
+    }
     return true;
 }
 

@@ -5,7 +5,7 @@
 //
 // "Stop" keeps the position (a later play goes on from there); opening the file that is already
 // open puts it back to its beginning. Errors of the media (a file that is no sound, a missing
-// output) leave the player quiet; they never raise.
+// decoder, a missing output) never raise: the player stops and says why, once per opened file.
 
 #include <QObject>
 #include <QString>
@@ -45,12 +45,17 @@ signals:
     void lengthChanged(qint64 milliseconds);
     // The file has played to its end; the player is stopped there.
     void endOfMedia();
+    // The opened file `fileName` cannot be played; the player is stopped.
+    void failed(const QString &fileName, const QString &reason);
 
 private:
+    void makeBackend();
+    void fail(const QString &reason);
     QMediaPlayer *player_ = nullptr;
     QAudioOutput *output_ = nullptr;
     QString fileName_;
     Mode mode_ = Mode::Closed;
+    bool failed_ = false;
 };
 
 }  // namespace sound

@@ -79,13 +79,19 @@ void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field)
         &QLineEdit::textChanged, [edit] { return !edit->isReadOnly(); });
 }
 
-void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field)
+void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field, MemoLineEnds lineEnds)
 {
+    // The control's own text has LF line ends only.
+    const bool crlf = lineEnds == MemoLineEnds::CrLf;
     bindText(
-        memo, source, field, [memo] { return memo->toPlainText(); },
+        memo, source, field,
+        [memo, crlf] {
+            QString text = memo->toPlainText();
+            return crlf ? text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")) : text;
+        },
         [memo](const QString &text) {
             const QSignalBlocker block(memo);
-            memo->setPlainText(text);
+            memo->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         },
         &QPlainTextEdit::textChanged);
 }

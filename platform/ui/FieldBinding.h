@@ -21,8 +21,15 @@ class DataSource;
 namespace ui {
 
 void bindEdit(QLineEdit *edit, db::DataSource *source, const QString &field);
-// A multi-line text.
-void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field);
+
+// How a multi-line text keeps its line ends in the field.
+enum class MemoLineEnds {
+    Lf,    // as the control gives them
+    CrLf,  // CR LF, as a mail's text is kept and sent
+};
+// A multi-line text. The control shows lines ended by CR LF, CR or LF alike.
+void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field,
+              MemoLineEnds lineEnds = MemoLineEnds::Lf);
 // An editable drop-down: the field's text, typed or picked from the box's own items.
 void bindComboBox(QComboBox *box, db::DataSource *source, const QString &field);
 

@@ -1,7 +1,5 @@
 #include "client/core/Helpers.h"
 
-#include "platform/ansi/Ansi.h"
-
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -60,16 +58,22 @@ TEST(SaveTextAsHtml, ConvertsLineEndsOnlyForPlainText)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.htm"));
+    // The page is UTF-8 behind its byte-order mark.
     auto saved = [&](const QString &text) {
         EXPECT_TRUE(SaveTextAsHtml(text, file));
         QFile f(file);
         f.open(QIODevice::ReadOnly);
-        return ansi::decode(f.readAll());
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << bytes.left(3).toHex().constData();
+        return QString::fromUtf8(bytes.mid(3));
     };
     EXPECT_EQ(saved(QStringLiteral("a\r\nb")), QStringLiteral("a<br>b"));
     EXPECT_EQ(saved(QStringLiteral("<BODY>x\r\ny</Body>")), QStringLiteral("<BODY>x\r\ny</Body>"));
     EXPECT_EQ(saved(QStringLiteral("<html>x\r\ny")), QStringLiteral("<html>x<br>y"));
     EXPECT_EQ(saved(QStringLiteral("中文\r\n")), QStringLiteral("中文<br>"));
+    // Characters that GBK lacks and a page that names another charset are kept as they are.
+    const QString page = QStringLiteral("<html><meta charset=\"gb2312\"><body>한국어 €</body></html>");
+    EXPECT_EQ(saved(page), page);
 }
 
 TEST(DeleteDirectoryTree, EmptiesButKeepsTheFolder)

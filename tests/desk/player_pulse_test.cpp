@@ -1,7 +1,10 @@
 // The music player against a real sound server: MP3 files made by the test (a sox tone through
 // lame) play through GStreamer into a PulseAudio null sink of the test's own, in real time. The
 // lyric lines change at their times and stay in step with a pause and a seek; three short tracks
-// follow one another as "Loop" and "Repeat" say.
+// follow one another as "Loop" and "Repeat" say. The other formats of the play settings play too:
+// WMA (encoded by GStreamer), MIDI (notes written by the test, played by a software synthesizer),
+// WAV and an .m3u list of two of them; a .CDA stub and a file no decoder takes say why in the
+// status line, and the next track plays.
 
 #include "client/core/Globals.h"
 #include "client/core/Lifecycle.h"
@@ -17,6 +20,7 @@
 #include "tests/platform/PulseServer.h"
 #include "tests/support/ProgramFolder.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QSlider>
@@ -40,6 +44,59 @@ bool makeMp3(const QString &path, double seconds, int frequency)
     return p.waitForFinished(60000) && p.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 
+// Runs a shell command line; true when it ends well and `path` then holds something.
+bool makeFile(const QString &path, const QString &command)
+{
+    QProcess p;
+    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    return p.waitForFinished(60000) && p.exitCode() == 0 && QFileInfo(path).size() > 0;
+}
+
+// A sine tone of about `seconds` as WMA, encoded by GStreamer.
+bool makeWma(const QString &path, double seconds)
+{
+    return makeFile(path, QStringLiteral("gst-launch-1.0 -q audiotestsrc num-buffers=%1 freq=550 volume=0.5 ! "
+                                         "audioconvert ! avenc_wmav2 ! asfmux ! filesink location='%2'")
+                              .arg(int(seconds * 44100 / 1024))
+                              .arg(path));
+}
+
+bool makeWav(const QString &path, double seconds)
+{
+    return makeFile(path, QStringLiteral("sox -n -r 44100 -c 1 -b 16 '%1' synth %2 sine 330 vol 0.5").arg(path).arg(seconds));
+}
+
+// A standard MIDI file: a piano playing four notes of half a second each.
+QByteArray midiNotes()
+{
+    QByteArray track;
+    track += QByteArray::fromHex("00C000");  // program 0, acoustic grand piano
+    for (const char note : {60, 64, 67, 72}) {
+        track += QByteArray::fromHex("0090") + note + char(127);
+        track += QByteArray::fromHex("8360") + QByteArray::fromHex("80") + note + char(0);  // 480 ticks later
+    }
+    track += QByteArray::fromHex("00FF2F00");
+    QByteArray file = QByteArray::fromHex("4D546864000000060000000101E0");  // MThd, one track, 480 per quarter
+    const quint32 length = quint32(track.size());
+    file += "MTrk";
+    for (int shift = 24; shift >= 0; shift -= 8)
+        file += char((length >> shift) & 0xFF);
+    return file + track;
+}
+
+// The stub that stands for an audio CD's track: a RIFF "CDDA" header and no sound.
+QByteArray cdaStub()
+{
+    return QByteArray::fromHex("524946462400000043444441666D7420180000000100010002000000A0C30000000000000096000000000000");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
 }  // namespace
 
 class PlayerPulseTest : public QObject {
@@ -50,6 +107,7 @@ private slots:
     void cleanupTestCase();
     void lyricsFollowThePlayPosition();
     void threeTracksByLoopAndRepeat();
+    void everyFormatOfThePlaySettingsPlays();
 
 private:
     // The index of the line label shown as current (yellow), -1 for none.
@@ -241,6 +299,73 @@ void PlayerPulseTest::threeTracksByLoopAndRepeat()
     ConfigPlayRepeat = QStringLiteral("0");
     ConfigPlayLoop = QStringLiteral("0");
     disconnect(counting);
+}
+
+void PlayerPulseTest::everyFormatOfThePlaySettingsPlays()
+{
+    const QString wma = dir_.filePath(QStringLiteral("tone.wma"));
+    const QString midi = dir_.filePath(QStringLiteral("notes.mid"));
+    const QString wav = dir_.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(makeWma(wma, 2.5));
+    writeBytes(midi, midiNotes());
+    QVERIFY(makeWav(wav, 2));
+    writeBytes(dir_.filePath(QStringLiteral("stub.CDA")), cdaStub());
+    writeBytes(dir_.filePath(QStringLiteral("broken.wav")), "no sound in here, only words");
+    QDir(dir_.path()).mkdir(QStringLiteral("lists"));
+    writeBytes(dir_.filePath(QStringLiteral("lists/two.m3u")), "#EXTM3U\r\n#EXTINF:2,tone\r\n..\\tone.wma\r\n\r\n"
+                                                               + midi.toUtf8() + "\r\n");
+    // Each failing row is followed by one that plays, so that its status text stays a while.
+    const QStringList rows = {wma, midi, dir_.filePath(QStringLiteral("stub.CDA")), wav, dir_.filePath(QStringLiteral("broken.wav")),
+                              dir_.filePath(QStringLiteral("lists/two.m3u"))};
+    for (const QString &file : rows)
+        QVERIFY(AddFileToLibrary(DataM->ADOConnection1, file, QStringLiteral("Music")));
+    ConfigAudioKinds = QStringLiteral(".MP3;.WMA;.MID;.MIDI;.m3u;.CDA;.WAV");
+    page_->BuildPlayList();
+    QCOMPARE(DataM->playQuery.RecordCount(), 4 + int(rows.size()));
+
+    // Which track plays, how loud the sink's monitor is while it plays (after it has settled),
+    // and the status texts, sampled as the tracks follow one another from the WMA row on.
+    MonitorRecorder recorder;
+    QVERIFY(recorder.start());
+    started_.clear();
+    QList<int> peaks;
+    QStringList statuses;
+    QElapsedTimer sinceStart;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        if (statuses.isEmpty() || statuses.last() != frame_->statusText())
+            statuses << frame_->statusText();
+        const int peak = recorder.takePeak();
+        while (peaks.size() < started_.size()) {
+            peaks << 0;
+            sinceStart.start();
+        }
+        if (!peaks.isEmpty() && sinceStart.elapsed() > 500 && page_->MediaPlayer1->mode() == sound::MediaPlayer::Mode::Playing)
+            peaks.last() = std::max(peaks.last(), peak);
+    });
+    sampler.start(50);
+    playRow(4);
+    // The broken file starts and fails; the stub never starts.
+    const QString broken = QStringLiteral("broken.wav");
+    const QStringList played = {QStringLiteral("tone.wma"), QStringLiteral("notes.mid"), QStringLiteral("tone.wav"), broken,
+                                QStringLiteral("tone.wma"), QStringLiteral("notes.mid")};
+    QTRY_COMPARE_WITH_TIMEOUT(started_, played, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(page_->MediaPlayer1->mode(), sound::MediaPlayer::Mode::Stopped, 20000);
+    sampler.stop();
+    QCOMPARE(DataM->playQuery.currentRow(), DataM->playQuery.RecordCount() - 1);
+    // Silence is 0; the synthesizer plays softer than the tones.
+    QString loudness;
+    for (int i = 0; i < played.size(); ++i)
+        loudness += played[i] + QLatin1Char(' ') + QString::number(peaks.value(i)) + QLatin1Char(';');
+    for (int i = 0; i < played.size(); ++i) {
+        if (played[i] != broken)
+            QVERIFY2(peaks.value(i) >= 100, qPrintable(loudness));
+    }
+    QVERIFY2(statuses.contains(CdStubText(QStringLiteral("stub.CDA"))), qPrintable(statuses.join(QLatin1Char('|'))));
+    const QString unplayable = UnplayableText(broken, {});
+    const auto reason = std::find_if(statuses.begin(), statuses.end(),
+                                     [&](const QString &text) { return text.startsWith(unplayable); });
+    QVERIFY2(reason != statuses.end() && reason->size() > unplayable.size(), qPrintable(statuses.join(QLatin1Char('|'))));
 }
 
 int main(int argc, char **argv)

@@ -81,6 +81,7 @@ private slots:
     void lyricParsingTable();
     void lyricBlocksAndTicks();
     void playTimeText();
+    void m3uListsAndTrackKinds();
     void lyricsOnThePage();
     void playlistFromTheLibrary();
     void libraryOpenPlaysAudioInThePlayer();
@@ -221,6 +222,30 @@ void PlayerTest::playTimeText()
                           {36000000, 36061999, "10:00:00/10:01:01"}};
     for (const Case &c : cases)
         QCOMPARE(PlayTimeText(c.position, c.length), QLatin1String(c.text));
+}
+
+void PlayerTest::m3uListsAndTrackKinds()
+{
+    struct Kind {
+        const char *name;
+        TrackKind kind;
+    };
+    for (const Kind &k : {Kind{"a.mp3", TrackKind::Sound}, Kind{"b.CDA", TrackKind::CdStub}, Kind{"c.cda", TrackKind::CdStub},
+                          Kind{"d.m3u", TrackKind::List}, Kind{"e.M3U8", TrackKind::List}, Kind{"f.midi", TrackKind::Sound}})
+        QVERIFY2(TrackKindOf(QLatin1String(k.name)) == k.kind, k.name);
+
+    // Comments and blank lines left out; "\" paths and relative entries from the list's folder; a
+    // file address as its file; nothing from the network; GBK when the list is no UTF-8.
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("lists/l.m3u"));
+    writeFile(list, "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:3,one\r\nsub\\one.mp3\r\n\r\n  ../two.wma  \n"
+                    "file:///music/three.mid\nhttp://radio.example/stream\n/abs/four.wav\n");
+    const QString folder = dir.filePath(QStringLiteral("lists"));
+    QCOMPARE(M3uTracks(list), QStringList({folder + QStringLiteral("/sub/one.mp3"), dir.filePath(QStringLiteral("two.wma")),
+                                           QStringLiteral("/music/three.mid"), QStringLiteral("/abs/four.wav")}));
+    writeFile(list, ansi::encode(u("歌曲.mp3\r\n")));
+    QCOMPARE(M3uTracks(list), QStringList{folder + u("/歌曲.mp3")});
+    QVERIFY(M3uTracks(dir.filePath(QStringLiteral("none.m3u"))).isEmpty());
 }
 
 void PlayerTest::lyricsOnThePage()

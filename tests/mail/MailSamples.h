@@ -93,4 +93,26 @@ inline QByteArray base64InBodyMail()
                  "Content-Transfer-Encoding: base64", "", "1f3OxNTa1eLA7w==", ""});
 }
 
+// HTML mails with Chinese text, as most HTML mail comes: one in UTF-8 that names its charset in
+// the page too, with characters that GBK lacks; one in GBK whose page names gb2312.
+inline const QString Utf8HtmlText = QStringLiteral("统一码邮件 한국어 ✓");
+inline const QString GbkHtmlText = QStringLiteral("国标码邮件正文");
+inline QByteArray utf8HtmlMail()
+{
+    return crlf({"From: sun@example.org", "To: me@example.org", "Subject: utf-8 html",
+                 "Message-ID: <html-utf8@example.org>", "MIME-Version: 1.0", "Content-Type: text/html; charset=utf-8",
+                 "Content-Transfer-Encoding: base64", "",
+                 ("<html><head><meta charset=\"utf-8\"></head><body><p>" + Utf8HtmlText.toUtf8() + "</p></body></html>")
+                     .toBase64()});
+}
+inline QByteArray gbkHtmlMail()
+{
+    return crlf({"From: zhou@example.org", "To: me@example.org", "Subject: gbk html",
+                 "Message-ID: <html-gbk@example.org>", "MIME-Version: 1.0", "Content-Type: text/html; charset=gbk",
+                 "Content-Transfer-Encoding: base64", "",
+                 ("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head><body>"
+                  + ansi::encode(GbkHtmlText) + "</body></html>")
+                     .toBase64()});
+}
+
 }  // namespace samples

@@ -37,7 +37,8 @@ public:
     // How many sessions were opened.
     int sessions() const;
     // The accepted messages, in order: mail_from, rcpt (array), from, reply_to, to, cc, subject,
-    // message_id, date, body, attachments (array of name and base64 data), session.
+    // message_id, date, body, body_bytes (the text part's decoded bytes, base64), raw (the
+    // message as received, base64), attachments (array of name and base64 data), session.
     std::vector<QJsonObject> messages() const;
 
     // A message's body as the parser gives it, without CR and without the line end that some

@@ -1,7 +1,10 @@
 // The mail page and its windows as the user drives them: a received mail previewed as untrusted
 // content, replied to and sent to a real SMTP server (aiosmtpd) the test starts on loopback;
-// drafts, the address list over the personal address book and the attachment list.
+// HTML mails received from a real POP3 server (dovecot) shown as written; the user's own lines
+// kept from the window to the server; drafts, the address list over the personal address book
+// and the attachment list.
 
+#include "DovecotServer.h"
 #include "MailSamples.h"
 #include "MailRows.h"
 #include "SmtpServer.h"
@@ -17,6 +20,7 @@
 #include "client/mail/forms/MailPreview.h"
 #include "client/mail/forms/MassMailPage.h"
 #include "client/mail/MassMail.h"
+#include "client/mail/forms/ReceiveMail.h"
 #include "client/mail/forms/SendMail.h"
 #include "client/mail/forms/TattachFrm.h"
 #include "client/mail/forms/TemailFrm.h"
@@ -45,6 +49,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -62,6 +67,31 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// What a web view shows, as its page's text.
+QString pageText(QWebEngineView *view)
+{
+    auto text = std::make_shared<std::optional<QString>>();
+    view->page()->toPlainText([text](const QString &shown) { *text = shown; });
+    // An empty text when the page does not answer; the caller's comparison then fails.
+    if (!QTest::qWaitFor([&text] { return text->has_value(); }, 10000))
+        return {};
+    return text->value_or(QString());
+}
+
+// Types a text as one key event, the way an input method hands over Chinese words.
+void typeText(QWidget *widget, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
+
+QByteArray storedContent(const QString &kind)
+{
+    db::Query row(DataM->ADOConnection1, QStringLiteral("select content from mail where kind=:k"));
+    row.bind(QStringLiteral("k"), kind);
+    return row.Open() && !row.IsEmpty() ? row.asText(QStringLiteral("content")).toUtf8() : QByteArray("<none>");
 }
 
 // Runs `work` inside the next modal window's event loop.
@@ -169,6 +199,92 @@ private slots:
         QCOMPARE(messages[0].value(QStringLiteral("rcpt")).toArray().toVariantList(), QVariantList({QStringLiteral("wu@example.org")}));
         QVERIFY(SmtpServer::bodyText(messages[0]).startsWith(quoted.chopped(1)));
         QCOMPARE(MailKinds(), QStringList({QStringLiteral("0"), QStringLiteral("2")}));
+        // The quote is kept with CR LF line ends, as the text field keeps a mail's lines.
+        QCOMPARE(storedContent(QStringLiteral("2")), QString(quoted).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8());
+    }
+
+    void htmlMailsFromAPop3ServerShowAsWritten()
+    {
+        DovecotServer pop3;
+        QVERIFY2(pop3.start(User, Password, {{samples::utf8HtmlMail()}, {samples::gbkHtmlMail()}}), qPrintable(pop3.error()));
+        SetMailPop3Port(pop3.port());
+        MailPop3Host = QStringLiteral("127.0.0.1");
+        ReceiveMail(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!MailReceiving, 60000);
+        ReopenMailQuery();
+        QCOMPARE(DataM->mailQuery.RecordCount(), 2);
+        const QMap<QString, QString> written = {{QStringLiteral("utf-8 html"), samples::Utf8HtmlText},
+                                                {QStringLiteral("gbk html"), samples::GbkHtmlText}};
+        QStringList seen;
+        for (int row = 0; row < 2; ++row) {
+            DataM->mailQuery.setCurrentRow(row);
+            seen << DataM->mailQuery.asText(QStringLiteral("subject"));
+            const QString expected = written.value(seen.last());
+            QVERIFY(!expected.isEmpty());
+            page->GridCellClick();
+            QVERIFY(page->Web5);
+            QTRY_COMPARE_WITH_TIMEOUT(pageText(page->Web5).trimmed(), expected, 30000);
+
+            // The mail window shows it the same way.
+            TmailFrm *window = MailWindow();
+            QString inWindow;
+            whenModal([&] {
+                // The comparison after the window has closed says whether it came.
+                [[maybe_unused]] const bool came =
+                    QTest::qWaitFor([&] { return (inWindow = pageText(window->WebBrowser1).trimmed()) == expected; }, 30000);
+                window->Button2->click();
+            });
+            page->GridDblClick();
+            QCOMPARE(inWindow, expected);
+        }
+        seen.sort();
+        QCOMPARE(seen, QStringList(written.keys()));
+    }
+
+    void ownMailsKeepTheirLinesFromTheWindowToTheServer()
+    {
+        SmtpServer server;
+        QVERIFY2(server.start(User, Password), qPrintable(server.error()));
+        SetMailSmtpPort(server.port());
+        // With a wrong password the outbox cannot send: the mail waits in "Ready".
+        MailPassword = QStringLiteral("wrong");
+        TmailFrm *window = MailWindow();
+        whenModal([&] {
+            QTest::keyClicks(window->DBEdit1, QStringLiteral("li@example.org"));
+            QTest::keyClicks(window->DBEdit4, QStringLiteral("three lines"));
+            typeText(window->DBMemo1, QStringLiteral("第一行 one"));
+            QTest::keyClick(window->DBMemo1, Qt::Key_Return);
+            QTest::keyClicks(window->DBMemo1, QStringLiteral("two"));
+            QTest::keyClick(window->DBMemo1, Qt::Key_Return);
+            QTest::keyClicks(window->DBMemo1, QStringLiteral("three"));
+            window->Button69->click();
+        });
+        page->Button51Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), 60000);
+        QCOMPARE(MailKinds(), QStringList{QStringLiteral("1")});
+        const QString text = QStringLiteral("第一行 one\r\ntwo\r\nthree");
+        QCOMPARE(storedContent(QStringLiteral("1")), text.toUtf8());
+
+        const QStringList lines = {QStringLiteral("第一行 one"), QStringLiteral("two"), QStringLiteral("three")};
+        page->PageControl1->setCurrentIndex(1);
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(page->Web5).trimmed().split(QLatin1Char('\n')), lines, 30000);
+
+        MailPassword = Password;
+        StartSendMail(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), 60000);
+        QCOMPARE(MailKinds(), QStringList{QStringLiteral("2")});
+        const std::vector<QJsonObject> messages = server.messages();
+        QCOMPARE(int(messages.size()), 1);
+        // The text's own bytes and the whole message have CR LF line ends, and no bare LF.
+        const QByteArray body = QByteArray::fromBase64(messages[0].value(QStringLiteral("body_bytes")).toString().toLatin1());
+        QVERIFY2(body.startsWith(text.toUtf8() + "\r\n"), body.constData());
+        const QByteArray raw = QByteArray::fromBase64(messages[0].value(QStringLiteral("raw")).toString().toLatin1());
+        QVERIFY(raw.count("\r\n") > 5);
+        QCOMPARE(raw.count('\n'), raw.count("\r\n"));
+        QCOMPARE(body.count('\n'), body.count("\r\n"));
+
+        page->PageControl1->setCurrentIndex(2);
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(page->Web5).trimmed().split(QLatin1Char('\n')), lines, 30000);
     }
 
     void theInboxPreviewRunsNothingAndLoadsNothing()
@@ -189,7 +305,7 @@ private slots:
         QSignalSpy loaded(page->Web5, &QWebEngineView::loadFinished);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && page->Web5->url().isLocalFile(), 30000);
         // A text that is a page is written as it stands; the first preview clears "New".
-        QCOMPARE(readAll(MailPreviewFile()), ansi::encode(html));
+        QCOMPARE(readAll(MailPreviewFile()), "\xEF\xBB\xBF" + html.toUtf8());
         QCOMPARE(DataM->mailQuery.asText(QStringLiteral("ReadFlag")), QStringLiteral(" "));
         QCOMPARE(frame->statusText(), QStringLiteral("On-line work"));
         QVERIFY(page->Web5->title() != QStringLiteral("ran"));
@@ -199,7 +315,7 @@ private slots:
         // Other folders: every CR LF becomes "<br>", nothing else changes.
         page->PageControl1->setCurrentIndex(1);
         QCOMPARE(DataM->mailQuery.RecordCount(), 1);
-        QCOMPARE(readAll(MailPreviewFile()), QByteArray("a<br>b<i>"));
+        QCOMPARE(readAll(MailPreviewFile()), QByteArray("\xEF\xBB\xBF" "a<br>b<i>"));
     }
 
     void draftsAreKeptAndAnEmptyRecipientIsRefused()

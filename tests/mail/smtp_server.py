@@ -63,6 +63,12 @@ def text_of(message):
     return body.get_content() if body is not None else ""
 
 
+def text_bytes_of(message):
+    # The text part's bytes after its transfer encoding, line ends as they were sent.
+    body = message.get_body(preferencelist=("plain",))
+    return body.get_payload(decode=True) if body is not None else b""
+
+
 class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in args.refuse:
@@ -93,6 +99,8 @@ class Handler:
             "message_id": str(message["Message-ID"] or ""),
             "date": str(message["Date"] or ""),
             "body": text_of(message),
+            "body_bytes": base64.b64encode(text_bytes_of(message)).decode("ascii"),
+            "raw": base64.b64encode(raw).decode("ascii"),
             "attachments": attachments,
         })
         server.accepted += 1

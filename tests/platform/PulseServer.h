@@ -178,6 +178,8 @@ public:
     }
 
     int peak() const { return peak_; }
+    // The loudest sample since the last call.
+    int takePeak() { return peak_.exchange(0); }
 
     // Call after the server has gone, so that a read waiting for data returns.
     void join()

@@ -147,6 +147,10 @@ PlayerPage::PlayerPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), fram
     connect(frame_.Timer2, &QTimer::timeout, this, &PlayerPage::Timer2Timer);
     connect(frame_.Timer3, &QTimer::timeout, this, &PlayerPage::Timer3Timer);
     connect(MediaPlayer1, &sound::MediaPlayer::endOfMedia, this, &PlayerPage::MediaPlayer1Notify);
+    connect(MediaPlayer1, &sound::MediaPlayer::failed, this, [this](const QString &file, const QString &reason) {
+        if (file == MediaPlayer1->fileName())
+            trackFailed(UnplayableText(file, reason));
+    });
     connect(MediaPlayer1, &sound::MediaPlayer::lengthChanged, this, [this](qint64 length) {
         if (frame_.Timer2->isActive())
             TrackBar1->setMaximum(int(length));
@@ -253,13 +257,13 @@ void PlayerPage::Button132Click()
     const QString file = currentFile();
     if (file.isEmpty())
         return;
-    if (file != MediaPlayer1->fileName()) {
-        if (!MediaPlayer1->open(file))
-            return;
-        LoadLyrics(file);
+    failures_ = 0;
+    if (file != rowFile_ || !MediaPlayer1->isOpen()) {
+        startRow(file);
+    } else {
+        MediaPlayer1->play();
+        TrackBar1->setMaximum(int(MediaPlayer1->length()));
     }
-    MediaPlayer1->play();
-    TrackBar1->setMaximum(int(MediaPlayer1->length()));
     ShowPlayTime();
 }
 
@@ -311,10 +315,43 @@ void PlayerPage::StopMusicClick()
         MediaPlayer1->stop();
 }
 
-void PlayerPage::playFile(const QString &fileName)
+void PlayerPage::startRow(const QString &rowFile)
 {
-    if (!MediaPlayer1->open(fileName))
+    rowFile_ = rowFile;
+    listTracks_.clear();
+    listIndex_ = 0;
+    switch (TrackKindOf(rowFile)) {
+    case TrackKind::CdStub:
+        MediaPlayer1->close();
+        trackFailed(CdStubText(rowFile));
         return;
+    case TrackKind::List:
+        listTracks_ = M3uTracks(rowFile);
+        if (listTracks_.isEmpty()) {
+            MediaPlayer1->close();
+            trackFailed(EmptyListText(rowFile));
+            return;
+        }
+        playTrack(listTracks_.front());
+        return;
+    case TrackKind::Sound:
+        playTrack(rowFile);
+        return;
+    }
+}
+
+void PlayerPage::playTrack(const QString &fileName)
+{
+    if (TrackKindOf(fileName) == TrackKind::CdStub) {
+        MediaPlayer1->close();
+        trackFailed(CdStubText(fileName));
+        return;
+    }
+    if (!MediaPlayer1->open(fileName)) {
+        MediaPlayer1->close();
+        trackFailed(UnplayableText(fileName, QStringLiteral("the file is missing")));
+        return;
+    }
     MediaPlayer1->play();
     TrackBar1->setMaximum(int(MediaPlayer1->length()));
     LoadLyrics(fileName);
@@ -323,28 +360,54 @@ void PlayerPage::playFile(const QString &fileName)
 void PlayerPage::PlayLibraryFile(const QString &fileName)
 {
     Image25Click();
-    playFile(fileName);
+    failures_ = 0;
+    startRow(fileName);
     frame_.Timer2->start();
+}
+
+bool PlayerPage::nextTrack()
+{
+    if (listIndex_ + 1 < listTracks_.size()) {
+        ++listIndex_;
+        playTrack(listTracks_.at(listIndex_));
+        return true;
+    }
+    db::Query &q = playlist();
+    if (!q.Active() || q.IsEmpty())
+        return false;
+    if (q.currentRow() >= 0 && q.currentRow() < q.RecordCount() - 1)
+        q.Next();
+    else if (ConfigPlayLoop == QLatin1String("1"))
+        q.First();
+    else
+        return false;
+    startRow(currentFile());
+    return true;
 }
 
 void PlayerPage::MediaPlayer1Notify()
 {
+    failures_ = 0;
     if (ConfigPlayRepeat == QLatin1String("1")) {
         MediaPlayer1->seek(0);
         MediaPlayer1->play();
         lyricsFollowSeek();
         return;
     }
-    db::Query &q = playlist();
-    if (!q.Active() || q.IsEmpty())
-        return;
-    if (q.currentRow() >= 0 && q.currentRow() < q.RecordCount() - 1)
-        q.Next();
-    else if (ConfigPlayLoop == QLatin1String("1"))
-        q.First();
-    else
-        return;
-    playFile(currentFile());
+    nextTrack();
+}
+
+void PlayerPage::trackFailed(const QString &reason)
+{
+    frame_.SetStatusText(reason);
+    // Later, so that a playlist of stubs does not nest one call in the next.
+    QTimer::singleShot(0, this, [this] {
+        const db::Query &q = playlist();
+        const int tracks = (q.Active() ? q.RecordCount() : 0) + int(listTracks_.size());
+        if (++failures_ > tracks)
+            return;
+        nextTrack();
+    });
 }
 
 void PlayerPage::ShowPlayTime()

@@ -2,7 +2,9 @@
 // The page "MP3 Player" (Panel15): the playlist DBGrid12 over playQuery (the library's audio
 // rows), the player MediaPlayer1 with its position bar and time text, and the lyric display
 // Panel28 with the title label and ten line labels. Tracks follow one another by the settings
-// "Repeat" and "Loop"; the current lyric line follows the play position.
+// "Repeat" and "Loop"; an .m3u row plays the tracks it lists, one after another; a track that
+// does not play (a .CDA stub, a file no decoder takes) says why in the status line and the next
+// one follows. The current lyric line follows the play position.
 
 #include "client/desk/Lyrics.h"
 #include "client/desk/Playlist.h"
@@ -94,9 +96,20 @@ protected:
 
 private:
     QString currentFile() const;
-    void playFile(const QString &fileName);
+    // Plays a playlist row's file (or a list's tracks); `playTrack` one sound file.
+    void startRow(const QString &rowFile);
+    void playTrack(const QString &fileName);
+    // The next track of the list or of the playlist, by "Loop"; false when playing ends.
+    bool nextTrack();
+    // The status line says why a track does not play; the next one follows, until every track
+    // has failed in a row.
+    void trackFailed(const QString &reason);
     void showLyricBlock();
     void lyricsFollowSeek();
     TmainFrm &frame_;
     bool lyricJump_ = false;
+    QString rowFile_;         // the file of the row being played
+    QStringList listTracks_;  // the tracks of an .m3u row, else empty
+    int listIndex_ = 0;
+    int failures_ = 0;        // tracks that failed since the last one played to its end
 };

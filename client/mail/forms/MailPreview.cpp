@@ -3,12 +3,10 @@
 #include "client/core/Config.h"
 #include "client/core/Helpers.h"
 #include "client/mail/Mailbox.h"
-#include "platform/ansi/Ansi.h"
 #include "platform/net/ReceivedFile.h"
 
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QUrl>
@@ -86,7 +84,7 @@ QWebEngineProfile *mailProfile()
         s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
         s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
         s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-        s->setDefaultTextEncoding(QStringLiteral("GBK"));
+        s->setDefaultTextEncoding(QStringLiteral("UTF-8"));
         return p;
     }();
     return profile;
@@ -117,9 +115,7 @@ void ShowMailText(QWebEngineView *view, const QString &content, bool lineBreaks)
 {
     net::MakePrivateFolder(MailboxPath());
     if (lineBreaks) {
-        QString html = content;
-        html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-        WritePrivateFile(MailPreviewFile(), ansi::encode(html));
+        WriteHtmlFile(QString(content).replace(QStringLiteral("\r\n"), QStringLiteral("<br>")), MailPreviewFile());
     } else {
         SaveTextAsHtml(content, MailPreviewFile());
     }

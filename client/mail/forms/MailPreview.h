@@ -1,6 +1,6 @@
 #pragma once
 // The web view that shows a mail. Mail is untrusted: no scripts, no plugins, nothing loaded from
-// the network and no other local file, only the preview file itself. The preview file is GBK.
+// the network and no other local file, only the preview file itself. The preview file is UTF-8 and says so.
 
 #include <functional>
 

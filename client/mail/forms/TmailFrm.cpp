@@ -35,19 +35,13 @@ db::Query &mailQuery()
     return DataM->mailQuery;
 }
 
-QString plainLines(const QString &text)
-{
-    QString out = text;
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
-}
-
 }  // namespace
 
 QString QuotedMailText(const QString &date, const QString &from, const QString &content)
 {
-    return QString(5, QLatin1Char('\n')) + QString(19, QLatin1Char('>')) + date + QStringLiteral("  ") + from
-           + QStringLiteral("  Wrote:") + QString(2, QLatin1Char('\n')) + plainLines(content);
+    const QString lineEnd = QStringLiteral("\r\n");
+    return lineEnd.repeated(5) + QString(19, QLatin1Char('>')) + date + QStringLiteral("  ") + from
+           + QStringLiteral("  Wrote:") + lineEnd.repeated(2) + WireLines(content);
 }
 
 void SetMailReadAloud(std::function<void(const QString &)> start, std::function<void()> stop)
@@ -121,7 +115,7 @@ TmailFrm::TmailFrm(QWidget *parent) : QDialog(parent)
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setAccessibleName(QStringLiteral("DBMemo1"));
-    ui::bindMemo(DBMemo1, &DataM->mailDS, QStringLiteral("content"));
+    ui::bindMemo(DBMemo1, &DataM->mailDS, QStringLiteral("content"), ui::MemoLineEnds::CrLf);
     WebBrowser1 = CreateMailView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     views_->addWidget(DBMemo1);

@@ -85,7 +85,8 @@ private:
 TmailFrm *MailWindow();
 
 // The quoted text of a reply or forward: five line breaks, nineteen ">", the date, two blanks,
-// the sender, "  Wrote:", two line breaks and the mail text (line breaks as "\n").
+// the sender, "  Wrote:", two line breaks and the mail text, every line ended by CR LF as the
+// text field keeps a mail's lines.
 QString QuotedMailText(const QString &date, const QString &from, const QString &content);
 
 // Hooks for the windows' helpers that live in other modules: reading aloud.
