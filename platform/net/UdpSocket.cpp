@@ -102,10 +102,9 @@ bool UdpSocket::sendTo(const QString &ip, quint16 port, const QByteArray &payloa
     return true;
 }
 
-void UdpSocket::setSourceRateLimit(int perSecond, Clock clock)
+void UdpSocket::setSourceRateLimit(int perSecond)
 {
     perSecond_ = perSecond;
-    clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
     windowCounts_.clear();
 }
 
@@ -113,7 +112,7 @@ bool UdpSocket::admit(quint32 source)
 {
     if (perSecond_ <= 0)
         return true;
-    const auto now = clock_();
+    const auto now = std::chrono::steady_clock::now();
     if (windowCounts_.isEmpty() || now - windowStart_ >= std::chrono::seconds(1)) {
         // A new window; the counts of the last one, and with them every source seen, go.
         windowCounts_.clear();

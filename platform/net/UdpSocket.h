@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 
 class QSocketNotifier;
 
@@ -27,8 +26,6 @@ public:
     // The most datagrams read at one wake of the event loop; the rest wait for the next, so that
     // a flood never holds the thread that owns the socket.
     static constexpr int MaxDatagramsPerWake = 64;
-
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     explicit UdpSocket(QObject *parent = nullptr);
     ~UdpSocket() override;
@@ -48,9 +45,8 @@ public:
 
     // At most `perSecond` datagrams of one source address are passed on within a second (a
     // window that opens with the first datagram after the last one closed); the others are read
-    // and dropped unseen, and counted. 0, the default, passes everything. `clock` is the
-    // steady clock unless a test gives one.
-    void setSourceRateLimit(int perSecond, Clock clock = {});
+    // and dropped unseen, and counted. 0, the default, passes everything.
+    void setSourceRateLimit(int perSecond);
     quint64 droppedDatagrams() const { return dropped_; }
 
 signals:
@@ -65,7 +61,6 @@ private:
 
     int fd_ = -1;
     int perSecond_ = 0;
-    Clock clock_;
     std::chrono::steady_clock::time_point windowStart_{};
     QHash<quint32, int> windowCounts_;
     quint64 dropped_ = 0;
