@@ -2,6 +2,7 @@
 // own with a null sink and a sine source stands in for the sound card.
 
 #include "conference/rtc/RtcClient.h"
+#include "tests/conference/SippPeer.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,8 +11,9 @@
 
 namespace {
 
-constexpr quint16 PortA = 27060;
-constexpr quint16 PortB = 27062;
+const std::array<quint16, 2> Ports = freeUdpPorts<2>();
+const quint16 PortA = Ports[0];
+const quint16 PortB = Ports[1];
 constexpr int Patience = 30000;
 
 class RecordingSink : public IRtcEventNotification {

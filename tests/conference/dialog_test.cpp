@@ -35,26 +35,7 @@
 
 namespace {
 
-// UDP ports that nobody holds at the start, picked by the system all at once so that they
-// differ: other tests may run at the same time.
-std::array<quint16, 4> freeUdpPorts()
-{
-    std::array<quint16, 4> ports{};
-    std::array<int, 4> fds{};
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-        fds[i] = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        socklen_t length = sizeof a;
-        ::bind(fds[i], reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::getsockname(fds[i], reinterpret_cast<sockaddr *>(&a), &length);
-        ports[i] = ntohs(a.sin_port);
-    }
-    for (int fd : fds)
-        ::close(fd);
-    return ports;
-}
-const std::array<quint16, 4> Ports = freeUdpPorts();
+const std::array<quint16, 4> Ports = freeUdpPorts<4>();
 const quint16 ParlexPort = Ports[0];
 const quint16 SippPort = Ports[1];
 const quint16 SecondSippPort = Ports[2];

@@ -13,8 +13,11 @@
 
 namespace {
 
-constexpr quint16 ParlexPort = 25060;
-constexpr quint16 SippPort = 25070;
+const std::array<quint16, 3> Ports = freeUdpPorts<3>();
+const quint16 ParlexPort = Ports[0];
+const quint16 SippPort = Ports[1];
+// A port that a test holds itself.
+const quint16 TakenPort = Ports[2];
 constexpr int Patience = 30000;
 
 // Keeps every event the client fires, in order.
@@ -239,8 +242,8 @@ private slots:
     void aTakenPortFailsTheListening()
     {
         QUdpSocket holder;
-        QVERIFY(holder.bind(QHostAddress::AnyIPv4, ParlexPort + 1));
-        auto other = makeClient(ParlexPort + 1);
+        QVERIFY(holder.bind(QHostAddress::AnyIPv4, TakenPort));
+        auto other = makeClient(TakenPort);
         QVERIFY(other->initialize());
         QVERIFY(!other->setListenForIncomingSessions(rtc::RTCLM_BOTH));
     }
