@@ -4,6 +4,7 @@
 #include "client/core/Globals.h"
 #include "client/core/Helpers.h"
 #include "platform/ansi/Ansi.h"
+#include "platform/ini/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,13 @@ bool WriteConfigValue(const QString &key, const QString &value, const QString &s
     return ConfigIni->writeString(section, key, value);
 }
 
+bool WriteConfigValues(const QString &section, const QList<QPair<QString, QByteArray>> &rawValues)
+{
+    if (!ConfigIni)
+        return false;
+    return ConfigIni->writeValues(section, rawValues);
+}
+
 QByteArray ScrambleMailPassword(const QByteArray &password)
 {
     QByteArray out = password;
@@ -134,19 +142,7 @@ void LoadMailAccount()
 
 bool WritePrivateFile(const QString &path, const QByteArray &content)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    for (qsizetype written = 0; ok && written < content.size();) {
-        const ssize_t n = ::write(fd, content.constData() + written, static_cast<size_t>(content.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        written += n > 0 ? n : 0;
-    }
-    return ::close(fd) == 0 && ok;
+    return ReplaceFileAtomically(path, content, S_IRUSR | S_IWUSR);
 }
 
 bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,

@@ -22,6 +22,8 @@ bool LoadConfig(const QString &programDir);
 
 QString ReadConfigValue(const QString &key, const QString &section);
 bool WriteConfigValue(const QString &key, const QString &value, const QString &section);
+// Several values of one section (their stored bytes) in one write: all of them, or none.
+bool WriteConfigValues(const QString &section, const QList<QPair<QString, QByteArray>> &rawValues);
 
 // The stored form of a login password: the raw cipher bytes when an INI line carries them
 // unchanged, otherwise "hex:" and the hex digits of the cipher.
@@ -40,7 +42,8 @@ void LoadMailAccount();
 bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,
                      const QString &password, bool keepCopy);
 
-// Writes a file that only its owner can read (also when it existed before); never through a link.
+// Replaces a file by one that only its owner can read, whole or not at all (the old file then
+// stays as it was); a link at the name is replaced, never followed.
 bool WritePrivateFile(const QString &path, const QByteArray &content);
 
 // The reversible one-byte XOR of stored mail passwords. Its constant keeps every character that

@@ -309,36 +309,48 @@ void FileTransfer::Shared::receive(PeerThread &AThread, const FileOffer &offer, 
 
 void FileTransfer::Shared::receiveInto(PeerThread &AThread, const FileOffer &offer, const QString &path)
 {
+    // The bytes have no name in the folder until every announced one is there: a receive that
+    // breaks off leaves nothing behind.
     const QFileInfo chosen(path);
-    QFile file;
     // Whatever folder was picked, the program's own folders never receive the file.
-    const QString saved = net::CreateReceivedFile(ReceiveFolder(chosen.absolutePath()), chosen.fileName(), file);
-    if (saved.isEmpty()) {
+    net::ReceivedFileWriter file(ReceiveFolder(chosen.absolutePath()), chosen.fileName());
+    if (!file.isOpen()) {
         // Nothing could be created there: the offer is refused as if the dialog was cancelled.
         AThread.writeLine(FileRefused);
         show([](FileTransferView &v) { v.showProgress(false); });
+        log(QStringLiteral("Prompted: the document can not be saved in ") + chosen.absolutePath() + QStringLiteral(": ")
+            + file.errorString() + CRCR);
         return;
     }
     AThread.writeLine(FileAccepted);
     const qint64 pieces = FileChunkStream::pieceCount(offer.size);
+    bool writeFailed = false;
     const bool received = FileChunkStream::receive(
-        AThread.connection(), file, offer.size, 0, net::NoTimeout, [&](qint64 piece, qint64 done) {
+        AThread.connection(),
+        [&](const char *bytes, qint64 count) {
+            writeFailed = !file.write(bytes, count);
+            return !writeFailed;
+        },
+        offer.size, 0, net::NoTimeout, [&](qint64 piece, qint64 done) {
             progress(QStringLiteral("Has been receiving ")
                      + percent(piece < pieces ? done * 100 / offer.size : 100));
             return true;
         });
-    file.close();
-    if (!received) {
-        // The part received stays on disk.
-        show([](FileTransferView &v) { v.showProgress(false); });
-        log(QStringLiteral("Prompted: disconnect connection, the document does not receive END!") + CRCR);
-        return;
-    }
-    log(QStringLiteral("Prompted: document has been received, save path: ") + saved + CRCR);
+    const QString saved = received ? file.commit() : QString();
     show([](FileTransferView &v) {
         v.showAnswerButtons(false);
         v.showProgress(false);
     });
+    if (!received && !writeFailed) {
+        log(QStringLiteral("Prompted: disconnect connection, the document does not receive END!") + CRCR);
+        return;
+    }
+    if (saved.isEmpty()) {
+        log(QStringLiteral("Prompted: the document can not be saved, save path: ") + path + QStringLiteral(": ")
+            + file.errorString() + CRCR);
+        return;
+    }
+    log(QStringLiteral("Prompted: document has been received, save path: ") + saved + CRCR);
 }
 
 void FileTransfer::Button221Click()

@@ -161,13 +161,21 @@ bool FileChunkStream::send(net::TcpConnection &connection, QIODevice &file, qint
 bool FileChunkStream::receive(net::TcpConnection &connection, QIODevice &file, qint32 size, qint64 firstPiece,
                               int timeoutMs, const Progress &progress)
 {
+    return receive(
+        connection, [&file](const char *bytes, qint64 count) { return file.write(bytes, count) == count; }, size,
+        firstPiece, timeoutMs, progress);
+}
+
+bool FileChunkStream::receive(net::TcpConnection &connection, const net::TcpConnection::Sink &sink, qint32 size,
+                              qint64 firstPiece, int timeoutMs, const Progress &progress)
+{
     QByteArray piece;
     qint64 done = 0;
     for (qint64 k = firstPiece; k < pieceEnd(size); ++k) {
         const qint64 length = pieceLength(size, k);
         if (!connection.readExact(piece, length, timeoutMs))
             return false;
-        if (file.write(piece) != length)
+        if (!sink(piece.constData(), length))
             return false;
         done += length;
         if (progress && !progress(k, done))

@@ -83,4 +83,7 @@ public:
     // each wait for bytes.
     static bool receive(net::TcpConnection &connection, QIODevice &file, qint32 size, qint64 firstPiece = 0,
                         int timeoutMs = net::NoTimeout, const Progress &progress = {});
+    // The same, each piece handed to `sink`; false from the sink stops the stream.
+    static bool receive(net::TcpConnection &connection, const net::TcpConnection::Sink &sink, qint32 size,
+                        qint64 firstPiece = 0, int timeoutMs = net::NoTimeout, const Progress &progress = {});
 };

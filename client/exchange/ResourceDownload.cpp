@@ -13,17 +13,27 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 const QString Pause = QStringLiteral("Pause");
 const QString Start = QStringLiteral("Start");
 const QString Complete = QStringLiteral("Complete");
+// The file could not be written or named here; the pieces so far stay for a new start.
+const QString Failed = QStringLiteral("Failed");
+
+QString lastError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 }  // namespace
 
@@ -76,6 +86,13 @@ struct ResourceDownloads::Shared : std::enable_shared_from_this<ResourceDownload
         q.ExecSQL();
     }
     void setStatus(qint64 id, const QString &s) { update(id, QStringLiteral("status=:s"), {{QStringLiteral("s"), s}}); }
+    // The download folder refused the task's file: the row says so, the status line says why.
+    void failed(const DownloadTaskBlock &task, const QString &reason)
+    {
+        setStatus(task.id, Failed);
+        refresh();
+        status(QStringLiteral("Prompted: ") + task.title + QStringLiteral(" cannot be saved: ") + reason);
+    }
 
     bool launch(const DownloadTaskBlock &block)
     {
@@ -123,6 +140,7 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
         }
         QFile file;
         if (!net::OpenPartialFile(folder, part, file)) {
+            failed(task, lastError());
             sender.disconnect();
             return;
         }
@@ -148,6 +166,7 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
         }
         update(task.id, QStringLiteral("filesize=:size"), {{QStringLiteral("size"), size}});
         if (!file.resize(start * FileChunkStream::PieceSize) || !file.seek(start * FileChunkStream::PieceSize)) {
+            failed(task, file.errorString());
             sender.disconnect();
             return;
         }
@@ -178,16 +197,12 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
                     gone = true;
                     return false;
                 }
+                // "Complete" waits for the final name (finish).
                 const bool last = k + 1 == total && remainder == 0;
-                QVariantMap values{{QStringLiteral("c"), k + 1},
-                                   {QStringLiteral("sp"), counted / 1024},
-                                   {QStringLiteral("r"), (k + 1) * 100 / total - (remainder > 0 ? 1 : 0)}};
-                QString assignments = QStringLiteral("curIndex=:c, speed=:sp, rate=:r");
-                if (last && now != Pause) {
-                    assignments += QStringLiteral(", status=:s");
-                    values.insert(QStringLiteral("s"), Complete);
-                }
-                update(task.id, assignments, values);
+                update(task.id, QStringLiteral("curIndex=:c, speed=:sp, rate=:r"),
+                       {{QStringLiteral("c"), k + 1},
+                        {QStringLiteral("sp"), counted / 1024},
+                        {QStringLiteral("r"), (k + 1) * 100 / total - (remainder > 0 ? 1 : 0)}});
                 refresh();
                 counted = 0;
                 since.restart();
@@ -197,10 +212,18 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
                 }
                 return true;
             });
+        // Every byte on the disk before the file may take its name.
+        const bool kept = file.flush() && ::fsync(file.handle()) == 0;
+        const QString keptError = kept ? QString() : file.error() != QFileDevice::NoError ? file.errorString() : lastError();
+        const bool writeFailed = file.error() != QFileDevice::NoError;
         file.close();
         sender.disconnect();
         if (gone)
             return;
+        if (writeFailed || (received && !kept)) {
+            failed(task, keptError);
+            return;
+        }
         if (!received) {
             if (!paused)
                 setStatus(task.id, Pause);
@@ -208,9 +231,7 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
             return;
         }
         // Complete, also a file of no bytes at all (no piece ever arrives for it).
-        update(task.id, QStringLiteral("curIndex=:c, rate=100, status=:s"),
-               {{QStringLiteral("c"), total + (remainder > 0 ? 1 : 0)}, {QStringLiteral("s"), Complete}});
-        refresh();
+        update(task.id, QStringLiteral("curIndex=:c, rate=100"), {{QStringLiteral("c"), total + (remainder > 0 ? 1 : 0)}});
         finish(task, folder, part);
         return;
     }
@@ -219,8 +240,13 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
 void ResourceDownloads::Shared::finish(const DownloadTaskBlock &task, const QString &folder, const QString &part)
 {
     const QString saved = net::FinishPartialFile(folder, part, net::ReceivedFileName(task.title));
-    if (saved.isEmpty())
+    if (saved.isEmpty()) {
+        failed(task, lastError());
         return;
+    }
+    // The task owns exactly the file it named: "Open" and deleting act on this path.
+    update(task.id, QStringLiteral("status=:s, savedpath=:p"), {{QStringLiteral("s"), Complete}, {QStringLiteral("p"), saved}});
+    refresh();
     const QFileInfo info(saved);
     db::Query q(*options.connection,
                 QStringLiteral("insert into doc (fname, path, kind, title) values (:fname, :path, :kind, :title)"));
@@ -277,8 +303,9 @@ bool ResourceDownloads::start(qint64 id)
     if (!q.Open() || q.IsEmpty())
         return false;
     const QString status = q.asText(QStringLiteral("status"));
-    // A task left in "Start" with no thread (after a crash) counts as paused.
-    if (status == Complete || isRunning(id) || (status != Pause && status != Start))
+    // A task left in "Start" with no thread (after a crash) counts as paused, and so does one
+    // whose file could not be saved.
+    if (status == Complete || isRunning(id) || (status != Pause && status != Start && status != Failed))
         return false;
     return shared_->launch({id, q.asText(QStringLiteral("filename")), q.asText(QStringLiteral("kind")),
                             q.asText(QStringLiteral("Author")), q.asText(QStringLiteral("ip")),
@@ -306,6 +333,15 @@ void ResourceDownloads::suspendAll()
 {
     db::Query(*shared_->options.connection, QStringLiteral("update download set status='Pause' where status='Start'"))
         .ExecSQL();
+}
+
+QString ResourceDownloads::savedFile(qint64 id) const
+{
+    db::Query q(*shared_->options.connection,
+                QStringLiteral("select savedpath from download where id=:id and status=:s"));
+    q.bind(QStringLiteral("id"), id);
+    q.bind(QStringLiteral("s"), Complete);
+    return q.Open() && !q.IsEmpty() ? q.asText(QStringLiteral("savedpath")) : QString();
 }
 
 bool ResourceDownloads::isRunning(qint64 id) const

@@ -4,6 +4,8 @@
 // FileChunkStream into a partial file of its own in the download folder, records its progress in
 // the row at most once a second, and on completion gives the file its final name (never over an
 // existing file) and enters it in the library (`doc`). The user pauses a task through its row.
+// A task is "Complete" only once its file has its final name, which the row keeps (`savedpath`);
+// a file that cannot be written or named there makes it "Failed", with its pieces kept.
 
 #include "client/exchange/ResourceSearch.h"
 
@@ -64,6 +66,9 @@ public:
     // progress update.
     bool suspend(qint64 id);
     void suspendAll();
+
+    // The full path a finished task gave its file; empty unless the task is "Complete".
+    QString savedFile(qint64 id) const;
 
     bool isRunning(qint64 id) const;
     // Waits at most `ms` for the running threads; true when none is left.

@@ -4,7 +4,11 @@
 #include "client/mail/MimeDecode.h"
 #include "platform/locale/Locale.h"
 
+#include <QDir>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 QString InboxHeaderText(const QString &text)
@@ -30,7 +34,7 @@ qint64 MailSizeKiB(qint64 bytes)
     return std::max<qint64>(1, bytes / 1024);
 }
 
-InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize)
+InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *unsaved)
 {
     InboxMail row;
     row.from = InboxHeaderText(mail.from);
@@ -40,6 +44,7 @@ InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize)
         row.subject = InboxHeaderText(mail.subject);
 
     bool folderTried = false;
+    QString failure;
     std::optional<QString> folder;
     const QString *body = nullptr;
     for (const MailPart &part : mail.parts) {
@@ -52,12 +57,23 @@ InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize)
         if (!folderTried) {
             folder = CreateAttachmentFolder();
             folderTried = true;
+            if (!folder) {
+                failure = MailboxPath() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
         }
-        if (!folder)
-            continue;
         const QString name = AttachmentFileName(DecodeHeaderWords(part.fileName));
-        if (!name.isEmpty())
-            SaveAttachment(*folder, name, part.data);
+        if (!name.isEmpty() && !SaveAttachment(*folder, name, part.data)) {
+            failure = name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
+    }
+    if (!failure.isEmpty()) {
+        if (folder)
+            QDir(*folder).removeRecursively();
+        folder.reset();
+        if (unsaved)
+            *unsaved = failure;
     }
     row.content = DecodeBase64Body(body ? *body : mail.body);
     row.date = MailDateText(mail.date);

@@ -3,6 +3,8 @@
 #include "client/mail/MailMessage.h"
 #include "client/mail/Pop3Client.h"
 
+#include <QDir>
+
 #include <optional>
 
 namespace {
@@ -50,7 +52,19 @@ ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &lis
                 }
                 const ParsedMail mail = ParseMail(*raw);
                 const qint64 size = pop3.size(i);
-                if (!listener.storeMail(BuildInboxMail(mail, size), cleanMessageId(mail.messageId))) {
+                QString unsaved;
+                const InboxMail row = BuildInboxMail(mail, size, &unsaved);
+                if (!unsaved.isEmpty()) {
+                    // Neither stored nor deleted: the next receive tries it again.
+                    ++result.unsavedCount;
+                    result.unsaved = unsaved;
+                    listener.messageDone(i, *count, false);
+                    continue;
+                }
+                if (!listener.storeMail(row, cleanMessageId(mail.messageId))) {
+                    // No row refers to its attachments.
+                    if (!row.attach.isEmpty())
+                        QDir(row.attach).removeRecursively();
                     result.storeFailed = true;
                     break;
                 }

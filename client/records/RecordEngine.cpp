@@ -498,9 +498,11 @@ bool receiveBody(const RecordType &type, PeerThread &thread, const ParsedLine &p
 
 // A received attachment written to `folder` piece by piece, never held whole. `read` hands each
 // piece to the sink it is given and tells whether every byte came; a file that did not come
-// whole, or grew beyond the limit, is never given its name.
+// whole, grew beyond the limit, or could not be created, written or named there is never given
+// its name, and nothing is returned (`error` says why when the folder refused it).
 std::optional<QString> saveStreamed(const QString &folder, const QString &name,
-                                    const std::function<bool(const net::TcpConnection::Sink &)> &read)
+                                    const std::function<bool(const net::TcpConnection::Sink &)> &read,
+                                    QString *error = nullptr)
 {
     const QString safe = SafeAttachmentName(name);
     std::optional<net::ReceivedFileWriter> file;
@@ -509,21 +511,31 @@ std::optional<QString> saveStreamed(const QString &folder, const QString &name,
         file.emplace(folder, safe);
     }
     qint64 total = 0;
-    const bool whole = read([&](const char *bytes, qint64 count) {
+    bool refused = file && !file->isOpen();
+    const bool whole = !refused && read([&](const char *bytes, qint64 count) {
         total += count;
         if (total > MaxAttachmentBytes)
             return false;
-        // Without a usable name or a file to write, the bytes are read and dropped.
-        return !file || !file->isOpen() || file->write(bytes, count);
+        // Without a usable name the bytes are read and dropped.
+        refused = file && !file->write(bytes, count);
+        return !refused;
     });
-    if (!whole)
+    QString saved;
+    if (whole && file) {
+        saved = file->commit();
+        refused = saved.isEmpty();
+    }
+    if (refused && error)
+        *error = folder + QLatin1Char('/') + safe + QStringLiteral(": ") + file->errorString();
+    if (!whole || refused)
         return std::nullopt;
-    return file && file->isOpen() ? file->commit() : QString();
+    return saved;
 }
 
 // The attachment trailer: the saved file's path (empty when no file came or its name leaves
-// nothing to save), or nothing when the sender broke the file off (the arrival is then dropped).
-std::optional<QString> receiveTrailer(PeerThread &thread, const RecordContext &context)
+// nothing to save), or nothing when the sender broke the file off or the file could not be saved
+// (the arrival is then dropped; `error` says why in the second case).
+std::optional<QString> receiveTrailer(PeerThread &thread, const RecordContext &context, QString *error)
 {
     QString rest = thread.readLine(TrailerWaitMs);
     const auto end = thread.connection().end();
@@ -535,8 +547,9 @@ std::optional<QString> receiveTrailer(PeerThread &thread, const RecordContext &c
         return QString();
     QString name;
     CutField(rest, name);
-    return saveStreamed(ReceiveFolder(context.savePath), name,
-                        [&thread](const net::TcpConnection::Sink &sink) { return thread.connection().readUntilClose(sink); });
+    return saveStreamed(
+        ReceiveFolder(context.savePath), name,
+        [&thread](const net::TcpConnection::Sink &sink) { return thread.connection().readUntilClose(sink); }, error);
 }
 
 }  // namespace
@@ -684,8 +697,12 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
         QStringList texts;
         if (!receiveBody(type, thread, *parsed, texts))
             return;
+        QString unsaved;
         const std::optional<QString> attachment =
-            type.attachmentColumn.isEmpty() ? QString() : receiveTrailer(thread, context);
+            type.attachmentColumn.isEmpty() ? QString() : receiveTrailer(thread, context, &unsaved);
+        if (!unsaved.isEmpty())
+            showTimedStatus(context, QLatin1Char(' ') + parsed->identity + QStringLiteral(" ") + type.command
+                                         + QStringLiteral(": the file cannot be saved, ") + unsaved);
         if (!attachment)
             return;
         const Stored stored = storeRecord(type, *parsed, texts, *attachment, context);

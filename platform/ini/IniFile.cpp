@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/ansi/Ansi.h"
+#include "platform/ini/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,37 +64,6 @@ bool keyValue(const QByteArray &line, QByteArray &key, QByteArray &value)
     return true;
 }
 
-bool writeAtomically(const QString &path, const QByteArray &content)
-{
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp = target + ".tmp";
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, 0600);
-    const char *p = content.constData();
-    qsizetype left = content.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= n;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
@@ -135,15 +105,11 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     return ansi::decode(raw);
 }
 
-bool IniFile::writeRaw(const QString &section, const QString &key, const QByteArray &value)
+namespace {
+
+// Sets one key of one section in the lines (adding the section or the key as needed).
+void setLine(QList<QByteArray> &lines, const QString &section, const QString &key, const QByteArray &value)
 {
-    if (section.isEmpty() || key.isEmpty() || key.contains(QLatin1Char('=')) || value.contains('\n')
-        || value.contains('\r'))
-        return false;
-    QByteArray content;
-    if (QFileInfo::exists(path_) && !readFile(path_, content))
-        return false;
-    QList<QByteArray> lines = splitLines(content);
     const QByteArray newLine = ansi::encode(key) + '=' + value;
 
     qsizetype sectionStart = -1;   // index of the section header
@@ -178,10 +144,33 @@ bool IniFile::writeRaw(const QString &section, const QString &key, const QByteAr
     } else if (sectionStart >= 0) {
         lines.insert(sectionEnd, newLine);
     }
+}
+
+}  // namespace
+
+bool IniFile::writeRaw(const QString &section, const QString &key, const QByteArray &value)
+{
+    return writeValues(section, {{key, value}});
+}
+
+bool IniFile::writeValues(const QString &section, const QList<QPair<QString, QByteArray>> &values)
+{
+    if (section.isEmpty())
+        return false;
+    for (const auto &[key, value] : values) {
+        if (key.isEmpty() || key.contains(QLatin1Char('=')) || value.contains('\n') || value.contains('\r'))
+            return false;
+    }
+    QByteArray content;
+    if (QFileInfo::exists(path_) && !readFile(path_, content))
+        return false;
+    QList<QByteArray> lines = splitLines(content);
+    for (const auto &[key, value] : values)
+        setLine(lines, section, key, value);
     QByteArray out;
     for (const QByteArray &line : lines)
         out += line + "\r\n";
-    return writeAtomically(path_, out);
+    return ReplaceFileAtomically(path_, out, S_IRUSR | S_IWUSR);
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)

@@ -6,6 +6,8 @@
 // and leaves the file readable and writable by its owner only. Nothing here throws.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class IniFile {
@@ -24,6 +26,8 @@ public:
     // written; the old file is then unchanged.
     bool writeRaw(const QString &section, const QString &key, const QByteArray &value);
     bool writeString(const QString &section, const QString &key, const QString &value);
+    // Sets several values of one section in one write: all of them reach the file, or none.
+    bool writeValues(const QString &section, const QList<QPair<QString, QByteArray>> &values);
 
 private:
     QString path_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,16 +142,24 @@ ReceivedFileWriter::ReceivedFileWriter(const QString &folder, const QString &nam
     if (name.isEmpty() || ReceivedFileName(name) != name)
         return;
     dir_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_ < 0)
+    if (dir_ < 0) {
+        error_ = errno;
         return;
+    }
     fd_ = ::openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, FileMode);
     if (fd_ >= 0)
         return;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        error_ = errno;
+        return;
+    }
     // No unnamed files here: a hidden name of its own, created new.
     tempName_ = QFile::encodeName(QStringLiteral(".%1-%2.part").arg(tickCount()).arg(::getpid()));
     fd_ = ::openat(dir_, tempName_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, FileMode);
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        error_ = errno;
         tempName_.clear();
+    }
 }
 
 ReceivedFileWriter::~ReceivedFileWriter()
@@ -164,8 +173,10 @@ bool ReceivedFileWriter::write(const char *bytes, qint64 count)
         const ssize_t n = ::write(fd_, bytes, size_t(count));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
             return false;
+        }
         bytes += n;
         count -= n;
         written_ += n;
@@ -187,14 +198,29 @@ QString ReceivedFileWriter::commit()
 {
     if (fd_ < 0)
         return {};
+    // Every byte is on the disk before the file has a name, so a named file is always whole.
+    if (::fsync(fd_) != 0) {
+        error_ = errno;
+        discard();
+        return {};
+    }
     QString saved = name_;
     bool named = linkAs(QFile::encodeName(saved));
     if (!named && errno == EEXIST) {
         saved = QString::number(tickCount()) + QLatin1Char('-') + name_;
         named = linkAs(QFile::encodeName(saved));
     }
+    if (!named)
+        error_ = errno;
+    else
+        ::fsync(dir_);
     discard();
     return named ? pathIn(folder_, saved) : QString();
+}
+
+QString ReceivedFileWriter::errorString() const
+{
+    return QString::fromLocal8Bit(std::strerror(error_ ? error_ : EINVAL));
 }
 
 void ReceivedFileWriter::discard()

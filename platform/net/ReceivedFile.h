@@ -43,6 +43,8 @@ public:
     // The complete file under its name (or the tick count, "-" and the name): its full path, or
     // the empty text when it could not be named; the writer is closed either way.
     QString commit();
+    // Why the file could not be made, written or named (the system's text).
+    QString errorString() const;
 
 private:
     bool linkAs(const QByteArray &target);
@@ -54,6 +56,7 @@ private:
     int fd_ = -1;
     QByteArray tempName_;  // empty for an unnamed file
     qint64 written_ = 0;
+    int error_ = 0;
 };
 
 // A file that is received over several runs: `name` (a ReceivedFileName) inside `folder`,

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -210,4 +211,31 @@ TEST(IdentitySnapshot, ReadersSeeOnePublishedIdentityWholeWhileItIsReplaced)
     for (auto &t : readers)
         t.join();
     EXPECT_EQ(torn, 0);
+}
+
+TEST_F(ConfigTest, MailAccountAndConfigurationReplaceALinkInsteadOfWritingThroughIt)
+{
+    ASSERT_FALSE(LoadConfig(dir.path()));
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("untouched");
+    }
+    for (const QString &name : {QStringLiteral("Data/config.dat"), QStringLiteral("app/Config.ini")}) {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath());
+        QFile::remove(dir.filePath(name));
+        ASSERT_TRUE(QFile::link(victim, dir.filePath(name)));
+    }
+    ASSERT_TRUE(SaveMailAccount(QStringLiteral("a@b"), QStringLiteral("p"), QStringLiteral("s"), QStringLiteral("pw"), true));
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("velbo"), {{QStringLiteral("UserName"), "Li"}, {QStringLiteral("Style"), "3"}}));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("untouched"));
+    for (const QString &name : {QStringLiteral("Data/config.dat"), QStringLiteral("app/Config.ini")})
+        EXPECT_FALSE(QFileInfo(dir.filePath(name)).isSymLink()) << name.toStdString();
+    EXPECT_EQ(ReadConfigValue(QStringLiteral("Style"), QStringLiteral("velbo")), QStringLiteral("3"));
+    // Nothing but the two files was left beside them.
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("app"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Config.ini")});
 }

@@ -15,6 +15,7 @@
 #include "platform/sound/MediaPlayer.h"
 #include "client/exchange/forms/InstallSharedResources.h"
 #include "client/exchange/forms/ResourceTabs.h"
+#include "tests/exchange/ResourceOwner.h"
 #include "tests/support/SocketTestSupport.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/FileDialog.h"
@@ -67,6 +68,7 @@ private slots:
     void pageCommandsAndTheirMessages();
     void titleClicksSortTheRowsOfASearch();
     void downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete();
+    void downloadWhoseNameIsTakenOpensAndDeletesOnlyItsOwnFile();
 };
 
 void LibraryTest::scanFilesTheTreeWithTitlesAndSkipsDotEntries()
@@ -284,7 +286,9 @@ void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
     tasks->N154Click();
     QCOMPARE(opened, QStringList());
     touch(folder.path() + u("/报告.txt"), "done");
-    QVERIFY(db::Query(DataM->ADOConnection1, QStringLiteral("update download set status='Complete'")).ExecSQL());
+    db::Query complete(DataM->ADOConnection1, QStringLiteral("update download set status='Complete', savedpath=:p"));
+    complete.bind(QStringLiteral("p"), folder.path() + u("/报告.txt"));
+    QVERIFY(complete.ExecSQL());
     tasks->refresh();
     tasks->N154Click();
     QCOMPARE(opened, QStringList{folder.path() + u("/报告.txt")});
@@ -292,14 +296,77 @@ void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
     // A finished audio download plays in the music player, not on the desktop.
     ConfigAudioKinds = QStringLiteral(".MP3");
     touch(folder.path() + u("/歌.mp3"), "x");
-    QVERIFY(db::Query(DataM->ADOConnection1, u("insert into download (filename, status) values ('歌.mp3', 'Complete')"))
-                .ExecSQL());
+    db::Query song(DataM->ADOConnection1, u("insert into download (filename, status, savedpath) values ('歌.mp3', 'Complete', :p)"));
+    song.bind(QStringLiteral("p"), folder.path() + u("/歌.mp3"));
+    QVERIFY(song.ExecSQL());
     tasks->refresh();
     DataM->downQuery.Last();
     tasks->N154Click();
     QCOMPARE(opened.size(), 1);
     QCOMPARE(playerPage()->MediaPlayer1->fileName(), folder.path() + u("/歌.mp3"));
     playerPage()->MediaPlayer1->close();
+
+    lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
+    shell::setHandler(nullptr);
+    ConfigSavePath.clear();
+    frame.reset();
+    lifecycle::reset();
+}
+
+void LibraryTest::downloadWhoseNameIsTakenOpensAndDeletesOnlyItsOwnFile()
+{
+    LoggedIn = true;
+    lifecycle::reset();
+    resource_test::Owner owner;
+    owner.share(u("报告.txt"), QStringLiteral("Document"), QStringLiteral("r.txt"), "the new report");
+    TestProgramFolder folder;
+    QString error;
+    QVERIFY2(folder.open(&error), qPrintable(error));
+    ConfigSavePath = folder.path();
+    const QString older = folder.path() + u("/报告.txt");
+    touch(older, "the user's own older report");
+    QStringList opened;
+    shell::setHandler([&](shell::Verb, const QString &path, const QString &) {
+        opened << path;
+        return true;
+    });
+    auto frame = std::make_unique<TmainFrm>();
+    InstallSharedResources(*frame, SharedResourceOptions{owner.server.port()});
+    InstallLibrary(*frame);
+    frame->FormCreate();
+    DownloadTaskTab *tasks = downloadTaskTab();
+    QVERIFY(tasks);
+    libraryPage()->Image24Click();
+
+    QVERIFY(db::Query(DataM->ADOConnection1, u("insert into netdoc (title, length, kind, Author, downcount, ip) values "
+                                              "('报告.txt', '14Byte', 'Document', '(技术部)王五', 0, '127.0.0.1')"))
+                .ExecSQL());
+    DataM->netDocQuery.Open();
+    DataM->netDocQuery.First();
+    resourceSearchTab()->Button246Click();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return selectRows(DataM->ADOConnection1, QStringLiteral("select status from download")) == QStringList{QStringLiteral("Complete")}; },
+        30000));
+    const QString saved = selectRows(DataM->ADOConnection1, QStringLiteral("select savedpath from download")).value(0);
+    QVERIFY2(saved != older && QFileInfo(saved).absolutePath() == folder.path(), qPrintable(saved));
+    QFile savedFile(saved);
+    QVERIFY(savedFile.open(QIODevice::ReadOnly));
+    QCOMPARE(savedFile.readAll(), QByteArray("the new report"));
+    savedFile.close();
+
+    tasks->refresh();
+    DataM->downQuery.First();
+    tasks->N154Click();
+    QCOMPARE(opened, QStringList{saved});
+    emit tasks->DBGrid15->doubleClicked(tasks->DBGrid15->model()->index(0, 0));
+    QCOMPARE(opened, QStringList({saved, saved}));
+
+    tasks->N152Click();
+    QVERIFY(!QFile::exists(saved));
+    QFile kept(older);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the user's own older report"));
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select count(*) from download")), QStringList{QStringLiteral("0")});
 
     lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
     shell::setHandler(nullptr);

@@ -11,6 +11,7 @@
 #include "platform/ansi/Ansi.h"
 #include "platform/thread/GuiThread.h"
 #include "tests/db/TestDatabase.h"
+#include "tests/exchange/ResourceOwner.h"
 #include "tests/support/SocketTestSupport.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 
 using namespace socket_test;
+using namespace resource_test;
 
 namespace {
 
@@ -30,26 +32,6 @@ constexpr qint64 MiB = 1048576;
 QString u(const char *utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-QByteArray pattern(qint64 size, int seed = 0)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + i / 4099 + seed) % 251);
-    return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // A character whose GBK form ends in the byte of "\".
@@ -62,48 +44,6 @@ QString backslashTrailChar()
     }
     return {};
 }
-
-// The owning workstation: its library, its files and its command server.
-struct Owner {
-    explicit Owner(int piecePauseMs = 0)
-        : server(table, PeerCheck(std::make_shared<NoColleagues>()), PeerCommandServer::Options{0, {}})
-    {
-        context.connection = &db.connection;
-        context.hitPauseMs = 0;
-        context.piecePauseMs = piecePauseMs;
-        table.add("SearchResCMD", [this](PeerThread &t, const QString &l) { HandleSearchResCMD(t, l, context); });
-        table.add("DownLoadCMD", [this](PeerThread &t, const QString &l) { HandleDownLoadCMD(t, l, context); });
-        server.activate();
-    }
-    ~Owner() { server.deactivate(); }
-
-    // A library row; its file gets `bytes` unless they are null.
-    void share(const QString &title, const QString &kind, const QString &fname, const QByteArray &bytes,
-               const QString &share = QStringLiteral("Shared"))
-    {
-        if (!bytes.isNull())
-            writeFile(files.filePath(fname), bytes);
-        db::Query q(db.connection, QStringLiteral("insert into doc (fname, path, kind, title, share, downcount) "
-                                                  "values (:f, :p, :k, :t, :s, 0)"));
-        q.bind(QStringLiteral("f"), fname);
-        q.bind(QStringLiteral("p"), files.path());
-        q.bind(QStringLiteral("k"), kind);
-        q.bind(QStringLiteral("t"), title);
-        q.bind(QStringLiteral("s"), share);
-        q.ExecSQL();
-    }
-    qint64 downcount(const QString &title)
-    {
-        const QStringList r = db.rows(QStringLiteral("select downcount from doc where title='%1'").arg(title));
-        return r.isEmpty() ? -1 : r[0].toLongLong();
-    }
-
-    TestDatabase db;
-    QTemporaryDir files;
-    ResourceOwner context;
-    PeerDispatchTable table;
-    PeerCommandServer server;
-};
 
 // The lines of one search answer, up to the end line (which is kept).
 QStringList searchAnswer(quint16 port, const QString &line)

@@ -60,14 +60,6 @@ protected:
     Journal journal;
 };
 
-QByteArray pattern(qint64 size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 251) % 256);
-    return bytes;
-}
-
 // Handler of a record command "word;identity;ip;length..." that reads its body the way the
 // dispatch table says and notes what it got.
 PeerHandler recordReceiver(Journal &journal)

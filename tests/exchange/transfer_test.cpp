@@ -36,14 +36,6 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-QByteArray pattern(qint64 size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + i / 4099) % 251);
-    return bytes;
-}
-
 // A file with these bytes, or (size given) a sparse file of that size.
 bool writeFile(const QString &path, const QByteArray &bytes, qint64 sparseSize = -1)
 {
@@ -650,7 +642,8 @@ void TransferTest::emptyFileAndBrokenTransfer()
     empty.reset();
     QVERIFY(b.transfer.waitForWorkers(Wait));
 
-    // The sender goes away after one piece of three: the piece stays, the log says so.
+    // The sender goes away after one piece of three: nothing is left under any name, the log
+    // says so.
     const qint32 size = 3 * 1048576;
     auto broken = offer(b.server.port(), QStringLiteral("SendFileCMD;(x)y;part.bin;") + QString::number(size));
     QVERIFY(waitFor([&] { return b.view.offersShown == 2; }));
@@ -661,8 +654,8 @@ void TransferTest::emptyFileAndBrokenTransfer()
     broken->close();
     QVERIFY(waitFor([&] { return b.view.logs.size() == 4; }));
     QCOMPARE(b.view.logs[3], u("Prompted: disconnect connection, the document does not receive END!\r\r"));
-    QCOMPARE(QFileInfo(folder_->filePath(QStringLiteral("part.bin"))).size(), 1048576);
     QVERIFY(b.transfer.waitForWorkers(Wait));
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("empty.txt")});
     QTest::qWait(0);
     QVERIFY(!b.view.progressShown);
 }

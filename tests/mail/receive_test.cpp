@@ -205,7 +205,35 @@ private slots:
         for (const QString &name : files)
             QCOMPARE(modeOf(QDir(folder).filePath(name)), 0600u);
         QCOMPARE(modeOf(preview), 0600u);
-        QCOMPARE(readAll(preview), QByteArray("<html><body>mail</body></html>"));
+        QCOMPARE(readAll(preview), QByteArray("\xEF\xBB\xBF<html><body>mail</body></html>"));
+    }
+
+    void aMailWhoseAttachmentCannotBeSavedStaysOnTheServer()
+    {
+        // A plain file where the mailbox folder belongs: no attachment folder can be made.
+        QFile blocker(MailboxPath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        startServer({{samples::multipartMail()}, {samples::plainGbkMail()}});
+        MailKeepCopy = false;
+        ReceiveMail(false);
+        waitForRun();
+        // The mail without attachments is stored and deleted; the other is neither.
+        QVERIFY2(frame->statusText().startsWith(QStringLiteral("You have 1 new e-mail; 1 e-mail left on the server, its "
+                                                               "attachment cannot be saved: ") + MailboxPath()),
+                 qPrintable(frame->statusText()));
+        QCOMPARE(rowCount(QStringLiteral("mail")), 1);
+        QCOMPARE(server->messageCount(), 1);
+        QVERIFY(!mailIds().contains(QStringLiteral("<multi-1@example.org>")));
+
+        // The next receive, with the folder back, takes it.
+        QVERIFY(QFile::remove(MailboxPath()));
+        ReceiveMail(false);
+        waitForRun();
+        QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail"));
+        QCOMPARE(rowCount(QStringLiteral("mail")), 2);
+        QCOMPARE(server->messageCount(), 0);
+        QVERIFY(mailIds().contains(QStringLiteral("<multi-1@example.org>")));
     }
 
     void wrongPasswordIsAConnectionFailure_data()

@@ -127,3 +127,31 @@ TEST_F(MeetingReceiverTest, TrailerNamesStayInsideTheSaveFolder)
     // Nothing was written outside the save folder.
     EXPECT_FALSE(QFileInfo::exists(QDir(savePath()).filePath(QStringLiteral("../上级.txt"))));
 }
+
+TEST_F(MeetingReceiverTest, AFileThatCannotBeSavedStoresNoRow)
+{
+    // The first delivery stores the meeting with its file.
+    EXPECT_EQ(exchange(line(QStringLiteral("预算会"), QStringLiteral("王五")), body(QStringLiteral("预算.xls"), "v1")),
+              QByteArray("RpSendAppoint;ret=1"));
+    const QStringList before = database.rows(QStringLiteral("select * from T_appoint"));
+    ASSERT_EQ(before.size(), 1);
+
+    // The save folder is gone and a plain file of its name stands in the way: the second
+    // delivery's file has nowhere to go, so its row is not stored either, and the status says why.
+    ASSERT_TRUE(QDir(savePath()).removeRecursively());
+    QFile blocker(savePath());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(exchange(line(QStringLiteral("预算会"), QStringLiteral("赵六")), body(QStringLiteral("预算.xls"), "v2")),
+              QByteArray("RpSendAppoint;ret=1"));
+    EXPECT_EQ(database.rows(QStringLiteral("select * from T_appoint")), before);
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("15:(销售部)李四")});
+    ASSERT_FALSE(statuses().isEmpty());
+    EXPECT_TRUE(statuses().last().contains(QStringLiteral("(销售部)李四 SendAppoint: the file cannot be saved, ")
+                                           + saved(QStringLiteral("预算.xls"))))
+        << statuses().last().toStdString();
+
+    // A meeting without a file still arrives.
+    EXPECT_EQ(exchange(line(QStringLiteral("晨会"), QStringLiteral("赵六")), body()), QByteArray("RpSendAppoint;ret=1"));
+    EXPECT_EQ(attach(QStringLiteral("晨会")), QString());
+}

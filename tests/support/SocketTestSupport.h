@@ -129,4 +129,13 @@ inline QByteArray replyOf(net::TcpConnection &connection, int ms = 20000)
     return connection.readLine(line, ms) == net::TcpConnection::LineResult::Line ? line : QByteArray("<none>");
 }
 
+// Bytes of a recognisable, non-repeating pattern to send and compare; `seed` makes another one.
+inline QByteArray pattern(qint64 size, int seed = 0)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 4099 + seed) % 251);
+    return bytes;
+}
+
 }  // namespace socket_test

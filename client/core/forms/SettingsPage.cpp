@@ -7,6 +7,7 @@
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
+#include "platform/ansi/Ansi.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
@@ -114,14 +115,17 @@ void PersonalSettings::Button117Click()
     if (!ConfigSavePath.isEmpty())
         ReceiveFolder(ConfigSavePath);
 
-    // Every write is examined: the success message comes only when the file holds all of them.
-    bool written = WriteConfigValue(QStringLiteral("UserName"), CurrentUserName, Section);
-    written = WriteConfigValue(QStringLiteral("Department"), CurrentDepartment, Section) && written;
-    written = WriteLoginPassword(CurrentPassword) && written;
-    written = WriteConfigValue(QStringLiteral("Style"), QString::number(ConfigStyle), Section) && written;
-    written = WriteConfigValue(QStringLiteral("HomePage"), ConfigHomePage, Section) && written;
-    written = WriteConfigValue(QStringLiteral("SavePath"), ConfigSavePath, Section) && written;
-    written = WriteConfigValue(QStringLiteral("CloseAD"), QString::number(ConfigCloseAD), Section) && written;
+    // The seven values go to the file in one write: the success message comes only when the
+    // file holds all of them, and a failed write leaves the earlier file as it was.
+    const bool written = WriteConfigValues(Section, {
+        {QStringLiteral("UserName"), ansi::encode(CurrentUserName)},
+        {QStringLiteral("Department"), ansi::encode(CurrentDepartment)},
+        {QStringLiteral("Password"), StoredPasswordValue(CurrentPassword)},
+        {QStringLiteral("Style"), QByteArray::number(ConfigStyle)},
+        {QStringLiteral("HomePage"), ansi::encode(ConfigHomePage)},
+        {QStringLiteral("SavePath"), ansi::encode(ConfigSavePath)},
+        {QStringLiteral("CloseAD"), QByteArray::number(ConfigCloseAD)},
+    });
     if (written)
         ui::inform(this, QStringLiteral("Configuration information saved!"));
     else

@@ -67,7 +67,9 @@ CREATE TABLE download (
   filesize INTEGER DEFAULT 0,
   speed    NUMERIC DEFAULT 0,
   rate     NUMERIC DEFAULT 0,
-  status   TEXT COLLATE NOCASE
+  status   TEXT COLLATE NOCASE,
+  -- the finished file's full path, once it has its final name
+  savedpath TEXT
 );
 
 -- ---------------------------------------------------------------------------------------------

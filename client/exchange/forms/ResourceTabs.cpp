@@ -7,7 +7,6 @@
 #include "client/exchange/ResourceDownload.h"
 #include "client/exchange/ResourceSearch.h"
 #include "platform/shell/Shell.h"
-#include "platform/net/ReceivedFile.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/GridBinding.h"
 #include "platform/ui/OpenDocument.h"
@@ -144,13 +143,12 @@ void DownloadTaskTab::N152Click()
     const qint64 id = currentTask();
     if (!id)
         return;
-    const auto &q = DataM->downQuery;
-    const QString title = q.asText(QStringLiteral("filename"));
-    const QString folder = downloadFolder() + QLatin1Char('/');
-    QFile::remove(folder + PartialFileName(title, id));
-    // Only a finished task's file is its own; a file of that name otherwise is somebody else's.
-    if (q.asText(QStringLiteral("status")) == QLatin1String("Complete") && !net::ReceivedFileName(title).isEmpty())
-        QFile::remove(folder + net::ReceivedFileName(title));
+    const QString title = DataM->downQuery.asText(QStringLiteral("filename"));
+    QFile::remove(downloadFolder() + QLatin1Char('/') + PartialFileName(title, id));
+    // Only the file the task named is its own; another of the title's name is somebody else's.
+    const QString saved = downloads_.savedFile(id);
+    if (!saved.isEmpty())
+        QFile::remove(saved);
     N145Click();
 }
 
@@ -161,13 +159,10 @@ void DownloadTaskTab::N153Click()
 
 void DownloadTaskTab::N154Click()
 {
-    const auto &q = DataM->downQuery;
-    if (!currentTask() || q.asText(QStringLiteral("status")) != QLatin1String("Complete"))
+    const qint64 id = currentTask();
+    const QString path = id ? downloads_.savedFile(id) : QString();
+    if (path.isEmpty())
         return;
-    const QString name = net::ReceivedFileName(q.asText(QStringLiteral("filename")));
-    if (name.isEmpty())
-        return;
-    const QString path = downloadFolder() + QLatin1Char('/') + name;
     if (openFile)
         openFile(path);
     else

@@ -134,8 +134,12 @@ void finishRun(const std::shared_ptr<Run> &run, const ReceiveResult &result)
         return;
     }
     ReopenMailQuery();
-    setStatus(result.newCount == 0 ? QStringLiteral("No new mail")
-                                   : QStringLiteral("You have ") + QString::number(result.newCount) + QStringLiteral(" new e-mail"));
+    QString status = result.newCount == 0 ? QStringLiteral("No new mail")
+                                          : QStringLiteral("You have ") + QString::number(result.newCount) + QStringLiteral(" new e-mail");
+    if (result.unsavedCount > 0)
+        status += QStringLiteral("; ") + QString::number(result.unsavedCount)
+                  + QStringLiteral(" e-mail left on the server, its attachment cannot be saved: ") + result.unsaved;
+    setStatus(status);
     if (previewRefresh)
         previewRefresh();
     MailReceiving = false;
