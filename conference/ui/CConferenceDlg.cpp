@@ -383,6 +383,9 @@ bool CConferenceDlg::openWhiteBoard(const QString &peerUri, bool tell)
 
 void CConferenceDlg::OnAppletData(int applet, const QString &peerUri, const QString &data)
 {
+    // Applets are shared with colleagues of the contact list only.
+    if (contactEntryFor(peerUri).isEmpty())
+        return;
     if (applet == rtc::RTCTA_APPSHARING && RemoteAssistance) {
         RemoteAssistance->received(peerUri, data);
         return;
