@@ -344,6 +344,17 @@ bool CConferenceDlg::InitRtc()
                                    if (WhiteBoard)
                                        WhiteBoard->close();
                                }});
+    CRtcClient *rtc = RtcClient.get();
+    RemoteAssistance = new CRemoteAssistance(
+        this, [rtc](const QString &peer, const QString &line) { rtc->sendAppletData(peer, rtc::RTCTA_APPSHARING, line); },
+        this);
+    RtcClient->setAppletHooks(rtc::RTCTA_APPSHARING,
+                              {[this] { return RemoteAssistance && RemoteAssistance->running(); },
+                               [this] { return RemoteAssistance && RemoteAssistance->share(sessionPeer()); },
+                               [this] {
+                                   if (RemoteAssistance)
+                                       RemoteAssistance->stop();
+                               }});
     connect(RtcClient.get(), &CRtcClient::appletData, this, &CConferenceDlg::OnAppletData);
     return true;
 }
@@ -377,6 +388,13 @@ bool CConferenceDlg::openWhiteBoard(const QString &peerUri, bool tell)
 
 void CConferenceDlg::OnAppletData(int applet, const QString &peerUri, const QString &data)
 {
+    // Applets are shared with colleagues of the contact list only.
+    if (contactEntryFor(peerUri).isEmpty())
+        return;
+    if (applet == rtc::RTCTA_APPSHARING && RemoteAssistance) {
+        RemoteAssistance->received(peerUri, data);
+        return;
+    }
     if (applet != rtc::RTCTA_WHITEBOARD)
         return;
     // The colleague opened the whiteboard: it opens here too. Strokes go to the whiteboard open
@@ -449,7 +467,12 @@ CCallDlg *CConferenceDlg::ensureCallWindow()
 {
     if (!CallWindow) {
         CallWindow = new CCallDlg(this);
-        connect(CallWindow, &CCallDlg::callEnded, this, [this] { CallWindow = nullptr; });
+        connect(CallWindow, &CCallDlg::callEnded, this, [this] {
+            CallWindow = nullptr;
+            // The share ends with the call.
+            if (RemoteAssistance)
+                RemoteAssistance->stop();
+        });
     }
     return CallWindow;
 }
@@ -480,30 +503,28 @@ void CConferenceDlg::OnTextChat()
     StartSession(rtc::RTCST_IM);
 }
 
-void CConferenceDlg::startApplet(rtc::T120Applet applet, const QString &name)
+void CConferenceDlg::startApplet(rtc::T120Applet applet)
 {
-    // The engine has no T.120 applets: starting one fails, and the user is told so.
-    if (RtcClient && !RtcClient->isT120AppletRunning(applet) && !RtcClient->startT120Applet(applet))
-        ui::message(this, QStringLiteral("The %1 applet is not available.").arg(name), ConferenceTitle);
+    // Started once: a second press shows the open whiteboard. The results are not shown.
+    if (!RtcClient)
+        return;
+    if (!RtcClient->isT120AppletRunning(applet)) {
+        RtcClient->startT120Applet(applet);
+    } else if (applet == rtc::RTCTA_WHITEBOARD && WhiteBoard) {
+        WhiteBoard->show();
+        WhiteBoard->raise();
+        WhiteBoard->activateWindow();
+    }
 }
 
 void CConferenceDlg::OnWhiteBoard()
 {
-    // Started once: a second press shows the open one. Without a session nothing happens.
-    if (!RtcClient)
-        return;
-    if (RtcClient->isT120AppletRunning(rtc::RTCTA_WHITEBOARD)) {
-        WhiteBoard->show();
-        WhiteBoard->raise();
-        WhiteBoard->activateWindow();
-        return;
-    }
-    RtcClient->startT120Applet(rtc::RTCTA_WHITEBOARD);
+    startApplet(rtc::RTCTA_WHITEBOARD);
 }
 
 void CConferenceDlg::OnRemoteAssistance()
 {
-    startApplet(rtc::RTCTA_APPSHARING, QStringLiteral("Remote Assistance"));
+    startApplet(rtc::RTCTA_APPSHARING);
 }
 
 void CConferenceDlg::OnTuningWizard()

@@ -6,6 +6,7 @@
 #include "conference/contacts/Contacts.h"
 #include "conference/rtc/RtcClient.h"
 #include "conference/rtc/RtcEventSink.h"
+#include "conference/ui/RemoteAssistance.h"
 #include "conference/ui/SessionWindows.h"
 #include "conference/ui/WhiteBoard.h"
 #include "platform/shm/SharedMemory.h"
@@ -86,6 +87,7 @@ public:
     CCallDlg *callWindow() const { return CallWindow; }
     CChatDlg *chatWindow() const { return ChatWindow; }
     CWhiteBoardDlg *whiteBoard() const { return WhiteBoard; }
+    CRemoteAssistance *remoteAssistance() const { return RemoteAssistance; }
 
     // A percentage of a level between its minimum and maximum (0 when they are equal).
     static int levelPercent(int level, int minimum, int maximum);
@@ -111,7 +113,8 @@ private:
     // Opens the whiteboard with the colleague (and tells the colleague's parlex when `tell`).
     bool openWhiteBoard(const QString &peerUri, bool tell);
     void OnAppletData(int applet, const QString &peerUri, const QString &data);
-    void startApplet(rtc::T120Applet applet, const QString &name);
+    // Starts the applet, or shows the open whiteboard; without a session nothing happens.
+    void startApplet(rtc::T120Applet applet);
 
     ConferenceOptions options_;
     QListWidget *ContactList = nullptr;
@@ -128,6 +131,7 @@ private:
     QPointer<CChatDlg> ChatWindow;
     QPointer<CCallDlg> CallWindow;
     QPointer<CWhiteBoardDlg> WhiteBoard;
+    QPointer<CRemoteAssistance> RemoteAssistance;
 };
 
 // The one main dialog of the process, set while it exists.

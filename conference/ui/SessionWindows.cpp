@@ -29,8 +29,8 @@ constexpr int LevelHoldMs = 1000;
 constexpr int InputLimit = 256;
 constexpr int TextBytes = 255;
 
-// The engine draws a picture at its own size, so each area has the size of what it shows: the
-// far side's picture (CIF) and the local preview at a quarter of it.
+}  // namespace
+
 QWidget *videoArea(QWidget *parent, const QString &name, QSize size)
 {
     auto *area = new QWidget(parent);
@@ -57,6 +57,8 @@ WId surfaceOf(QWidget *area)
     auto *surface = area->findChild<QWidget *>(area->objectName() + QStringLiteral("Surface"));
     return surface ? surface->winId() : area->winId();
 }
+
+namespace {
 
 QPushButton *dialogButton(QWidget *parent, const QString &text, const QString &name)
 {

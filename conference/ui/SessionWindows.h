@@ -19,6 +19,13 @@ class QPlainTextEdit;
 class QProgressBar;
 class QSlider;
 
+// A black area into which the engine draws a picture, through a native window of its own inside
+// the area (`surfaceOf`), which the area clips whatever size the engine gives its drawing. The
+// engine draws a picture at its own size, so each area has the size of what it shows: the far
+// side's picture (CIF) and the local preview at a quarter of it.
+QWidget *videoArea(QWidget *parent, const QString &name, QSize size);
+WId surfaceOf(QWidget *area);
+
 // "Video and audio request": the far side's picture and the local preview, a level meter, a
 // volume slider (applied when the user lets go of it) and a mute box for the speaker and the
 // microphone, and "Disconnect". Esc does nothing and there is no close box.

@@ -1,6 +1,7 @@
 #include "conference/ui/TuningWizard.h"
 
 #include "conference/rtc/RtcClient.h"
+#include "conference/ui/SessionWindows.h"
 #include "platform/speech/PcmSink.h"
 
 #include <QComboBox>
@@ -157,15 +158,7 @@ CTuningWizardDlg::CTuningWizardDlg(CRtcClient &client, QWidget *parent) : QDialo
     connect(&meter_, &QTimer::timeout, this, [this] { microphoneLevel_->setValue(level_->load()); });
 
     QWidget *cameraPage = wizardPage(QStringLiteral("Camera"), QStringLiteral("This is the picture your camera sends."));
-    preview_ = new QWidget(cameraPage);
-    preview_->setObjectName(QStringLiteral("CameraPreview"));
-    preview_->setAccessibleName(preview_->objectName());
-    preview_->setFixedSize(176, 144);
-    preview_->setAutoFillBackground(true);
-    QPalette black = preview_->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    preview_->setPalette(black);
-    preview_->setAttribute(Qt::WA_NativeWindow);
+    preview_ = videoArea(cameraPage, QStringLiteral("CameraPreview"), QSize(176, 144));
     cameraPage->layout()->addWidget(preview_);
     pages_->addWidget(cameraPage);
 
@@ -232,7 +225,7 @@ void CTuningWizardDlg::enterPage(int at)
         const QString camera = camera_->currentData().toString();
         if (camera != client_.videoCaptureDevice())
             client_.setVideoCaptureDevice(camera);
-        client_.setVideoWindow(rtc::RTCVD_PREVIEW, preview_->winId());
+        client_.setVideoWindow(rtc::RTCVD_PREVIEW, surfaceOf(preview_));
         previewOn_ = client_.setVideoPreview(true);
     }
 }

@@ -234,15 +234,16 @@ private slots:
         QCOMPARE(entries(dlg).size(), 2);
     }
 
-    void whiteBoardNeedsASessionAndRemoteAssistanceIsMissing()
+    void appletsNeedASession()
     {
         CConferenceDlg dlg(options());
-        // Without a session the whiteboard does not start, and nothing is shown.
+        // Without a session neither applet starts, and nothing is shown.
         button(dlg, 1024)->click();
-        QVERIFY(!dlg.whiteBoard());
-        QVERIFY(!dlg.rtcClient()->isT120AppletRunning(rtc::RTCTA_WHITEBOARD));
         button(dlg, 1001)->click();
-        QCOMPARE(messages, QStringList{QStringLiteral("The Remote Assistance applet is not available.")});
+        QVERIFY(!dlg.whiteBoard());
+        for (auto applet : {rtc::RTCTA_WHITEBOARD, rtc::RTCTA_APPSHARING})
+            QVERIFY(!dlg.rtcClient()->isT120AppletRunning(applet));
+        QCOMPARE(messages, QStringList{});
     }
 
     void whiteBoardDrawsWhatItReadsAndDropsTheRest_data()

@@ -7,10 +7,12 @@ back and "Finish" keeps the choice."""
 import os
 import unittest
 
-from tavharness import DesktopTestCase, atspi, wait_until
+from tavharness import DesktopTestCase, WaitTimeout, atspi, wait_until
 from tavharness.parlex import MEDIA_TIMEOUT, TONE_A, Parlex
 from tavharness.processes import ACTION_TIMEOUT
 from tavharness.sound import SINK
+
+from test_parlex_windows import STATIC_PICTURE, mean_colour
 
 
 WIZARD_TITLE = 'Tuning Wizard'
@@ -73,11 +75,21 @@ class ParlexTuningTest(DesktopTestCase):
         meter = atspi.wait_find(wizard, None, 'MicrophoneLevel')
         wait_until(lambda: atspi.value(meter) > 10, MEDIA_TIMEOUT, 'the microphone meter to move')
 
-        # The camera page (its picture is not checked: the engine's preview outside a call stays
-        # black under the test display).
+        # The camera page shows the picture source's picture.
         self.press(wizard, 'Next >')
-        atspi.wait_find(wizard, None, 'CameraPreview')
-        self.screenshot('camera-page')
+        area = atspi.wait_find(wizard, None, 'CameraPreview')
+        expected = mean_colour(STATIC_PICTURE)
+        seen = []
+
+        def picture():
+            x, y, w, h = atspi.extents(area)
+            path = self.screenshot('camera-page')
+            seen.append(mean_colour(path, '%dx%d+%d+%d' % (w // 2, h // 2, x + w // 4, y + h // 4)))
+            return all(abs(s - e) < 60 for s, e in zip(seen[-1], expected))
+        try:
+            wait_until(picture, MEDIA_TIMEOUT, 'the camera picture in the wizard')
+        except WaitTimeout as e:
+            raise AssertionError('%s; seen %s, expected about %s' % (e, seen[-5:], expected)) from None
 
         # "Cancel": the volume is back and nothing was chosen.
         self.press(wizard, 'Cancel')
