@@ -26,6 +26,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/db/TestDatabase.h"
 #include "tests/exchange/ResourceOwner.h"
+#include "tests/support/OpenPeerCheck.h"
 #include "tests/support/SocketTestSupport.h"
 
 #include <QApplication>
@@ -280,8 +281,7 @@ void FullDiskTest::receivedDocument(Case &c)
             };
             records::Receive(records::DocType(), thread, line, context);
         });
-        s->server = std::make_unique<PeerCommandServer>(s->table, PeerCheck(nullptr, [](const QString &) { return true; }),
-                                                        PeerCommandServer::Options{0, {}});
+        s->server = std::make_unique<PeerCommandServer>(s->table, OpenPeerCheck(), PeerCommandServer::Options{0, {}});
         QVERIFY(s->server->activate());
     };
     c.act = [this](SmallDisk &) {
@@ -506,9 +506,10 @@ void FullDiskTest::settingsSave(Case &c)
         auto s = std::make_shared<State>();
         state_ = s;
         s->config = "[velbo]\r\nUserName=Wang\r\nDepartment=Sales\r\nStyle=2\r\nHomePage=http://a/\r\nSavePath=" +
-                    QFile::encodeName(disk.path()) + "\r\nCloseAD=0\r\n[Duty]\r\nOffDay=6\r\n";
+                    QFile::encodeName(disk.filePath(QStringLiteral("save"))) + "\r\nCloseAD=0\r\n[Duty]\r\nOffDay=6\r\n";
         QVERIFY(writeFile(disk.filePath(QStringLiteral("app/Config.ini")), s->config));
         QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("Data"))));
+        QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("save"))));
         QVERIFY(LoadConfig(disk.path()));
         QVERIFY(SaveMailAccount(QStringLiteral("me@example.org"), QStringLiteral("pop.example.org"),
                                 QStringLiteral("smtp.example.org"), QStringLiteral("pw"), true));
