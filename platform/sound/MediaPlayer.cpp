@@ -9,8 +9,18 @@
 
 namespace sound {
 
-MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent)
+MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent) {}
+
+MediaPlayer::~MediaPlayer()
 {
+    if (player_)
+        player_->stop();
+}
+
+void MediaPlayer::makePlayer()
+{
+    if (player_)
+        return;
     SelectMediaBackend();
     player_ = new QMediaPlayer(this);
     // Without an attached output the GStreamer backend plays nothing and reports no end.
@@ -25,16 +35,12 @@ MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent)
     });
 }
 
-MediaPlayer::~MediaPlayer()
-{
-    player_->stop();
-}
-
 bool MediaPlayer::open(const QString &fileName)
 {
     const QFileInfo info(fileName);
     if (!info.isFile())
         return false;
+    makePlayer();
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     if (player_->source() == url)
         player_->stop();
@@ -47,8 +53,10 @@ bool MediaPlayer::open(const QString &fileName)
 
 void MediaPlayer::close()
 {
-    player_->stop();
-    player_->setSource(QUrl());
+    if (player_) {
+        player_->stop();
+        player_->setSource(QUrl());
+    }
     fileName_.clear();
     mode_ = Mode::Closed;
 }

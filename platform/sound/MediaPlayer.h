@@ -6,6 +6,9 @@
 // "Stop" keeps the position (a later play goes on from there); opening the file that is already
 // open puts it back to its beginning. Errors of the media (a file that is no sound, a missing
 // output) leave the player quiet; they never raise.
+//
+// The media objects (and with them the backend's plugins) are made when the first file is
+// opened: a session that never plays loads none of them.
 
 #include <QObject>
 #include <QString>
@@ -47,6 +50,8 @@ signals:
     void endOfMedia();
 
 private:
+    void makePlayer();
+
     QMediaPlayer *player_ = nullptr;
     QAudioOutput *output_ = nullptr;
     QString fileName_;
