@@ -2,7 +2,10 @@
 
 #include "client/web/WebModule.h"
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -80,6 +83,27 @@ void WebBrowser::SaveAs(const QString &fileName)
 }  // namespace desk_ui
 
 using desk_ui::WebBrowser;
+
+QT_BEGIN_NAMESPACE
+// Qt's own hooks for the context every OpenGL context of the program shares with; the engine
+// renders in threads of its own through it.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+QT_END_NAMESPACE
+
+WebModule::WebModule()
+{
+    // Linked into a program, the engine sets these up before the application object exists;
+    // loaded later, the module does it before its first view: contexts shared between threads,
+    // the OpenGL scene graph and the shared context itself.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
+    if (!qt_gl_global_share_context()) {
+        auto *shared = new QOpenGLContext(qApp);
+        shared->create();
+        qt_gl_set_global_share_context(shared);
+    }
+}
 
 WebBrowser *WebModule::newBrowser(bool menuBar, QWidget *parent, desk_ui::BrowserEvents *events)
 {

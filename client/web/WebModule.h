@@ -13,6 +13,8 @@ class WebModule : public QObject, public desk_ui::BrowserEngine, public MailView
     Q_PLUGIN_METADATA(IID BrowserEngine_iid)
     Q_INTERFACES(desk_ui::BrowserEngine MailViewEngine)
 public:
+    WebModule();
+
     desk_ui::WebBrowser *newBrowser(bool menuBar, QWidget *parent, desk_ui::BrowserEvents *events) override;
     QWebEngineView *newMailView(QWidget *parent, const QString &previewFile,
                                 std::function<void(const QUrl &)> openLink) override;

@@ -42,12 +42,6 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
     // A peer that closes early must never end the process through SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
-    // The web engine module is loaded after the application object exists; the engine asks for
-    // contexts shared between threads and the OpenGL scene graph, which only take effect when
-    // they are chosen before it.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
-        qputenv("QSG_RHI_BACKEND", "opengl");
     VelboApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
