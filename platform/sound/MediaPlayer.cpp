@@ -9,8 +9,18 @@
 
 namespace sound {
 
-MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent)
+MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent) {}
+
+MediaPlayer::~MediaPlayer()
 {
+    if (player_)
+        player_->stop();
+}
+
+void MediaPlayer::makePlayer()
+{
+    if (player_)
+        return;
     SelectMediaBackend();
     makeBackend();
 }
@@ -50,16 +60,12 @@ void MediaPlayer::fail(const QString &reason)
     emit failed(fileName_, reason.isEmpty() ? QStringLiteral("no decoder takes this file") : reason);
 }
 
-MediaPlayer::~MediaPlayer()
-{
-    player_->stop();
-}
-
 bool MediaPlayer::open(const QString &fileName)
 {
     const QFileInfo info(fileName);
     if (!info.isFile())
         return false;
+    makePlayer();
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     if (failed_ || player_->error() != QMediaPlayer::NoError) {
         // After a failure the backend plays the next file silently: a fresh one takes over.
@@ -84,8 +90,10 @@ bool MediaPlayer::open(const QString &fileName)
 
 void MediaPlayer::close()
 {
-    player_->stop();
-    player_->setSource(QUrl());
+    if (player_) {
+        player_->stop();
+        player_->setSource(QUrl());
+    }
     fileName_.clear();
     mode_ = Mode::Closed;
 }

@@ -6,6 +6,9 @@
 // "Stop" keeps the position (a later play goes on from there); opening the file that is already
 // open puts it back to its beginning. Errors of the media (a file that is no sound, a missing
 // decoder, a missing output) never raise: the player stops and says why, once per opened file.
+//
+// The media objects (and with them the backend's plugins) are made when the first file is
+// opened: a session that never plays loads none of them.
 
 #include <QObject>
 #include <QString>
@@ -49,8 +52,11 @@ signals:
     void failed(const QString &fileName, const QString &reason);
 
 private:
+    // The backend at the first opened file; `makeBackend` a fresh one, also after a failure.
+    void makePlayer();
     void makeBackend();
     void fail(const QString &reason);
+
     QMediaPlayer *player_ = nullptr;
     QAudioOutput *output_ = nullptr;
     QString fileName_;

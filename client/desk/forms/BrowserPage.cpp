@@ -1,6 +1,7 @@
 #include "client/desk/forms/BrowserPage.h"
 
 #include "client/core/Globals.h"
+#include "client/core/WebEngineModule.h"
 #include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/forms/LinksPage.h"
@@ -14,10 +15,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 
 #include <memory>
 
@@ -43,28 +40,9 @@ QString captionFor(const WebBrowser *browser)
     return location.isEmpty() ? NewPageCaption : location;
 }
 
-// One profile for every browser of the page, made once and kept for the whole run (a page must
-// not outlive its profile). Nothing is written to disk: no cache, no stored cookies.
-QWebEngineProfile *browserProfile()
-{
-    static QWebEngineProfile *profile = [] {
-        auto *p = new QWebEngineProfile;
-        QWebEngineSettings *s = p->settings();
-        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-        // A page opened from the library may have come from a colleague or a mail: it may not
-        // read other local files.
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        s->setDefaultTextEncoding(QStringLiteral("GBK"));
-        // "Save" asks for the file before the engine saves; the save request is then accepted.
-        QObject::connect(p, &QWebEngineProfile::downloadRequested, p, [](QWebEngineDownloadRequest *download) {
-            if (download->isSavePageDownload())
-                download->accept();
-        });
-        return p;
-    }();
-    return profile;
-}
+// The object name of every browser. The page finds its browsers by it: their own type's meta
+// object is the module's.
+const QString BrowserName = QStringLiteral("WebBrowser");
 
 // Runs a command on the current browser; every command ignores a tab without one.
 template <class Command>
@@ -81,28 +59,6 @@ QString TitleCaption(const QString &title)
     if (title.size() <= 10)
         return title;
     return title.left(8) + QStringLiteral("..");
-}
-
-bool OpensWithoutMenuBar(QWebEnginePage::WebWindowType type)
-{
-    return type == QWebEnginePage::WebDialog;
-}
-
-// WebBrowser ----------------------------------------------------------------------------------
-
-WebBrowser::WebBrowser(QWebEngineProfile *profile, bool menuBar, QWidget *parent)
-    : QWebEngineView(parent), menuBar_(menuBar)
-{
-    setObjectName(QStringLiteral("WebBrowser"));
-    setAccessibleName(QStringLiteral("WebBrowser"));
-    // The engine shows no script error dialogs, so the browser is always silent.
-    setPage(new QWebEnginePage(profile, this));
-}
-
-QString WebBrowser::LocationURL() const
-{
-    const QUrl location = url();
-    return location.isEmpty() ? QString() : location.toString();
 }
 
 // BrowserPage ---------------------------------------------------------------------------------
@@ -164,15 +120,17 @@ BrowserPage::BrowserPage(TmainFrm &frame, QWidget *panel) : QWidget(panel), fram
 BrowserPage::~BrowserPage()
 {
     // The pages go before the page control that holds them.
-    for (WebBrowser *browser : findChildren<WebBrowser *>())
+    for (QWidget *browser : findChildren<QWidget *>(BrowserName))
         delete browser;
 }
 
 void BrowserPage::start()
 {
-    if (profile_)
+    if (engine_)
         return;
-    profile_ = browserProfile();
+    engine_ = WebEngine<BrowserEngine>();
+    if (!engine_)
+        return;
     WebBrowser *browser = newBrowser(true);
     Web = browser;
     Page2->widget(0)->layout()->addWidget(browser);
@@ -190,20 +148,7 @@ void BrowserPage::setHomePage(const QString &address)
 
 WebBrowser *BrowserPage::newBrowser(bool menuBar)
 {
-    auto *browser = new WebBrowser(profile_, menuBar, this);
-    browser->hide();
-    connect(browser->page(), &QWebEnginePage::newWindowRequested, this,
-            [this, browser](QWebEngineNewWindowRequest &request) { WebNewWindow2(browser, request); });
-    connect(browser, &QWebEngineView::titleChanged, this,
-            [this, browser](const QString &title) { WebTitleChange(browser, title); });
-    // Queued: the browser may be freed, which must not happen inside its own page's signal.
-    connect(browser->page(), &QWebEnginePage::windowCloseRequested, this, 
-            [this, alive = QPointer<WebBrowser>(browser)] {
-                if (alive)
-                    WebCloseRequest(alive);
-            },
-            Qt::QueuedConnection);
-    return browser;
+    return engine_->newBrowser(menuBar, this, this);
 }
 
 int BrowserPage::addTab(WebBrowser *browser)
@@ -222,7 +167,7 @@ int BrowserPage::addTab(WebBrowser *browser)
 WebBrowser *BrowserPage::browserOf(int tabIndex) const
 {
     QWidget *sheet = Page2->widget(tabIndex);
-    return sheet ? sheet->findChild<WebBrowser *>() : nullptr;
+    return sheet ? static_cast<WebBrowser *>(sheet->findChild<QWidget *>(BrowserName)) : nullptr;
 }
 
 WebBrowser *BrowserPage::currentBrowser() const
@@ -243,7 +188,7 @@ void BrowserPage::navigate(WebBrowser *browser, const QString &address)
 {
     const QUrl url = QUrl::fromUserInput(address.trimmed());
     if (browser && url.isValid())
-        browser->setUrl(url);
+        browser->Navigate(url);
 }
 
 void BrowserPage::showUrlOf(WebBrowser *browser)
@@ -304,7 +249,7 @@ void BrowserPage::Image21Click()
 void BrowserPage::OpenInCurrentTab(const QUrl &url)
 {
     start();
-    onCurrent(this, [&url](WebBrowser *b) { b->setUrl(url); });
+    onCurrent(this, [&url](WebBrowser *b) { b->Navigate(url); });
     Image15Click();
 }
 
@@ -320,17 +265,17 @@ void BrowserPage::Button80Click()
 
 void BrowserPage::Button81Click()
 {
-    onCurrent(this, [](WebBrowser *b) { b->back(); });
+    onCurrent(this, [](WebBrowser *b) { b->GoBack(); });
 }
 
 void BrowserPage::Button82Click()
 {
-    onCurrent(this, [](WebBrowser *b) { b->forward(); });
+    onCurrent(this, [](WebBrowser *b) { b->GoForward(); });
 }
 
 void BrowserPage::Button70Click()
 {
-    onCurrent(this, [](WebBrowser *b) { b->reload(); });
+    onCurrent(this, [](WebBrowser *b) { b->Refresh(); });
 }
 
 void BrowserPage::Button73Click()
@@ -339,7 +284,7 @@ void BrowserPage::Button73Click()
         const QString file = ui::getSaveFileName(this, QStringLiteral("Save As"), QString(),
                                                  QStringLiteral("Web page (*.htm *.html)"));
         if (!file.isEmpty())
-            b->page()->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+            b->SaveAs(file);
     });
 }
 
@@ -354,6 +299,8 @@ void BrowserPage::Button95Click()
 void BrowserPage::Button96Click()
 {
     start();
+    if (!engine_)
+        return;
     addTab(newBrowser(true));
     edURL->clear();
 }
@@ -412,17 +359,14 @@ void BrowserPage::Page2Change(int index)
     showUrlOf(currentBrowser());
 }
 
-void BrowserPage::WebNewWindow2(WebBrowser *, QWebEngineNewWindowRequest &request)
+WebBrowser *BrowserPage::WebNewWindow2(WebBrowser *, bool menuBar)
 {
     if (ClosingTab) {
         ClosingTab = false;
-        return;
+        return nullptr;
     }
-    const bool menuBar = request.destination() != QWebEngineNewWindowRequest::InNewDialog;
     WebBrowser *browser = newBrowser(menuBar);
-    if (!WebBeforeNavigate2(browser))
-        return;
-    request.openIn(browser->page());
+    return WebBeforeNavigate2(browser) ? browser : nullptr;
 }
 
 bool BrowserPage::WebBeforeNavigate2(WebBrowser *browser)

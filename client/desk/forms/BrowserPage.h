@@ -3,20 +3,19 @@
 // Page2 holds one browser; the first, "主页", holds `Web`, sent to the home page. Links that open
 // a new window open a new tab; with CloseAD 1 a pop-up without a menu bar does not open at all.
 //
-// The web engine starts only when the page is first shown or used, so that a start of velbo
-// that never opens the page never starts it.
+// The web engine module is loaded and started only when the page is first shown or used, so that
+// a start of velbo that never opens the page never loads it.
+
+#include "client/desk/forms/BrowserEngine.h"
+#include "client/web/WebBrowser.h"
 
 #include <QPointer>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QWidget>
 
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QWebEngineNewWindowRequest;
-class QWebEngineProfile;
 class TmainFrm;
 
 namespace desk_ui {
@@ -25,28 +24,7 @@ namespace desk_ui {
 // 8 followed by "..".
 QString TitleCaption(const QString &title);
 
-// Which new windows count as "a pop-up window without a menu bar". The engine tells a link with
-// a new-window target (a tab) and a window the user asks for (shift-click: a window with all its
-// bars) from a window a script opens with its own features ("menubar=no", a size: a dialog);
-// only the last is the pop-up that CloseAD blocks.
-bool OpensWithoutMenuBar(QWebEnginePage::WebWindowType type);
-
-// One browser of the page: a web view with the properties the page asks of it.
-class WebBrowser : public QWebEngineView {
-    Q_OBJECT
-public:
-    WebBrowser(QWebEngineProfile *profile, bool menuBar, QWidget *parent);
-
-    // The address of the page shown, empty before the first navigation.
-    QString LocationURL() const;
-    // False for a window a script opened without a menu bar.
-    bool MenuBar() const { return menuBar_; }
-
-private:
-    bool menuBar_ = true;
-};
-
-class BrowserPage : public QWidget {
+class BrowserPage : public QWidget, public BrowserEvents {
     Q_OBJECT
 public:
     BrowserPage(TmainFrm &frame, QWidget *panel);
@@ -96,17 +74,16 @@ public:
     void Button212Click();  // "Desktop"
 
     // The browsers' events.
-    void WebNewWindow2(WebBrowser *sender, QWebEngineNewWindowRequest &request);
+    WebBrowser *WebNewWindow2(WebBrowser *sender, bool menuBar) override;
     // The first navigation of a browser that has no tab yet: false when it is discarded.
     bool WebBeforeNavigate2(WebBrowser *browser);
-    void WebTitleChange(WebBrowser *sender, const QString &title);
-    // A page asked to close its own window.
-    void WebCloseRequest(WebBrowser *sender);
+    void WebTitleChange(WebBrowser *sender, const QString &title) override;
+    void WebCloseRequest(WebBrowser *sender) override;
     void Page2Change(int index);
 
-    // The engine, started on first use.
+    // The engine, loaded and started on first use.
     void start();
-    bool started() const { return profile_ != nullptr; }
+    bool started() const { return engine_ != nullptr; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -122,7 +99,7 @@ private:
     WebBrowser *mapBrowser();
 
     TmainFrm &frame_;
-    QWebEngineProfile *profile_ = nullptr;
+    BrowserEngine *engine_ = nullptr;
     QString homePage_;
     int activeIndex_ = 0;
 };

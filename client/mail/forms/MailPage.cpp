@@ -183,6 +183,8 @@ QWebEngineView *MailPage::web()
 {
     if (!Web5) {
         Web5 = CreateMailView(previewHost_);
+        if (!Web5)
+            return nullptr;
         Web5->setObjectName(QStringLiteral("Web5"));
         previewHost_->layout()->addWidget(Web5);
     }
@@ -361,8 +363,7 @@ void MailPage::Button224Click()
     if (ui::message(this, QStringLiteral("Are you sure you want to empty it?"), {}, ui::Icon::Warning, ui::Buttons::YesNo)
         != ui::Answer::Yes)
         return;
-    if (Web5)
-        Web5->setUrl(QUrl(QStringLiteral("about:blank")));
+    ClearMailView(Web5);
     db::Query del(DataM->ADOConnection1, QStringLiteral("delete from mail where kind='0'"));
     del.ExecSQL();
     ReopenMailQuery();

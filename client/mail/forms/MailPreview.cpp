@@ -2,19 +2,13 @@
 
 #include "client/core/Config.h"
 #include "client/core/Helpers.h"
+#include "client/core/WebEngineModule.h"
+#include "client/mail/forms/MailViewEngine.h"
 #include "client/mail/Mailbox.h"
 #include "platform/net/ReceivedFile.h"
 
 #include <QDir>
-#include <QEventLoop>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QUrl>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
 
 namespace {
 
@@ -24,81 +18,29 @@ std::function<void(const QUrl &)> &linkOpener()
     return open;
 }
 
-void openLink(const QUrl &url)
+MailViewEngine *engine()
 {
-    const QString scheme = url.scheme();
-    if (linkOpener() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        linkOpener()(url);
-}
-
-// The view's page: the mail stays where it is; its links open elsewhere, also those with a
-// new-window target.
-class MailWebPage : public QWebEnginePage {
-public:
-    MailWebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
-    {
-        connect(this, &QWebEnginePage::newWindowRequested, this,
-                [](QWebEngineNewWindowRequest &request) { openLink(request.requestedUrl()); });
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        if (type == NavigationTypeLinkClicked) {
-            if (isMainFrame)
-                openLink(url);
-            return false;
-        }
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-    }
-};
-
-// Lets through the preview file and nothing else: no remote address, no other local file.
-class PreviewOnly : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        const QUrl url = info.requestUrl();
-        const bool allowed = (url.isLocalFile() && url.toLocalFile() == MailPreviewFile())
-                             || url.scheme() == QLatin1String("about") || url.scheme() == QLatin1String("data");
-        info.block(!allowed);
-    }
-};
-
-QWebEngineProfile *mailProfile()
-{
-    // One off-the-record profile for every mail view, made once and kept.
-    static QWebEngineProfile *profile = [] {
-        auto *p = new QWebEngineProfile;
-        p->setUrlRequestInterceptor(new PreviewOnly(p));
-        p->setHttpCacheType(QWebEngineProfile::NoCache);
-        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        QWebEngineSettings *s = p->settings();
-        s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        s->setAttribute(QWebEngineSettings::AutoLoadImages, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-        s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-        s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-        s->setDefaultTextEncoding(QStringLiteral("UTF-8"));
-        return p;
-    }();
-    return profile;
+    return WebEngine<MailViewEngine>();
 }
 
 }  // namespace
 
 QWebEngineView *CreateMailView(QWidget *parent)
 {
-    auto *view = new QWebEngineView(parent);
-    auto *page = new MailWebPage(mailProfile(), view);
-    view->setPage(page);
-    view->setContextMenuPolicy(Qt::NoContextMenu);
-    return view;
+    MailViewEngine *views = engine();
+    if (!views)
+        return nullptr;
+    // The opener is looked up at each click: it may be set after the view was made.
+    return views->newMailView(parent, MailPreviewFile(), [](const QUrl &url) {
+        if (linkOpener())
+            linkOpener()(url);
+    });
+}
+
+void ClearMailView(QWebEngineView *view)
+{
+    if (view && engine())
+        engine()->load(view, QUrl(QStringLiteral("about:blank")));
 }
 
 void SetMailLinkOpener(std::function<void(const QUrl &)> open)
@@ -119,23 +61,12 @@ void ShowMailText(QWebEngineView *view, const QString &content, bool lineBreaks)
     } else {
         SaveTextAsHtml(content, MailPreviewFile());
     }
-    if (view) {
-        // The same address again would not load the rewritten file.
-        view->setUrl(QUrl(QStringLiteral("about:blank")));
-        view->setUrl(QUrl::fromLocalFile(MailPreviewFile()));
-    }
+    if (view && engine())
+        engine()->load(view, QUrl::fromLocalFile(MailPreviewFile()));
 }
 
 void PrintPreviewMailView(QWebEngineView *view, QWidget *parent)
 {
-    QPrinter printer;
-    QPrintPreviewDialog preview(&printer, parent);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view, [view](QPrinter *target) {
-        // The view prints asynchronously; the preview needs the pages now.
-        QEventLoop wait;
-        QObject::connect(view, &QWebEngineView::printFinished, &wait, &QEventLoop::quit);
-        view->print(target);
-        wait.exec();
-    });
-    preview.exec();
+    if (view && engine())
+        engine()->printPreview(view, parent);
 }

@@ -13,7 +13,10 @@ class QString;
 // to `open` (the browser page), anything else is dropped.
 void SetMailLinkOpener(std::function<void(const QUrl &)> open);
 
+// Null when the web engine module cannot be loaded; every function below takes a null view.
 QWebEngineView *CreateMailView(QWidget *parent);
+// Shows nothing.
+void ClearMailView(QWebEngineView *view);
 
 // Data/mailbox/myMail.html in the program folder.
 QString MailPreviewFile();

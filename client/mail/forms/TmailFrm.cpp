@@ -117,9 +117,11 @@ TmailFrm::TmailFrm(QWidget *parent) : QDialog(parent)
     DBMemo1->setAccessibleName(QStringLiteral("DBMemo1"));
     ui::bindMemo(DBMemo1, &DataM->mailDS, QStringLiteral("content"), ui::MemoLineEnds::CrLf);
     WebBrowser1 = CreateMailView(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     views_->addWidget(DBMemo1);
-    views_->addWidget(WebBrowser1);
+    if (WebBrowser1) {
+        WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+        views_->addWidget(WebBrowser1);
+    }
     layout->addWidget(views_, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -169,7 +171,8 @@ void TmailFrm::setComposeMode()
 
 void TmailFrm::showWeb()
 {
-    views_->setCurrentWidget(WebBrowser1);
+    if (WebBrowser1)
+        views_->setCurrentWidget(WebBrowser1);
 }
 
 void TmailFrm::showText()
