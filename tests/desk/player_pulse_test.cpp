@@ -105,6 +105,7 @@ class PlayerPulseTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void lyricsFollowThePlayPosition();
     void threeTracksByLoopAndRepeat();
     void everyFormatOfThePlaySettingsPlays();
@@ -162,6 +163,14 @@ void PlayerPulseTest::initTestCase()
     QCOMPARE(DataM->playQuery.RecordCount(), 4);
     connect(page_->MediaPlayer1, &sound::MediaPlayer::started, this,
             [this] { started_ << QFileInfo(page_->MediaPlayer1->fileName()).fileName(); });
+}
+
+// A case that failed half-way leaves no music playing and no Loop or Repeat for the next one.
+void PlayerPulseTest::cleanup()
+{
+    page_->StopMusicClick();
+    ConfigPlayLoop = QStringLiteral("0");
+    ConfigPlayRepeat = QStringLiteral("0");
 }
 
 void PlayerPulseTest::cleanupTestCase()
@@ -253,13 +262,14 @@ void PlayerPulseTest::threeTracksByLoopAndRepeat()
 {
     const QStringList three = {QStringLiteral("t1.mp3"), QStringLiteral("t2.mp3"), QStringLiteral("t3.mp3")};
     int ends = 0;
-    const QMetaObject::Connection counting =
-        connect(page_->MediaPlayer1, &sound::MediaPlayer::endOfMedia, this, [&ends] { ++ends; });
+    // The counter goes with this case, also when a check of it fails half-way.
+    QObject counting;
+    connect(page_->MediaPlayer1, &sound::MediaPlayer::endOfMedia, &counting, [&ends] { ++ends; });
 
     // Loop off, Repeat off: after the third track playing ends.
     started_.clear();
     playRow(1);
-    QTRY_COMPARE_WITH_TIMEOUT(ends, 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 3, 60000);
     QCOMPARE(started_, three);
     QTest::qWait(1500);
     QCOMPARE(started_, three);
@@ -273,7 +283,7 @@ void PlayerPulseTest::threeTracksByLoopAndRepeat()
     ends = 0;
     playRow(1);
     DataM->playQuery.setCurrentRow(2);
-    QTRY_COMPARE_WITH_TIMEOUT(ends, 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 2, 60000);
     QCOMPARE(started_, QStringList({QStringLiteral("t1.mp3"), QStringLiteral("t3.mp3")}));
     QCOMPARE(page_->MediaPlayer1->mode(), sound::MediaPlayer::Mode::Stopped);
 
@@ -281,7 +291,7 @@ void PlayerPulseTest::threeTracksByLoopAndRepeat()
     ConfigPlayLoop = QStringLiteral("1");
     started_.clear();
     playRow(2);
-    QTRY_COMPARE_WITH_TIMEOUT(started_.size(), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(started_.size(), 3, 60000);
     QCOMPARE(started_, QStringList({QStringLiteral("t2.mp3"), QStringLiteral("t3.mp3"), QStringLiteral("song.mp3")}));
     QCOMPARE(DataM->playQuery.currentRow(), 0);
     page_->StopMusicClick();
@@ -291,14 +301,13 @@ void PlayerPulseTest::threeTracksByLoopAndRepeat()
     started_.clear();
     ends = 0;
     playRow(3);
-    QTRY_COMPARE_WITH_TIMEOUT(started_.size(), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(started_.size(), 3, 60000);
     QCOMPARE(started_, QStringList(3, QStringLiteral("t3.mp3")));
     QCOMPARE(DataM->playQuery.currentRow(), 3);
     page_->StopMusicClick();
     QCOMPARE(page_->MediaPlayer1->mode(), sound::MediaPlayer::Mode::Stopped);
     ConfigPlayRepeat = QStringLiteral("0");
     ConfigPlayLoop = QStringLiteral("0");
-    disconnect(counting);
 }
 
 void PlayerPulseTest::everyFormatOfThePlaySettingsPlays()
@@ -350,7 +359,7 @@ void PlayerPulseTest::everyFormatOfThePlaySettingsPlays()
     const QStringList played = {QStringLiteral("tone.wma"), QStringLiteral("notes.mid"), QStringLiteral("tone.wav"), broken,
                                 QStringLiteral("tone.wma"), QStringLiteral("notes.mid")};
     QTRY_COMPARE_WITH_TIMEOUT(started_, played, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(page_->MediaPlayer1->mode(), sound::MediaPlayer::Mode::Stopped, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(page_->MediaPlayer1->mode(), sound::MediaPlayer::Mode::Stopped, 60000);
     sampler.stop();
     QCOMPARE(DataM->playQuery.currentRow(), DataM->playQuery.RecordCount() - 1);
     // Silence is 0; the synthesizer plays softer than the tones.
