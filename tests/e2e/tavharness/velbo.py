@@ -173,9 +173,19 @@ class Station:
         self.case.desktop.focus(self.program.x_window(window))
         self.click(control)
         wait_until(lambda: 'focused' in atspi.states(control), WINDOW_TIMEOUT, 'the focus in %s' % atspi.name(control))
-        self.case.desktop.key('ctrl+a', 'BackSpace')
-        self.case.desktop.type_keys(text)
-        wait_until(lambda: atspi.text(control) == text, WINDOW_TIMEOUT, '%r in %s' % (text, atspi.name(control)))
+        # A character outside the keyboard map is typed through a key code that xdotool maps to
+        # it just before the press; a program that is slow to take the new map reads the press
+        # with the old one. The text is then typed again, as a user would correct it.
+        for attempt in range(3):
+            self.case.desktop.key('ctrl+a', 'BackSpace')
+            self.case.desktop.type_keys(text)
+            try:
+                wait_until(lambda: atspi.text(control) == text, WINDOW_TIMEOUT / 3,
+                           '%r in %s' % (text, atspi.name(control)))
+                return
+            except WaitTimeout:
+                if attempt == 2:
+                    raise
 
     # -- the recipient chooser --------------------------------------------------------------------
 
