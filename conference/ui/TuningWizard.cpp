@@ -262,12 +262,12 @@ void CTuningWizardDlg::startListening()
     listening_->store(true);
     level_->store(0);
     listener_ = std::thread([on = listening_, level = level_] {
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, Rate, 1};
+        const pa_sample_spec format{PA_SAMPLE_S16NE, Rate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
         attr.fragsize = BlockSamples * 2;
         int error = 0;
-        pa_simple *in = pa_simple_new(nullptr, "parlex", PA_STREAM_RECORD, nullptr, "parlex microphone test", &spec,
+        pa_simple *in = pa_simple_new(nullptr, "parlex", PA_STREAM_RECORD, nullptr, "parlex microphone test", &format,
                                       nullptr, &attr, &error);
         if (!in)
             return;
