@@ -2,7 +2,6 @@
 
 #include "client/core/Config.h"
 #include "client/core/Globals.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -410,12 +409,11 @@ void TUpdateThread::WaitIdle()
     runEnded.wait(lock, [] { return !running; });
 }
 
-void StartUpdate(QWidget *parent, const Settings &settings, const std::function<void()> &closeMainWindow)
+void StartUpdate(const Settings &settings, const std::function<void()> &askRestart)
 {
     if (UpdateReady) {
-        if (ui::message(parent, QStringLiteral("Software has been updated, Restart the software!"), {}, ui::Icon::Warning,
-                        ui::Buttons::YesNo) == ui::Answer::Yes && closeMainWindow)
-            closeMainWindow();
+        if (askRestart)
+            askRestart();
         return;
     }
     if (settings.serverAddress.isEmpty())

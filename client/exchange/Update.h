@@ -20,8 +20,6 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace update {
 
 struct Settings {
@@ -74,9 +72,9 @@ public:
     static void WaitIdle();
 };
 
-// "Update" and the pump: the restart question when an update waits (Yes calls
-// `closeMainWindow`), else a new run unless one goes already. GUI thread.
-void StartUpdate(QWidget *parent, const Settings &settings, const std::function<void()> &closeMainWindow);
+// "Update" and the pump: when an update waits, `askRestart` runs (the forms ask whether to
+// restart), else a new run starts unless one goes already. GUI thread.
+void StartUpdate(const Settings &settings, const std::function<void()> &askRestart);
 
 // At exit: when an update is ready, the two files are checked against what was verified at their
 // download; the update program is then started, detached, in the program folder. When either

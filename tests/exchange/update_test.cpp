@@ -4,6 +4,7 @@
 
 #include "client/core/Globals.h"
 #include "client/exchange/Update.h"
+#include "client/exchange/forms/UpdateQuestion.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QDir>
@@ -171,8 +172,8 @@ TEST_F(Update, SignedNewerProgramIsSavedAskedForAndPutInPlaceAtExit)
                                         {QStringLiteral("/files/velbo"), QStringLiteral("velbo")}});
 
     // "Update" starts one run on a worker; a second press while it goes starts none.
-    bool closed = false;
-    update::StartUpdate(nullptr, settings, [&closed] { closed = true; });
+    int asked = 0;
+    update::StartUpdate(settings, [&asked] { ++asked; });
     EXPECT_FALSE(update::TUpdateThread::Start(settings));
     update::TUpdateThread::WaitIdle();
     EXPECT_TRUE(UpdateReady);
@@ -185,8 +186,16 @@ TEST_F(Update, SignedNewerProgramIsSavedAskedForAndPutInPlaceAtExit)
     EXPECT_TRUE(QDir(app).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".XXXX")).isEmpty());
     EXPECT_EQ(QDir(app).entryList(QDir::Hidden | QDir::Files).size(), 4);
 
-    // The next "Update" asks to restart instead of running again; Yes closes the main window.
-    update::StartUpdate(nullptr, settings, [&closed] { closed = true; });
+    EXPECT_EQ(asked, 0);
+
+    // The next "Update" asks to restart instead of running again: the engine runs the forms'
+    // question, whose Yes closes the main window.
+    update::StartUpdate(settings, [&asked] { ++asked; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(update::TUpdateThread::Running());
+    EXPECT_TRUE(messages.isEmpty());
+    bool closed = false;
+    update_ui::StartUpdate(nullptr, settings, [&closed] { closed = true; });
     EXPECT_EQ(messages, QStringList{QStringLiteral("Software has been updated, Restart the software!")});
     EXPECT_TRUE(closed);
     EXPECT_FALSE(update::TUpdateThread::Running());
@@ -285,7 +294,7 @@ TEST_F(Update, LimitsAndAnEmptyAddress)
     update::Settings none = settings;
     none.serverAddress.clear();
     EXPECT_EQ(update::RunUpdate(none).ended, QStringLiteral("no update server"));
-    update::StartUpdate(nullptr, none, {});
+    update::StartUpdate(none, {});
     EXPECT_FALSE(update::TUpdateThread::Running());
 
     EXPECT_TRUE(update::IsNewerVersion(QStringLiteral("7.0.10.0"), QStringLiteral("7.0.9.9")));

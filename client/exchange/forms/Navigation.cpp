@@ -4,6 +4,7 @@
 #include "client/core/forms/TmainFrm.h"
 #include "client/core/Lifecycle.h"
 #include "client/exchange/Update.h"
+#include "client/exchange/forms/UpdateQuestion.h"
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/exchange/forms/TopShortcuts.h"
 #include "platform/ui/MessageBox.h"
@@ -149,14 +150,14 @@ void Image1Click(TmainFrm &frame)
 void Image44Click(TmainFrm &frame)
 {
     ui::inform(&frame, QStringLiteral("Automatic Updates has started!"));
-    update::StartUpdate(&frame, update::InstallationSettings(), [&frame] { frame.close(); });
+    update_ui::StartUpdate(&frame, update::InstallationSettings(), [&frame] { frame.close(); });
 }
 
 void InstallUpdate(TmainFrm &frame)
 {
     // The send pump asks at the end of every pump.
     frame.sendPump.set(SendPump::Step::StartUpdate,
-                       [&frame] { update::StartUpdate(&frame, update::InstallationSettings(), [&frame] { frame.close(); }); });
+                       [&frame] { update_ui::StartUpdate(&frame, update::InstallationSettings(), [&frame] { frame.close(); }); });
     lifecycle::onClose(lifecycle::ClosePhase::RunUpdate, [] { update::RunUpdateProgram(update::InstallationSettings()); });
 }
 
