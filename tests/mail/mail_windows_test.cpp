@@ -25,6 +25,7 @@
 #include "client/mail/forms/TattachFrm.h"
 #include "client/mail/forms/TemailFrm.h"
 #include "client/mail/forms/TmailFrm.h"
+#include "client/mail/forms/TsetAccountFrm.h"
 #include "platform/db/Query.h"
 #include "platform/shell/Shell.h"
 #include "platform/thread/GuiThread.h"
@@ -381,6 +382,39 @@ private slots:
         whenModal([&] { list.Button1->click(); });
         list.exec();
         QCOMPARE(list.count, 0);
+    }
+
+    // Enter in a field of a mail dialog presses none of its buttons and leaves it open: no button
+    // is a dialog's default, in every mail dialog alike.
+    void enterInAMailDialogPressesNoButton()
+    {
+        TemailFrm addresses;
+        TattachFrm attachments;
+        TsetAccountFrm account;
+        const auto check = [](QDialog *dialog, QWidget *field, auto open) {
+            int clicks = 0;
+            QList<QMetaObject::Connection> counted;
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                counted << connect(button, &QPushButton::clicked, dialog, [&clicks] { ++clicks; });
+            bool openAfter = false;
+            whenModal([&] {
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_Return);
+                QTest::keyClick(field, Qt::Key_Enter);
+                QCoreApplication::processEvents();
+                openAfter = dialog->isVisible();
+                dialog->reject();
+            });
+            open();
+            for (const QMetaObject::Connection &c : std::as_const(counted))
+                disconnect(c);
+            QVERIFY2(openAfter, dialog->metaObject()->className());
+            QCOMPARE(clicks, 0);
+        };
+        check(&addresses, addresses.CheckListBox1, [&] { addresses.exec(); });
+        check(&attachments, attachments.ListBox1, [&] { attachments.exec(); });
+        check(&account, account.Edit1, [&] { account.exec(); });
+        check(MailWindow(), MailWindow()->DBEdit4, [&] { page->Button51Click(); });
     }
 
     void theAttachmentListOpensAndSavesWithoutOverwriting()

@@ -69,21 +69,18 @@ MailPage::MailPage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *buttons = new QHBoxLayout;
-    auto button = [&](QPushButton *&b, const char *name, const QString &caption) {
-        b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
+    Button51 = namedButton(this, "Button51", QStringLiteral("Write"));
+    Button46 = namedButton(this, "Button46", QStringLiteral("Receive and  Send"));
+    Button50 = namedButton(this, "Button50", QStringLiteral("Reply"));
+    Button52 = namedButton(this, "Button52", QStringLiteral("Forward"));
+    Button41 = namedButton(this, "Button41", QStringLiteral("Delete"));
+    Button224 = namedButton(this, "Button224", QStringLiteral("Empty Inbox"));
+    Button225 = namedButton(this, "Button225", QStringLiteral("Empty Outbox"));
+    Button49 = namedButton(this, "Button49", QStringLiteral("Address"));
+    Button231 = namedButton(this, "Button231", QStringLiteral("Print"));
+    Button54 = namedButton(this, "Button54", QStringLiteral("Set"));
+    for (QPushButton *b : {Button51, Button46, Button50, Button52, Button41, Button224, Button225, Button49, Button231, Button54})
         buttons->addWidget(b);
-    };
-    button(Button51, "Button51", QStringLiteral("Write"));
-    button(Button46, "Button46", QStringLiteral("Receive and  Send"));
-    button(Button50, "Button50", QStringLiteral("Reply"));
-    button(Button52, "Button52", QStringLiteral("Forward"));
-    button(Button41, "Button41", QStringLiteral("Delete"));
-    button(Button224, "Button224", QStringLiteral("Empty Inbox"));
-    button(Button225, "Button225", QStringLiteral("Empty Outbox"));
-    button(Button49, "Button49", QStringLiteral("Address"));
-    button(Button231, "Button231", QStringLiteral("Print"));
-    button(Button54, "Button54", QStringLiteral("Set"));
     buttons->addStretch();
     layout->addLayout(buttons);
 
@@ -142,11 +139,10 @@ MailPage::MailPage(QWidget *parent) : QWidget(parent)
     Image29->setObjectName(QStringLiteral("Image29"));
     Image29->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
     Image29->installEventFilter(this);
-    Label163 = new QPushButton(QStringLiteral("View Annex"), preview);
+    Label163 = namedButton(preview, "Label163", QStringLiteral("View Annex"));
     Label163->setFlat(true);
     Label163->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     Label163->setCursor(Qt::PointingHandCursor);
-    Label163->setObjectName(QStringLiteral("Label163"));
     connect(Label163, &QPushButton::clicked, this, &MailPage::ViewAnnexClick);
     header->addWidget(Image29, 0, 2);
     header->addWidget(Label163, 0, 3);

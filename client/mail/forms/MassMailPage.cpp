@@ -76,17 +76,13 @@ MassMailPage::MassMailPage(QWidget *parent) : QWidget(parent)
         e->setObjectName(QLatin1String(name));
         e->setAccessibleName(QLatin1String(name));
     };
-    auto button = [&](QPushButton *&b, const char *name, const QString &caption) {
-        b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-    };
     edit(Edit10, "Edit10");
     edit(Edit11, "Edit11");
     Edit11->setEchoMode(QLineEdit::Password);
     edit(Edit12, "Edit12");
     edit(Edit13, "Edit13");
     edit(Edit14, "Edit14");
-    button(Button239, "Button239", QStringLiteral("Attach"));
+    Button239 = namedButton(this, "Button239", QStringLiteral("Attach"));
     CheckBox12 = new QCheckBox(QStringLiteral("Anonymous"), this);
     CheckBox12->setObjectName(QStringLiteral("CheckBox12"));
     grid->addWidget(new QLabel(QStringLiteral("E-mail"), this), 0, 0);
@@ -108,11 +104,11 @@ MassMailPage::MassMailPage(QWidget *parent) : QWidget(parent)
     layout->addLayout(grid, 2);
 
     auto *buttons = new QHBoxLayout;
-    button(Button56, "Button56", QStringLiteral("Import e-mail address"));
-    button(Button232, "Button232", QStringLiteral("Open the configuration"));
-    button(Button233, "Button233", QStringLiteral("Save Configuration"));
-    button(Button236, "Button236", QStringLiteral("Began to send"));
-    button(Button238, "Button238", QStringLiteral("Stop"));
+    Button56 = namedButton(this, "Button56", QStringLiteral("Import e-mail address"));
+    Button232 = namedButton(this, "Button232", QStringLiteral("Open the configuration"));
+    Button233 = namedButton(this, "Button233", QStringLiteral("Save Configuration"));
+    Button236 = namedButton(this, "Button236", QStringLiteral("Began to send"));
+    Button238 = namedButton(this, "Button238", QStringLiteral("Stop"));
     for (QPushButton *b : {Button56, Button232, Button233, Button236, Button238})
         buttons->addWidget(b);
     buttons->addStretch();

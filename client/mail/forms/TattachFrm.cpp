@@ -1,5 +1,6 @@
 #include "client/mail/forms/TattachFrm.h"
 
+#include "client/core/forms/Controls.h"
 #include "platform/ui/OpenDocument.h"
 #include "platform/ui/FileDialog.h"
 
@@ -20,14 +21,11 @@ TattachFrm::TattachFrm(QWidget *parent) : QDialog(parent)
     ListBox1->setAccessibleName(QStringLiteral("ListBox1"));
     layout->addWidget(ListBox1);
     auto *buttons = new QHBoxLayout;
-    auto button = [&](QPushButton *&b, const char *name, const QString &caption) {
-        b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
+    Button1 = namedButton(this, "Button1", QStringLiteral("打开"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("保存"));
+    Button3 = namedButton(this, "Button3", QStringLiteral("关闭"));
+    for (QPushButton *b : {Button1, Button2, Button3})
         buttons->addWidget(b);
-    };
-    button(Button1, "Button1", QStringLiteral("打开"));
-    button(Button2, "Button2", QStringLiteral("保存"));
-    button(Button3, "Button3", QStringLiteral("关闭"));
     layout->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &TattachFrm::Button1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TattachFrm::Button1Click);

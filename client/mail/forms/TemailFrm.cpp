@@ -1,5 +1,6 @@
 #include "client/mail/forms/TemailFrm.h"
 
+#include "client/core/forms/Controls.h"
 #include "client/core/TDataM.h"
 #include "platform/db/Query.h"
 
@@ -40,15 +41,12 @@ TemailFrm::TemailFrm(QWidget *parent) : QDialog(parent)
     CheckListBox1->setAccessibleName(QStringLiteral("CheckListBox1"));
     layout->addWidget(CheckListBox1);
     auto *buttons = new QHBoxLayout;
-    auto button = [&](QPushButton *&b, const char *name, const QString &caption) {
-        b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
+    Button1 = namedButton(this, "Button1", QStringLiteral("确定"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("取消"));
+    Button3 = namedButton(this, "Button3", QStringLiteral("全部选择"));
+    Button4 = namedButton(this, "Button4", QStringLiteral("取消全部"));
+    for (QPushButton *b : {Button1, Button2, Button3, Button4})
         buttons->addWidget(b);
-    };
-    button(Button1, "Button1", QStringLiteral("确定"));
-    button(Button2, "Button2", QStringLiteral("取消"));
-    button(Button3, "Button3", QStringLiteral("全部选择"));
-    button(Button4, "Button4", QStringLiteral("取消全部"));
     layout->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &TemailFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

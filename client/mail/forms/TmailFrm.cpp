@@ -1,5 +1,6 @@
 #include "client/mail/forms/TmailFrm.h"
 
+#include "client/core/forms/Controls.h"
 #include "client/core/Globals.h"
 #include "client/core/TDataM.h"
 #include "client/mail/MailCompose.h"
@@ -69,18 +70,14 @@ TmailFrm::TmailFrm(QWidget *parent) : QDialog(parent)
         e->setAccessibleName(QLatin1String(name));
         ui::bindEdit(e, &DataM->mailDS, QLatin1String(column));
     };
-    auto button = [&](QPushButton *&b, const char *name, const QString &caption) {
-        b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-    };
     edit(DBEdit3, "DBEdit3", "from");
     edit(DBEdit1, "DBEdit1", "to");
     edit(DBEdit2, "DBEdit2", "cc");
     edit(DBEdit4, "DBEdit4", "subject");
     edit(DBEdit5, "DBEdit5", "attach");
-    button(Button5, "Button5", QStringLiteral("Recipient"));
-    button(Button4, "Button4", QStringLiteral("Cc"));
-    button(Button1, "Button1", QStringLiteral("Attach"));
+    Button5 = namedButton(this, "Button5", QStringLiteral("Recipient"));
+    Button4 = namedButton(this, "Button4", QStringLiteral("Cc"));
+    Button1 = namedButton(this, "Button1", QStringLiteral("Attach"));
     fields->addWidget(new QLabel(QStringLiteral("From"), this), 0, 0);
     fields->addWidget(DBEdit3, 0, 1);
     fields->addWidget(Button5, 1, 0);
@@ -99,11 +96,10 @@ TmailFrm::TmailFrm(QWidget *parent) : QDialog(parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
-    Label7 = new QPushButton(QStringLiteral("View Annex"), this);
+    Label7 = namedButton(this, "Label7", QStringLiteral("View Annex"));
     Label7->setFlat(true);
     Label7->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     Label7->setCursor(Qt::PointingHandCursor);
-    Label7->setObjectName(QStringLiteral("Label7"));
     annex->addWidget(Image1);
     annex->addWidget(Label7);
     layout->addLayout(annex);
@@ -125,14 +121,14 @@ TmailFrm::TmailFrm(QWidget *parent) : QDialog(parent)
     layout->addWidget(views_, 1);
 
     auto *buttons = new QHBoxLayout;
-    button(Button69, "Button69", QStringLiteral("Send"));
-    button(Button68, "Button68", QStringLiteral("Save Draft"));
-    button(Button7, "Button7", QStringLiteral("Reply"));
-    button(Button9, "Button9", QStringLiteral("Forward"));
-    button(Button6, "Button6", QStringLiteral("Print"));
-    button(Button8, "Button8", QStringLiteral("Reading"));
-    button(Button3, "Button3", QStringLiteral("Stop Reading"));
-    button(Button2, "Button2", QStringLiteral("Close"));
+    Button69 = namedButton(this, "Button69", QStringLiteral("Send"));
+    Button68 = namedButton(this, "Button68", QStringLiteral("Save Draft"));
+    Button7 = namedButton(this, "Button7", QStringLiteral("Reply"));
+    Button9 = namedButton(this, "Button9", QStringLiteral("Forward"));
+    Button6 = namedButton(this, "Button6", QStringLiteral("Print"));
+    Button8 = namedButton(this, "Button8", QStringLiteral("Reading"));
+    Button3 = namedButton(this, "Button3", QStringLiteral("Stop Reading"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
     for (QPushButton *b : {Button69, Button68, Button7, Button9, Button6, Button8, Button3, Button2})
         buttons->addWidget(b);
     layout->addLayout(buttons);

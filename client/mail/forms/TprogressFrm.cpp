@@ -1,5 +1,7 @@
 #include "client/mail/forms/TprogressFrm.h"
 
+#include "client/core/forms/Controls.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -21,8 +23,7 @@ TprogressFrm::TprogressFrm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
     ProgressBar1->setAccessibleName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    Button1 = new QPushButton(QStringLiteral("Hide"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = namedButton(this, "Button1", QStringLiteral("Hide"));
     layout->addWidget(Label1);
     layout->addWidget(ProgressBar1);
     layout->addWidget(Button1, 0, Qt::AlignCenter);

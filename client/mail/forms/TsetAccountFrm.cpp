@@ -1,6 +1,7 @@
 #include "client/mail/forms/TsetAccountFrm.h"
 
 #include "client/core/Config.h"
+#include "client/core/forms/Controls.h"
 #include "client/core/Globals.h"
 #include "platform/ui/MessageBox.h"
 
@@ -47,10 +48,8 @@ TsetAccountFrm::TsetAccountFrm(QWidget *parent) : QDialog(parent)
     grid->addWidget(CheckBox1, 4, 0, 1, 2);
 
     auto *buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    Button1 = namedButton(this, "Button1", QStringLiteral("OK"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("Cancel"));
     buttons->addStretch();
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
