@@ -1,11 +1,13 @@
 #pragma once
 // sipp as an independent SIP peer on loopback: each run has a scenario, its own port and a time
-// limit, so a test can never hang on it.
+// limit, so a test can never hang on it. The scenarios are made of the steps in tests/data/sipp.
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -114,60 +116,10 @@ public:
     // acknowledges, holds the call `holdMs` and hangs up.
     static QString inviteExpecting(int code, int holdMs = 0)
     {
-        QString xml = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<scenario name="invite">
-  <send retrans="500"><![CDATA[
-INVITE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
-Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
-From: "sipp" <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
-To: <sip:parlex@[remote_ip]:[remote_port]>
-Call-ID: [call_id]
-CSeq: 1 INVITE
-Contact: sip:sipp@[local_ip]:[local_port]
-Max-Forwards: 70
-Content-Type: application/sdp
-Content-Length: [len]
-
-v=0
-o=user1 53655765 2353687637 IN IP[local_ip_type] [local_ip]
-s=-
-c=IN IP[media_ip_type] [media_ip]
-t=0 0
-m=audio [media_port] RTP/AVP 0
-a=rtpmap:0 PCMU/8000
-]]></send>
-  <recv response="100" optional="true"/>
-  <recv response="180" optional="true"/>
-  <recv response="%1" rtd="true"/>
-  <send><![CDATA[
-ACK sip:parlex@[remote_ip]:[remote_port] SIP/2.0
-Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
-From: "sipp" <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
-To: <sip:parlex@[remote_ip]:[remote_port]>[peer_tag_param]
-Call-ID: [call_id]
-CSeq: 1 ACK
-Max-Forwards: 70
-Content-Length: 0
-
-]]></send>
-)").arg(code);
+        QString steps = scenarioSteps("invite.xml", {{QStringLiteral("code"), QString::number(code)}});
         if (code == 200)
-            xml += QStringLiteral(R"(  <pause milliseconds="%1"/>
-  <send retrans="500"><![CDATA[
-BYE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
-Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
-From: "sipp" <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
-To: <sip:parlex@[remote_ip]:[remote_port]>[peer_tag_param]
-Call-ID: [call_id]
-CSeq: 2 BYE
-Max-Forwards: 70
-Content-Length: 0
-
-]]></send>
-  <recv response="200" crlf="true"/>
-)").arg(holdMs);
-        xml += QStringLiteral("</scenario>\n");
-        return xml;
+            steps += scenarioSteps("hangup.xml", {{QStringLiteral("hold_ms"), QString::number(holdMs)}});
+        return wrapped("invite", steps);
     }
 
     // The From of sipp's own address.
@@ -178,8 +130,7 @@ Content-Length: 0
     static QString message(const QString &body, const QString &contentType = QStringLiteral("text/plain;charset=UTF-8"),
                            int code = 200, const QString &from = ownFrom())
     {
-        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scenario name=\"message\">\n")
-               + messageStep(1, contentType, body, code, from) + QStringLiteral("</scenario>\n");
+        return wrapped("message", messageStep(1, contentType, body, code, from));
     }
     static QString textMessage(const QString &body, int code, const QString &from = ownFrom())
     {
@@ -203,46 +154,47 @@ Content-Length: 0
     static QString messageStep(int step, const QString &contentType, const QString &body, int code = 200,
                                const QString &from = ownFrom())
     {
-        return QStringLiteral(R"(  <send retrans="500"><![CDATA[
-MESSAGE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
-Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
-From: <%4>;tag=[pid]m[call_number]
-To: <sip:parlex@[remote_ip]:[remote_port]>
-Call-ID: [call_id]
-CSeq: %1 MESSAGE
-Max-Forwards: 70
-Content-Type: %2
-Content-Length: [len]
-
-%3]]></send>
-  <recv response="%5"/>
-)")
-            .arg(step)
-            .arg(contentType, body, from)
-            .arg(code);
+        return scenarioSteps("message.xml", {{QStringLiteral("from"), from},
+                                             {QStringLiteral("step"), QString::number(step)},
+                                             {QStringLiteral("content_type"), contentType},
+                                             {QStringLiteral("body"), body},
+                                             {QStringLiteral("code"), QString::number(code)}});
     }
 
-    // A server scenario: answers an INVITE with `code` (and, for 200, waits for the hang-up).
+    // A server scenario: answers an INVITE with `code` and waits for its ACK.
     static QString answerWith(int code)
     {
-        QString xml = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<scenario name="answer">
-  <recv request="INVITE" crlf="true"/>
-  <send><![CDATA[
-SIP/2.0 %1 Answer
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag01[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-Contact: <sip:[local_ip]:[local_port];transport=[transport]>
-Content-Length: 0
+        return wrapped("answer", scenarioSteps("answer.xml", {{QStringLiteral("code"), QString::number(code)}}));
+    }
 
-]]></send>
-  <recv request="ACK"/>
-)").arg(code);
-        xml += QStringLiteral("</scenario>\n");
-        return xml;
+    // The steps of a file of the scenario folder that the end-to-end tests read too, each
+    // "{name}" replaced by its value in one pass (a value is never searched again).
+    static QString scenarioSteps(const char *file, const QHash<QString, QString> &values)
+    {
+        // Qt Test names this folder (tests/conference) as the test's source folder.
+        QFile f(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data/sipp/") + QLatin1String(file));
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("sipp scenario steps %s are missing", qPrintable(f.fileName()));
+        const QString text = QString::fromUtf8(f.readAll());
+        static const QRegularExpression placeholder(QStringLiteral(R"(\{(\w+)\})"));
+        QString out;
+        qsizetype done = 0;
+        for (QRegularExpressionMatchIterator it = placeholder.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const auto value = values.constFind(m.captured(1));
+            if (value == values.cend())
+                qFatal("sipp scenario steps %s: no value for %s", file, qPrintable(m.captured(0)));
+            out.append(QStringView(text).mid(done, m.capturedStart() - done));
+            out.append(*value);
+            done = m.capturedEnd();
+        }
+        out.append(QStringView(text).mid(done));
+        return out;
+    }
+    static QString wrapped(const char *name, const QString &steps)
+    {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scenario name=\"%1\">\n%2</scenario>\n")
+            .arg(QLatin1String(name), steps);
     }
 
 private:

@@ -2,49 +2,25 @@
 time limit, so that a test can never hang on it."""
 
 import os
+import re
 import subprocess
 
 from .processes import WaitTimeout
 
-# INVITE with an audio offer, expecting the final answer {code}, then its ACK.
-_INVITE = """<?xml version="1.0" encoding="UTF-8"?>
-<scenario name="invite">
-  <send retrans="500"><![CDATA[
-INVITE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
-Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
-From: "sipp" <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
-To: <sip:parlex@[remote_ip]:[remote_port]>
-Call-ID: [call_id]
-CSeq: 1 INVITE
-Contact: sip:sipp@[local_ip]:[local_port]
-Max-Forwards: 70
-Content-Type: application/sdp
-Content-Length: [len]
+# The scenario steps, kept once for these tests and the conference tests (tests/data/sipp).
+_STEPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data', 'sipp')
+_PLACEHOLDER = re.compile(r'\{(\w+)\}')
 
-v=0
-o=user1 53655765 2353687637 IN IP[local_ip_type] [local_ip]
-s=-
-c=IN IP[media_ip_type] [media_ip]
-t=0 0
-m=audio [media_port] RTP/AVP 0
-a=rtpmap:0 PCMU/8000
-]]></send>
-  <recv response="100" optional="true"/>
-  <recv response="180" optional="true"/>
-  <recv response="{code}"/>
-  <send><![CDATA[
-ACK sip:parlex@[remote_ip]:[remote_port] SIP/2.0
-Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
-From: "sipp" <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
-To: <sip:parlex@[remote_ip]:[remote_port]>[peer_tag_param]
-Call-ID: [call_id]
-CSeq: 1 ACK
-Max-Forwards: 70
-Content-Length: 0
 
-]]></send>
-</scenario>
-"""
+def scenario_text(name, *steps):
+    """A whole scenario of the files `steps`, each a (file name, values) pair: every "{name}" of
+    a file becomes its value in one pass."""
+    parts = []
+    for file_name, values in steps:
+        with open(os.path.join(_STEPS, file_name), encoding='utf-8') as f:
+            parts.append(_PLACEHOLDER.sub(lambda m: str(values[m.group(1)]), f.read()))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<scenario name="%s">\n%s</scenario>\n'
+            % (name, ''.join(parts)))
 
 
 class SippCall:
@@ -63,7 +39,7 @@ class SippCall:
         self.messages_path = os.path.join(self.folder, 'messages.log')
         scenario = os.path.join(self.folder, 'invite.xml')
         with open(scenario, 'w') as f:
-            f.write(_INVITE.format(code=code))
+            f.write(scenario_text('invite', ('invite.xml', {'code': code})))
         self.argv = ['sipp', '-sf', scenario, '-i', workstation.address, '-p', str(port),
                      '-m', '1', '-timeout', '%ds' % limit, '-timeout_error', '-nostdin',
                      '-trace_msg', '-message_file', self.messages_path, target]
@@ -94,26 +70,6 @@ class SippCall:
                                  % (self.code, status, self.messages()[-4000:]))
 
 
-# Answers one INVITE with the final answer {code} and waits for its ACK.
-_ANSWER = """<?xml version="1.0" encoding="UTF-8"?>
-<scenario name="answer">
-  <recv request="INVITE" crlf="true"/>
-  <send><![CDATA[
-SIP/2.0 {code} Answer
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag01[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-Contact: <sip:[local_ip]:[local_port];transport=[transport]>
-Content-Length: 0
-
-]]></send>
-  <recv request="ACK"/>
-</scenario>
-"""
-
-
 class SippServer(SippCall):
     """sipp listening on workstation's port for one INVITE, which it answers with code."""
 
@@ -122,30 +78,10 @@ class SippServer(SippCall):
         self.port = port
         scenario = os.path.join(self.folder, 'answer.xml')
         with open(scenario, 'w') as f:
-            f.write(_ANSWER.format(code=code))
+            f.write(scenario_text('answer', ('answer.xml', {'code': code})))
         self.argv = ['sipp', '-sf', scenario, '-i', workstation.address, '-p', str(port),
                      '-m', '1', '-timeout', '%ds' % limit, '-timeout_error', '-nostdin',
                      '-trace_msg', '-message_file', self.messages_path]
-
-
-# One SIP MESSAGE with a UTF-8 text body from the From {sender}, expecting the final answer {code}.
-_MESSAGE = """<?xml version="1.0" encoding="UTF-8"?>
-<scenario name="message">
-  <send retrans="500"><![CDATA[
-MESSAGE sip:parlex@[remote_ip]:[remote_port] SIP/2.0
-Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
-From: <{sender}>;tag=[pid]m[call_number]
-To: <sip:parlex@[remote_ip]:[remote_port]>
-Call-ID: [call_id]
-CSeq: 1 MESSAGE
-Max-Forwards: 70
-Content-Type: text/plain;charset=UTF-8
-Content-Length: [len]
-
-{body}]]></send>
-  <recv response="{code}"/>
-</scenario>
-"""
 
 
 class SippMessage(SippCall):
@@ -156,5 +92,7 @@ class SippMessage(SippCall):
         super().__init__(workstation, target, code, port=port, limit=limit)
         scenario = os.path.join(self.folder, 'message.xml')
         with open(scenario, 'w', encoding='utf-8') as f:
-            f.write(_MESSAGE.format(sender=sender or 'sip:sipp@[local_ip]:[local_port]', body=body, code=code))
+            f.write(scenario_text('message', ('message.xml', {
+                'from': sender or 'sip:sipp@[local_ip]:[local_port]', 'step': 1,
+                'content_type': 'text/plain;charset=UTF-8', 'body': body, 'code': code})))
         self.argv[self.argv.index('-sf') + 1] = scenario
