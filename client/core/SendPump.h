@@ -12,21 +12,7 @@ public:
     enum class Step {
         ReceiveMail,               // quiet fetch of the account's new mail
         StartSendMail,             // quiet run of the mail outbox
-        StartSendPlan,             // work plans (a new run on every tick)
-        StartSendDiary,            // work logs (a new run on every tick)
-        StartSendTDutyThread,      // attendance
-        StartSendTLeaveThread,     // overtime and leave
-        StartSendTEvectionThread,  // business trips
-        StartSendTExpenseThread,   // expenses and loans
-        StartSendTAssetThread,     // assets
-        StartSendTUseThingsThread, // office-supply requisitions
-        StartSendTThingsThread,    // office-supply purchases
-        StartSendTAppointThread,   // meetings
-        StartSendTDocThread,       // documents
-        StartSendTFinanceThread,   // finance vouchers
-        StartSendTPayThread,       // salary slips
-        StartSendTEmployeeThread,  // staff files
-        StartSendTExamineThread,   // staff evaluations
+        StartSendRecords,          // every record type's queue, the types in their order
         StartUpdate,               // the program update check, filled by the automatic update
     };
     static constexpr int StepCount = int(Step::StartUpdate) + 1;

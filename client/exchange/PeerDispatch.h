@@ -18,20 +18,8 @@
 #include <mutex>
 #include <optional>
 
-// The body that a command's handler reads after its reply.
-enum class PeerBody {
-    None,
-    FileChunks,          // a FileChunkStream
-    ReplyLines,          // nothing; the handler answers with many lines
-    WritesFileChunks,    // nothing; the handler writes a FileChunkStream
-    UntilClose,          // a RecordBodyStream up to the sender's close
-    Exact,               // exactly the announced RecordBodyStream
-    ExactThenTrailer,    // exactly the announced RecordBodyStream, then the AttachmentTrailer
-};
-
 struct PeerCommandEntry {
     const char *word;
-    PeerBody body;
     // The second field is the SignerIdentity or PeerLabel of the sending colleague, who must then
     // send from that colleague's address.
     bool recordCommand;
@@ -39,24 +27,24 @@ struct PeerCommandEntry {
 
 // The dispatch table, in the order in which the command word is compared.
 inline constexpr std::array<PeerCommandEntry, 18> PeerCommandTable = {{
-    {"SendFileCMD", PeerBody::FileChunks, false},
-    {"SearchResCMD", PeerBody::ReplyLines, false},
-    {"DownLoadCMD", PeerBody::WritesFileChunks, false},
-    {"SendPlanCMD", PeerBody::UntilClose, true},
-    {"SendDiaryCMD", PeerBody::UntilClose, true},
-    {"SendDutyCMD", PeerBody::UntilClose, true},
-    {"SendLeave", PeerBody::UntilClose, true},
-    {"SendEvection", PeerBody::UntilClose, true},
-    {"SendExpense", PeerBody::UntilClose, true},
-    {"SendAsset", PeerBody::UntilClose, true},
-    {"SendThings", PeerBody::None, true},
-    {"SendUseThings", PeerBody::None, true},
-    {"SendAppoint", PeerBody::ExactThenTrailer, true},
-    {"SendDoc", PeerBody::ExactThenTrailer, true},
-    {"SendFinance", PeerBody::Exact, true},
-    {"SendPay", PeerBody::Exact, true},
-    {"SendEmployee", PeerBody::ExactThenTrailer, true},
-    {"SendExamine", PeerBody::ExactThenTrailer, true},
+    {"SendFileCMD", false},
+    {"SearchResCMD", false},
+    {"DownLoadCMD", false},
+    {"SendPlanCMD", true},
+    {"SendDiaryCMD", true},
+    {"SendDutyCMD", true},
+    {"SendLeave", true},
+    {"SendEvection", true},
+    {"SendExpense", true},
+    {"SendAsset", true},
+    {"SendThings", true},
+    {"SendUseThings", true},
+    {"SendAppoint", true},
+    {"SendDoc", true},
+    {"SendFinance", true},
+    {"SendPay", true},
+    {"SendEmployee", true},
+    {"SendExamine", true},
 }};
 
 // The table row of a command word, or null.

@@ -4,28 +4,6 @@
 #include "platform/db/Query.h"
 #include "platform/thread/GuiThread.h"
 
-#include <initializer_list>
-#include <vector>
-
-namespace {
-
-using DataSet = db::Query TDataM::*;
-
-// Reopens the datasets in order on the GUI thread; one being edited or inserted ends the list.
-void reopen(std::initializer_list<DataSet> dataSets)
-{
-    gui_thread::runAndWait([list = std::vector<DataSet>(dataSets)] {
-        if (!DataM)
-            return;
-        for (DataSet dataSet : list) {
-            if (ReopenDataSet(DataM->*dataSet) == ReopenResult::Skipped)
-                return;
-        }
-    });
-}
-
-}  // namespace
-
 ReopenResult ReopenDataSet(db::Query &query)
 {
     const db::DataSetState state = query.State();
@@ -35,17 +13,17 @@ ReopenResult ReopenDataSet(db::Query &query)
     return query.Open() ? ReopenResult::Reopened : ReopenResult::Failed;
 }
 
-void ReopenTPlanQuery() { reopen({&TDataM::TPlanQuery}); }
-void ReopenTDiaryQuery() { reopen({&TDataM::TDiaryQuery}); }
-void ReopenTDutyQuery() { reopen({&TDataM::TDutyQuery}); }
-void ReopenTLeaveQuery() { reopen({&TDataM::TLeaveQuery}); }
-void ReopenTEvectionQuery() { reopen({&TDataM::TEvectionQuery}); }
-void ReopenTExpenseQuery() { reopen({&TDataM::TExpenseQuery}); }
-void ReopenTAssetQuery() { reopen({&TDataM::TAssetQuery}); }
-void ReopenThingsQueries() { reopen({&TDataM::TthingsQuery, &TDataM::TuseThingsQuery}); }
-void ReopenTAppointQuery() { reopen({&TDataM::TAppointQuery}); }
-void ReopenTDocQuery() { reopen({&TDataM::TDocQuery}); }
-void ReopenTFinanceQuery() { reopen({&TDataM::TFinanceQuery}); }
-void ReopenTPayQuery() { reopen({&TDataM::TPayQuery}); }
-void ReopenTEmployeeQuery() { reopen({&TDataM::TEmployeeQuery}); }
-void ReopenTExamineQuery() { reopen({&TDataM::TExamineQuery}); }
+void ReopenDataSets(const std::vector<db::Query TDataM::*> &dataSets)
+{
+    if (dataSets.empty())
+        return;
+    // A copy: once shutdown has begun the work is only queued.
+    gui_thread::runAndWait([dataSets] {
+        if (!DataM)
+            return;
+        for (db::Query TDataM::*dataSet : dataSets) {
+            if (ReopenDataSet(DataM->*dataSet) == ReopenResult::Skipped)
+                return;
+        }
+    });
+}

@@ -1,5 +1,7 @@
 #include "client/records/Appoint.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -10,7 +12,7 @@ RecordType &AppointType()
         RecordType t;
         t.table = QStringLiteral("T_appoint");
         t.command = QStringLiteral("SendAppoint");
-        t.pendingCondition = QStringLiteral("sendstate like '待发送%'");
+        t.pendingCondition = QStringLiteral("sendstate like '") + StatePendingSend + QStringLiteral("%'");
         t.approval = false;
         using K = LineField::Kind;
         t.fields = {
@@ -28,6 +30,8 @@ RecordType &AppointType()
         t.bodyRead = BodyRead::Exact;
         t.attachmentColumn = QStringLiteral("attach");
         t.notificationKind = 15;
+        t.dataSets = {&TDataM::TAppointQuery};
+        t.counter = counterTable(QStringLiteral("UpdateAppointCounter"));
         return t;
     }();
     return type;
@@ -35,17 +39,7 @@ RecordType &AppointType()
 
 }  // namespace records
 
-void TSendTAppointThread::Execute()
-{
-    records::RunSend(records::AppointType(), records::CurrentContext());
-}
-
 bool StartSendTAppointThread()
 {
     return records::StartSend(records::AppointType());
-}
-
-void HandleSendAppoint(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::AppointType(), AThread, Line, records::CurrentContext());
 }

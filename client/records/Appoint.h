@@ -6,23 +6,12 @@
 
 #include "client/records/RecordType.h"
 
-class PeerThread;
-
 namespace records {
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &AppointType();
 
 }  // namespace records
 
-// The send thread of the type: one run over the meetings "待发送".
-class TSendTAppointThread {
-public:
-    static void Execute();
-};
-
-// Starts TSendTAppointThread unless one is running.
+// Starts the type's send thread unless one of the type is running.
 bool StartSendTAppointThread();
-
-// The receiver of "SendAppoint" on a connection thread.
-void HandleSendAppoint(PeerThread &AThread, const QString &Line);

@@ -1,5 +1,7 @@
 #include "client/records/Asset.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -12,7 +14,7 @@ RecordType &AssetType()
         t.command = QStringLiteral("SendAsset");
         // The engine reads every type's send state from `sendstate`; `state` is the asset's
         // condition.
-        t.pendingCondition = QStringLiteral("sendstate='待发送'");
+        t.pendingCondition = PendingSendCondition();
         t.approval = false;
         using K = LineField::Kind;
         t.fields = {
@@ -23,6 +25,8 @@ RecordType &AssetType()
         t.receiverKey = {QStringLiteral("title"), QStringLiteral("no")};
         t.bodyRead = BodyRead::UntilClose;
         t.notificationKind = 17;
+        t.dataSets = {&TDataM::TAssetQuery};
+        t.counter = counterTable(QStringLiteral("UpdateAssetCounter"));
         return t;
     }();
     return type;
@@ -30,17 +34,7 @@ RecordType &AssetType()
 
 }  // namespace records
 
-void TSendTAssetThread::Execute()
-{
-    records::RunSend(records::AssetType(), records::CurrentContext());
-}
-
 bool StartSendTAssetThread()
 {
     return records::StartSend(records::AssetType());
-}
-
-void HandleSendAsset(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::AssetType(), AThread, Line, records::CurrentContext());
 }

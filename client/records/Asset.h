@@ -4,23 +4,12 @@
 
 #include "client/records/RecordType.h"
 
-class PeerThread;
-
 namespace records {
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &AssetType();
 
 }  // namespace records
 
-// The send thread of the type: one run over the rows waiting to be sent.
-class TSendTAssetThread {
-public:
-    static void Execute();
-};
-
-// Starts TSendTAssetThread unless one is running.
+// Starts the type's send thread unless one of the type is running.
 bool StartSendTAssetThread();
-
-// The receiver of "SendAsset" on a connection thread.
-void HandleSendAsset(PeerThread &AThread, const QString &Line);

@@ -1,5 +1,7 @@
 #include "client/records/Diary.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -22,6 +24,8 @@ RecordType &DiaryType()
         t.arrivalText = QStringLiteral(" send Work Log to you");
         t.bodyRead = BodyRead::WholeUntilClose;
         t.notificationKind = 5;
+        t.dataSets = {&TDataM::TDiaryQuery};
+        t.counter = counterTable(QStringLiteral("UpdateDiaryCounter"));
         return t;
     }();
     return type;
@@ -32,14 +36,4 @@ RecordType &DiaryType()
 void StartSendDiary()
 {
     records::StartSend(records::DiaryType());
-}
-
-void SendDiaryRow(const db::Query &row)
-{
-    records::SendRow(records::DiaryType(), records::CurrentContext(), row);
-}
-
-void HandleSendDiaryCMD(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::DiaryType(), AThread, Line, records::CurrentContext());
 }

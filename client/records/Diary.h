@@ -4,21 +4,12 @@
 
 #include "client/records/RecordType.h"
 
-class PeerThread;
-namespace db {
-class Query;
-}
-
 namespace records {
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &DiaryType();
 
 }  // namespace records
 
 // Starts a new log send run on a thread of its own; every call starts one.
 void StartSendDiary();
-// The row sender of a log send run, on the query's current row.
-void SendDiaryRow(const db::Query &row);
-// The receiver of "SendDiaryCMD" on a connection thread.
-void HandleSendDiaryCMD(PeerThread &AThread, const QString &Line);

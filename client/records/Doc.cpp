@@ -1,5 +1,7 @@
 #include "client/records/Doc.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -30,6 +32,8 @@ RecordType &DocType()
         t.refuse = [](const FieldValues &fields, const RecordContext &context) {
             return fields.value(QStringLiteral("name")) == context.userName;
         };
+        t.dataSets = {&TDataM::TDocQuery};
+        t.counter = counterTable(QStringLiteral("UpdateDocCounter"));
         return t;
     }();
     return type;
@@ -37,17 +41,7 @@ RecordType &DocType()
 
 }  // namespace records
 
-void TSendTDocThread::Execute()
-{
-    records::RunSend(records::DocType(), records::CurrentContext());
-}
-
 bool StartSendTDocThread()
 {
     return records::StartSend(records::DocType());
-}
-
-void HandleSendDoc(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::DocType(), AThread, Line, records::CurrentContext());
 }

@@ -4,23 +4,12 @@
 
 #include "client/records/RecordType.h"
 
-class PeerThread;
-
 namespace records {
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &DocType();
 
 }  // namespace records
 
-// The send thread of the type: one run over the pending documents and signatures.
-class TSendTDocThread {
-public:
-    static void Execute();
-};
-
-// Starts TSendTDocThread unless one is running.
+// Starts the type's send thread unless one of the type is running.
 bool StartSendTDocThread();
-
-// The receiver of "SendDoc" on a connection thread.
-void HandleSendDoc(PeerThread &AThread, const QString &Line);

@@ -1,5 +1,7 @@
 #include "client/records/Duty.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/core/Globals.h"
 #include "client/core/Helpers.h"
 #include "client/core/StaffDirectory.h"
@@ -191,7 +193,7 @@ RecordType &DutyType()
         RecordType t;
         t.table = QStringLiteral("T_duty");
         t.command = QStringLiteral("SendDutyCMD");
-        t.pendingCondition = QStringLiteral("sendstate like '待%'");
+        t.pendingCondition = AnyPendingCondition();
         t.notOnlineText = QStringLiteral("Unable to connect server!");
         using K = LineField::Kind;
         t.fields = {
@@ -206,7 +208,7 @@ RecordType &DutyType()
         t.applicantDepartmentColumn = QStringLiteral("department");
         t.bodyRead = BodyRead::UntilClose;
         t.applicationActions = {
-            {QStringLiteral("待审批"), QStringLiteral("请求审批"), QStringLiteral("Request approval"), QString(),
+            {StatePendingApproval, QStringLiteral("请求审批"), QStringLiteral("Request approval"), QString(),
              QStringLiteral(" Approval of refusal!")},
             {QStringLiteral("待提交"), QStringLiteral("提交"), QStringLiteral("Signed"),
              QStringLiteral(" Submit successfully!"), QStringLiteral(" Submit Failed!")},
@@ -214,6 +216,8 @@ RecordType &DutyType()
         t.acceptCode = QStringLiteral("3");
         t.ownExchange = dutyExchange;
         t.notificationKind = 6;
+        t.dataSets = {&TDataM::TDutyQuery};
+        t.counter = counterTable(QStringLiteral("UpdateDutyCounter"));
         return t;
     }();
     return type;
@@ -322,14 +326,14 @@ DutyResult CheckOut(const RecordContext &context, const DutySettings &settings)
 
 }  // namespace records
 
-void TSendTDutyThread::Execute()
-{
-    records::RunSend(records::DutyType(), records::CurrentContext());
-}
-
 bool StartSendTDutyThread()
 {
     return records::StartSend(records::DutyType());
+}
+
+void ReopenTDutyQuery()
+{
+    records::DutyType().reopen();
 }
 
 void HandleSendDutyCMD(PeerThread &AThread, const QString &Line)

@@ -18,7 +18,7 @@ namespace records {
 
 struct RecordContext;
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &DutyType();
 
 // What the attendance rules read besides the database: the clock and the Duty settings.
@@ -53,14 +53,11 @@ DutyResult CheckOut(const RecordContext &context, const DutySettings &settings);
 
 }  // namespace records
 
-// The send thread of the type: one run over the pending attendance rows.
-class TSendTDutyThread {
-public:
-    static void Execute();
-};
-
-// Starts TSendTDutyThread unless one is running.
+// Starts the type's send thread unless one of the type is running.
 bool StartSendTDutyThread();
+
+// The attendance grid shows the newest rows.
+void ReopenTDutyQuery();
 
 // The receiver of "SendDutyCMD" on a connection thread.
 void HandleSendDutyCMD(PeerThread &AThread, const QString &Line);

@@ -1,5 +1,7 @@
 #include "client/records/Employee.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -10,7 +12,7 @@ RecordType &EmployeeType()
         RecordType t;
         t.table = QStringLiteral("T_employee");
         t.command = QStringLiteral("SendEmployee");
-        t.pendingCondition = QStringLiteral("sendstate like '待%'");
+        t.pendingCondition = AnyPendingCondition();
         using K = LineField::Kind;
         auto column = [](const char *name) { return LineField{K::Column, QString::fromLatin1(name)}; };
         // The identity first, the approvers before the signers.
@@ -37,6 +39,8 @@ RecordType &EmployeeType()
         t.stateColumn = QStringLiteral("status");
         t.replyToColumn = QStringLiteral("replyto");
         t.notificationKind = 13;
+        t.dataSets = {&TDataM::TEmployeeQuery};
+        t.counter = counterTable(QStringLiteral("UpdateEmployeeCounter"));
         return t;
     }();
     return type;
@@ -44,22 +48,7 @@ RecordType &EmployeeType()
 
 }  // namespace records
 
-void TSendTEmployeeThread::Execute()
-{
-    records::RunSend(records::EmployeeType(), records::CurrentContext());
-}
-
 bool StartSendTEmployeeThread()
 {
     return records::StartSend(records::EmployeeType());
-}
-
-void SendEmployeeRow(const db::Query &row)
-{
-    records::SendRow(records::EmployeeType(), records::CurrentContext(), row);
-}
-
-void HandleSendEmployee(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::EmployeeType(), AThread, Line, records::CurrentContext());
 }

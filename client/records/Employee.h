@@ -6,30 +6,12 @@
 
 #include "client/records/RecordType.h"
 
-class PeerThread;
-
-namespace db {
-class Query;
-}
-
 namespace records {
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &EmployeeType();
 
 }  // namespace records
 
-// The send thread of the type: one run over the files and signatures waiting to be sent.
-class TSendTEmployeeThread {
-public:
-    static void Execute();
-};
-
-// Starts TSendTEmployeeThread unless one is running.
+// Starts the type's send thread unless one of the type is running.
 bool StartSendTEmployeeThread();
-
-// The row sender over the send thread's current row.
-void SendEmployeeRow(const db::Query &row);
-
-// The receiver of "SendEmployee" on a connection thread.
-void HandleSendEmployee(PeerThread &AThread, const QString &Line);

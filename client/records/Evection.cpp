@@ -1,5 +1,7 @@
 #include "client/records/Evection.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -20,6 +22,8 @@ RecordType &EvectionType()
         t.numericColumns = {QStringLiteral("days")};
         t.bodyRead = BodyRead::UntilClose;
         t.notificationKind = 11;
+        t.dataSets = {&TDataM::TEvectionQuery};
+        t.counter = counterTable(QStringLiteral("UpdateEvectionCounter"));
         return t;
     }();
     return type;
@@ -27,17 +31,7 @@ RecordType &EvectionType()
 
 }  // namespace records
 
-void TSendTEvectionThread::Execute()
-{
-    records::RunSend(records::EvectionType(), records::CurrentContext());
-}
-
 bool StartSendTEvectionThread()
 {
     return records::StartSend(records::EvectionType());
-}
-
-void HandleSendEvection(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::EvectionType(), AThread, Line, records::CurrentContext());
 }

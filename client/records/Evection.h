@@ -4,23 +4,12 @@
 
 #include "client/records/RecordType.h"
 
-class PeerThread;
-
 namespace records {
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &EvectionType();
 
 }  // namespace records
 
-// The send thread of the type: one run over the pending applications and signatures.
-class TSendTEvectionThread {
-public:
-    static void Execute();
-};
-
-// Starts TSendTEvectionThread unless one is running.
+// Starts the type's send thread unless one of the type is running.
 bool StartSendTEvectionThread();
-
-// The receiver of "SendEvection" on a connection thread.
-void HandleSendEvection(PeerThread &AThread, const QString &Line);

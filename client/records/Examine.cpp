@@ -1,5 +1,6 @@
 #include "client/records/Examine.h"
 
+#include "client/core/TDataM.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -10,7 +11,7 @@ RecordType &ExamineType()
         RecordType t;
         t.table = QStringLiteral("T_Examine");
         t.command = QStringLiteral("SendExamine");
-        t.pendingCondition = QStringLiteral("sendstate='待发送'");
+        t.pendingCondition = PendingSendCondition();
         t.approval = false;
         using K = LineField::Kind;
         t.fields = {
@@ -28,6 +29,7 @@ RecordType &ExamineType()
         t.stateColumn = QStringLiteral("status");
         t.replyToColumn = QStringLiteral("ReplyTo");
         t.notificationKind = 8;
+        t.dataSets = {&TDataM::TExamineQuery};
         return t;
     }();
     return type;
@@ -35,17 +37,7 @@ RecordType &ExamineType()
 
 }  // namespace records
 
-void TSendTExamineThread::Execute()
-{
-    records::RunSend(records::ExamineType(), records::CurrentContext());
-}
-
 bool StartSendTExamineThread()
 {
     return records::StartSend(records::ExamineType());
-}
-
-void HandleSendExamine(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::ExamineType(), AThread, Line, records::CurrentContext());
 }

@@ -4,8 +4,6 @@
 
 #include "client/records/RecordType.h"
 
-class PeerThread;
-
 namespace records {
 
 // The type's descriptor. Its reopen hook is set once at start-up; it has no counter.
@@ -13,14 +11,5 @@ RecordType &ExamineType();
 
 }  // namespace records
 
-// The send thread of the type: one run over the evaluations waiting to be sent.
-class TSendTExamineThread {
-public:
-    static void Execute();
-};
-
-// Starts TSendTExamineThread unless one is running.
+// Starts the type's send thread unless one of the type is running.
 bool StartSendTExamineThread();
-
-// The receiver of "SendExamine" on a connection thread.
-void HandleSendExamine(PeerThread &AThread, const QString &Line);

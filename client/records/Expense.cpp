@@ -1,5 +1,7 @@
 #include "client/records/Expense.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -20,6 +22,8 @@ RecordType &ExpenseType()
         t.numericColumns = {QStringLiteral("money")};
         t.bodyRead = BodyRead::UntilClose;
         t.notificationKind = 7;
+        t.dataSets = {&TDataM::TExpenseQuery};
+        t.counter = counterTable(QStringLiteral("UpdateExpenseCounter"));
         return t;
     }();
     return type;
@@ -27,17 +31,7 @@ RecordType &ExpenseType()
 
 }  // namespace records
 
-void TSendTExpenseThread::Execute()
-{
-    records::RunSend(records::ExpenseType(), records::CurrentContext());
-}
-
 bool StartSendTExpenseThread()
 {
     return records::StartSend(records::ExpenseType());
-}
-
-void HandleSendExpense(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::ExpenseType(), AThread, Line, records::CurrentContext());
 }

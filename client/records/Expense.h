@@ -4,23 +4,12 @@
 
 #include "client/records/RecordType.h"
 
-class PeerThread;
-
 namespace records {
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &ExpenseType();
 
 }  // namespace records
 
-// The send thread of the type: one run over the pending applications and signatures.
-class TSendTExpenseThread {
-public:
-    static void Execute();
-};
-
-// Starts TSendTExpenseThread unless one is running.
+// Starts the type's send thread unless one of the type is running.
 bool StartSendTExpenseThread();
-
-// The receiver of "SendExpense" on a connection thread.
-void HandleSendExpense(PeerThread &AThread, const QString &Line);

@@ -1,5 +1,7 @@
 #include "client/records/Finance.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -10,7 +12,7 @@ RecordType &FinanceType()
         RecordType t;
         t.table = QStringLiteral("T_finance");
         t.command = QStringLiteral("SendFinance");
-        t.pendingCondition = QStringLiteral("sendstate like '待%'");
+        t.pendingCondition = AnyPendingCondition();
         using K = LineField::Kind;
         // The signers travel before the approvers in this command.
         t.fields = {
@@ -29,6 +31,8 @@ RecordType &FinanceType()
         t.stateColumn = QStringLiteral("status");
         t.replyToColumn = QStringLiteral("ReplyTo");
         t.notificationKind = 18;
+        t.dataSets = {&TDataM::TFinanceQuery};
+        t.counter = counterTable(QStringLiteral("UpdateFinanceCounter"));
         return t;
     }();
     return type;
@@ -36,17 +40,7 @@ RecordType &FinanceType()
 
 }  // namespace records
 
-void TSendTFinanceThread::Execute()
-{
-    records::RunSend(records::FinanceType(), records::CurrentContext());
-}
-
 bool StartSendTFinanceThread()
 {
     return records::StartSend(records::FinanceType());
-}
-
-void HandleSendFinance(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::FinanceType(), AThread, Line, records::CurrentContext());
 }

@@ -3,23 +3,12 @@
 
 #include "client/records/RecordType.h"
 
-class PeerThread;
-
 namespace records {
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &FinanceType();
 
 }  // namespace records
 
-// The send thread of the type: one run over the pending vouchers and signatures.
-class TSendTFinanceThread {
-public:
-    static void Execute();
-};
-
-// Starts TSendTFinanceThread unless one is running.
+// Starts the type's send thread unless one of the type is running.
 bool StartSendTFinanceThread();
-
-// The receiver of "SendFinance" on a connection thread.
-void HandleSendFinance(PeerThread &AThread, const QString &Line);

@@ -1,5 +1,7 @@
 #include "client/records/Leave.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -21,6 +23,14 @@ RecordType &LeaveType()
         t.numericColumns = {QStringLiteral("days")};
         t.bodyRead = BodyRead::UntilClose;
         t.notificationKind = 10;
+        // Receivers find their copy by name and MsgID: a record sent without one would take the
+        // place of the applicant's every other such record on each receiver. Each request for
+        // approval from the dialog goes out as a new application.
+        t.msgIdOnSend = MsgIdPolicy::WhenMissing;
+        t.msgIdOnForward = MsgIdPolicy::WhenMissing;
+        t.msgIdOnRequest = MsgIdPolicy::Always;
+        t.dataSets = {&TDataM::TLeaveQuery};
+        t.counter = counterTable(QStringLiteral("UpdateLeaveCounter"));
         return t;
     }();
     return type;
@@ -28,17 +38,7 @@ RecordType &LeaveType()
 
 }  // namespace records
 
-void TSendTLeaveThread::Execute()
-{
-    records::RunSend(records::LeaveType(), records::CurrentContext());
-}
-
 bool StartSendTLeaveThread()
 {
     return records::StartSend(records::LeaveType());
-}
-
-void HandleSendLeave(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::LeaveType(), AThread, Line, records::CurrentContext());
 }

@@ -1,5 +1,7 @@
 #include "client/records/Pay.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 #include "platform/db/Query.h"
 
@@ -12,7 +14,6 @@ namespace records {
 namespace {
 
 const QString StatePaid = QStringLiteral("已发放");
-const QString StatePendingApproval = QStringLiteral("待审批");
 
 // The amounts of a wage record, in the order they travel.
 QStringList amountColumns()
@@ -41,7 +42,7 @@ RecordType &PayType()
         RecordType t;
         t.table = QStringLiteral("T_pay");
         t.command = QStringLiteral("SendPay");
-        t.pendingCondition = QStringLiteral("sendstate like '待%'");
+        t.pendingCondition = AnyPendingCondition();
         using K = LineField::Kind;
         t.fields = {{K::Column, QStringLiteral("ondate")},
                     {K::Column, QStringLiteral("Department")},
@@ -64,8 +65,12 @@ RecordType &PayType()
         t.refuse = FromOwnAddress;
         t.bodyRead = BodyRead::Exact;
         t.stateColumn = QStringLiteral("status");
+        // "Send to" from the page pays the record out.
+        t.forwardState = StatePaid;
         t.replyToColumn = QStringLiteral("ReplyTo");
         t.notificationKind = 14;
+        t.dataSets = {&TDataM::TPayQuery};
+        t.counter = counterTable(QStringLiteral("UpdatePayCounter"));
         return t;
     }();
     return type;
@@ -194,7 +199,7 @@ bool SignPendingApprovals(db::Connection &connection, const QString &identity, c
 {
     db::Query q(connection, QStringLiteral("update T_pay set sendstate=:signature, status=:approved, checked=:identity, "
                                            "sendto=:sendto where status=:pending"));
-    q.bind(QStringLiteral("signature"), QStringLiteral("待通过"));
+    q.bind(QStringLiteral("signature"), StatePendingSignature);
     q.bind(QStringLiteral("approved"), QStringLiteral("已审批"));
     q.bind(QStringLiteral("identity"), identity);
     q.bind(QStringLiteral("sendto"), sendto);
@@ -204,17 +209,7 @@ bool SignPendingApprovals(db::Connection &connection, const QString &identity, c
 
 }  // namespace records
 
-void TSendTPayThread::Execute()
-{
-    records::RunSend(records::PayType(), records::CurrentContext());
-}
-
 bool StartSendTPayThread()
 {
     return records::StartSend(records::PayType());
-}
-
-void HandleSendPay(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::PayType(), AThread, Line, records::CurrentContext());
 }

@@ -10,14 +10,13 @@
 
 #include <optional>
 
-class PeerThread;
 namespace db {
 class Connection;
 }
 
 namespace records {
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &PayType();
 // The wage base data as a table of the record pages: local, never sent.
 RecordType &PayInfoType();
@@ -69,14 +68,5 @@ bool SignPendingApprovals(db::Connection &connection, const QString &identity, c
 
 }  // namespace records
 
-// The send thread of the type: one run over the pending records and signatures.
-class TSendTPayThread {
-public:
-    static void Execute();
-};
-
-// Starts TSendTPayThread unless one is running.
+// Starts the type's send thread unless one of the type is running.
 bool StartSendTPayThread();
-
-// The receiver of "SendPay" on a connection thread.
-void HandleSendPay(PeerThread &AThread, const QString &Line);

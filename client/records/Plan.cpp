@@ -1,5 +1,7 @@
 #include "client/records/Plan.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -30,6 +32,8 @@ RecordType &PlanType()
         };
         t.bodyRead = BodyRead::UntilClose;
         t.notificationKind = 4;
+        t.dataSets = {&TDataM::TPlanQuery};
+        t.counter = counterTable(QStringLiteral("UpdatePlanCounter"));
         return t;
     }();
     return type;
@@ -40,14 +44,4 @@ RecordType &PlanType()
 void StartSendPlan()
 {
     records::StartSend(records::PlanType());
-}
-
-void SendPlanRow(const db::Query &row)
-{
-    records::SendRow(records::PlanType(), records::CurrentContext(), row);
-}
-
-void HandleSendPlanCMD(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::PlanType(), AThread, Line, records::CurrentContext());
 }

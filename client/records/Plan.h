@@ -4,21 +4,12 @@
 
 #include "client/records/RecordType.h"
 
-class PeerThread;
-namespace db {
-class Query;
-}
-
 namespace records {
 
-// The type's descriptor. Its reopen and counter hooks are set once at start-up.
+// The type's descriptor.
 RecordType &PlanType();
 
 }  // namespace records
 
 // Starts a new plan send run on a thread of its own; every call starts one.
 void StartSendPlan();
-// The row sender of a plan send run, on the query's current row.
-void SendPlanRow(const db::Query &row);
-// The receiver of "SendPlanCMD" on a connection thread.
-void HandleSendPlanCMD(PeerThread &AThread, const QString &Line);

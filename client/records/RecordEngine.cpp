@@ -32,11 +32,6 @@
 namespace records {
 namespace {
 
-const QString StatePendingSend = QStringLiteral("待发送");
-const QString StatePendingApproval = QStringLiteral("待审批");
-const QString StatePendingSignature = QStringLiteral("待通过");
-const QString StateSent = QStringLiteral("已发送");
-const QString StateNew = QStringLiteral("新");
 constexpr int TrailerWaitMs = 5000;
 // The largest attachment a receiver takes: the largest size a file transfer carries.
 constexpr qint64 MaxAttachmentBytes = 2147483647;
@@ -52,18 +47,13 @@ std::set<QString> runningTypes;
 // Guarded types started again while their run was going: the run goes over the table once more.
 std::set<QString> rerunTypes;
 
-bool isPending(const QString &sendstate)
-{
-    return sendstate.startsWith(QStringLiteral("待"));
-}
-
 void runHooks(const RecordType &type, const RecordContext &context, bool withReopen = true)
 {
-    auto hooks = [reopen = withReopen ? type.reopen : std::function<void()>(), counter = type.counter] {
+    auto hooks = [&type, reopen = withReopen ? context.reopen : nullptr, count = context.count] {
         if (reopen)
-            reopen();
-        if (counter)
-            counter();
+            reopen(type);
+        if (count)
+            count(type);
     };
     if (context.runHooksOnGuiThread)
         gui_thread::post(hooks);
@@ -216,43 +206,70 @@ void finishRow(const RecordType &type, const RecordContext &context, qint64 id, 
 
 }  // namespace
 
-void SendRow(const RecordType &type, const RecordContext &context, const db::Query &q)
+SendPlan PlanSend(const RecordType &type, const FieldValues &row, const RecordContext &context)
 {
-    const qint64 id = q.asInt(QStringLiteral("id"));
-    const RowClaim claim(type.table, id);
-    if (!claim.owned())
-        return;
-    auto fresh = stillPending(type, context, id);
-    if (!fresh)
-        return;
-    FieldValues row = std::move(*fresh);
+    SendPlan plan;
+    const QString sendstate = row.value(QStringLiteral("sendstate"));
+    plan.recipients = row.value(QStringLiteral("sendto")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (type.skipOwnAddress)
+        plan.recipients.removeAll(context.localIP);
+    plan.own = type.ownExchange ? type.ownExchange(row, context) : std::nullopt;
+    if (plan.own) {
+        plan.kind = SendPlan::Kind::Own;
+        return plan;
+    }
+    const ApplicationAction *action = type.applicationActionOfState(sendstate);
+    const bool signature = type.approval && sendstate == StatePendingSignature;
+    const bool application =
+        action || (type.applicationActions.empty() && (sendstate == StatePendingSend || sendstate == StatePendingApproval))
+        || (!type.approval && IsPendingState(sendstate));
+    if (signature)
+        plan.kind = SendPlan::Kind::Signature;
+    else if (application && (!type.sendsOwnApplicationsOnly || isOwnApplication(type, row, context)))
+        plan.kind = SendPlan::Kind::Application;
+    else
+        return plan;
+    plan.action = signature ? nullptr : action;
+    plan.msgIdAtFirstConnect = type.msgIdOnFirstConnect && row.value(QStringLiteral("MsgID")).isEmpty();
+    return plan;
+}
+
+MissOutcome JudgeMiss(const RecordType &type, const SendPlan &plan, const QString &reply, bool broken)
+{
+    if (plan.kind == SendPlan::Kind::Signature)
+        return {Miss::Final, {}};
+    // An exchange or action of the type's own: a broken connection is tried again at the next
+    // run; a refusal or silence is final, with its own text.
+    const QString *ownText = plan.own ? &plan.own->refusedText : plan.action ? &plan.action->refusedText : nullptr;
+    if (ownText)
+        return broken ? MissOutcome{Miss::Retry, {}} : MissOutcome{Miss::Final, *ownText};
+    if (type.keepRowOnFailure)
+        return {Miss::RowStays, broken ? QString() : type.rejectedText};
+    if (type.dropOnlyOnRefusal && !reply.startsWith(type.refuseReply()))
+        return {Miss::Retry, {}};
+    if (broken)
+        return {Miss::Retry, {}};
+    return {Miss::Final, type.rejectedText};
+}
+
+namespace {
+
+// Delivers the row as the plan says, and writes what the run leaves of its addresses.
+void deliver(const RecordType &type, const RecordContext &context, qint64 id, FieldValues row, const SendPlan &plan)
+{
     const QString sendstate = row.value(QStringLiteral("sendstate"));
     const QString sendto = row.value(QStringLiteral("sendto"));
-    QStringList recipients = sendto.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (type.skipOwnAddress)
-        recipients.removeAll(context.localIP);
-
-    const std::optional<OwnExchange> own = type.ownExchange ? type.ownExchange(row, context) : std::nullopt;
-    const ApplicationAction *action = own ? nullptr : type.applicationActionOfState(sendstate);
-    const bool signature = !own && type.approval && sendstate == StatePendingSignature;
-    const bool application = !own
-        && (action || (type.applicationActions.empty() && (sendstate == StatePendingSend || sendstate == StatePendingApproval))
-            || (!type.approval && isPending(sendstate)));
-    if ((!signature && !application && !own)
-        || (application && type.sendsOwnApplicationsOnly && !isOwnApplication(type, row, context))) {
-        // Nothing to send for this state or this row: no address is kept.
-        finishRow(type, context, id, sendstate, sendto, QString());
-        return;
-    }
-
+    const bool signature = plan.kind == SendPlan::Kind::Signature;
     QByteArray body;
     const QStringList lengths = longTextBytes(type, row, body);
     auto buildLine = [&] {
+        if (plan.own)
+            return plan.own->line;
         return signature ? BuildSignatureLine(type, row, context.identity)
                          : BuildApplicationLine(type, row, context.identity, context.localIP, lengths);
     };
     QString line = buildLine();
-    bool needMsgID = type.msgIdOnFirstConnect && row.value(QStringLiteral("MsgID")).isEmpty();
+    bool needMsgID = plan.msgIdAtFirstConnect;
 
     PeerSender sender(type.senderKind);
     if (context.peerPort)
@@ -273,7 +290,17 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
         }
         return line;
     };
-    steps.accepted = [&](PeerSender &s, const QString &ip, const QString &) {
+    if (plan.own)
+        steps.accepts = [&](const QString &reply) { return plan.own->accepts.isEmpty() || reply.startsWith(plan.own->accepts); };
+    else if (type.acceptCode != QStringLiteral("1"))
+        steps.accepts = [&](const QString &reply) { return reply.startsWith(type.acceptReply()); };
+    steps.accepted = [&](PeerSender &s, const QString &ip, const QString &reply) {
+        if (plan.own) {
+            if (plan.own->accepted)
+                plan.own->accepted(reply);
+            showTimedStatus(context, plan.own->acceptedText);
+            return true;
+        }
         if (signature)
             return true;
         showTimedStatus(context, type.sendingText);
@@ -292,78 +319,57 @@ void SendRow(const RecordType &type, const RecordContext &context, const db::Que
             s.disconnect();
             showTimedStatus(context, type.sentText);
         }
+        if (plan.action)
+            showTimedStatus(context, plan.action->acceptedText);
         return true;
     };
     steps.refused = [&](const QString &ip, const QString &reply) {
-        if (signature)
-            return true;  // the answer to a signature is not examined
         const auto connection = sender.connection();
         const bool broken = reply.isEmpty() && (!connection || !connection->isUsable());
-        if (type.keepRowOnFailure) {
-            if (!broken)
-                showTimedStatus(context, type.rejectedText);
+        const MissOutcome outcome = JudgeMiss(type, plan, reply, broken);
+        showTimedStatus(context, outcome.status);
+        if (outcome.miss == Miss::Retry)
+            retry << ip;
+        if (outcome.miss == Miss::RowStays) {
             rowFailed = true;
             return false;
         }
-        if (type.dropOnlyOnRefusal && !reply.startsWith(type.refuseReply())) {
-            retry << ip;
-            return true;
-        }
-        if (broken) {
-            retry << ip;
-            return true;
-        }
-        showTimedStatus(context, type.rejectedText);
         return true;
     };
     steps.unreachable = [&](const QString &) { showStatus(context, type.notOnlineText); };
-    if (type.acceptCode != QStringLiteral("1"))
-        steps.accepts = [&](const QString &reply) { return reply.startsWith(type.acceptReply()); };
-    // A broken connection is tried again at the next run; a refusal or silence is final.
-    auto refusedWith = [&](const QString &text) {
-        return [&, text](const QString &ip, const QString &reply) {
-            const auto connection = sender.connection();
-            if (reply.isEmpty() && (!connection || !connection->isUsable()))
-                retry << ip;
-            else
-                showTimedStatus(context, text);
-            return true;
-        };
-    };
-    if (action) {
-        // The action's own status texts in place of the type's.
-        steps.accepted = [&, body = steps.accepted](PeerSender &s, const QString &ip, const QString &reply) {
-            const qsizetype retries = retry.size();
-            const bool goOn = body(s, ip, reply);
-            if (retry.size() == retries)
-                showTimedStatus(context, action->acceptedText);
-            return goOn;
-        };
-        steps.refused = refusedWith(action->refusedText);
-    }
-    if (own) {
-        steps.line = [&](const QString &) { return own->line; };
-        steps.accepts = [&](const QString &reply) { return own->accepts.isEmpty() || reply.startsWith(own->accepts); };
-        steps.accepted = [&](PeerSender &, const QString &, const QString &reply) {
-            if (own->accepted)
-                own->accepted(reply);
-            showTimedStatus(context, own->acceptedText);
-            return true;
-        };
-        steps.refused = refusedWith(own->refusedText);
-    }
 
-    const SendRun run = SendToEach(sender, recipients, steps);
+    const SendRun run = SendToEach(sender, plan.recipients, steps);
     if (rowFailed)
         return;
     // The addresses the run never came to lead, then those it tried and must try again, in the
     // order they were tried.
     QStringList remaining = run.notTried;
-    for (const QString &ip : recipients) {
+    for (const QString &ip : plan.recipients) {
         if (!run.notTried.contains(ip) && (run.missed.contains(ip) || retry.contains(ip)))
             remaining << ip;
     }
     finishRow(type, context, id, sendstate, sendto, remaining.join(QLatin1Char(';')));
+}
+
+}  // namespace
+
+void SendRow(const RecordType &type, const RecordContext &context, const db::Query &q)
+{
+    const qint64 id = q.asInt(QStringLiteral("id"));
+    const RowClaim claim(type.table, id);
+    if (!claim.owned())
+        return;
+    auto fresh = stillPending(type, context, id);
+    if (!fresh)
+        return;
+    const SendPlan plan = PlanSend(type, *fresh, context);
+    if (plan.kind == SendPlan::Kind::Nothing) {
+        // Nothing to send for this state or this row: no address is kept.
+        finishRow(type, context, id, fresh->value(QStringLiteral("sendstate")), fresh->value(QStringLiteral("sendto")),
+                  QString());
+        return;
+    }
+    deliver(type, context, id, std::move(*fresh), plan);
 }
 
 namespace {
@@ -407,7 +413,7 @@ Stored applySignature(const RecordType &type, const ParsedLine &parsed, const Re
     q.Edit();
     q.setValue(QStringLiteral("checked"), checked);
     q.setValue(type.stateColumn, ApprovalRule(checker, checked));
-    if (!isPending(q.asText(QStringLiteral("sendstate"))))
+    if (!IsPendingState(q.asText(QStringLiteral("sendstate"))))
         q.setValue(QStringLiteral("sendstate"), StateNew);
     return q.Post() && transaction.commit() ? Stored::Yes : Stored::Failed;
 }
@@ -462,7 +468,7 @@ Stored storeRecord(const RecordType &type, const ParsedLine &parsed, const QStri
     if (const ApplicationAction *action = type.applicationActionFor(parsed.action))
         q.setValue(type.stateColumn, action->state);
     // An arrival never undoes a delivery this workstation still owes.
-    if (type.arrivalMarksNew && (!exists || !isPending(q.asText(QStringLiteral("sendstate")))))
+    if (type.arrivalMarksNew && (!exists || !IsPendingState(q.asText(QStringLiteral("sendstate")))))
         q.setValue(QStringLiteral("sendstate"), StateNew);
     return q.Post() && transaction.commit() ? Stored::Yes : Stored::Failed;
 }
@@ -571,6 +577,8 @@ RecordContext ProgramContext()
     context.userName = identity->userName;
     context.localIP = LocalIP;
     context.savePath = ConfigSavePath;
+    context.reopen = [](const RecordType &type) { type.reopen(); };
+    context.count = [](const RecordType &type) { type.count(); };
     return context;
 }
 
@@ -732,6 +740,24 @@ bool FromOwnAddress(const FieldValues &fields, const RecordContext &context)
 {
     // The reply-address column holds the announced sender address, whatever its spelling.
     return fields.value(QStringLiteral("ReplyTo")) == context.localIP;
+}
+
+void QueueRow(const RecordType &type, db::Query &row, const QueueRequest &request)
+{
+    const bool approval = request.action == QueueAction::RequestApproval;
+    const bool fromPage = request.origin == QueueOrigin::Page;
+    row.setValue(QStringLiteral("sendto"), RecipientList(request.recipients));
+    row.setValue(QStringLiteral("sendstate"), approval ? StatePendingApproval : StatePendingSend);
+    if (approval) {
+        row.setValue(QStringLiteral("checker"), request.checker);
+        row.setValue(type.stateColumn, fromPage ? StatePendingApproval : QStringLiteral("Request approval"));
+    } else if (fromPage && !type.forwardState.isEmpty()) {
+        row.setValue(type.stateColumn, type.forwardState);
+    }
+    const MsgIdPolicy policy = fromPage ? type.msgIdOnForward : approval ? type.msgIdOnRequest : type.msgIdOnSend;
+    if (policy == MsgIdPolicy::Always
+        || (policy == MsgIdPolicy::WhenMissing && row.asText(QStringLiteral("MsgID")).isEmpty()))
+        row.setValue(QStringLiteral("MsgID"), NewMsgID());
 }
 
 void SignRow(const RecordType &type, db::Query &row, const QString &identity)

@@ -32,6 +32,10 @@ struct RecordContext {
     std::function<void(const QString &)> status;
     // ShowNotification(kind, who) (any thread).
     std::function<void(int kind, const QString &who)> notify;
+    // After a send run or an arrival changed the type's table: the reopen of its grids and its
+    // queue counter. The program's context runs the type's own; empty ones run nothing.
+    std::function<void(const RecordType &type)> reopen;
+    std::function<void(const RecordType &type)> count;
     // Reopen and counters run on the GUI thread (the engine hands them there).
     bool runHooksOnGuiThread = true;
     // The recipients' command port (9235, or a test's own per address).
@@ -53,8 +57,42 @@ void RunSend(const RecordType &type, const RecordContext &context);
 
 // The row sender: delivers the query's current row to each address of its `sendto` and rewrites
 // `sendto` and `sendstate`. The row is read again first; a row that another run is delivering, or
-// that is no longer pending, is left alone.
+// that is no longer pending, is left alone. What it sends is PlanSend's, what becomes of an
+// address that did not take it JudgeMiss's.
 void SendRow(const RecordType &type, const RecordContext &context, const db::Query &row);
+
+// What the row sender does with a pending row, decided from the row and the workstation alone.
+struct SendPlan {
+    enum class Kind {
+        Nothing,      // nothing to send for this state or row: no address is kept ("已发送")
+        Application,  // the application line, then the body and the attachment
+        Signature,    // the signature line ("审批"); its answer is not examined
+        Own,          // the type's own exchange for the row's send state
+    };
+    Kind kind = Kind::Nothing;
+    // The addresses of `sendto` the run goes to, in order.
+    QStringList recipients;
+    // The type's own application action for the row's send state; null for "发送".
+    const ApplicationAction *action = nullptr;
+    std::optional<OwnExchange> own;
+    // The row gets a MsgID once the first recipient is reached.
+    bool msgIdAtFirstConnect = false;
+};
+SendPlan PlanSend(const RecordType &type, const FieldValues &row, const RecordContext &context);
+
+// What becomes of an address whose exchange did not end in an acceptance.
+enum class Miss {
+    Final,     // the address is dropped
+    Retry,     // the address is kept for the next run
+    RowStays,  // the run stops and the whole row stays as it was (plans and logs)
+};
+struct MissOutcome {
+    Miss miss = Miss::Final;
+    QString status;  // written after the time of day; empty: nothing
+};
+// A reply that is not an acceptance: `reply` as it came (empty when none did), `broken` when the
+// connection broke without one.
+MissOutcome JudgeMiss(const RecordType &type, const SendPlan &plan, const QString &reply, bool broken);
 
 // Starts a send thread of the type: for guarded types only when none of that type is running.
 // Returns at once; false when a run of the type was already going.
@@ -68,7 +106,7 @@ bool WaitForSendThreads(int timeoutMs);
 
 // The receiver of the type's command on a connection thread (the dispatcher hands it the line).
 void Receive(const RecordType &type, PeerThread &thread, const QString &line, const RecordContext &context);
-// The type's reopen callback and counter, on the GUI thread when the context says so.
+// The context's reopen and counter for the type, on the GUI thread when the context says so.
 void RunHooks(const RecordType &type, const RecordContext &context);
 // Makes the type's command word live in the program's dispatch table.
 void RegisterReceiver(const RecordType &type);
@@ -76,6 +114,28 @@ void RegisterReceiver(const RecordType &type);
 // The refusal rule of the types whose receiver refuses a record that names the receiver's own
 // address as its sender's.
 bool FromOwnAddress(const FieldValues &fields, const RecordContext &context);
+
+// What queuing a row does.
+enum class QueueAction {
+    Send,             // "Send to" / "Submit": the row goes to the recipients ("待发送")
+    RequestApproval,  // "Request approval": the recipients become its approvers ("待审批")
+};
+// Where a row is queued from: the dialog over the row being edited, or a page's grid.
+enum class QueueOrigin { Dialog, Page };
+
+struct QueueRequest {
+    QStringList recipients;  // the addresses
+    QString checker;         // the approvers, for RequestApproval
+    QueueAction action = QueueAction::Send;
+    QueueOrigin origin = QueueOrigin::Dialog;
+};
+
+// Sets up the row being edited or inserted for the send run: `sendto` the recipients and
+// `sendstate` the action's state; a request for approval also writes the approvers into
+// `checker` and its display state ("Request approval" from a dialog, "待审批" from a page); a
+// page's "Send to" writes the type's `forwardState` when it has one. The MsgID follows the type's
+// policy for the action and origin. The caller posts the row and starts the send run.
+void QueueRow(const RecordType &type, db::Query &row, const QueueRequest &request);
 
 // Signing in a dialog, on the row being edited: `checked` gains the identity once, the display
 // state becomes "Signed", `sendto` the row's reply address and `sendstate` "待通过".

@@ -1,6 +1,7 @@
 #pragma once
-// The record steps of the send pump: each record type's starter at its place. The guarded types
-// start a send thread only when none of theirs runs; plans and logs start a run on every tick.
+// The record step of the send pump: a send run of every record type, in the types' order. The
+// guarded types start a send thread only when none of theirs runs; plans and logs start a run on
+// every tick.
 
 class SendPump;
 

@@ -1,10 +1,19 @@
 #include "client/records/RecordType.h"
 
 #include "client/core/Helpers.h"
+#include "client/exchange/Counters.h"
+#include "client/exchange/Reopen.h"
 #include "client/records/LineCodec.h"
 #include "client/exchange/PeerWire.h"
 
 namespace records {
+
+namespace {
+
+// What every pending send state begins with.
+const QString IsPendingPrefix = QStringLiteral("待");
+
+}  // namespace
 
 QString FieldValues::value(const QString &column) const
 {
@@ -70,6 +79,32 @@ bool RecordType::isApplicationAction(const QString &action) const
     return applicationActions.empty() ? action == ActionSend : applicationActionFor(action) != nullptr;
 }
 
+void RecordType::reopen() const
+{
+    ReopenDataSets(dataSets);
+}
+
+void RecordType::count() const
+{
+    if (counter)
+        UpdateCounter(*counter);
+}
+
+bool IsPendingState(const QString &sendstate)
+{
+    return sendstate.startsWith(IsPendingPrefix);
+}
+
+QString PendingSendCondition()
+{
+    return QStringLiteral("sendstate='") + StatePendingSend + QLatin1Char('\'');
+}
+
+QString AnyPendingCondition()
+{
+    return QStringLiteral("sendstate like '") + IsPendingPrefix + QStringLiteral("%'");
+}
+
 qint64 ParsedLine::totalLength() const
 {
     qint64 total = 0;
@@ -83,7 +118,7 @@ RecordType PlainTeamRecordType(const QString &table, const QString &command)
     RecordType t;
     t.table = table;
     t.command = command;
-    t.pendingCondition = QStringLiteral("sendstate='待发送'");
+    t.pendingCondition = PendingSendCondition();
     t.guarded = false;
     t.approval = false;
     t.senderKind = SenderKind::PlanOrLog;
@@ -100,7 +135,7 @@ RecordType ApplicationRecordType(const QString &table, const QString &command)
     RecordType t;
     t.table = table;
     t.command = command;
-    t.pendingCondition = QStringLiteral("sendstate like '待%'");
+    t.pendingCondition = AnyPendingCondition();
     t.signKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
     t.receiverKey = t.signKey;
     t.applicantNameColumn = QStringLiteral("name");

@@ -13,7 +13,36 @@
 #include <optional>
 #include <vector>
 
+class TDataM;
+struct CounterTable;
+namespace db {
+class Query;
+}
+
 namespace records {
+
+// The send states of a row, its `sendstate` column. A row whose state begins with "待" waits
+// for a send run; the queue counter counts only StatePendingSend.
+inline const QString StatePendingSend = QStringLiteral("待发送");       // to be sent
+inline const QString StatePendingApproval = QStringLiteral("待审批");   // to be sent as a request for approval
+inline const QString StatePendingSignature = QStringLiteral("待通过");  // a signature to be sent to the applicant
+inline const QString StateSent = QStringLiteral("已发送");              // every recipient has it
+inline const QString StateNew = QStringLiteral("新");                   // arrived and not opened yet
+
+// Whether a send state is one a send run takes ("待...").
+bool IsPendingState(const QString &sendstate);
+// Conditions of "select ... where ..." over a table's rows: those exactly "待发送", and every
+// pending one ("待...").
+QString PendingSendCondition();
+QString AnyPendingCondition();
+
+// When queuing a row gives it a new MsgID.
+enum class MsgIdPolicy {
+    Keep,         // the row keeps what it has
+    WhenMissing,  // a row without one gets one (receivers that key on it would otherwise
+                  // overwrite one such record with the next)
+    Always,       // every time, so that each forward reaches the recipients as a new record
+};
 
 // Column values of one row, by column name without regard to case.
 class FieldValues {
@@ -150,9 +179,20 @@ struct RecordType {
     std::function<std::optional<OwnExchange>(const FieldValues &row, const RecordContext &context)> ownExchange;
 
     int notificationKind = 0;
-    // Runs after each send run and arrival: the page's reopen callback and the counter routine.
-    std::function<void()> reopen;
-    std::function<void()> counter;
+    // The data module's datasets that show the table, reopened in this order after a send run or
+    // an arrival (office supplies: the purchases, then the requisitions).
+    std::vector<db::Query TDataM::*> dataSets;
+    // The table's queue counter; null for a table without one (purchases, evaluations).
+    const CounterTable *counter = nullptr;
+
+    // Queuing a row (QueueRow): the MsgID it gets from a dialog's "Send to" / "Submit", from a
+    // dialog's "Request approval", and from a page's "Send to" or "Request approval" on a row of
+    // its grid (a forward of a row that may have gone out before).
+    MsgIdPolicy msgIdOnSend = MsgIdPolicy::Keep;
+    MsgIdPolicy msgIdOnRequest = MsgIdPolicy::Keep;
+    MsgIdPolicy msgIdOnForward = MsgIdPolicy::Keep;
+    // The display state a page's "Send to" writes (wage records: "已发放"); empty: left as it is.
+    QString forwardState;
     // A receiver's refusal rule over the received fields: true answers ";ret=0" and stores nothing.
     std::function<bool(const FieldValues &, const RecordContext &)> refuse;
     // Whether an arrival is marked unread ("新"); false: `sendstate` is not written (office-supply
@@ -180,6 +220,11 @@ struct RecordType {
     const ApplicationAction *applicationActionOfState(const QString &sendstate) const;
     // Whether the action word carries an application line.
     bool isApplicationAction(const QString &action) const;
+
+    // The grids of the table show the newest rows (any thread; the work runs on the GUI thread).
+    void reopen() const;
+    // The table's queue counter runs, if it has one (any thread).
+    void count() const;
 };
 
 // The common part of the work-plan and work-log types: no approval, no guard (every "Submit"

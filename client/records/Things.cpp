@@ -1,5 +1,7 @@
 #include "client/records/Things.h"
 
+#include "client/core/TDataM.h"
+#include "client/exchange/Counters.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -13,7 +15,7 @@ RecordType officeSupplyType(const QString &table, const QString &command)
     RecordType t;
     t.table = table;
     t.command = command;
-    t.pendingCondition = QStringLiteral("sendstate='待发送'");
+    t.pendingCondition = PendingSendCondition();
     t.approval = false;
     t.senderKind = SenderKind::OfficeSupply;
     // A recipient that answered neither yes nor no may not have the record: it is tried again.
@@ -41,6 +43,8 @@ RecordType &ThingsType()
         // A received purchase is never an unread arrival.
         t.arrivalMarksNew = false;
         t.notificationKind = 9;
+        // The purchases and the requisitions share one page: both grids are reopened.
+        t.dataSets = {&TDataM::TthingsQuery, &TDataM::TuseThingsQuery};
         return t;
     }();
     return type;
@@ -60,22 +64,17 @@ RecordType &UseThingsType()
         t.receiverKey = {QStringLiteral("title"), QStringLiteral("msgid")};
         t.replyToColumn = QStringLiteral("replyto");
         t.notificationKind = 16;
+        // Each forward from the page reaches the recipients as a new requisition.
+        t.msgIdOnForward = MsgIdPolicy::Always;
+        // The purchases and the requisitions share one page: both grids are reopened.
+        t.dataSets = {&TDataM::TthingsQuery, &TDataM::TuseThingsQuery};
+        t.counter = counterTable(QStringLiteral("UpdateUseThingsCounter"));
         return t;
     }();
     return type;
 }
 
 }  // namespace records
-
-void TSendTThingsThread::Execute()
-{
-    records::RunSend(records::ThingsType(), records::CurrentContext());
-}
-
-void TSendTUseThingsThread::Execute()
-{
-    records::RunSend(records::UseThingsType(), records::CurrentContext());
-}
 
 bool StartSendTThingsThread()
 {
@@ -85,14 +84,4 @@ bool StartSendTThingsThread()
 bool StartSendTUseThingsThread()
 {
     return records::StartSend(records::UseThingsType());
-}
-
-void HandleSendThings(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::ThingsType(), AThread, Line, records::CurrentContext());
-}
-
-void HandleSendUseThings(PeerThread &AThread, const QString &Line)
-{
-    records::Receive(records::UseThingsType(), AThread, Line, records::CurrentContext());
 }

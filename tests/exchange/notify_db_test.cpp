@@ -148,7 +148,7 @@ private slots:
 
         // A receive handler stores an arrival and has the grid reopened from its thread.
         QVERIFY(addRows(QStringLiteral("T_leave"), {QStringLiteral("新")}));
-        onWorker([] { ReopenTLeaveQuery(); });
+        onWorker([] { ReopenDataSets({&TDataM::TLeaveQuery}); });
         QCOMPARE(leave.State(), inserting ? db::DataSetState::Insert : db::DataSetState::Edit);
         QCOMPARE(leave.currentRow(), row);
         QCOMPARE(leave.asText(QStringLiteral("name")), QStringLiteral("张三"));
@@ -156,41 +156,33 @@ private slots:
 
         // Once the edit is posted the next refresh shows the arrival, newest first.
         QVERIFY2(leave.Post(), qPrintable(leave.lastError()));
-        onWorker([] { ReopenTLeaveQuery(); });
+        onWorker([] { ReopenDataSets({&TDataM::TLeaveQuery}); });
         QCOMPARE(leave.State(), db::DataSetState::Browse);
         QCOMPARE(DataM->TLeaveDS.rowCount(), inserting ? 3 : 2);
         leave.First();
         QCOMPARE(leave.asText(QStringLiteral("sendstate")), inserting ? QString() : QStringLiteral("新"));
     }
 
-    void eachCallbackReopensItsOwnQueries()
+    void aReopenTouchesOnlyTheDataSetsItIsGiven()
     {
-        using Callback = void (*)();
-        const std::pair<Callback, std::vector<db::Query *>> callbacks[] = {
-            {ReopenTPlanQuery, {&DataM->TPlanQuery}},
-            {ReopenTDiaryQuery, {&DataM->TDiaryQuery}},
-            {ReopenTDutyQuery, {&DataM->TDutyQuery}},
-            {ReopenTLeaveQuery, {&DataM->TLeaveQuery}},
-            {ReopenTEvectionQuery, {&DataM->TEvectionQuery}},
-            {ReopenTExpenseQuery, {&DataM->TExpenseQuery}},
-            {ReopenTAssetQuery, {&DataM->TAssetQuery}},
-            {ReopenThingsQueries, {&DataM->TthingsQuery, &DataM->TuseThingsQuery}},
-            {ReopenTAppointQuery, {&DataM->TAppointQuery}},
-            {ReopenTDocQuery, {&DataM->TDocQuery}},
-            {ReopenTFinanceQuery, {&DataM->TFinanceQuery}},
-            {ReopenTPayQuery, {&DataM->TPayQuery}},
-            {ReopenTEmployeeQuery, {&DataM->TEmployeeQuery}},
-            {ReopenTExamineQuery, {&DataM->TExamineQuery}},
+        using List = std::vector<db::Query TDataM::*>;
+        const List lists[] = {
+            {&TDataM::TPlanQuery},
+            {&TDataM::TLeaveQuery},
+            {&TDataM::TthingsQuery, &TDataM::TuseThingsQuery},
+            {&TDataM::TExamineQuery},
         };
         int index = 0;
-        for (const auto &[callback, queries] : callbacks) {
-            for (const auto &[other, otherQueries] : callbacks) {
-                for (db::Query *q : otherQueries)
-                    q->Close();
+        for (const List &list : lists) {
+            for (const List &other : lists) {
+                for (db::Query TDataM::*q : other)
+                    (DataM->*q).Close();
             }
-            onWorker(callback);
+            onWorker([&list] { ReopenDataSets(list); });
             for (db::Query *q : DataM->dataSets()) {
-                const bool own = std::find(queries.begin(), queries.end(), q) != queries.end();
+                const bool own = std::find_if(list.begin(), list.end(), [q](db::Query TDataM::*m) {
+                                     return &(DataM->*m) == q;
+                                 }) != list.end();
                 if (q->SQL().startsWith(QStringLiteral("select top")) && q != &DataM->TPayInfoQuery)
                     QVERIFY2(q->Active() == own, qPrintable(QString::number(index) + q->SQL()));
             }
@@ -203,7 +195,7 @@ private slots:
         QVERIFY(addRows(QStringLiteral("T_things"), {QStringLiteral(" ")}));
         QVERIFY(DataM->TthingsQuery.Open());
         QVERIFY(DataM->TthingsQuery.Edit());
-        onWorker([] { ReopenThingsQueries(); });
+        onWorker([] { ReopenDataSets({&TDataM::TthingsQuery, &TDataM::TuseThingsQuery}); });
         QVERIFY(!DataM->TuseThingsQuery.Active());
         QCOMPARE(DataM->TthingsQuery.State(), db::DataSetState::Edit);
         // While the requisitions are edited, the purchases are still reopened.
@@ -211,7 +203,7 @@ private slots:
         QVERIFY(DataM->TuseThingsQuery.Open());
         QVERIFY(DataM->TuseThingsQuery.Append());
         QVERIFY(addRows(QStringLiteral("T_things"), {QStringLiteral("新")}));
-        onWorker([] { ReopenThingsQueries(); });
+        onWorker([] { ReopenDataSets({&TDataM::TthingsQuery, &TDataM::TuseThingsQuery}); });
         QCOMPARE(DataM->TthingsQuery.RecordCount(), 2);
         QCOMPARE(DataM->TuseThingsQuery.State(), db::DataSetState::Insert);
     }

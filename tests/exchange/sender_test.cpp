@@ -61,7 +61,7 @@ protected:
 };
 
 // Handler of a record command "word;identity;ip;length..." that reads its body the way the
-// dispatch table says and notes what it got.
+// command's record type does and notes what it got.
 PeerHandler recordReceiver(Journal &journal)
 {
     return [&journal](PeerThread &AThread, const QString &Line) {
@@ -84,9 +84,9 @@ PeerHandler recordReceiver(Journal &journal)
             return;
         }
         AThread.writeLine(PeerReplyLine::make(word, 1));
-        const auto how = FindPeerCommand(word.toLatin1())->body == PeerBody::UntilClose
-                             ? RecordBodyStream::Read::UntilClose
-                             : RecordBodyStream::Read::Exact;
+        // Leave applications are read to the sender's close, finance vouchers exactly.
+        const auto how = word == QLatin1String("SendLeave") ? RecordBodyStream::Read::UntilClose
+                                                            : RecordBodyStream::Read::Exact;
         QStringList texts;
         const bool ok = RecordBodyStream::receive(AThread.connection(), how, lengths, texts);
         journal.add(QStringLiteral("%1 %2 %3 port %4")

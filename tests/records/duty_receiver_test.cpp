@@ -6,7 +6,6 @@
 #include "client/records/Duty.h"
 #include "platform/ansi/Ansi.h"
 
-#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,13 +24,15 @@ protected:
     {
         receive = [this](PeerThread &thread, const QString &line, const RecordContext &context) {
             DutySettings s;
+            RecordContext c = context;
             {
                 std::lock_guard lock(clockMutex);
+                c.reopen = reopen;
                 s = settings;
                 const QDateTime at = now;
                 s.now = [at] { return at; };
             }
-            ReceiveDuty(thread, line, context, s);
+            ReceiveDuty(thread, line, c, s);
         };
     }
 
@@ -47,6 +48,9 @@ protected:
                                       + QString::fromUtf8(row) + QLatin1Char(')')))
                 << database.error().toStdString();
     }
+
+    // The reopen the receiver's context carries (under clockMutex).
+    std::function<void(const RecordType &)> reopen;
 
     void at(const char *time)
     {
@@ -159,9 +163,10 @@ TEST_F(DutyReceiverTest, UnreadableLimitsOrLinesGetNoReply)
 TEST_F(DutyReceiverTest, AnyOtherActionIsNotAnsweredOrStoredButReopensThePage)
 {
     std::atomic<int> reopened = 0;
-    const auto restore = qScopeGuard([reopen = std::exchange(DutyType().reopen, [&reopened] { ++reopened; })] {
-        DutyType().reopen = reopen;
-    });
+    {
+        std::lock_guard lock(clockMutex);
+        reopen = [&reopened](const RecordType &) { ++reopened; };
+    }
     at("09:00:00.000");
     ASSERT_EQ(send(stamp("(财务)张三", "签入", "财务", "张三", "M1")),
               QByteArray("RpSendDuty;ret=1;2026-12-16;09:00:00;Check in"));

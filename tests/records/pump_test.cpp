@@ -41,26 +41,21 @@ protected:
     {
         ThreeWorkstations::SetUp();
         FillRecordPumpSteps(pump);
-        SetContextProvider([this] { return a.context(); });
-        // Every type's counter, counted; the program's own hooks come back afterwards.
-        for (RecordType *type : allTypes()) {
-            saved.emplace(type, std::make_pair(type->reopen, type->counter));
-            type->reopen = nullptr;
-            type->counter = [this, type] {
+        // Every type's counter, counted.
+        SetContextProvider([this] {
+            RecordContext context = a.context();
+            context.count = [this](const RecordType &type) {
                 std::lock_guard lock(countMutex);
-                ++counts[type->table];
+                ++counts[type.table];
             };
-        }
+            return context;
+        });
         LoggedIn = true;
     }
     void TearDown() override
     {
         EXPECT_TRUE(WaitForSendThreads(30000));
         SetContextProvider(nullptr);
-        for (auto &[type, hooks] : saved) {
-            type->reopen = hooks.first;
-            type->counter = hooks.second;
-        }
         LoggedIn = false;
     }
     std::map<QString, int> counterRuns()
@@ -83,7 +78,6 @@ protected:
     }
 
     SendPump pump;
-    std::map<RecordType *, std::pair<std::function<void()>, std::function<void()>>> saved;
     std::mutex countMutex;
     std::map<QString, int> counts;
 };

@@ -2,7 +2,6 @@
 
 #include "client/core/TDataM.h"
 #include "client/core/forms/TmainFrm.h"
-#include "client/exchange/Reopen.h"
 #include "client/records/Duty.h"
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/TfrmDuty.h"

@@ -2,9 +2,7 @@
 
 #include "client/core/Parlex.h"
 #include "client/core/forms/TmainFrm.h"
-#include "client/exchange/Counters.h"
 #include "client/exchange/Notification.h"
-#include "client/exchange/Reopen.h"
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/exchange/forms/NotifyLabels.h"
@@ -24,6 +22,7 @@
 #include "client/records/Things.h"
 #include "client/records/RecordEngine.h"
 #include "client/records/RecordPump.h"
+#include "client/records/RecordTypes.h"
 #include "client/records/forms/AssetPage.h"
 #include "client/records/forms/DocPage.h"
 #include "client/records/forms/EvectionPage.h"
@@ -50,34 +49,11 @@
 
 void InstallRecords(TmainFrm &frame)
 {
-    struct Hooks {
-        records::RecordType &type;
-        void (*reopen)();
-        void (*counter)();
-    };
-    const Hooks hooks[] = {
-        {records::PlanType(), ReopenTPlanQuery, UpdatePlanCounter},
-        {records::DiaryType(), ReopenTDiaryQuery, UpdateDiaryCounter},
-        {records::LeaveType(), ReopenTLeaveQuery, UpdateLeaveCounter},
-        {records::EvectionType(), ReopenTEvectionQuery, UpdateEvectionCounter},
-        {records::ExpenseType(), ReopenTExpenseQuery, UpdateExpenseCounter},
-        {records::AssetType(), ReopenTAssetQuery, UpdateAssetCounter},
-        {records::DocType(), ReopenTDocQuery, UpdateDocCounter},
-        {records::ThingsType(), ReopenThingsQueries, nullptr},
-        {records::UseThingsType(), ReopenThingsQueries, UpdateUseThingsCounter},
-        {records::AppointType(), ReopenTAppointQuery, UpdateAppointCounter},
-        {records::EmployeeType(), ReopenTEmployeeQuery, UpdateEmployeeCounter},
-        {records::ExamineType(), ReopenTExamineQuery, nullptr},
-        {records::FinanceType(), ReopenTFinanceQuery, UpdateFinanceCounter},
-        {records::PayType(), ReopenTPayQuery, UpdatePayCounter},
-    };
-    for (const Hooks &h : hooks) {
-        h.type.reopen = h.reopen;
-        h.type.counter = h.counter;
-        records::RegisterReceiver(h.type);
+    // Attendance has a receiver of its own.
+    for (const records::RecordType *type : records::RecordTypes()) {
+        if (type != &records::DutyType())
+            records::RegisterReceiver(*type);
     }
-    records::DutyType().reopen = ReopenTDutyQuery;
-    records::DutyType().counter = UpdateDutyCounter;
     PeerCommands().add(records::DutyType().command.toLatin1(), HandleSendDutyCMD);
     records::SetContextProvider([] {
         records::RecordContext context = records::ProgramContext();

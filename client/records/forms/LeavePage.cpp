@@ -112,7 +112,6 @@ records_ui::PageDescriptor LeavePage::Describe(LeavePage *page)
         {QStringLiteral("Button55"), QStringLiteral("Print Report"), [page] { page->Button55Click(); }},
     };
     descriptor.doubleClick = [page] { page->DBGrid18DblClick(); };
-    descriptor.msgIdOnSend = true;
     descriptor.report = RepLeave();
     descriptor.dialog = [](QWidget *parent) { return new TfrmLeave(DataM->TLeaveDS, parent); };
     return descriptor;

@@ -111,33 +111,26 @@ void RecordDialog::postOrCancel()
         query_.Cancel();
 }
 
-void RecordDialog::submit(const std::function<void()> &startSend, const std::function<void()> &mark, bool close)
+void RecordDialog::submit(const records::RecordType &type, bool close)
 {
     if (const auto choice = ChooseRecipients(this)) {
-        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
-        set(QStringLiteral("sendstate"), QStringLiteral("待发送"));
-        if (mark)
-            mark();
+        records::QueueRow(type, query_, {choice->ips, {}, records::QueueAction::Send, records::QueueOrigin::Dialog});
         postOrCancel();
     }
-    startSend();
+    records::StartSend(type);
     if (close)
         accept();
 }
 
-void RecordDialog::requestApproval(const QString &stateColumn, const std::function<void()> &startSend,
-                                   const std::function<void()> &mark)
+void RecordDialog::requestApproval(const records::RecordType &type)
 {
     if (const auto choice = ChooseRecipients(this)) {
-        set(stateColumn, QStringLiteral("Request approval"));
-        set(QStringLiteral("checker"), CheckerOf(*choice));
-        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
-        set(QStringLiteral("sendstate"), QStringLiteral("待审批"));
-        if (mark)
-            mark();
+        records::QueueRow(type, query_,
+                          {choice->ips, CheckerOf(*choice), records::QueueAction::RequestApproval,
+                           records::QueueOrigin::Dialog});
         postOrCancel();
     }
-    startSend();
+    records::StartSend(type);
     accept();
 }
 

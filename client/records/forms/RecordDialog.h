@@ -67,16 +67,13 @@ protected:
     void cancelAndClose();
     // Post; a failure cancels the edit.
     void postOrCancel();
-    // "Send to" / "Submit": the recipient chooser; on OK the row gets the addresses and "待发送"
-    // (and what `mark` adds) and is posted. Then, in any case, the send run starts and the
+    // "Send to" / "Submit": the recipient chooser; on OK the row is queued to the chosen ones
+    // (records::QueueRow) and posted. Then, in any case, the type's send run starts and the
     // dialog closes (unless `close` is false: the asset dialog stays open).
-    void submit(const std::function<void()> &startSend, const std::function<void()> &mark = {}, bool close = true);
-    // "Request approval": the recipient chooser; on OK the display state `stateColumn` becomes
-    // "Request approval", the chosen ones the approvers in `checker` and the addresses, and the
-    // row is "待审批" (with what `mark` adds) and posted. Then the send run starts and the dialog
-    // closes.
-    void requestApproval(const QString &stateColumn, const std::function<void()> &startSend,
-                         const std::function<void()> &mark = {});
+    void submit(const records::RecordType &type, bool close = true);
+    // "Request approval": the recipient chooser; on OK the row is queued to the chosen ones as
+    // its approvers and posted. Then the type's send run starts and the dialog closes.
+    void requestApproval(const records::RecordType &type);
     // "Sign": the row signed by the local user and posted, the type's send run started, closed.
     void sign(const records::RecordType &type);
     // "Attach": a file-open dialog; the chosen full path goes into `field`.

@@ -34,9 +34,7 @@ namespace records_ui {
 
 namespace {
 
-const QString StateNew = QStringLiteral("新");
-const QString StatePendingSend = QStringLiteral("待发送");
-const QString StatePendingApproval = QStringLiteral("待审批");
+using records::StateNew;
 
 QueueViewer queueViewer;
 ReadAloudService readAloud;
@@ -385,23 +383,14 @@ void RecordPage::ShowAll()
     query().Open();
 }
 
-void RecordPage::markForSending(const QString &sendstate, bool approval)
+void RecordPage::markForSending(records::QueueAction action)
 {
     if (!query().Active() || query().IsEmpty())
         return;
     if (const auto choice = ChooseRecipients(&frame_)) {
         query().Edit();
-        query().setValue(QStringLiteral("sendto"), records::RecipientList(choice->ips));
-        query().setValue(QStringLiteral("sendstate"), sendstate);
-        if (approval) {
-            query().setValue(QStringLiteral("checker"), CheckerOf(*choice));
-            query().setValue(descriptor_.type->stateColumn, StatePendingApproval);
-        } else if (!descriptor_.sendToState.isEmpty()) {
-            query().setValue(descriptor_.type->stateColumn, descriptor_.sendToState);
-        }
-        if (descriptor_.newMsgIdOnSend
-            || (descriptor_.msgIdOnSend && query().asText(QStringLiteral("MsgID")).isEmpty()))
-            query().setValue(QStringLiteral("MsgID"), records::NewMsgID());
+        records::QueueRow(*descriptor_.type, query(),
+                          {choice->ips, CheckerOf(*choice), action, records::QueueOrigin::Page});
         if (!query().Post())
             query().Cancel();
     }
@@ -411,12 +400,12 @@ void RecordPage::markForSending(const QString &sendstate, bool approval)
 
 void RecordPage::SendTo()
 {
-    markForSending(StatePendingSend, false);
+    markForSending(records::QueueAction::Send);
 }
 
 void RecordPage::RequestApproval()
 {
-    markForSending(StatePendingApproval, true);
+    markForSending(records::QueueAction::RequestApproval);
 }
 
 void RecordPage::DeleteSelected()
@@ -474,8 +463,8 @@ void RecordPage::PrintReport()
 
 void RecordPage::runCounter() const
 {
-    if (descriptor_.type && descriptor_.type->counter)
-        descriptor_.type->counter();
+    if (descriptor_.type)
+        descriptor_.type->count();
 }
 
 }  // namespace records_ui

@@ -5,6 +5,7 @@
 // columns, statements, report, dialog and buttons) plus the handlers that are truly its own; the
 // page's buttons call the pattern's actions below.
 
+#include "client/records/RecordEngine.h"
 #include "client/records/forms/RecordFilter.h"
 #include "client/records/forms/StatisticsReport.h"
 #include "platform/db/DataSource.h"
@@ -113,15 +114,9 @@ struct PageDescriptor {
     std::function<void()> doubleClick;
     // The column over which the grid writes "Double-click to view"; -1 for none.
     int hintColumn = -1;
-    // "Send to" gives a row without a MsgID one first (receivers that key on it would otherwise
-    // overwrite one such record with the next).
-    bool msgIdOnSend = false;
     ReportDescriptor report;
     // The type's dialog, created for one use.
     std::function<QDialog *(QWidget *parent)> dialog;
-    // "Send to" gives the row a new MsgID every time, so that each forward reaches the
-    // recipients as a new record.
-    bool newMsgIdOnSend = false;
     // The page is a tab of its panel, with this caption: the panel's pages share one tab widget
     // (`panel` + "Tabs") under one heading, the first page's title, where each page's counter
     // label goes. Empty: the page fills its panel.
@@ -134,8 +129,6 @@ struct PageDescriptor {
     QStringList sortable;
     // FormatFloat masks the grid shows number columns with, by field ("#,###0.00").
     QList<QPair<QString, QString>> displayMasks;
-    // "Send to" also writes this display state (wage records become paid); empty: none.
-    QString sendToState;
     // Opening the page keeps the date pickers' ticks (attendance); their dates become today.
     bool keepDateTicks = false;
     // The report form of "Print Report"; empty: the record pages' TfrmPrints.
@@ -208,7 +201,7 @@ private:
     QWidget *placeInTab();
     void buildFilterBar(QWidget *bar);
     void placeCounterLabel(QWidget *header);
-    void markForSending(const QString &sendstate, bool approval);
+    void markForSending(records::QueueAction action);
     void runCounter() const;
     void reopen();
 

@@ -130,7 +130,6 @@ records_ui::PageDescriptor SalaryPage::Describe(SalaryPage *page)
         {QStringLiteral("Button349"), QStringLiteral("All"), [page] { page->Button349Click(); }},
     };
     descriptor.doubleClick = [page] { page->DBGridEh7DblClick(); };
-    descriptor.sendToState = QStringLiteral("已发放");
     descriptor.report = RepPay();
     descriptor.dialog = [](QWidget *parent) { return new TfrmPay(DataM->TPayDS, parent); };
     return descriptor;

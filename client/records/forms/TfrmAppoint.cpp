@@ -204,7 +204,7 @@ void TfrmAppoint::Button1Click()
 
 void TfrmAppoint::Button4Click()
 {
-    submit([] { StartSendTAppointThread(); });
+    submit(records::AppointType());
 }
 
 void TfrmAppoint::Button2Click()

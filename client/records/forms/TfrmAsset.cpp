@@ -107,12 +107,7 @@ void TfrmAsset::Button1Click()
 void TfrmAsset::Button3Click()
 {
     // As "Send to" elsewhere, but the dialog stays open; a later "Save" finds nothing to post.
-    if (const auto choice = records_ui::ChooseRecipients(this)) {
-        set(QStringLiteral("sendto"), records::RecipientList(choice->ips));
-        set(QStringLiteral("sendstate"), QStringLiteral("待发送"));
-        postOrCancel();
-    }
-    StartSendTAssetThread();
+    submit(records::AssetType(), false);
 }
 
 void TfrmAsset::Button2Click()

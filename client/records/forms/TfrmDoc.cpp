@@ -143,7 +143,7 @@ void TfrmDoc::SaveClick()
 
 void TfrmDoc::RequestClick()
 {
-    requestApproval(QStringLiteral("status"), [] { StartSendTDocThread(); });
+    requestApproval(records::DocType());
 }
 
 void TfrmDoc::SignClick()
@@ -153,7 +153,7 @@ void TfrmDoc::SignClick()
 
 void TfrmDoc::SendClick()
 {
-    submit([] { StartSendTDocThread(); });
+    submit(records::DocType());
 }
 
 void TfrmDoc::OpenClick()

@@ -180,7 +180,7 @@ void TfrmDuty::Button1Click()
     }
     set(QStringLiteral("checker"), records_ui::CheckerOf(*choice));
     set(QStringLiteral("state"), StateRequestApproval);
-    sendAs(records::RecipientList(choice->ips), QStringLiteral("待审批"));
+    sendAs(records::RecipientList(choice->ips), records::StatePendingApproval);
 }
 
 void TfrmDuty::Button2Click()

@@ -323,7 +323,7 @@ void TfrmEmployee::Button2Click()
 
 void TfrmEmployee::Button1Click()
 {
-    requestApproval(QStringLiteral("status"), [] { StartSendTEmployeeThread(); });
+    requestApproval(records::EmployeeType());
 }
 
 void TfrmEmployee::Button4Click()
@@ -336,5 +336,5 @@ void TfrmEmployee::Button4Click()
 
 void TfrmEmployee::Button5Click()
 {
-    submit([] { StartSendTEmployeeThread(); });
+    submit(records::EmployeeType());
 }

@@ -146,7 +146,7 @@ void TfrmEvection::Button9Click()
 
 void TfrmEvection::Button1Click()
 {
-    requestApproval(QStringLiteral("state"), [] { StartSendTEvectionThread(); });
+    requestApproval(records::EvectionType());
 }
 
 void TfrmEvection::Button4Click()
@@ -156,7 +156,7 @@ void TfrmEvection::Button4Click()
 
 void TfrmEvection::Button5Click()
 {
-    submit([] { StartSendTEvectionThread(); });
+    submit(records::EvectionType());
 }
 
 void TfrmEvection::Button2Click()

@@ -125,7 +125,7 @@ void TfrmExamine::Button9Click()
 
 void TfrmExamine::Button5Click()
 {
-    submit([] { StartSendTExamineThread(); });
+    submit(records::ExamineType());
 }
 
 void TfrmExamine::Button2Click()

@@ -167,7 +167,7 @@ void TfrmExpense::Button3Click()
 
 void TfrmExpense::Button1Click()
 {
-    requestApproval(QStringLiteral("state"), [] { StartSendTExpenseThread(); });
+    requestApproval(records::ExpenseType());
 }
 
 void TfrmExpense::Button4Click()
@@ -177,7 +177,7 @@ void TfrmExpense::Button4Click()
 
 void TfrmExpense::Button5Click()
 {
-    submit([] { StartSendTExpenseThread(); });
+    submit(records::ExpenseType());
 }
 
 void TfrmExpense::Button6Click()

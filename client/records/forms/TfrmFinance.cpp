@@ -115,7 +115,7 @@ void TfrmFinance::Button9Click()
 
 void TfrmFinance::Button1Click()
 {
-    requestApproval(QStringLiteral("status"), [] { StartSendTFinanceThread(); });
+    requestApproval(records::FinanceType());
 }
 
 void TfrmFinance::Button4Click()
@@ -125,7 +125,7 @@ void TfrmFinance::Button4Click()
 
 void TfrmFinance::Button5Click()
 {
-    submit([] { StartSendTFinanceThread(); });
+    submit(records::FinanceType());
 }
 
 void TfrmFinance::Button2Click()

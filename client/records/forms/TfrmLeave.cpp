@@ -220,19 +220,12 @@ void TfrmLeave::Button1Click()
         ui::message(this, QStringLiteral("Please select Apply Kind!"));
         return;
     }
-    // Each request goes out as a new application.
-    requestApproval(QStringLiteral("state"), [] { StartSendTLeaveThread(); },
-                    [this] { set(QStringLiteral("MsgID"), records::NewMsgID()); });
+    requestApproval(records::LeaveType());
 }
 
 void TfrmLeave::Button4Click()
 {
-    submit([] { StartSendTLeaveThread(); }, [this] {
-        // Receivers find their copy by name and MsgID: a record sent without one would take the
-        // place of the applicant's every other such record on each receiver.
-        if (text(QStringLiteral("MsgID")).isEmpty())
-            set(QStringLiteral("MsgID"), records::NewMsgID());
-    });
+    submit(records::LeaveType());
 }
 
 void TfrmLeave::Button3Click()

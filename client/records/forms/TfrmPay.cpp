@@ -236,7 +236,7 @@ void TfrmPay::Button9Click()
 
 void TfrmPay::Button1Click()
 {
-    requestApproval(QStringLiteral("status"), [] { StartSendTPayThread(); });
+    requestApproval(records::PayType());
 }
 
 void TfrmPay::Button4Click()
@@ -246,7 +246,7 @@ void TfrmPay::Button4Click()
 
 void TfrmPay::Button5Click()
 {
-    submit([] { StartSendTPayThread(); });
+    submit(records::PayType());
 }
 
 void TfrmPay::Button2Click()

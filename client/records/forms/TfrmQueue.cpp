@@ -54,7 +54,7 @@ const std::vector<PageInfo> &pageInfos()
         const auto sendto = col("sendto", "Send to");
         const auto pending = [](const char *columns, const char *table) {
             return QStringLiteral("select ") + QLatin1String(columns) + QStringLiteral(" from ") + QLatin1String(table)
-                + QStringLiteral(" where sendstate='待发送'");
+                + QStringLiteral(" where ") + records::PendingSendCondition();
         };
         std::vector<PageInfo> p;
         p.push_back({"Work Plan", pending("department,name,planname,sendto,sendstate", "t_plan"),
@@ -82,8 +82,8 @@ const std::vector<PageInfo> &pageInfos()
                      {col("title", "Title"), department, name, sendto},
                      {[] { StartSendTUseThingsThread(); }, [] { StartSendTThingsThread(); }}, records::UseThingsType});
         p.push_back({"Meeting",
-                     QStringLiteral("select subject,todate,totime,sendto,sendstate from t_appoint where sendstate "
-                                    "like '待发送%'"),
+                     QStringLiteral("select subject,todate,totime,sendto,sendstate from t_appoint where sendstate like '")
+                         + records::StatePendingSend + QStringLiteral("%'"),
                      {col("subject", "Subject"), col("todate", "Date"), col("totime", "Time"), sendto},
                      {[] { StartSendTAppointThread(); }}, records::AppointType});
         p.push_back({"Documents", pending("title,department,name,sendto,sendstate", "t_doc"),
@@ -223,14 +223,13 @@ void TfrmQueue::N1Click()
     if (!q.Edit())
         return;
     q.setValue(QStringLiteral("sendto"), QString());
-    q.setValue(QStringLiteral("sendstate"), QStringLiteral("已发送"));
+    q.setValue(QStringLiteral("sendstate"), records::StateSent);
     if (!q.Post()) {
         q.Cancel();
         return;
     }
     reopen(page);
-    if (const auto &counter = pageInfos()[std::size_t(page)].type().counter)
-        counter();
+    pageInfos()[std::size_t(page)].type().count();
 }
 
 TfrmQueue *frmQueue()

@@ -54,8 +54,8 @@ QComboBox *stateList(QWidget *parent, const QStringList &states)
 
 }  // namespace
 
-TfrmOfficeSupply::TfrmOfficeSupply(db::DataSource &source, bool (*startSend)(), QWidget *parent)
-    : RecordDialog(source, parent), startSend_(startSend)
+TfrmOfficeSupply::TfrmOfficeSupply(db::DataSource &source, const records::RecordType &type, QWidget *parent)
+    : RecordDialog(source, parent), type_(type)
 {
     Button1 = namedButton(this, "Button1", QStringLiteral("Save"));
     Button4 = namedButton(this, "Button4", QStringLiteral("Send to"));
@@ -84,7 +84,7 @@ void TfrmOfficeSupply::Button1Click()
 
 void TfrmOfficeSupply::Button4Click()
 {
-    submit([this] { startSend_(); });
+    submit(type_);
 }
 
 void TfrmOfficeSupply::Button2Click()
@@ -98,7 +98,7 @@ QString TfrmThings::NewCaption()
 }
 
 TfrmThings::TfrmThings(db::DataSource &thingsDS, QWidget *parent)
-    : TfrmOfficeSupply(thingsDS, &StartSendTThingsThread, parent)
+    : TfrmOfficeSupply(thingsDS, records::ThingsType(), parent)
 {
     setObjectName(QStringLiteral("frmThings"));
     setWindowTitle(QStringLiteral("Office supplies"));
@@ -169,7 +169,7 @@ QString TfrmUseThings::NewCaption()
 }
 
 TfrmUseThings::TfrmUseThings(db::DataSource &useThingsDS, QWidget *parent)
-    : TfrmOfficeSupply(useThingsDS, &StartSendTUseThingsThread, parent)
+    : TfrmOfficeSupply(useThingsDS, records::UseThingsType(), parent)
 {
     setObjectName(QStringLiteral("frmUseThings"));
     setWindowTitle(QStringLiteral("Office supplies"));

@@ -31,11 +31,11 @@ public:
     QPushButton *Button2 = nullptr;
 
 protected:
-    TfrmOfficeSupply(db::DataSource &source, bool (*startSend)(), QWidget *parent);
+    TfrmOfficeSupply(db::DataSource &source, const records::RecordType &type, QWidget *parent);
     void layOutRows(std::initializer_list<std::pair<const char *, QWidget *>> rows);
 
 private:
-    bool (*startSend_)();
+    const records::RecordType &type_;
 };
 
 class TfrmThings : public TfrmOfficeSupply {

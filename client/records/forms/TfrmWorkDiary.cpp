@@ -96,5 +96,5 @@ void TfrmWorkDiary::Button3Click()
 
 void TfrmWorkDiary::Button4Click()
 {
-    submit([] { StartSendDiary(); });
+    submit(records::DiaryType());
 }

@@ -147,7 +147,7 @@ void TfrmWorkPlan::Button4Click()
 
 void TfrmWorkPlan::Button5Click()
 {
-    submit([] { StartSendPlan(); });
+    submit(records::PlanType());
 }
 
 void TfrmWorkPlan::Button6Click()

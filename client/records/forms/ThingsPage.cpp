@@ -107,8 +107,6 @@ records_ui::PageDescriptor ThingsPage::describeUseThings()
         {QStringLiteral("Button305"), QStringLiteral("Print Report"), [this] { Button305Click(); }},
     };
     descriptor.doubleClick = [this] { DBGridEh2DblClick(); };
-    // Each forward from the page reaches the recipients as a new requisition.
-    descriptor.newMsgIdOnSend = true;
     descriptor.report = RepUseThing();
     descriptor.dialog = [](QWidget *parent) { return new TfrmUseThings(DataM->TuseThingsDS, parent); };
     return descriptor;
