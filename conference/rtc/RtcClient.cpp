@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -224,7 +225,10 @@ public:
     {
         auto link = std::make_unique<CRtcSession::Link>();
         link->engine = weak_from_this();
-        return std::shared_ptr<CRtcSession>(new CRtcSession(type, std::move(link)));
+        auto session = std::shared_ptr<CRtcSession>(new CRtcSession(type, std::move(link)));
+        std::erase_if(sessions_, [](const std::weak_ptr<CRtcSession> &s) { return s.expired(); });
+        sessions_.push_back(session);
+        return session;
     }
 
     // Whether a request from `source` ("host:port", empty when unknown) is taken.
@@ -320,6 +324,8 @@ public:
     std::uint32_t nextCookie_ = 1;
     std::map<const linphone::Call *, std::weak_ptr<CRtcSession>> calls_;
     std::map<std::string, std::weak_ptr<CRtcSession>> rooms_;
+    // Every session still held somewhere: each lets go of its call and room when the engine stops.
+    std::vector<std::weak_ptr<CRtcSession>> sessions_;
     int volume_[2] = {VolumeMax / 2, VolumeMax / 2};
     bool muted_[2] = {false, false};
     void *parkedPreview() const
@@ -539,7 +545,17 @@ void RtcEngine::stop()
     intensityTimer_.stop();
     sound_.reset();
     videoDevices_.reset();
+    // Our handles on the engine's calls and rooms go before the engine does: a session the
+    // program still holds keeps no call or room of a stopped engine, and its later calls fail.
     appletRooms_.clear();
+    for (const auto &weak : sessions_)
+        if (auto session = weak.lock()) {
+            session->link_->call.reset();
+            session->link_->room.reset();
+        }
+    sessions_.clear();
+    calls_.clear();
+    rooms_.clear();
     if (!core_)
         return;
     auto core = std::move(core_);
@@ -691,8 +707,21 @@ std::shared_ptr<linphone::ChatRoom> RtcEngine::basicRoomTo(const std::shared_ptr
     params->enableGroup(false);
     params->enableEncryption(false);
     auto local = core_->createPrimaryContactParsed();
-    const std::list<std::shared_ptr<linphone::Address>> peers{peer};
-    return core_->createChatRoom(params, local, peers);
+    // The engine keeps its basic rooms itself: asked again for the same two addresses it hands
+    // out the room it has, and it never gives the caller a reference of its own. linphone++'s
+    // createChatRoom counts the result as the caller's (as for anything "created"), so its
+    // handle would hold no reference, and each later request for the same room (the chat's and
+    // the applets' to one colleague are one room) would drop one of the engine's until the room
+    // is freed under the handles still kept. So the room is asked for through the C call and the
+    // handle takes a reference of its own.
+    using linphone::Object;
+    bctbx_list_t *peers = bctbx_list_append(nullptr, Object::sharedPtrToCPtr(peer));
+    LinphoneChatRoom *room = linphone_core_create_chat_room_6(
+        static_cast<LinphoneCore *>(Object::sharedPtrToCPtr(core_)),
+        static_cast<const LinphoneChatRoomParams *>(Object::sharedPtrToCPtr(params)),
+        static_cast<const LinphoneAddress *>(Object::sharedPtrToCPtr(local)), peers);
+    bctbx_list_free(peers);
+    return Object::cPtrToSharedPtr<linphone::ChatRoom>(room, true);
 }
 
 void RtcEngine::onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const std::shared_ptr<linphone::ChatMessage> &msg)
@@ -802,18 +831,13 @@ bool RtcEngine::sendAppletData(const QString &peerUri, int applet, const QString
     auto peer = core_->createAddress(utf8(sipAddressOf(peerUri)));
     if (!peer)
         return false;
-    // One room per colleague for the applets, apart from the chat's.
+    // The colleague's room, kept for the next message: the engine's one room toward that
+    // address, which a chat with the same colleague shares.
     auto &room = appletRooms_[peer->getDomain()];
-    if (!room) {
-        auto params = core_->createDefaultChatRoomParams();
-        params->setBackend(linphone::ChatRoomBackend::Basic);
-        params->enableGroup(false);
-        params->enableEncryption(false);
-        const std::list<std::shared_ptr<linphone::Address>> peers{peer};
-        room = core_->createChatRoom(params, core_->createPrimaryContactParsed(), peers);
-        if (!room)
-            return false;
-    }
+    if (!room)
+        room = basicRoomTo(peer);
+    if (!room)
+        return false;
     auto content = core_->createContent();
     content->setType("application");
     content->setSubtype("x-parlex-applet");
