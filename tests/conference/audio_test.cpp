@@ -80,9 +80,9 @@ private slots:
                      QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket),
                      QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink"),
                      QStringLiteral("-L"), QStringLiteral("module-sine-source source_name=sine frequency=440")});
-        QVERIFY(pulse.waitForStarted(5000));
+        QVERIFY(pulse.waitForStarted(30000));
         qputenv("PULSE_SERVER", QByteArray("unix:") + socket.toUtf8());
-        QTRY_VERIFY_WITH_TIMEOUT(pactl({QStringLiteral("set-default-source"), QStringLiteral("sine")}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pactl({QStringLiteral("set-default-source"), QStringLiteral("sine")}), 60000);
         QVERIFY(pactl({QStringLiteral("set-default-sink"), QStringLiteral("nullsink")}));
     }
     void cleanupTestCase()

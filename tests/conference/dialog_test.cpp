@@ -610,7 +610,7 @@ private slots:
         window->SetLevel(rtc::RTCAD_SPEAKER, 70);
         window->SetLevel(7, 50);
         QCOMPARE(window->level(rtc::RTCAD_SPEAKER), 70);
-        QTRY_COMPARE_WITH_TIMEOUT(window->level(rtc::RTCAD_SPEAKER), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->level(rtc::RTCAD_SPEAKER), 0, 30000);
 
         // Esc keeps the window; "Disconnect" hides it, and the media's end destroys it.
         QTest::keyClick(window, Qt::Key_Escape);

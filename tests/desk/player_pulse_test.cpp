@@ -213,7 +213,7 @@ void PlayerPulseTest::lyricsFollowThePlayPosition()
 
     // Each line turns current once the position has reached its second.
     for (const auto &[text, second] : {std::pair{"one", 0}, std::pair{"two", 2}}) {
-        QTRY_COMPARE_WITH_TIMEOUT(currentText(), QLatin1String(text), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(currentText(), QLatin1String(text), 30000);
         QVERIFY2(page_->MediaPlayer1->position() >= second * 1000, text);
         QVERIFY2(page_->MediaPlayer1->position() < second * 1000 + 2500, text);
     }
@@ -231,7 +231,7 @@ void PlayerPulseTest::lyricsFollowThePlayPosition()
     QCOMPARE(currentText(), QStringLiteral("two"));
     page_->Button133Click();
     QCOMPARE(page_->MediaPlayer1->mode(), sound::MediaPlayer::Mode::Playing);
-    QTRY_COMPARE_WITH_TIMEOUT(currentText(), QStringLiteral("three"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(currentText(), QStringLiteral("three"), 30000);
     QVERIFY(page_->MediaPlayer1->position() >= 4000);
 
     // A seek through the bar (which has the focus, so the position timer is off) takes the

@@ -1,5 +1,7 @@
 """The login dialog as a new user meets it: typed with real keys, read as a screen reader reads it."""
 
+import os
+import signal
 import unittest
 
 from tavharness import DesktopTestCase, atspi, wait_until
@@ -42,6 +44,19 @@ class LoginDialogTest(DesktopTestCase):
         wait_until(lambda: program.windows() == [('frame', MAIN_CAPTION)], 30,
                    'the main window alone, without the login dialog')
         self.screenshot('main-window')
+
+    def test_a_password_outside_the_keyboard_typed_while_the_program_is_busy(self):
+        # A busy program reads its key presses late, with the keyboard map of that moment: the
+        # characters that have no key of their own must still arrive as typed. The program is
+        # stopped while the password is typed, the longest delay there is.
+        program = self.start(self.install(config('王小明', '新密码pw')))
+        login = Login(program)
+        os.kill(program.pid, signal.SIGSTOP)
+        try:
+            login.type_password('新密码pw')
+        finally:
+            os.kill(program.pid, signal.SIGCONT)
+        program.window(MAIN_CAPTION, role='frame', instead_of_alert=True)
 
     def test_exit_ends_the_process_without_a_main_window(self):
         program = self.start(self.install(config('王小明', 'secret')))

@@ -40,11 +40,10 @@ class QueueStation(LeaveStation, SuppliesStation):
 
     def cancel_row(self, grid, row):
         """Makes a row current with a click, and "Send canceled" from the page's popup menu."""
-        x, y = atspi.centre(atspi.table_cell(grid, row, 0))
-        self.case.desktop.click(x, y)
-        # The popup opens on the right button and takes the keys that follow: its second item.
-        self.case.desktop.x_command('xdotool', 'mousemove', '--sync', str(x), str(y), 'click', '3',
-                                    'sleep', '0.5', 'key', '--delay', '100', 'Down', 'Down', 'Return')
+        cell = atspi.table_cell(grid, row, 0)
+        self.click(cell)
+        # The popup's second item.
+        self.context_menu(cell, 'Down', 'Down', 'Return')
 
 
 class SendQueueTest(DesktopTestCase):

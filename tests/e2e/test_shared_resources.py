@@ -8,8 +8,7 @@ import os
 import sqlite3
 
 from tavharness import DesktopTestCase, atspi, wait_until
-from tavharness.processes import WaitTimeout
-from tavharness.velbo import Station
+from tavharness.velbo import PEER_TIMEOUT, Station
 
 SIZE = 5 * 1048576
 TITLE = '项目资料包.bin'
@@ -46,21 +45,12 @@ class SharedResourcesTest(DesktopTestCase):
 
     def _task_menu(self, item, done):
         """Right-clicks the first task of B's download grid and picks an item of its menu with
-        the keys, as a user does, until done() holds (a menu that a busy program opened late
-        is asked for again)."""
+        the keys, as a user does; returns done() once it holds."""
         b = self.b
-        for attempt in range(3):
-            b.raise_window()
-            cell = atspi.table_cell(b.control('DBGrid15', role='table'), 0, 0)
-            x, y = atspi.centre(cell)
-            self.desktop.x_command('xdotool', 'mousemove', '--sync', str(x), str(y), 'click', '3')
-            self.desktop.key(*(['Down'] * (self.TASK_MENU.index(item) + 1) + ['Return']))
-            try:
-                return wait_until(done, 15, '%r to take effect' % item)
-            except WaitTimeout:
-                if attempt == 2:
-                    raise
-                self.desktop.key('Escape')
+        b.raise_window()
+        cell = atspi.table_cell(b.control('DBGrid15', role='table'), 0, 0)
+        b.context_menu(cell, *(['Down'] * (self.TASK_MENU.index(item) + 1) + ['Return']))
+        return wait_until(done, PEER_TIMEOUT, '%r to take effect' % item)
 
     def test_found_by_keyword_paused_resumed_and_complete(self):
         a, b = self.a, self.b

@@ -85,6 +85,40 @@ def _iconify(display, window):
         x.lib.XUnmapWindow(x.dpy, window)
 
 
+def _spare_keycodes(display):
+    """The key codes of the keyboard map that have no keysym at all."""
+    with _X11(display) as x:
+        ct = x.ct
+        low, high, per = ct.c_int(), ct.c_int(), ct.c_int()
+        x.lib.XDisplayKeycodes.argtypes = [ct.c_void_p, ct.POINTER(ct.c_int), ct.POINTER(ct.c_int)]
+        x.lib.XDisplayKeycodes(x.dpy, ct.byref(low), ct.byref(high))
+        x.lib.XGetKeyboardMapping.restype = ct.POINTER(ct.c_ulong)
+        x.lib.XGetKeyboardMapping.argtypes = [ct.c_void_p, ct.c_ubyte, ct.c_int, ct.POINTER(ct.c_int)]
+        x.lib.XFree.argtypes = [ct.c_void_p]
+        count = high.value - low.value + 1
+        keysyms = x.lib.XGetKeyboardMapping(x.dpy, low.value, count, ct.byref(per))
+        try:
+            return [low.value + i for i in range(count)
+                    if not any(keysyms[i * per.value + j] for j in range(per.value))]
+        finally:
+            x.lib.XFree(keysyms)
+
+
+def _map_keycode(display, keycode, keysym):
+    """Puts keysym on a keycode, shifted and unshifted."""
+    with _X11(display) as x:
+        ct = x.ct
+        x.lib.XChangeKeyboardMapping.argtypes = [ct.c_void_p, ct.c_int, ct.c_int,
+                                                 ct.POINTER(ct.c_ulong), ct.c_int]
+        x.lib.XChangeKeyboardMapping(x.dpy, keycode, 2, (ct.c_ulong * 2)(keysym, keysym), 1)
+
+
+def _keysym(char):
+    """The X keysym of a character outside ASCII (Latin-1 has its own, the rest are Unicode)."""
+    code = ord(char)
+    return code if 0xa0 <= code <= 0xff else 0x01000000 | code
+
+
 def _root_window(display):
     with _X11(display) as x:
         return x.lib.XDefaultRootWindow(x.dpy)
@@ -109,6 +143,8 @@ class Desktop:
         self._launcher = None
         self._programs = []
         self._logs = None
+        self._typed_keys = None  # character -> its key code, least recently typed first
+        self._spare_keycodes = []
 
     # -- life ---------------------------------------------------------------------------------
 
@@ -281,6 +317,15 @@ class Desktop:
         result = self.x_command(*argv, check=False)
         return [int(w) for w in result.stdout.split()]
 
+    def popups(self, pid):
+        """The mapped popup windows of a process (menus, tool tips): those that no window
+        manager places, which are not among an application's windows on the accessibility bus."""
+        result = self.x_command('xdotool', 'search', '--all', '--onlyvisible', '--pid', str(pid),
+                                '--name', '', check=False)
+        return {int(window) for window in result.stdout.split()
+                if b'Override Redirect State: yes' in self.x_command(
+                    'xwininfo', '-id', window.decode(), check=False).stdout}
+
     def x_titles(self, pid):
         """The titles of a process's mapped X windows as the window system holds them
         (_NET_WM_NAME, else WM_NAME), sorted."""
@@ -320,7 +365,36 @@ class Desktop:
         first), otherwise wherever the focus is."""
         if window is not None:
             self.focus(window)
+        self._map_characters(text)
         self.x_command('xdotool', 'type', '--delay', '40', '--', text)
+
+    def _map_characters(self, text):
+        # xdotool types a character that has no key by mapping it onto a spare key code just
+        # before the press and taking it off again after; a busy program that reads the key map
+        # only after that reads the press with the wrong character or none. So every such
+        # character gets a key code of its own before the first press, and keeps it: the
+        # program reads the changed map before the press, whenever it does, and xdotool then
+        # finds the character on the keyboard and changes nothing.
+        wanted = [c for c in dict.fromkeys(text) if ord(c) > 0x7e]
+        if self._typed_keys is None:
+            self._spare_keycodes = _spare_keycodes(self.display)
+            self._typed_keys = {}
+        for char in wanted:
+            if char in self._typed_keys:
+                self._typed_keys[char] = self._typed_keys.pop(char)
+                continue
+            if self._spare_keycodes:
+                keycode = self._spare_keycodes.pop(0)
+            else:
+                # Out of spare codes: the one typed longest ago (and not in this text) is
+                # taken; its presses were read long since.
+                old = next((c for c in self._typed_keys if c not in wanted), None)
+                if old is None:
+                    raise RuntimeError('%r has more characters outside ASCII than the keyboard '
+                                       'has spare key codes' % text)
+                keycode = self._typed_keys.pop(old)
+            _map_keycode(self.display, keycode, _keysym(char))
+            self._typed_keys[char] = keycode
 
     def key(self, *keys, window=None):
         """Presses keys by X key name: key('Return'), key('ctrl+a', 'BackSpace')."""

@@ -105,8 +105,10 @@ class Program:
         app = atspi.application(self.pid)
         return [] if app is None else [(r, t) for r, t, _ in atspi.windows(app)]
 
-    def window(self, title, role=None, timeout=STARTUP_TIMEOUT):
-        """Waits for its top-level window with exactly that title to be on screen."""
+    def window(self, title, role=None, timeout=STARTUP_TIMEOUT, instead_of_alert=False):
+        """Waits for its top-level window with exactly that title to be on screen.
+        instead_of_alert: a message box that shows meanwhile fails the wait at once, with its
+        text (the window was meant to come instead of it)."""
         def found():
             self._check_alive()
             app = atspi.application(self.pid)
@@ -115,6 +117,9 @@ class Program:
             for r, t, w in atspi.windows(app):
                 if t == title and (role is None or r == role):
                     return w
+                if instead_of_alert and r == 'alert':
+                    raise AssertionError('%s showed the message %r instead of the window %r'
+                                         % (self.label, atspi.alert_text(w), title))
             return None
         return wait_until(found, timeout, 'the window %r of %s' % (title, self.label))
 

@@ -100,7 +100,7 @@ class Login:
     def log_in(self, password):
         """Types the password and Enter, and returns the main window once it shows."""
         self.type_password(password)
-        return self.program.window(MAIN_CAPTION, role='frame')
+        return self.program.window(MAIN_CAPTION, role='frame', instead_of_alert=True)
 
 
 class Station:
@@ -166,6 +166,17 @@ class Station:
         that holds it must be on top."""
         self.case.desktop.click(*atspi.centre(accessible), count=count)
 
+    def context_menu(self, accessible, *keys):
+        """Opens the popup menu of a control with a real right click in its middle, and once the
+        menu is on screen (it takes the keys from then on) presses keys in it."""
+        desktop = self.case.desktop
+        before = desktop.popups(self.program.pid)
+        x, y = atspi.centre(accessible)
+        desktop.x_command('xdotool', 'mousemove', '--sync', str(x), str(y), 'click', '3')
+        wait_until(lambda: desktop.popups(self.program.pid) - before, WINDOW_TIMEOUT,
+                   'a popup menu of %s' % self.ws.address)
+        self.case.desktop.key(*keys)
+
     def type_into(self, window, control, text):
         """Types text with real keys into a control of one of the program's windows, replacing
         what it holds: the window is raised and focused, the control clicked."""
@@ -173,19 +184,9 @@ class Station:
         self.case.desktop.focus(self.program.x_window(window))
         self.click(control)
         wait_until(lambda: 'focused' in atspi.states(control), WINDOW_TIMEOUT, 'the focus in %s' % atspi.name(control))
-        # A character outside the keyboard map is typed through a key code that xdotool maps to
-        # it just before the press; a program that is slow to take the new map reads the press
-        # with the old one. The text is then typed again, as a user would correct it.
-        for attempt in range(3):
-            self.case.desktop.key('ctrl+a', 'BackSpace')
-            self.case.desktop.type_keys(text)
-            try:
-                wait_until(lambda: atspi.text(control) == text, WINDOW_TIMEOUT / 3,
-                           '%r in %s' % (text, atspi.name(control)))
-                return
-            except WaitTimeout:
-                if attempt == 2:
-                    raise
+        self.case.desktop.key('ctrl+a', 'BackSpace')
+        self.case.desktop.type_keys(text)
+        wait_until(lambda: atspi.text(control) == text, WINDOW_TIMEOUT, '%r in %s' % (text, atspi.name(control)))
 
     # -- the recipient chooser --------------------------------------------------------------------
 
