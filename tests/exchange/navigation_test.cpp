@@ -8,6 +8,7 @@
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/exchange/forms/Navigation.h"
 #include "client/exchange/forms/TopShortcuts.h"
+#include "client/exchange/forms/UpdateQuestion.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
@@ -121,6 +122,27 @@ private slots:
             frame.pmPopIcon->findChild<QAction *>(QLatin1String(item))->trigger();
         }
         QVERIFY(messages_.isEmpty() || messages_ == QStringList{QStringLiteral("Automatic Updates has started!")});
+    }
+
+    // When an update waits, "Update" and the pump ask to restart instead of running again: Yes
+    // closes the main window, No leaves it open.
+    void aWaitingUpdateAsksToRestart()
+    {
+        UpdateReady = true;
+        const auto ready = qScopeGuard([] { update::ResetUpdateState(); });
+        const update::Settings settings;  // no server: nothing could run
+        for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+            messages_.clear();
+            ui::setMessageHandler([this, answer](const ui::MessageRequest &request) {
+                messages_ << request.text;
+                return answer;
+            });
+            bool closed = false;
+            update_ui::StartUpdate(nullptr, settings, [&closed] { closed = true; });
+            QCOMPARE(messages_, QStringList{QStringLiteral("Software has been updated, Restart the software!")});
+            QCOMPARE(closed, answer == ui::Answer::Yes);
+            QVERIFY(!update::TUpdateThread::Running());
+        }
     }
 
     void trayItemsShowTheWindowExceptTheFourRecordPages()

@@ -4,7 +4,6 @@
 
 #include "client/core/Globals.h"
 #include "client/exchange/Update.h"
-#include "client/exchange/forms/UpdateQuestion.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QDir>
@@ -189,16 +188,11 @@ TEST_F(Update, SignedNewerProgramIsSavedAskedForAndPutInPlaceAtExit)
     EXPECT_EQ(asked, 0);
 
     // The next "Update" asks to restart instead of running again: the engine runs the forms'
-    // question, whose Yes closes the main window.
+    // question (the navigation test asks it) and shows nothing itself.
     update::StartUpdate(settings, [&asked] { ++asked; });
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(update::TUpdateThread::Running());
     EXPECT_TRUE(messages.isEmpty());
-    bool closed = false;
-    update_ui::StartUpdate(nullptr, settings, [&closed] { closed = true; });
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Software has been updated, Restart the software!")});
-    EXPECT_TRUE(closed);
-    EXPECT_FALSE(update::TUpdateThread::Running());
 
     // At exit the update program puts the new program in place and starts it.
     ASSERT_TRUE(update::RunUpdateProgram(settings));
