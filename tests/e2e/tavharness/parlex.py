@@ -2,6 +2,8 @@
 parlex on a workstation, worked as a screen reader works it."""
 
 import os
+import shutil
+import signal
 
 from . import atspi
 from .processes import ACTION_TIMEOUT, STARTUP_TIMEOUT, WaitTimeout, wait_until
@@ -56,7 +58,8 @@ def write_settings(config_home, camera=STATIC_CAMERA):
 
 class Parlex:
     """One parlex started on a workstation, with its contact block, its settings and its sound
-    card. The test's own cleanup ends it (the workstations stop their programs)."""
+    card. After the test it is asked to end and must end by itself with status 0: a crash on the
+    way out fails the test (its core, if it left one, is kept with the artifacts)."""
 
     def __init__(self, case, workstation, installation, identity, contacts, sound):
         write_settings(workstation.config_dir)
@@ -67,6 +70,21 @@ class Parlex:
         self.program = workstation.program(
             installation, program=PROGRAM, label='parlex-%s' % workstation.netns, env=env,
             logs_dir=case.artifacts, shm_files={'linkmans': linkmans(identity, contacts)})
+        self._artifacts = case.artifacts
+        case.addCleanup(self._ends_cleanly)
+
+    def _ends_cleanly(self):
+        if self.program.proc is None:
+            return
+        status = self.program.end()
+        if status == 0:
+            return
+        core = os.path.join(self.program.cwd, 'core')
+        if os.path.exists(core):
+            shutil.move(core, os.path.join(self._artifacts, 'core-%s' % self.label))
+        how = 'signal %s' % signal.Signals(-status).name if status < 0 else 'status %d' % status
+        raise AssertionError('%s ended with %s; its output:\n%s'
+                             % (self.label, how, self.program.output()[-4000:]))
 
     def start(self):
         """Starts the program; main() waits for its dialog."""

@@ -1,6 +1,7 @@
 """One run of a program of an installation, on a desktop."""
 
 import os
+import signal
 import subprocess
 import time
 
@@ -64,6 +65,13 @@ class Program:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise WaitTimeout('%s still runs after %.0f s' % (self.label, timeout)) from None
+
+    def end(self, timeout=EXIT_TIMEOUT):
+        """Asks the program to end as the end of a session does (SIGTERM to it alone), waits for
+        it and returns its exit status (negative: the signal that ended it)."""
+        if self.running:
+            self.proc.send_signal(signal.SIGTERM)
+        return self.wait_exit(timeout)
 
     def titles_until_exit(self, timeout=EXIT_TIMEOUT):
         """Waits for the process to end, watching its windows meanwhile: the set of every
