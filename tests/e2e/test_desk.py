@@ -79,11 +79,16 @@ class DeskTest(DesktopTestCase):
         self.open_page(main, 'Image8', 'DBGrid7')
         self.screenshot('appointments')
 
-        # Quiet before the announcement.
+        # Quiet before the announcement. The reminder is read once, as the popup shows: the
+        # speaker is recorded from now on, so that a reading that is over before the test finds
+        # the popup is heard too.
         self.assertEqual(loudest(speaker.record(0.5)), 0)
+        recording = speaker.recording()
+        self.addCleanup(recording.stop)
         popup = program.window('To remind', role='dialog', timeout=TICK_TIMEOUT)
         atspi.wait_find(popup, 'label', predicate=lambda a: REMINDER in atspi.name(a))
-        wait_until(lambda: loudest(speaker.record(0.5)) > 1000, WINDOW_TIMEOUT, 'the reminder read aloud')
+        wait_until(lambda: recording.loudest > 1000, WINDOW_TIMEOUT, 'the reminder read aloud')
+        recording.stop()
         self.screenshot('popup')
         atspi.press(atspi.wait_find(popup, 'push button', 'I know'))
         wait_until(lambda: all(t != 'To remind' for _, t in program.windows()), WINDOW_TIMEOUT, 'the popup to close')

@@ -11,7 +11,7 @@ import struct
 import unittest
 import zlib
 
-from tavharness import DesktopTestCase, WaitTimeout, atspi, wait_until
+from tavharness import DesktopTestCase, atspi, wait_until
 from tavharness.velbo import WINDOW_TIMEOUT, Station, showing_button
 
 STAFF = [('李四', '人事部'), ('王五', '技术部')]
@@ -46,16 +46,11 @@ class PersonnelStation(Station):
         return self.wait_records('T_Examine', EXAMINE_FIELDS, condition, what)
 
     def show_tab(self, caption, button):
-        """Clicks a tab of the personnel page until the button of that tab is on screen."""
+        """Clicks a tab of the personnel page; returns the button of that tab once it is on
+        screen."""
         self.raise_window()
-        tab = atspi.wait_find(self.main, 'page tab', caption)
-        for attempt in range(5):
-            self.click(tab)
-            try:
-                return showing_button(self.main, button, timeout=10)
-            except WaitTimeout:
-                if attempt == 4:
-                    raise
+        self.click(atspi.wait_find(self.main, 'page tab', caption))
+        return showing_button(self.main, button)
 
 
 class PersonnelTest(DesktopTestCase):

@@ -5,6 +5,7 @@ requests."""
 
 import hashlib
 import os
+import signal
 import sqlite3
 
 from tavharness import DesktopTestCase, atspi, wait_until
@@ -77,8 +78,14 @@ class SharedResourcesTest(DesktopTestCase):
         atspi.press(b.button('Download'))
         b.wait_rows('select curIndex from download', condition=lambda r: r and r[0][0] >= 1,
                     what='the first piece on B')
-        paused = self._task_menu('Download suspended', lambda: [
-            r for r in b.rows('select status, curIndex, filesize from download') if r[0] == 'Pause'])
+        # A's velbo stands still until B has paused, so that the rest cannot arrive before the
+        # pause however long the test takes to get there.
+        os.kill(a.program.pid, signal.SIGSTOP)
+        try:
+            paused = self._task_menu('Download suspended', lambda: [
+                r for r in b.rows('select status, curIndex, filesize from download') if r[0] == 'Pause'])
+        finally:
+            os.kill(a.program.pid, signal.SIGCONT)
         wait_until(lambda: 'Pause' in b.grid_rows('DBGrid15')[0], 30, 'the grid to show the pause')
         status, pieces, size = paused[0]
         self.assertTrue(1 <= pieces < 5, paused)
@@ -90,8 +97,12 @@ class SharedResourcesTest(DesktopTestCase):
         b.raise_window()
         self.screenshot('paused')
 
-        # The link is fast again; the task goes on from the next piece it lacks.
+        # The link is fast again; the task goes on from the next piece it lacks, once its paused
+        # run has ended with its connection to A (a task that still runs is not started again).
         self.ws.a.run('tc', 'qdisc', 'del', 'dev', 'tav0', 'root')
+        wait_until(lambda: not self.ws.b.run('ss', '-Htn', 'state', 'established', 'dst',
+                                             self.ws.a.address).stdout.strip(),
+                   PEER_TIMEOUT, "B's connections to A closed")
         self._task_menu('To start the download',
                         lambda: b.rows("select id from download where status <> 'Pause'"))
         b.wait_rows('select status, rate from download', condition=lambda r: r == [('Complete', 100)],

@@ -7,6 +7,7 @@ Roles are AT-SPI role names: 'dialog', 'frame', 'alert', 'push button', 'text',
 
 import os
 
+from .desktop import SCREEN_HEIGHT, SCREEN_WIDTH
 from .processes import ACTION_TIMEOUT, STARTUP_TIMEOUT, set_pump, wait_until
 
 pyatspi = None
@@ -199,10 +200,23 @@ def extents(accessible):
     return box.x, box.y, box.width, box.height
 
 
-def centre(accessible):
-    """The screen point (x, y) in the middle of a control."""
-    box = Atspi.Component.get_extents(_fresh(accessible), Atspi.CoordType.SCREEN)
-    return box.x + box.width // 2, box.y + box.height // 2
+def centre(accessible, timeout=ACTION_TIMEOUT):
+    """The screen point (x, y) in the middle of a control, for a real click, once the control
+    is on screen and laid out: showing, of some size, its middle on the screen, and in the same
+    place on two reads in a row (a control whose layout is still pending moves or grows after
+    it was first shown; a pointer sent off the screen never arrives there)."""
+    previous = [None]
+
+    def settled():
+        box = extents(accessible)
+        still = box == previous[0]
+        previous[0] = box
+        x, y, width, height = box
+        on_screen = 0 <= x + width // 2 < SCREEN_WIDTH and 0 <= y + height // 2 < SCREEN_HEIGHT
+        return box if still and width > 0 and height > 0 and on_screen and showing(accessible) else None
+    x, y, width, height = wait_until(settled, timeout, 'the control %r on screen and laid out'
+                                     % name(accessible))
+    return x + width // 2, y + height // 2
 
 
 # -- acting -----------------------------------------------------------------------------------

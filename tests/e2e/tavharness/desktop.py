@@ -12,7 +12,8 @@ import shutil
 from . import leftovers, processes
 from .processes import ACTION_TIMEOUT, STARTUP_TIMEOUT, wait_until
 
-SCREEN = '1280x1024x24'
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
+SCREEN = '%dx%dx24' % (SCREEN_WIDTH, SCREEN_HEIGHT)
 
 _SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">

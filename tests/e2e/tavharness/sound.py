@@ -18,6 +18,7 @@ import os
 import select
 import shutil
 import subprocess
+import threading
 import time
 
 from . import processes
@@ -89,6 +90,45 @@ def _read_exactly(fd, count, timeout, what):
             raise RuntimeError('%s: the recorder ended early' % what)
         data += chunk
     return bytes(data)
+
+
+class Recording:
+    """What is played into a speaker from its start until stop(), without a gap: a sound that
+    begins and ends before a test looks for it is still in it. Only the loudest sample is kept."""
+
+    def __init__(self, argv, env, what):
+        self.what = what
+        self.loudest = 0
+        self._started = threading.Event()
+        self._recorder = processes.spawn(argv, env=env, stdout=subprocess.PIPE)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        # The monitor of the null sink delivers samples all the time, silence too: the first
+        # ones say that the recording runs.
+        wait_until(lambda: self._started.is_set() or self._recorder.poll() is not None,
+                   STARTUP_TIMEOUT, 'the recording of %s to start' % what)
+        if not self._started.is_set():
+            raise RuntimeError('%s: the recorder ended with status %d' % (what, self._recorder.returncode))
+
+    def _read(self):
+        rest = b''
+        fd = self._recorder.stdout.fileno()
+        while True:
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                return
+            self._started.set()
+            data = rest + chunk
+            even = len(data) - len(data) % 2
+            rest = data[even:]
+            samples = array.array('h')
+            samples.frombytes(data[:even])
+            self.loudest = max(self.loudest, max((abs(x) for x in samples), default=0))
+
+    def stop(self):
+        processes.stop_group(self._recorder)
+        self._reader.join(30)
+        self._recorder.stdout.close()
 
 
 class SoundServer:
@@ -165,13 +205,19 @@ class SoundServer:
     def stop(self):
         processes.stop_group(self.proc)
 
+    def _recorder_argv(self):
+        return ['pacat', '--record', '--server=' + self.server, '--device=%s.monitor' % SINK,
+                '--format=s16le', '--rate=%d' % RATE, '--channels=1', '--latency-msec=100',
+                '--client-name=tav-recorder']
+
+    def recording(self):
+        """A Recording of the speaker from now on (stop it when done)."""
+        return Recording(self._recorder_argv(), self._environment(), 'the speaker of %s' % self.label)
+
     def record(self, seconds=1.0, timeout=30.0):
         """The next `seconds` of what is played into the speaker, as 16-bit samples."""
         count = int(seconds * RATE)
-        argv = ['pacat', '--record', '--server=' + self.server, '--device=%s.monitor' % SINK,
-                '--format=s16le', '--rate=%d' % RATE, '--channels=1', '--latency-msec=100',
-                '--client-name=tav-recorder']
-        recorder = processes.spawn(argv, env=self._environment(), stdout=subprocess.PIPE)
+        recorder = processes.spawn(self._recorder_argv(), env=self._environment(), stdout=subprocess.PIPE)
         try:
             data = _read_exactly(recorder.stdout.fileno(), 2 * count, timeout,
                                  '%.1f s of the speaker of %s' % (seconds, self.label))

@@ -8,7 +8,7 @@ import urllib.parse
 
 from . import atspi
 from .installation import cipher
-from .processes import WaitTimeout, wait_until
+from .processes import wait_until
 
 APP_TITLE = 'Quorvel Tavrel'
 LOGIN_TITLE = 'Tavrel Login '
@@ -197,16 +197,9 @@ class Station:
         contacts = self.control('ListCheckBox1', role='list', root=chooser)
         for name in names:
             item = atspi.wait_find(contacts, 'list item', name)
-            # A double click ticks the entry under the mouse; one that a busy program missed is
-            # given again (a second one leaves the entry ticked).
-            for attempt in range(5):
-                self.click(item, count=2)
-                try:
-                    wait_until(lambda: 'checked' in atspi.states(item), 10, 'the contact %r ticked' % name)
-                    break
-                except WaitTimeout:
-                    if attempt == 4:
-                        raise
+            # A double click ticks the entry under the mouse.
+            self.click(item, count=2)
+            wait_until(lambda: 'checked' in atspi.states(item), WINDOW_TIMEOUT, 'the contact %r ticked' % name)
         atspi.press(atspi.wait_find(chooser, 'push button', 'OK'))
         self.wait_closed(CHOOSER_TITLE)
 
