@@ -24,10 +24,3 @@ public:
 
 // Returns the process's exit code: non-zero when the start stopped (no database).
 int RunVelbo(int argc, char **argv, const VelboModules &modules);
-
-// FormClose's order: StopNetwork, shared memory, update, resources.
-void ShutdownVelbo(TmainFrm *frame);
-void StopNetwork(TmainFrm *frame);
-
-// Ends the process at once (the activation guard), releasing the shared memory first.
-[[noreturn]] void TerminateVelbo();

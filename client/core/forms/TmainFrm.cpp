@@ -3,7 +3,6 @@
 #include "client/core/Globals.h"
 #include "client/core/ReceiveFolder.h"
 #include "client/core/Lifecycle.h"
-#include "client/core/forms/Startup.h"
 #include "platform/locale/Locale.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
@@ -455,7 +454,7 @@ void TmainFrm::FormActivate()
 {
     if (!LoggedIn) {
         ui::message(this, QStringLiteral("The program has not been logged in!"));
-        TerminateVelbo();
+        lifecycle::terminateProgram();
     }
     lifecycle::runActivate();
 }
@@ -465,7 +464,7 @@ void TmainFrm::FormClose()
     if (closed_)
         return;
     closed_ = true;
-    ShutdownVelbo(this);
+    lifecycle::closeProgram([this] { hide(); });
 }
 
 void TmainFrm::Timer4Timer()
