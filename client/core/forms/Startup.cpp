@@ -90,6 +90,8 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
         return 1;
     }
     DataM = dataModule.get();
+    for (const auto &before : modules.beforeMainWindow)
+        before();
     auto frame = std::make_unique<TmainFrm>();
     QObject::connect(&instance, &SingleInstance::wakeRequested, frame.get(), [&frame](const QByteArray &message) {
         if (message == WakeMessage)
