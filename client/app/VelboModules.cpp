@@ -2,6 +2,7 @@
 
 #include "client/app/VelboModules.h"
 
+#include "client/core/Globals.h"
 #include "client/core/forms/SettingsPage.h"
 #include "client/core/forms/StaffDirectoryPage.h"
 #include "client/core/forms/TmainFrm.h"
@@ -25,6 +26,9 @@
 VelboModules AllVelboModules()
 {
     VelboModules modules;
+    // The stored skin before any widget of the main window exists; its creation step applies the
+    // same sheet again, which changes nothing then.
+    modules.beforeMainWindow.push_back([] { ApplySkin(ConfigStyle); });
     modules.fillMainWindow.push_back(InstallStaffDirectory);
     modules.fillMainWindow.push_back([](TmainFrm &frame) { InstallExchange(frame); });
     modules.fillMainWindow.push_back(InstallNotifications);

@@ -1,5 +1,11 @@
 #include "client/core/Lifecycle.h"
 
+#include "client/core/Globals.h"
+#include "platform/thread/GuiThread.h"
+
+#include <QThread>
+
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -51,6 +57,28 @@ void runClose(ClosePhase phase)
         return;
     for (const auto &step : it->second)
         runGuarded(step);
+}
+
+void closeProgram(const std::function<void()> &hideWindow)
+{
+    AppClosing = true;
+    gui_thread::beginShutdown();
+    runClose(ClosePhase::RefuseFileOffer);
+    if (hideWindow)
+        hideWindow();
+    // The GUI thread blocks for a second so that running send loops see AppClosing first.
+    QThread::msleep(1000);
+    runClose(ClosePhase::StopNetwork);
+    runClose(ClosePhase::CloseSharedMemory);
+    if (UpdateReady)
+        runClose(ClosePhase::RunUpdate);
+    runClose(ClosePhase::FreeResources);
+}
+
+void terminateProgram()
+{
+    runClose(ClosePhase::CloseSharedMemory);
+    std::exit(0);
 }
 
 void reset()

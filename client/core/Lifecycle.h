@@ -24,6 +24,13 @@ void runClose(ClosePhase phase);
 void onActivate(std::function<void()> step);
 void runActivate();
 
+// The main window's close, in its order: AppClosing set, the close phases with the window hidden
+// by `hideWindow` after RefuseFileOffer and a second's pause for the running send loops to see
+// AppClosing, RunUpdate only when an update is ready.
+void closeProgram(const std::function<void()> &hideWindow);
+// Ends the process at once (the activation guard), releasing the shared memory first.
+[[noreturn]] void terminateProgram();
+
 // For tests: forget every registered step.
 void reset();
 

@@ -69,6 +69,44 @@ private slots:
         QCOMPARE(frame.page(QStringLiteral("Panel1"))->size(), fits->viewport()->size());
     }
 
+    // A page's widgets are made at its first showing or when asked for, once, in the order the
+    // makers were added; the window's creation makes only the page it shows.
+    void pageMakersRunAtTheFirstShowingOnly()
+    {
+        TmainFrm frame;
+        QStringList made;
+        for (const char *panel : {"Panel1", "Panel19", "Panel14"}) {
+            for (const char *part : {"a", "b"}) {
+                const QString name = QLatin1String(panel) + QLatin1Char('.') + QLatin1String(part);
+                frame.addPageMaker(QLatin1String(panel), [&frame, &made, name, panel] {
+                    made << name;
+                    new QLabel(name, frame.page(QLatin1String(panel)));
+                    // A maker that asks for its own panel again does not run twice.
+                    frame.makePage(QLatin1String(panel));
+                });
+            }
+        }
+        frame.FormCreate();
+        QCOMPARE(made, (QStringList{"Panel1.a", "Panel1.b"}));
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(frame.page(QStringLiteral("Panel19"))->findChildren<QLabel *>().isEmpty());
+
+        frame.ShowPage(frame.page(QStringLiteral("Panel19")));
+        frame.ShowPage(frame.page(QStringLiteral("Panel1")));
+        frame.ShowPage(frame.page(QStringLiteral("Panel19")));
+        QCOMPARE(made, (QStringList{"Panel1.a", "Panel1.b", "Panel19.a", "Panel19.b"}));
+        QVERIFY(frame.page(QStringLiteral("Panel19"))->isVisible());
+        QCOMPARE(frame.page(QStringLiteral("Panel19"))->findChildren<QLabel *>().size(), 2);
+
+        // Asked for without being shown: made, still hidden; then every page.
+        QCOMPARE(frame.makePage(QStringLiteral("Panel14")), frame.page(QStringLiteral("Panel14")));
+        QCOMPARE(made.size(), 6);
+        QVERIFY(!frame.page(QStringLiteral("Panel14"))->isVisible());
+        frame.makeAllPages();
+        QCOMPARE(made.size(), 6);
+    }
+
     void creationShowsFirstCategoryAndPlanPage()
     {
         TmainFrm frame;

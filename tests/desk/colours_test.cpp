@@ -53,8 +53,10 @@ QString skin(int number)
 class ColoursTest : public QObject, public DeskFixture {
     Q_OBJECT
 
+    // A widget of any window; the main window's pages are made first, as their first showing would.
     QWidget *named(const char *name)
     {
+        frame->makeAllPages();
         for (QWidget *w : QApplication::allWidgets()) {
             if (w->objectName() == QLatin1String(name))
                 return w;

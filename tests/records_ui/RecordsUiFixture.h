@@ -162,8 +162,10 @@ protected:
         lifecycle::reset();
     }
 
+    // A control anywhere in the window; the pages are made first, as their first showing would.
     template <typename T> T *control(const char *name) const
     {
+        frame->makeAllPages();
         T *found = frame->findChild<T *>(QLatin1String(name));
         if (!found)
             qWarning("no control %s", name);

@@ -214,6 +214,28 @@ private slots:
         QVERIFY(DataM->TLeaveQuery.canModify());
     }
 
+    // The page's widgets wait for its first opening, while its counter label is there from the
+    // start: a count made before the opening is what the opened page shows.
+    void aCountBeforeTheFirstOpeningStaysOnThePage()
+    {
+        QWidget *panel = frame->page(QStringLiteral("Panel19"));
+        QVERIFY(!panel->findChild<QTableView *>());
+        addRow({QStringLiteral("Leave"), QStringLiteral("销售"), QStringLiteral("李四"), QStringLiteral("2026-03-05"),
+                QStringLiteral("1"), QStringLiteral("Request approval"), QStringLiteral("新")});
+        UpdateLeaveCounter();
+        auto *counter = panel->findChild<QLabel *>(QStringLiteral("Label215"));
+        QVERIFY(counter);
+        QCOMPARE(counter->text(), QStringLiteral("1 received,   0 in the queue"));
+        QVERIFY(!panel->findChild<QTableView *>());
+
+        frame->show();
+        page->Image30Click();
+        QVERIFY(panel->findChild<QTableView *>(QStringLiteral("DBGrid18")));
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("Label215")), counter);
+        QVERIFY(counter->isVisible());
+        QCOMPARE(counter->text(), QStringLiteral("1 received,   0 in the queue"));
+    }
+
     void openingAnArrivalMarksItReadOnce()
     {
         addRow({QStringLiteral("Leave"), QStringLiteral("销售"), QStringLiteral("李四"), QStringLiteral("2026-03-05"),

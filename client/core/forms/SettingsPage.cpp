@@ -175,7 +175,10 @@ bool ApplySkin(int number)
     const QByteArray sheet = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    qApp->setStyleSheet(QString::fromUtf8(sheet));
+    // The sheet already shown is not set again: setting it restyles every widget there is.
+    const QString text = QString::fromUtf8(sheet);
+    if (qApp->styleSheet() != text)
+        qApp->setStyleSheet(text);
     shownSkin = number;
     return true;
 }

@@ -15,10 +15,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 
 #include <csignal>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -92,6 +90,8 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
         return 1;
     }
     DataM = dataModule.get();
+    for (const auto &before : modules.beforeMainWindow)
+        before();
     auto frame = std::make_unique<TmainFrm>();
     QObject::connect(&instance, &SingleInstance::wakeRequested, frame.get(), [&frame](const QByteArray &message) {
         if (message == WakeMessage)
@@ -127,31 +127,4 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
     DataM = nullptr;
     dataModule.reset();
     return result;
-}
-
-void StopNetwork(TmainFrm *frame)
-{
-    AppClosing = true;
-    gui_thread::beginShutdown();
-    lifecycle::runClose(lifecycle::ClosePhase::RefuseFileOffer);
-    if (frame)
-        frame->hide();
-    // The GUI thread blocks for a second so that running send loops see AppClosing first.
-    QThread::msleep(1000);
-    lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
-}
-
-void ShutdownVelbo(TmainFrm *frame)
-{
-    StopNetwork(frame);
-    lifecycle::runClose(lifecycle::ClosePhase::CloseSharedMemory);
-    if (UpdateReady)
-        lifecycle::runClose(lifecycle::ClosePhase::RunUpdate);
-    lifecycle::runClose(lifecycle::ClosePhase::FreeResources);
-}
-
-void TerminateVelbo()
-{
-    lifecycle::runClose(lifecycle::ClosePhase::CloseSharedMemory);
-    std::exit(0);
 }

@@ -10,6 +10,9 @@
 class TmainFrm;
 
 struct VelboModules {
+    // Work on the look of the program before the main window is made (the stored skin, so that
+    // each widget takes it as it is first styled instead of being styled again).
+    std::vector<std::function<void()>> beforeMainWindow;
     // Each module fills its pages, handlers and menu entries into the new main window.
     std::vector<std::function<void(TmainFrm &)>> fillMainWindow;
 };
@@ -24,10 +27,3 @@ public:
 
 // Returns the process's exit code: non-zero when the start stopped (no database).
 int RunVelbo(int argc, char **argv, const VelboModules &modules);
-
-// FormClose's order: StopNetwork, shared memory, update, resources.
-void ShutdownVelbo(TmainFrm *frame);
-void StopNetwork(TmainFrm *frame);
-
-// Ends the process at once (the activation guard), releasing the shared memory first.
-[[noreturn]] void TerminateVelbo();

@@ -3,7 +3,6 @@
 #include "client/core/Globals.h"
 #include "client/core/ReceiveFolder.h"
 #include "client/core/Lifecycle.h"
-#include "client/core/forms/Startup.h"
 #include "platform/locale/Locale.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
@@ -248,7 +247,9 @@ void TmainFrm::buildRightPanel()
     pageStack_ = new QStackedWidget(rightPanel);
     pageStack_->setObjectName(QStringLiteral("pageStack"));
     // Each panel scrolls when its page needs more height than the window leaves it, so that a
-    // tall page neither grows the window beyond the screen nor cuts off its own bottom.
+    // tall page neither grows the window beyond the screen nor cuts off its own bottom. A panel
+    // goes into its scroll area when it is made: until then no change of style or layout
+    // measures (and so styles) the widgets of a page nobody has opened.
     for (const char *name : PageNames) {
         auto *scroll = new QScrollArea(pageStack_);
         scroll->setObjectName(QLatin1String(name) + QStringLiteral("Scroll"));
@@ -256,7 +257,7 @@ void TmainFrm::buildRightPanel()
         scroll->setWidgetResizable(true);
         auto *panel = new QWidget(scroll);
         panel->setObjectName(QLatin1String(name));
-        scroll->setWidget(panel);
+        panel->hide();
         pageStack_->addWidget(scroll);
         pages_.push_back(panel);
     }
@@ -316,8 +317,44 @@ void TmainFrm::ShowPage(QWidget *panel)
     const auto it = std::find(pages_.begin(), pages_.end(), panel);
     if (!panel || it == pages_.end())
         return;
+    makePage(panel);
     pageStack_->setCurrentIndex(int(it - pages_.begin()));
     panel->raise();
+}
+
+void TmainFrm::addPageMaker(const QString &pageName, std::function<void()> make)
+{
+    if (QWidget *panel = page(pageName))
+        pageMakers_[panel].push_back(std::move(make));
+}
+
+QWidget *TmainFrm::makePage(const QString &pageName)
+{
+    QWidget *panel = page(pageName);
+    makePage(panel);
+    return panel;
+}
+
+void TmainFrm::makePage(QWidget *panel)
+{
+    if (!panel)
+        return;
+    if (auto *scroll = qobject_cast<QScrollArea *>(panel->parentWidget()); scroll && !scroll->widget())
+        scroll->setWidget(panel);
+    const auto it = pageMakers_.find(panel);
+    if (it == pageMakers_.end())
+        return;
+    // Taken out first: a maker that asks for its own panel again finds nothing left to run.
+    const std::vector<std::function<void()>> makers = std::move(it->second);
+    pageMakers_.erase(it);
+    for (const auto &make : makers)
+        make();
+}
+
+void TmainFrm::makeAllPages()
+{
+    for (QWidget *panel : pages_)
+        makePage(panel);
 }
 
 void TmainFrm::setPageOpener(const QString &pageName, std::function<void()> opener)
@@ -455,7 +492,7 @@ void TmainFrm::FormActivate()
 {
     if (!LoggedIn) {
         ui::message(this, QStringLiteral("The program has not been logged in!"));
-        TerminateVelbo();
+        lifecycle::terminateProgram();
     }
     lifecycle::runActivate();
 }
@@ -465,7 +502,7 @@ void TmainFrm::FormClose()
     if (closed_)
         return;
     closed_ = true;
-    ShutdownVelbo(this);
+    lifecycle::closeProgram([this] { hide(); });
 }
 
 void TmainFrm::Timer4Timer()

@@ -55,6 +55,16 @@ public:
     const std::vector<QWidget *> &pagePanels() const { return pages_; }
     void ShowPage(QWidget *panel);
     QWidget *currentPage() const;  // the page panel shown
+    // A module's widgets on a page panel, made the first time the panel is shown or asked for
+    // through makePage, so that a page nobody opens costs the start nothing. A panel's makers
+    // run once each, in the order they were added; what the module does beside its widgets
+    // (queries, timers, hooks) stays where it was.
+    void addPageMaker(const QString &pageName, std::function<void()> make);
+    // Runs the makers of the panel that have not run yet, and returns the panel.
+    QWidget *makePage(const QString &pageName);
+    void makePage(QWidget *panel);
+    // Every page panel made: for whatever looks for a control through the whole window.
+    void makeAllPages();
     // The opener of a page (its module's handler that shows the page and opens its data), and
     // running it by the page panel's name; a page without an opener is only shown.
     void setPageOpener(const QString &pageName, std::function<void()> opener);
@@ -151,6 +161,7 @@ private:
     std::map<CreateStep, std::vector<std::function<void()>>> createSteps_;
     std::vector<std::function<void()>> showSteps_;
     std::map<QString, std::function<void()>> pageOpeners_;
+    std::map<QWidget *, std::vector<std::function<void()>>> pageMakers_;
 };
 
 // The one main window of the process, set while it exists.

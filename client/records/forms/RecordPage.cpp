@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -94,6 +95,30 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
       descriptor_(std::move(descriptor))
 {
     setObjectName(descriptor_.tab.isEmpty() ? descriptor_.panel + QStringLiteral("Page") : descriptor_.tabName);
+    // The data source is shaped now, whether or not the page is ever shown: its columns, displays
+    // and sorting are what the rest of the program reads from it.
+    descriptor_.source->setColumns(descriptor_.columns);
+    for (const auto &[field, mask] : std::as_const(descriptor_.displayMasks)) {
+        descriptor_.source->setDisplay(field, [mask = mask](const QVariant &value) {
+            bool ok = false;
+            const double number = value.toString().toDouble(&ok);
+            return ok ? FormatFloat(mask, number) : value.toString();
+        });
+    }
+    descriptor_.source->setSortStatement(descriptor_.sortStatement);
+    QStringList sortable;
+    for (const auto &c : std::as_const(descriptor_.columns))
+        sortable << c.field;
+    descriptor_.source->setSortableFields(descriptor_.sortable.isEmpty() ? sortable : descriptor_.sortable);
+    makeCounterLabel();
+    frame.addPageMaker(descriptor_.panel, [page = QPointer<RecordPage>(this)] {
+        if (page)
+            page->build();
+    });
+}
+
+void RecordPage::build()
+{
     auto *column = new QVBoxLayout(this);
     QWidget *header = nullptr;
     if (descriptor_.tab.isEmpty()) {
@@ -112,19 +137,6 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     column->addWidget(bar);
 
     grid_ = namedControl<QTableView>(this, descriptor_.grid.toLatin1().constData());
-    descriptor_.source->setColumns(descriptor_.columns);
-    for (const auto &[field, mask] : std::as_const(descriptor_.displayMasks)) {
-        descriptor_.source->setDisplay(field, [mask = mask](const QVariant &value) {
-            bool ok = false;
-            const double number = value.toString().toDouble(&ok);
-            return ok ? FormatFloat(mask, number) : value.toString();
-        });
-    }
-    descriptor_.source->setSortStatement(descriptor_.sortStatement);
-    QStringList sortable;
-    for (const auto &c : std::as_const(descriptor_.columns))
-        sortable << c.field;
-    descriptor_.source->setSortableFields(descriptor_.sortable.isEmpty() ? sortable : descriptor_.sortable);
     ui::bindGrid(grid_, descriptor_.source);
     ui::fitColumnsToTexts(grid_, descriptor_.source);
     if (descriptor_.hintColumn >= 0)
@@ -148,6 +160,18 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     column->addWidget(buttons);
 
     ResetDatePickers();
+}
+
+void RecordPage::make() const
+{
+    if (!grid_)
+        frame_.makePage(descriptor_.panel);
+}
+
+QTableView *RecordPage::grid() const
+{
+    make();
+    return grid_;
 }
 
 QWidget *RecordPage::makeHeader(QWidget *parent)
@@ -195,25 +219,33 @@ QWidget *RecordPage::panel() const
 
 QPushButton *RecordPage::button(const QString &name) const
 {
+    make();
     return findChild<QPushButton *>(name);
+}
+
+void RecordPage::makeCounterLabel()
+{
+    if (descriptor_.counterLabel.isEmpty())
+        return;
+    // The notifications make the counter labels of the record pages; a page places its own. It
+    // is there before the page is made, so that the counts written meanwhile are kept.
+    counterLabel_ = panel()->findChild<QLabel *>(descriptor_.counterLabel);
+    if (!counterLabel_) {
+        counterLabel_ = new QLabel(QStringLiteral("0 received,   0 in the queue"), panel());
+        counterLabel_->setObjectName(descriptor_.counterLabel);
+        counterLabel_->setTextFormat(Qt::PlainText);
+        QPalette red = counterLabel_->palette();
+        red.setColor(QPalette::WindowText, Qt::red);
+        counterLabel_->setPalette(red);
+    }
 }
 
 void RecordPage::placeCounterLabel(QWidget *header)
 {
-    if (descriptor_.counterLabel.isEmpty())
+    if (!counterLabel_)
         return;
-    // The notifications make the counter labels of the record pages; a page places its own.
-    auto *label = panel()->findChild<QLabel *>(descriptor_.counterLabel);
-    if (!label) {
-        label = new QLabel(QStringLiteral("0 received,   0 in the queue"));
-        label->setObjectName(descriptor_.counterLabel);
-        label->setTextFormat(Qt::PlainText);
-        QPalette red = label->palette();
-        red.setColor(QPalette::WindowText, Qt::red);
-        label->setPalette(red);
-    }
-    label->setParent(header);
-    header->layout()->addWidget(label);
+    counterLabel_->setParent(header);
+    header->layout()->addWidget(counterLabel_);
 }
 
 void RecordPage::buildFilterBar(QWidget *bar)
@@ -266,6 +298,7 @@ void RecordPage::buildFilterBar(QWidget *bar)
 
 void RecordPage::EnableFilterList(const QString &checkBox)
 {
+    make();
     for (const auto &[check, list] : filterLists_) {
         if (check->objectName() == checkBox)
             list->setEnabled(check->isChecked());
@@ -328,6 +361,7 @@ void RecordPage::EditCurrent()
 
 Statement RecordPage::FilterStatement() const
 {
+    make();
     FilterValues values;
     for (qsizetype i = 0; i < descriptor_.lists.size(); ++i) {
         const auto &[check, list] = filterLists_[i];
@@ -419,7 +453,7 @@ void RecordPage::DeleteSelected()
         : ConfirmPassword(&frame_);
     if (!confirmed)
         return;
-    query().deleteRows(ui::selectedRows(grid_));
+    query().deleteRows(ui::selectedRows(grid()));
 }
 
 void RecordPage::ClearAll()
@@ -451,6 +485,7 @@ void RecordPage::ReadCurrent()
 
 std::optional<DateRange> RecordPage::TickedRange() const
 {
+    make();
     if (!fromCheck_ || !fromCheck_->isChecked() || !toCheck_->isChecked())
         return std::nullopt;
     return DateRange{fromPicker_->date(), toPicker_->date()};

@@ -152,14 +152,15 @@ void SetQueueViewer(QueueViewer viewer);
 class RecordPage : public QWidget {
     Q_OBJECT
 public:
-    // Fills the page panel `descriptor.panel` of the frame.
+    // Shapes the data source now and fills the page panel `descriptor.panel` of the frame when
+    // the panel is first shown, or when a control of the page is first asked for.
     RecordPage(TmainFrm &frame, PageDescriptor descriptor);
 
     const PageDescriptor &descriptor() const { return descriptor_; }
     db::Query &query() const { return *descriptor_.query; }
     TmainFrm &frame() const { return frame_; }
     QWidget *panel() const;
-    QTableView *grid() const { return grid_; }
+    QTableView *grid() const;
     QPushButton *button(const QString &name) const;
 
     // Opening the page: shows its panel, resets the date pickers, and opens the page query
@@ -197,6 +198,10 @@ public:
     std::optional<DateRange> TickedRange() const;
 
 private:
+    void build();
+    // The page's widgets made, when they are not yet.
+    void make() const;
+    void makeCounterLabel();
     QWidget *makeHeader(QWidget *parent);
     QWidget *placeInTab();
     void buildFilterBar(QWidget *bar);
@@ -208,6 +213,7 @@ private:
     TmainFrm &frame_;
     PageDescriptor descriptor_;
     QTableView *grid_ = nullptr;
+    QLabel *counterLabel_ = nullptr;
     QList<QPair<QCheckBox *, QComboBox *>> filterLists_;
     QList<QLineEdit *> textFilters_;
     QCheckBox *fromCheck_ = nullptr;

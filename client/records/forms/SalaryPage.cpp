@@ -20,6 +20,8 @@ namespace {
 
 constexpr int SalaryQueuePage = 12;
 const QString Salary = QStringLiteral("Panel41");
+// The tool tip of the buttons that act on this month's wages.
+const QString ThisMonth = QStringLiteral("本月");
 
 }  // namespace
 
@@ -122,9 +124,9 @@ records_ui::PageDescriptor SalaryPage::Describe(SalaryPage *page)
         {QStringLiteral("Button353"), QStringLiteral("Delete"), [page] { page->Button353Click(); }},
         {QStringLiteral("Button352"), QStringLiteral("Clear"), [page] { page->Button352Click(); }},
         {QStringLiteral("Button355"), QStringLiteral("Print Report"), [page] { page->Button355Click(); }},
-        {QStringLiteral("Button356"), QStringLiteral("Request approval"), [page] { page->Button356Click(); }},
-        {QStringLiteral("Button364"), QStringLiteral("Sign"), [page] { page->Button364Click(); }},
-        {QStringLiteral("Button350"), QStringLiteral("Send to"), [page] { page->Button350Click(); }},
+        {QStringLiteral("Button356"), QStringLiteral("Request approval"), [page] { page->Button356Click(); }, ThisMonth},
+        {QStringLiteral("Button364"), QStringLiteral("Sign"), [page] { page->Button364Click(); }, ThisMonth},
+        {QStringLiteral("Button350"), QStringLiteral("Send to"), [page] { page->Button350Click(); }, ThisMonth},
         {QStringLiteral("Button351"), QStringLiteral("View the queue"), [page] { page->Button351Click(); }},
         {QStringLiteral("Button348"), QStringLiteral("Query"), [page] { page->Button348Click(); }},
         {QStringLiteral("Button349"), QStringLiteral("All"), [page] { page->Button349Click(); }},
@@ -138,8 +140,6 @@ records_ui::PageDescriptor SalaryPage::Describe(SalaryPage *page)
 SalaryPage::SalaryPage(TmainFrm &frame) : RecordPage(frame, Describe(this))
 {
     salaryPage = this;
-    for (const char *name : {"Button356", "Button364", "Button350"})
-        button(QLatin1String(name))->setToolTip(QStringLiteral("本月"));
 }
 
 SalaryPage::~SalaryPage()

@@ -164,8 +164,12 @@ ThingsPage::ThingsPage(TmainFrm &frame) : QObject(&frame), frame_(frame)
     setObjectName(QStringLiteral("ThingsPage"));
     useThings_ = new records_ui::RecordPage(frame, describeUseThings());
     things_ = new records_ui::RecordPage(frame, describeThings());
-    tabs_ = frame.page(Panel)->findChild<QTabWidget *>(Panel + QStringLiteral("Tabs"), Qt::FindDirectChildrenOnly);
     thingsPage = this;
+}
+
+QTabWidget *ThingsPage::tabs() const
+{
+    return frame_.makePage(Panel)->findChild<QTabWidget *>(Panel + QStringLiteral("Tabs"), Qt::FindDirectChildrenOnly);
 }
 
 ThingsPage::~ThingsPage()

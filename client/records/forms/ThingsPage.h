@@ -21,7 +21,7 @@ public:
 
     records_ui::RecordPage &useThings() const { return *useThings_; }
     records_ui::RecordPage &things() const { return *things_; }
-    QTabWidget *tabs() const { return tabs_; }
+    QTabWidget *tabs() const;
 
     void Image54Click();  // the page's entry in the navigation
     void ResetDatePickers();
@@ -57,7 +57,6 @@ private:
     records_ui::PageDescriptor describeThings();
 
     TmainFrm &frame_;
-    QTabWidget *tabs_ = nullptr;
     records_ui::RecordPage *useThings_ = nullptr;
     records_ui::RecordPage *things_ = nullptr;
 };
