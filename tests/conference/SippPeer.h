@@ -171,8 +171,8 @@ public:
     // "{name}" replaced by its value in one pass (a value is never searched again).
     static QString scenarioSteps(const char *file, const QHash<QString, QString> &values)
     {
-        // Qt Test names this folder (tests/conference) as the test's source folder.
-        QFile f(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data/sipp/") + QLatin1String(file));
+        // The build names the folder (tests/data/sipp) for every test that includes this file.
+        QFile f(QStringLiteral(TAV_SIPP_STEPS_DIR "/") + QLatin1String(file));
         if (!f.open(QIODevice::ReadOnly))
             qFatal("sipp scenario steps %s are missing", qPrintable(f.fileName()));
         const QString text = QString::fromUtf8(f.readAll());
