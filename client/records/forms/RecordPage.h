@@ -5,7 +5,7 @@
 // columns, statements, report, dialog and buttons) plus the handlers that are truly its own; the
 // page's buttons call the pattern's actions below.
 
-#include "client/records/forms/RecordFilter.h"
+#include "client/core/forms/RecordFilter.h"
 #include "client/records/forms/StatisticsReport.h"
 #include "platform/db/DataSource.h"
 
