@@ -7,7 +7,7 @@
 #include "client/core/Globals.h"
 #include "client/core/forms/Startup.h"
 #include "client/records/forms/AppointPage.h"
-#include "client/records/forms/RecordCards.h"
+#include "client/core/forms/RecordCards.h"
 #include "client/records/forms/TfrmAppoint.h"
 #include "client/records/forms/TfrmPrints.h"
 #include "client/records/forms/TfrmThings.h"

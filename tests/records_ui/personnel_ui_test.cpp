@@ -8,7 +8,7 @@
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Counters.h"
 #include "client/records/forms/PersonnelPage.h"
-#include "client/records/forms/RecordCards.h"
+#include "client/core/forms/RecordCards.h"
 #include "client/records/forms/TfrmEmployee.h"
 #include "client/records/forms/TfrmExamine.h"
 #include "client/records/forms/TfrmPrints.h"

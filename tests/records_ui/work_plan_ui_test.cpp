@@ -3,7 +3,7 @@
 #include "RecordsUiFixture.h"
 
 #include "client/core/forms/Startup.h"
-#include "client/records/forms/RecordCards.h"
+#include "client/core/forms/RecordCards.h"
 #include "client/records/forms/RecordPage.h"
 #include "client/records/forms/TfrmWorkDiary.h"
 #include "client/records/forms/TfrmWorkPlan.h"

@@ -3,7 +3,7 @@
 // "contains" is the database's case-insensitive pattern match with the text between two
 // any-length wildcards.
 
-#include "client/records/forms/RecordFilter.h"
+#include "client/core/forms/RecordFilter.h"
 
 #include <QDate>
 #include <QString>

@@ -6,7 +6,7 @@
 // actions from their own handlers.
 
 #include "client/core/forms/Controls.h"
-#include "client/records/forms/RecordFilter.h"
+#include "client/core/forms/RecordFilter.h"
 #include "platform/db/DataSource.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // pressed (filter and order included): one card per row. Each form is created on first use as a
 // child of the main window and kept.
 
-#include "client/records/forms/RecordCards.h"
+#include "client/core/forms/RecordCards.h"
 
 class TplanPrintFrm : public records_ui::CardReport {
     Q_OBJECT

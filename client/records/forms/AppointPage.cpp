@@ -4,7 +4,7 @@
 #include "client/core/TDataM.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/records/Appoint.h"
-#include "client/records/forms/RecordCards.h"
+#include "client/core/forms/RecordCards.h"
 #include "client/records/forms/TfrmAppoint.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "client/core/TDataM.h"
 #include "client/records/Employee.h"
 #include "client/records/Examine.h"
-#include "client/records/forms/RecordCards.h"
+#include "client/core/forms/RecordCards.h"
 #include "client/records/forms/TfrmEmployee.h"
 #include "client/records/forms/TfrmExamine.h"
 #include "client/core/forms/TmainFrm.h"

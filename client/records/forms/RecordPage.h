@@ -5,8 +5,8 @@
 // columns, statements, report, dialog and buttons) plus the handlers that are truly its own; the
 // page's buttons call the pattern's actions below.
 
+#include "client/core/forms/RecordFilter.h"
 #include "client/records/RecordEngine.h"
-#include "client/records/forms/RecordFilter.h"
 #include "client/records/forms/StatisticsReport.h"
 #include "platform/db/DataSource.h"
 

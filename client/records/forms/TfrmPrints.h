@@ -4,6 +4,7 @@
 // page's counts and sums. A report is shown in a print preview, from which the user prints or
 // writes it to a PDF file. The form is created on first use and kept for the whole run.
 
+#include "client/core/forms/ReportPrinting.h"
 #include "client/records/forms/StatisticsReport.h"
 
 #include <QObject>
@@ -22,17 +23,6 @@ class Query;
 }
 
 namespace records_ui {
-
-// The font of every report, in pixels of the report's point-sized page.
-QFont reportFont(qreal pixelSize, bool bold = false);
-// Begins painting a report onto a printer, in points on the page's printable area, whose size
-// goes into `page`; false when the printer cannot be painted on.
-bool beginReport(QPainter &painter, QPrinter *printer, QSizeF &page);
-// A report's pages into a PDF file (A4); false when the file could not be written.
-bool WriteReportPdf(const QString &fileName, const QString &docName, const std::function<void(QPrinter *)> &paint);
-// The print preview of a report, modal, with "Save as PDF" beside the printer.
-void ShowReportPreview(QWidget *parent, const QString &objectName, const QString &caption,
-                       const std::function<void(QPrinter *)> &paint);
 
 // One report of the form (RepLeave, ...): the label texts and the dataset it prints.
 class Report : public QObject {

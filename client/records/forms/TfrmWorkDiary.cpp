@@ -3,7 +3,7 @@
 #include "client/core/Globals.h"
 #include "client/core/forms/Controls.h"
 #include "client/records/Diary.h"
-#include "client/records/forms/RecordCards.h"
+#include "client/core/forms/RecordCards.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"

@@ -3,7 +3,7 @@
 #include "client/core/Globals.h"
 #include "client/core/forms/Controls.h"
 #include "client/records/Plan.h"
-#include "client/records/forms/RecordCards.h"
+#include "client/core/forms/RecordCards.h"
 #include "client/records/forms/RecordPage.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

@@ -2,7 +2,7 @@
 
 #include "client/core/TDataM.h"
 #include "client/records/Plan.h"
-#include "client/records/forms/RecordCards.h"
+#include "client/core/forms/RecordCards.h"
 #include "client/records/forms/TfrmWorkPlan.h"
 
 WorkPlanPage *workPlanPage = nullptr;

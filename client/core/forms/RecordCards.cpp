@@ -1,8 +1,8 @@
-#include "client/records/forms/RecordCards.h"
+#include "client/core/forms/RecordCards.h"
 
 #include "client/core/TDataM.h"
 #include "client/core/forms/TmainFrm.h"
-#include "client/records/forms/TfrmPrints.h"
+#include "client/core/forms/ReportPrinting.h"
 #include "platform/db/Query.h"
 
 #include <QAbstractTextDocumentLayout>

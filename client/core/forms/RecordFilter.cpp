@@ -1,4 +1,4 @@
-#include "client/records/forms/RecordFilter.h"
+#include "client/core/forms/RecordFilter.h"
 
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
