@@ -3,6 +3,7 @@
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
+#include "client/exchange/Counters.h"
 #include "client/records/Approval.h"
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/RecordChoosers.h"
@@ -200,13 +201,15 @@ QPushButton *RecordPage::button(const QString &name) const
 
 void RecordPage::placeCounterLabel(QWidget *header)
 {
-    if (descriptor_.counterLabel.isEmpty())
+    // The label of the type's queue counter; a type without one has none.
+    if (!descriptor_.type || !descriptor_.type->counter)
         return;
+    const QString name = QLatin1String(descriptor_.type->counter->pageLabel);
     // The notifications make the counter labels of the record pages; a page places its own.
-    auto *label = panel()->findChild<QLabel *>(descriptor_.counterLabel);
+    auto *label = panel()->findChild<QLabel *>(name);
     if (!label) {
         label = new QLabel(QStringLiteral("0 received,   0 in the queue"));
-        label->setObjectName(descriptor_.counterLabel);
+        label->setObjectName(name);
         label->setTextFormat(Qt::PlainText);
         QPalette red = label->palette();
         red.setColor(QPalette::WindowText, Qt::red);
