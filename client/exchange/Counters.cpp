@@ -163,18 +163,7 @@ void UpdateCounter(const CounterTable &table)
         gui_thread::post(std::move(show));
 }
 
-void UpdatePlanCounter() { UpdateCounter(Tables[0]); }
-void UpdateDiaryCounter() { UpdateCounter(Tables[1]); }
-void UpdateDutyCounter() { UpdateCounter(Tables[2]); }
 void UpdateLeaveCounter() { UpdateCounter(Tables[3]); }
-void UpdateEvectionCounter() { UpdateCounter(Tables[4]); }
-void UpdateExpenseCounter() { UpdateCounter(Tables[5]); }
-void UpdateAssetCounter() { UpdateCounter(Tables[6]); }
-void UpdateUseThingsCounter() { UpdateCounter(Tables[7]); }
-void UpdateAppointCounter() { UpdateCounter(Tables[8]); }
-void UpdateDocCounter() { UpdateCounter(Tables[9]); }
-void UpdateFinanceCounter() { UpdateCounter(Tables[10]); }
-void UpdatePayCounter() { UpdateCounter(Tables[11]); }
 void UpdateEmployeeCounter() { UpdateCounter(Tables[12]); }
 
 void StartCounterUpdate()

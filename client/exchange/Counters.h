@@ -44,19 +44,8 @@ QString counterSurfaceText(const CounterTable &table, int received);  // "2 Over
 QString counterPageInitialText();
 QString counterSurfaceInitialText(const CounterTable &table);
 
-// The thirteen routines; any thread.
-void UpdatePlanCounter();
-void UpdateDiaryCounter();
-void UpdateDutyCounter();
+// The leave and staff-file routines by name (any thread); every table runs through its row too.
 void UpdateLeaveCounter();
-void UpdateEvectionCounter();
-void UpdateExpenseCounter();
-void UpdateAssetCounter();
-void UpdateUseThingsCounter();
-void UpdateAppointCounter();
-void UpdateDocCounter();
-void UpdateFinanceCounter();
-void UpdatePayCounter();
 void UpdateEmployeeCounter();
 // One routine by its table row.
 void UpdateCounter(const CounterTable &table);

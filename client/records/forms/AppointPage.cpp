@@ -55,7 +55,6 @@ records_ui::PageDescriptor AppointPage::Describe(AppointPage *page)
         {QStringLiteral("department"), QStringLiteral("Held sector")},
         {QStringLiteral("recorder"), QStringLiteral("Recorder")},
     };
-    descriptor.counterLabel = QStringLiteral("Label236");
     descriptor.queryStatement = QStringLiteral("select * from t_appoint where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_appoint order by id desc");
     descriptor.lists = {

@@ -54,7 +54,6 @@ records_ui::PageDescriptor AssetPage::Describe(AssetPage *page)
         {QStringLiteral("state"), QStringLiteral("State")},
     };
     descriptor.hintColumn = DescriptionColumn;
-    descriptor.counterLabel = QStringLiteral("Label225");
     descriptor.queryStatement = QStringLiteral("select * from T_asset where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_asset order by id desc");
     descriptor.texts = {

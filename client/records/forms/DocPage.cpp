@@ -31,7 +31,6 @@ records_ui::PageDescriptor DocPage::Describe(DocPage *page)
         {QStringLiteral("checked"), QStringLiteral("Sign")},
         {QStringLiteral("status"), QStringLiteral("State")},
     };
-    descriptor.counterLabel = QStringLiteral("Label244");
     descriptor.queryStatement = QStringLiteral("select * from T_doc where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_doc order by id desc");
     descriptor.lists = {

@@ -38,7 +38,6 @@ records_ui::PageDescriptor DutyPage::Describe(DutyPage *page)
         {QStringLiteral("state"), QStringLiteral("State")},
         {QStringLiteral("checked"), QStringLiteral("Sign")},
     };
-    descriptor.counterLabel = QStringLiteral("Label212");
     descriptor.queryStatement = QStringLiteral("select top 1000 * from t_duty where 1=1");
     descriptor.allStatement = QStringLiteral("select top 500 * from t_duty order by id desc");
     descriptor.lists = {

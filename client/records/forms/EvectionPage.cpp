@@ -52,7 +52,6 @@ records_ui::PageDescriptor EvectionPage::Describe(EvectionPage *page)
         {QStringLiteral("checked"), QStringLiteral("Sign")},
         {QStringLiteral("state"), QStringLiteral("State")},
     };
-    descriptor.counterLabel = QStringLiteral("Label216");
     descriptor.queryStatement = QStringLiteral("select * from t_evection where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_evection order by id desc");
     descriptor.lists = {

@@ -59,7 +59,6 @@ records_ui::PageDescriptor ExpensePage::Describe(ExpensePage *page)
         {QStringLiteral("checked"), QStringLiteral("Sign")},
         {QStringLiteral("state"), QStringLiteral("State")},
     };
-    descriptor.counterLabel = QStringLiteral("Label217");
     descriptor.queryStatement = QStringLiteral("select * from t_expense where 1=1");
     descriptor.allStatement = QStringLiteral("select top 300 * from t_expense order by id desc");
     descriptor.lists = {

@@ -52,7 +52,6 @@ records_ui::PageDescriptor FinancePage::Describe(FinancePage *page)
         {QStringLiteral("status"), QStringLiteral("State")},  {QStringLiteral("checked"), QStringLiteral("Sign")},
     };
     descriptor.sortable = {QStringLiteral("ondate"), QStringLiteral("title"), QStringLiteral("money")};
-    descriptor.counterLabel = QStringLiteral("Label245");
     descriptor.queryStatement = QStringLiteral("select * from t_finance where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_finance order by id desc");
     descriptor.sortStatement = QStringLiteral("select * from t_finance");

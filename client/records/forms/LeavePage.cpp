@@ -63,7 +63,6 @@ records_ui::PageDescriptor LeavePage::Describe(LeavePage *page)
         {QStringLiteral("checked"), QStringLiteral("Sign")},
         {QStringLiteral("state"), QStringLiteral("State")},
     };
-    descriptor.counterLabel = QStringLiteral("Label215");
     descriptor.queryStatement = QStringLiteral("select top 100 * from t_leave where 1=1");
     descriptor.allStatement = QStringLiteral("select top 100 * from t_leave order by id desc");
     descriptor.sortStatement = QStringLiteral("select top 100 * from t_leave");

@@ -89,7 +89,6 @@ records_ui::PageDescriptor EmployeePage::Describe(EmployeePage *page)
         {QStringLiteral("address"), QStringLiteral("Address")},
         {QStringLiteral("status"), QStringLiteral("State")},
     };
-    d.counterLabel = QStringLiteral("Label258");
     d.queryStatement = QStringLiteral("select * from t_employee where 1=1");
     d.allStatement = QStringLiteral("select * from t_employee order by id desc");
     d.sortStatement = QStringLiteral("select * from t_employee");

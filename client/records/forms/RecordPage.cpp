@@ -3,6 +3,7 @@
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
+#include "client/exchange/Counters.h"
 #include "client/records/Approval.h"
 #include "client/records/RecordEngine.h"
 #include "client/records/forms/RecordChoosers.h"
@@ -225,14 +226,16 @@ QPushButton *RecordPage::button(const QString &name) const
 
 void RecordPage::makeCounterLabel()
 {
-    if (descriptor_.counterLabel.isEmpty())
+    // The label of the type's queue counter; a type without one has none.
+    if (!descriptor_.type || !descriptor_.type->counter)
         return;
+    const QString name = QLatin1String(descriptor_.type->counter->pageLabel);
     // The notifications make the counter labels of the record pages; a page places its own. It
     // is there before the page is made, so that the counts written meanwhile are kept.
-    counterLabel_ = panel()->findChild<QLabel *>(descriptor_.counterLabel);
+    counterLabel_ = panel()->findChild<QLabel *>(name);
     if (!counterLabel_) {
         counterLabel_ = new QLabel(QStringLiteral("0 received,   0 in the queue"), panel());
-        counterLabel_->setObjectName(descriptor_.counterLabel);
+        counterLabel_->setObjectName(name);
         counterLabel_->setTextFormat(Qt::PlainText);
         QPalette red = counterLabel_->palette();
         red.setColor(QPalette::WindowText, Qt::red);

@@ -98,7 +98,6 @@ struct PageDescriptor {
     db::DataSource *source = nullptr;  // and its data source
     QString grid;                      // "DBGrid18"
     QList<db::DataSource::Column> columns;
-    QString counterLabel;    // "Label215"
     QString queryStatement;  // base of "Query": "select top 100 * from t_leave where 1=1"
     QString allStatement;    // "All"
     QString sortStatement;   // title clicks: "select top 100 * from t_leave"; empty: no sorting

@@ -83,7 +83,6 @@ records_ui::PageDescriptor SalaryPage::Describe(SalaryPage *page)
     for (const char *field : {"basic", "allowance", "overtime", "deduct1", "deduct2", "money"})
         descriptor.displayMasks.append({QLatin1String(field), QStringLiteral("#,###0.00")});
     descriptor.sortable = {QStringLiteral("ondate"), QStringLiteral("Name"), QStringLiteral("money")};
-    descriptor.counterLabel = QStringLiteral("Label250");
     descriptor.queryStatement = QStringLiteral("select * from t_pay where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_pay order by id desc");
     descriptor.sortStatement = QStringLiteral("select * from t_pay");

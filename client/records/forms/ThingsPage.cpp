@@ -76,7 +76,6 @@ records_ui::PageDescriptor ThingsPage::describeUseThings()
         {QStringLiteral("title"), QStringLiteral("Supplies Name")},
         {QStringLiteral("state"), QStringLiteral("State")},
     };
-    descriptor.counterLabel = QStringLiteral("Label229");
     descriptor.queryStatement = QStringLiteral("select * from t_use_things where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_use_things order by id desc");
     descriptor.lists = {

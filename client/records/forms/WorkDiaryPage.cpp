@@ -33,7 +33,6 @@ records_ui::PageDescriptor WorkDiaryPage::Describe(WorkDiaryPage *page)
         {QStringLiteral("content"), QStringLiteral("Content")},
     };
     descriptor.hintColumn = ContentColumn;
-    descriptor.counterLabel = QStringLiteral("Label211");
     descriptor.queryStatement = QStringLiteral("select top 100 * from t_diary where 1=1");
     descriptor.allStatement = QStringLiteral("select top 500 * from t_diary order by id desc");
     descriptor.deleteAsks = true;

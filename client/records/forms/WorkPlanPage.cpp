@@ -34,7 +34,6 @@ records_ui::PageDescriptor WorkPlanPage::Describe(WorkPlanPage *page)
         {QStringLiteral("content"), QStringLiteral("Content")},
     };
     descriptor.hintColumn = ContentColumn;
-    descriptor.counterLabel = QStringLiteral("TPlanMsg");
     descriptor.queryStatement = QStringLiteral("select * from t_Plan where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_plan");
     descriptor.sortStatement = QStringLiteral("select * from t_plan");
