@@ -57,6 +57,13 @@ const CategoryInfo Categories[] = {
 
 const QString StatusContactLine = QStringLiteral("Quorvel Tavrel office suite - support: ext. 8000");
 
+// The scroll area of a page panel (the panel sits in its viewport).
+QScrollArea *scrollOf(const QWidget *panel)
+{
+    const QWidget *viewport = panel->parentWidget();
+    return viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
+}
+
 QIcon makeAppIcon()
 {
     QPixmap pixmap(32, 32);
@@ -134,6 +141,9 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     connect(Timer5, &QTimer::timeout, this, &TmainFrm::Timer5Timer);
 
     mainFrm = this;
+    // Until the window is first shown, the widgets of the pages not made yet are styled when
+    // their page is first shown instead of at the next turn of the event loop (the login's).
+    qApp->installEventFilter(this);
 }
 
 TmainFrm::~TmainFrm()
@@ -255,7 +265,8 @@ void TmainFrm::buildRightPanel()
         scroll->setObjectName(QLatin1String(name) + QStringLiteral("Scroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
-        auto *panel = new QWidget(scroll);
+        // In the scroll area's viewport from the start, where the accessibility tree finds it.
+        auto *panel = new QWidget(scroll->viewport());
         panel->setObjectName(QLatin1String(name));
         panel->hide();
         pageStack_->addWidget(scroll);
@@ -339,7 +350,7 @@ void TmainFrm::makePage(QWidget *panel)
 {
     if (!panel)
         return;
-    if (auto *scroll = qobject_cast<QScrollArea *>(panel->parentWidget()); scroll && !scroll->widget())
+    if (QScrollArea *scroll = scrollOf(panel); scroll && !scroll->widget())
         scroll->setWidget(panel);
     const auto it = pageMakers_.find(panel);
     if (it == pageMakers_.end())
@@ -557,8 +568,29 @@ bool TmainFrm::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+bool TmainFrm::onPageNotMade(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (std::find(pages_.begin(), pages_.end(), w) != pages_.end()) {
+            const QScrollArea *scroll = scrollOf(w);
+            return scroll && scroll->widget() != w;
+        }
+    }
+    return false;
+}
+
+bool TmainFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Showing the page polishes all of its widgets then.
+    if (event->type() == QEvent::PolishRequest && watched->isWidgetType()
+        && onPageNotMade(static_cast<QWidget *>(watched)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TmainFrm::showEvent(QShowEvent *event)
 {
+    qApp->removeEventFilter(this);
     QMainWindow::showEvent(event);
     FormShow();
 }

@@ -138,6 +138,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -148,6 +149,8 @@ private:
     void buildStatusBar();
     void buildTray();
     void runCreateStep(CreateStep step);
+    // Whether the widget lies on a page panel that is not made yet.
+    bool onPageNotMade(const QWidget *widget) const;
 
     std::vector<QWidget *> pages_;
     std::vector<QWidget *> categories_;
