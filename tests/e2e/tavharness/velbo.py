@@ -223,6 +223,13 @@ class Station:
         """Double-clicks a row of a grid of the main window and returns the dialog with that
         title that it opens."""
         self.raise_window()
+        # The workstations share one screen, so the other one's windows may have the focus; a
+        # first click into a window that is not active activates it too, and velbo counts its
+        # queues and writes its pages' labels on activation, while the double click goes on.
+        # The main window is made active first.
+        self.activate()
+        wait_until(lambda: 'active' in atspi.states(self.main), WINDOW_TIMEOUT,
+                   'the main window of %s active' % self.ws.address)
         table = self.control(grid, role='table')
         cell = atspi.table_cell(table, row, column)
         self.click(cell, count=2)
