@@ -6,12 +6,18 @@
 //
 // Last, a working day without the browser, the player or the mail: a velbo of its own network
 // namespace (run as root) logs in and receives leave applications from a colleague, and its
-// resident memory is printed after them.
+// resident memory is printed after them. The colleague is a directory entry of the installation
+// copy at an address of a second namespace, joined to velbo's by a veth pair, so that its records
+// pass the command port's sender check as any colleague's do. Fewer accepted than sent ends the
+// bench with an error, as the figure would then not be the one asked for.
 //
 //   startup_bench [--pairs N] [--records N] [--dist DIR]
 //
 // DIR is the program folder (default: the build's dist/); the bench runs a copy of it in a
 // temporary folder. `startup_bench --bare-dialog` is the yardstick itself.
+
+#include "client/core/StaffDirectory.h"
+#include "platform/db/Connection.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +37,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/socket.h>
@@ -317,13 +324,44 @@ std::string gbk(const std::string &utf8)
 
 constexpr uint16_t CommandPort = 9235;
 
-int connectLoopback()
+// The colleague who sends the records, and the two ends of the link between the namespaces.
+const QString ColleagueName = QStringLiteral("张三");
+const QString ColleagueDepartment = QStringLiteral("财务");
+const std::string ColleagueAddress = "10.77.0.2";
+const std::string WorkstationAddress = "10.77.0.1";
+const std::string ColleagueLink = "tavcol0";
+const std::string WorkstationLink = "tavws0";
+
+// Runs a command to its end; a failure ends the bench.
+void run(const std::vector<std::string> &args, const std::vector<std::string> &env)
+{
+    int status = 0;
+    if (waitpid(spawn(args, env), &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("\"" + args[0] + " " + (args.size() > 1 ? args[1] : std::string()) + " ...\" failed");
+}
+
+// The colleague's directory entry in the installation's database.
+void addColleague(const fs::path &install)
+{
+    db::Connection connection;
+    QString error;
+    const QString path = QString::fromStdString((install / "Data" / "tavdb.db").string());
+    AddressBook book;
+    book.departments = {ColleagueDepartment};
+    book.staff = {StaffMember{ColleagueName, ColleagueDepartment, QString::fromStdString(ColleagueAddress)}};
+    if (!connection.open(path, &error) || !AppendAddressBook(connection, book, &error))
+        fail("cannot add the colleague to " + path.toStdString() + ": " + error.toStdString());
+    connection.close();
+}
+
+int connectWorkstation()
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(CommandPort);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, WorkstationAddress.c_str(), &address.sin_addr) != 1)
+        fail("bad workstation address");
     if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
         close(fd);
         return -1;
@@ -331,44 +369,57 @@ int connectLoopback()
     return fd;
 }
 
-// One leave application as a colleague sends it: the line, the accepting reply, the body, close.
-bool sendLeave(int number)
+// How one leave application went.
+enum class Outcome { Accepted, NoConnection, Unanswered, OtherReply, BodyNotSent };
+
+const char *describe(Outcome o)
 {
-    const int fd = connectLoopback();
+    switch (o) {
+    case Outcome::Accepted:
+        return "accepted";
+    case Outcome::NoConnection:
+        return "no connection to the command port";
+    case Outcome::Unanswered:
+        return "closed without a reply (the sender check refused it)";
+    case Outcome::OtherReply:
+        return "answered with another reply than the accepting one";
+    case Outcome::BodyNotSent:
+        return "the body could not be sent after the accepting reply";
+    }
+    return "?";
+}
+
+// One leave application as the colleague sends it: the line, the accepting reply, the body, close.
+Outcome sendLeave(int number)
+{
+    const int fd = connectWorkstation();
     if (fd < 0)
-        return false;
+        return Outcome::NoConnection;
+    const std::string sender = "(" + ColleagueDepartment.toStdString() + ")" + ColleagueName.toStdString();
     const std::string body = gbk("家里有事, 请假一天");
-    const std::string line = gbk("SendLeave;(财务)张三;发送;Leave;财务;张三;2026-12-16;1;08:30:00;17:30:00;Request approval;;(IT)Li;day"
-                                 + std::to_string(number) + ";127.0.0.1;")
+    const std::string line = gbk("SendLeave;" + sender + ";发送;Leave;" + ColleagueDepartment.toStdString() + ";"
+                                 + ColleagueName.toStdString()
+                                 + ";2026-12-16;1;08:30:00;17:30:00;Request approval;;(IT)Li;day"
+                                 + std::to_string(number) + ";" + ColleagueAddress + ";")
                              + std::to_string(body.size()) + "\r\n";
-    bool ok = send(fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size());
-    std::string reply;
-    char c = 0;
-    while (ok && reply.size() < 200 && recv(fd, &c, 1, 0) == 1 && c != '\n')
-        reply += c;
-    ok = ok && reply.rfind("RpSendLeave;ret=1", 0) == 0;
-    if (ok)
-        ok = send(fd, body.data(), body.size(), MSG_NOSIGNAL) == ssize_t(body.size());
+    Outcome outcome = Outcome::Unanswered;
+    if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size())) {
+        std::string reply;
+        char c = 0;
+        while (reply.size() < 200 && recv(fd, &c, 1, 0) == 1 && c != '\n')
+            reply += c;
+        if (reply.rfind("RpSendLeave;ret=1", 0) == 0)
+            outcome = send(fd, body.data(), body.size(), MSG_NOSIGNAL) == ssize_t(body.size()) ? Outcome::Accepted
+                                                                                              : Outcome::BodyNotSent;
+        else if (!reply.empty())
+            outcome = Outcome::OtherReply;
+    }
     shutdown(fd, SHUT_WR);
     char drain[256];
     while (recv(fd, drain, sizeof drain, 0) > 0) {
     }
     close(fd);
-    return ok;
-}
-
-// Runs `work` on a thread inside the network namespace of process `pid`.
-template <class Work>
-void inNetworkOf(pid_t pid, Work work)
-{
-    std::thread thread([pid, &work] {
-        const int ns = open(("/proc/" + std::to_string(pid) + "/ns/net").c_str(), O_RDONLY);
-        if (ns < 0 || setns(ns, CLONE_NEWNET) != 0)
-            fail("cannot enter velbo's network namespace");
-        close(ns);
-        work();
-    });
-    thread.join();
+    return outcome;
 }
 
 }  // namespace
@@ -487,7 +538,8 @@ int main(int argc, char **argv)
     std::printf("resident at the main window:    %.1f MiB, %.0f threads\n", median(mainMiB), median(mainThreads));
 
     if (records > 0 && geteuid() == 0) {
-        // A loopback of its own: the records reach this velbo and no other.
+        // A network of its own: the records reach this velbo and no other.
+        addColleague(install);
         watcher.drain();
         const pid_t pid = spawn({"unshare", "--net", "sh", "-c", "ip link set lo up && exec \"$0\"", velbo}, env);
         const auto login = watcher.waitForMap(isLogin, WindowLimit);
@@ -505,23 +557,46 @@ int main(int argc, char **argv)
         // Its activation starts the command server.
         waitpid(spawn({"xdotool", "windowfocus", "--sync", std::to_string(main->second)}, env), nullptr, 0);
         const ProcessFigures before = figuresOf(pid);
-        int accepted = 0;
-        inNetworkOf(pid, [&] {
+        std::vector<int> outcomes(5, 0);
+        // The colleague's thread: a namespace of its own, linked to velbo's, for as long as it runs.
+        std::thread colleague([&] {
+            if (unshare(CLONE_NEWNET) != 0)
+                fail("cannot make the colleague's network namespace");
+            const std::string velboNet = "--net=/proc/" + std::to_string(pid) + "/ns/net";
+            run({"ip", "link", "add", ColleagueLink, "type", "veth", "peer", "name", WorkstationLink, "netns",
+                 std::to_string(pid)},
+                env);
+            run({"ip", "addr", "add", ColleagueAddress + "/24", "dev", ColleagueLink}, env);
+            run({"ip", "link", "set", ColleagueLink, "up"}, env);
+            run({"nsenter", velboNet, "ip", "addr", "add", WorkstationAddress + "/24", "dev", WorkstationLink}, env);
+            run({"nsenter", velboNet, "ip", "link", "set", WorkstationLink, "up"}, env);
             const auto deadline = Clock::now() + WindowLimit;
             for (int fd = -1; fd < 0 && Clock::now() < deadline; usleep(100 * 1000)) {
-                fd = connectLoopback();
+                fd = connectWorkstation();
                 if (fd >= 0)
                     close(fd);
             }
             for (int i = 0; i < records; ++i)
-                accepted += sendLeave(i) ? 1 : 0;
+                ++outcomes[std::size_t(sendLeave(i))];
         });
+        colleague.join();
         usleep(useconds_t(std::chrono::duration_cast<std::chrono::microseconds>(Settle).count()));
         const ProcessFigures after = figuresOf(pid);
         finish(pid);
-        std::printf("\na working day, %d leave applications received (%d accepted):\n", records, accepted);
+        const int accepted = outcomes[std::size_t(Outcome::Accepted)];
+        std::printf("\na working day, %d leave applications sent, %d accepted:\n", records, accepted);
         std::printf("resident in the main window:    %.1f MiB, %d threads\n", before.residentMiB, before.threads);
         std::printf("resident after the records:     %.1f MiB, %d threads\n", after.residentMiB, after.threads);
+        if (accepted < records) {
+            for (std::size_t o = 1; o < outcomes.size(); ++o) {
+                if (outcomes[o] > 0)
+                    std::fprintf(stderr, "  %d %s\n", outcomes[o], describe(Outcome(o)));
+            }
+            std::fprintf(stderr, "startup_bench: only %d of %d leave applications were accepted: the figures after "
+                                 "the records mean nothing\n", accepted, records);
+            fs::remove_all(scratch);
+            return 1;
+        }
     }
     fs::remove_all(scratch);
     return 0;
