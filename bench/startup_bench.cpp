@@ -18,6 +18,7 @@
 
 #include "client/core/StaffDirectory.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -340,18 +341,37 @@ void run(const std::vector<std::string> &args, const std::vector<std::string> &e
         fail("\"" + args[0] + " " + (args.size() > 1 ? args[1] : std::string()) + " ...\" failed");
 }
 
+QString databaseOf(const fs::path &install)
+{
+    return QString::fromStdString((install / "Data" / "tavdb.db").string());
+}
+
 // The colleague's directory entry in the installation's database.
 void addColleague(const fs::path &install)
 {
     db::Connection connection;
     QString error;
-    const QString path = QString::fromStdString((install / "Data" / "tavdb.db").string());
+    const QString path = databaseOf(install);
     AddressBook book;
     book.departments = {ColleagueDepartment};
     book.staff = {StaffMember{ColleagueName, ColleagueDepartment, QString::fromStdString(ColleagueAddress)}};
     if (!connection.open(path, &error) || !AppendAddressBook(connection, book, &error))
         fail("cannot add the colleague to " + path.toStdString() + ": " + error.toStdString());
     connection.close();
+}
+
+// The colleague's leave applications that the installation's database holds (velbo has ended).
+int storedLeaves(const fs::path &install)
+{
+    db::Connection connection;
+    QString error;
+    if (!connection.open(databaseOf(install), &error))
+        fail("cannot open the database after the records: " + error.toStdString());
+    db::Query query(connection, QStringLiteral("select count(*) as n from T_leave where name = :name"));
+    query.bind(QStringLiteral("name"), ColleagueName);
+    if (!query.Open())
+        fail("cannot count the stored leave applications");
+    return query.value(QStringLiteral("n")).toInt();
 }
 
 int connectWorkstation()
@@ -380,7 +400,7 @@ const char *describe(Outcome o)
     case Outcome::NoConnection:
         return "no connection to the command port";
     case Outcome::Unanswered:
-        return "closed without a reply (the sender check refused it)";
+        return "closed without a reply (refused by the sender check, or a line the receiver cannot read)";
     case Outcome::OtherReply:
         return "answered with another reply than the accepting one";
     case Outcome::BodyNotSent:
@@ -584,16 +604,18 @@ int main(int argc, char **argv)
         const ProcessFigures after = figuresOf(pid);
         finish(pid);
         const int accepted = outcomes[std::size_t(Outcome::Accepted)];
-        std::printf("\na working day, %d leave applications sent, %d accepted:\n", records, accepted);
+        const int stored = storedLeaves(install);
+        std::printf("\na working day, %d leave applications sent, %d accepted, %d stored:\n", records, accepted, stored);
         std::printf("resident in the main window:    %.1f MiB, %d threads\n", before.residentMiB, before.threads);
         std::printf("resident after the records:     %.1f MiB, %d threads\n", after.residentMiB, after.threads);
-        if (accepted < records) {
+        std::fflush(stdout);
+        if (accepted < records || stored < records) {
             for (std::size_t o = 1; o < outcomes.size(); ++o) {
                 if (outcomes[o] > 0)
                     std::fprintf(stderr, "  %d %s\n", outcomes[o], describe(Outcome(o)));
             }
-            std::fprintf(stderr, "startup_bench: only %d of %d leave applications were accepted: the figures after "
-                                 "the records mean nothing\n", accepted, records);
+            std::fprintf(stderr, "startup_bench: of %d leave applications only %d were accepted and %d stored: the "
+                                 "figures after the records mean nothing\n", records, accepted, stored);
             fs::remove_all(scratch);
             return 1;
         }
