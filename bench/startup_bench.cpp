@@ -8,8 +8,8 @@
 // namespace (run as root) logs in and receives leave applications from a colleague, and its
 // resident memory is printed after them. The colleague is a directory entry of the installation
 // copy at an address of a second namespace, joined to velbo's by a veth pair, so that its records
-// pass the command port's sender check as any colleague's do. Fewer accepted than sent ends the
-// bench with an error, as the figure would then not be the one asked for.
+// pass the command port's sender check as any colleague's do. Fewer accepted or stored than sent
+// ends the bench with an error, as the figure would then not be the one asked for.
 //
 //   startup_bench [--pairs N] [--records N] [--dist DIR]
 //
@@ -391,6 +391,7 @@ int connectWorkstation()
 
 // How one leave application went.
 enum class Outcome { Accepted, NoConnection, Unanswered, OtherReply, BodyNotSent };
+constexpr std::size_t OutcomeCount = std::size_t(Outcome::BodyNotSent) + 1;
 
 const char *describe(Outcome o)
 {
@@ -577,7 +578,7 @@ int main(int argc, char **argv)
         // Its activation starts the command server.
         waitpid(spawn({"xdotool", "windowfocus", "--sync", std::to_string(main->second)}, env), nullptr, 0);
         const ProcessFigures before = figuresOf(pid);
-        std::vector<int> outcomes(5, 0);
+        std::vector<int> outcomes(OutcomeCount, 0);
         // The colleague's thread: a namespace of its own, linked to velbo's, for as long as it runs.
         std::thread colleague([&] {
             if (unshare(CLONE_NEWNET) != 0)
