@@ -84,6 +84,8 @@ private slots:
     {
         startFrame();
         desk_ui::RemindPage *page = pages.remind;
+        // The reminders page makes its widgets at its first showing; the group is used at once.
+        page->page->make();
         // Armed and cancelled in the group: no countdown.
         page->DT54->setTime(QTime(9, 0));
         frame->findChild<QPushButton *>(QStringLiteral("Button84"))->click();

@@ -37,27 +37,30 @@ AddressBookPage::AddressBookPage(TmainFrm &frame) : QObject(&frame)
                                     QStringLiteral("select * from linkman"),
                                     QStringLiteral("select * from linkman"),
                                     -1});
-    Edit41 = filterEdit(page, "Edit41", QStringLiteral("Name"));
-    Edit42 = filterEdit(page, "Edit42", QStringLiteral("Address"));
-    Edit43 = filterEdit(page, "Edit43", QStringLiteral("Company"));
-    auto *kindLabel = new QLabel(QStringLiteral("Kind"), page->filterBar());
-    ComboBox4 = namedControl<QComboBox>(page->filterBar(), "ComboBox4");
-    ComboBox4->setEditable(true);
-    QStringList kinds = ContactKinds();
-    for (int i = 0; i + 1 < kinds.size(); ++i)
-        kinds[i] += QLatin1Char(' ');
-    ComboBox4->addItems(kinds);
-    ComboBox4->setEditText(QStringLiteral("All"));
-    kindLabel->setBuddy(ComboBox4);
-    page->filterBar()->layout()->addWidget(kindLabel);
-    page->filterBar()->layout()->addWidget(ComboBox4);
-    pageButtons<AddressBookPage>(page, this, {{"Button36", "Add", &AddressBookPage::Button36Click},
-                            {"Button37", "Edit", &AddressBookPage::Button37Click},
-                            {"Button38", "Delete", &AddressBookPage::Button38Click},
-                            {"Button39", "Print", &AddressBookPage::Button39Click},
-                            {"Button40", "Query", &AddressBookPage::Button40Click},
-                            {"Button100", "All", &AddressBookPage::Button100Click}});
-    connect(page->grid(), &QTableView::doubleClicked, this, [this] { Button37Click(); });
+    // The widgets wait for the page's first showing.
+    page->whenMade([this] {
+        Edit41 = filterEdit(page, "Edit41", QStringLiteral("Name"));
+        Edit42 = filterEdit(page, "Edit42", QStringLiteral("Address"));
+        Edit43 = filterEdit(page, "Edit43", QStringLiteral("Company"));
+        auto *kindLabel = new QLabel(QStringLiteral("Kind"), page->filterBar());
+        ComboBox4 = namedControl<QComboBox>(page->filterBar(), "ComboBox4");
+        ComboBox4->setEditable(true);
+        QStringList kinds = ContactKinds();
+        for (int i = 0; i + 1 < kinds.size(); ++i)
+            kinds[i] += QLatin1Char(' ');
+        ComboBox4->addItems(kinds);
+        ComboBox4->setEditText(QStringLiteral("All"));
+        kindLabel->setBuddy(ComboBox4);
+        page->filterBar()->layout()->addWidget(kindLabel);
+        page->filterBar()->layout()->addWidget(ComboBox4);
+        pageButtons<AddressBookPage>(page, this, {{"Button36", "Add", &AddressBookPage::Button36Click},
+                                {"Button37", "Edit", &AddressBookPage::Button37Click},
+                                {"Button38", "Delete", &AddressBookPage::Button38Click},
+                                {"Button39", "Print", &AddressBookPage::Button39Click},
+                                {"Button40", "Query", &AddressBookPage::Button40Click},
+                                {"Button100", "All", &AddressBookPage::Button100Click}});
+        connect(page->grid(), &QTableView::doubleClicked, this, [this] { Button37Click(); });
+    });
 }
 
 void AddressBookPage::Image6Click()
@@ -95,6 +98,7 @@ void AddressBookPage::Button39Click()
 
 void AddressBookPage::Button40Click()
 {
+    page->make();
     page->RunStatement(LinkmanFilter(Edit41->text(), Edit42->text(), Edit43->text(), ComboBox4->currentText()));
 }
 

@@ -27,16 +27,19 @@ DiaryPage::DiaryPage(TmainFrm &frame) : QObject(&frame)
                                     QStringLiteral("select * from diary"),
                                     QStringLiteral("select * from diary"),
                                     4});
-    dt31 = makeTickedPicker(page->filterBar(), "dt31", QStringLiteral("From"), true);
-    dt32 = makeTickedPicker(page->filterBar(), "dt32", QStringLiteral("To"), true);
-    pageButtons<DiaryPage>(page, this, {{"Button29", "Add", &DiaryPage::Button29Click},
-                            {"Button30", "Edit", &DiaryPage::Button30Click},
-                            {"Button31", "Delete", &DiaryPage::Button31Click},
-                            {"Button32", "Print", &DiaryPage::Button32Click},
-                            {"Button33", "Query", &DiaryPage::Button33Click},
-                            {"Button99", "All", &DiaryPage::Button99Click}});
-    page->addReadingButtons("Button229", "Button230");
-    connect(page->grid(), &QTableView::doubleClicked, this, [this] { Button30Click(); });
+    // The widgets wait for the page's first showing.
+    page->whenMade([this] {
+        dt31 = makeTickedPicker(page->filterBar(), "dt31", QStringLiteral("From"), true);
+        dt32 = makeTickedPicker(page->filterBar(), "dt32", QStringLiteral("To"), true);
+        pageButtons<DiaryPage>(page, this, {{"Button29", "Add", &DiaryPage::Button29Click},
+                                {"Button30", "Edit", &DiaryPage::Button30Click},
+                                {"Button31", "Delete", &DiaryPage::Button31Click},
+                                {"Button32", "Print", &DiaryPage::Button32Click},
+                                {"Button33", "Query", &DiaryPage::Button33Click},
+                                {"Button99", "All", &DiaryPage::Button99Click}});
+        page->addReadingButtons("Button229", "Button230");
+        connect(page->grid(), &QTableView::doubleClicked, this, [this] { Button30Click(); });
+    });
 }
 
 void DiaryPage::Image5Click()
@@ -67,6 +70,7 @@ void DiaryPage::Button32Click()
 
 void DiaryPage::Button33Click()
 {
+    page->make();
     if (!dt31.ticked() || !dt32.ticked()) {
         ui::message(&page->frame(), QStringLiteral("Please select the date range!"));
         return;

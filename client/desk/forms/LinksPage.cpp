@@ -79,36 +79,39 @@ LinksPage::LinksPage(TmainFrm &frame) : QObject(&frame)
                                     QStringLiteral("select * from links"),
                                     QStringLiteral("select * from links"),
                                     -1});
-    // The addresses are the longest texts of the page.
-    page->grid()->setColumnWidth(1, 320);
-    connect(page->grid(), &QTableView::doubleClicked, this, [this] { DBGrid8DblClick(); });
+    // The widgets wait for the page's first showing.
+    page->whenMade([this] {
+        // The addresses are the longest texts of the page.
+        page->grid()->setColumnWidth(1, 320);
+        connect(page->grid(), &QTableView::doubleClicked, this, [this] { DBGrid8DblClick(); });
 
-    QWidget *side = page->sideArea();
-    auto *edit = new QGroupBox(QStringLiteral("Add / Edit"), side);
-    auto *editForm = new QFormLayout(edit);
-    DBEdit81 = boundLinkEdit(edit, "DBEdit81", "NAME");
-    DBEdit82 = boundLinkEdit(edit, "DBEdit82", "LINK");
-    DBEdit83 = boundLinkEdit(edit, "DBEdit83", "KIND");
-    DBEdit82->setMinimumWidth(220);
-    editForm->addRow(QStringLiteral("Title"), DBEdit81);
-    editForm->addRow(QStringLiteral("URL"), DBEdit82);
-    editForm->addRow(QStringLiteral("Kind"), DBEdit83);
-    editForm->addRow(groupButtons<LinksPage>(edit, this, {{"Button63", "Add", &LinksPage::Button63Click},
-                       {"Button64", "Edit", &LinksPage::Button64Click},
-                       {"Button65", "Delete", &LinksPage::Button65Click},
-                       {"Button66", "Save", &LinksPage::Button66Click}}));
-    side->layout()->addWidget(edit);
+        QWidget *side = page->sideArea();
+        auto *edit = new QGroupBox(QStringLiteral("Add / Edit"), side);
+        auto *editForm = new QFormLayout(edit);
+        DBEdit81 = boundLinkEdit(edit, "DBEdit81", "NAME");
+        DBEdit82 = boundLinkEdit(edit, "DBEdit82", "LINK");
+        DBEdit83 = boundLinkEdit(edit, "DBEdit83", "KIND");
+        DBEdit82->setMinimumWidth(220);
+        editForm->addRow(QStringLiteral("Title"), DBEdit81);
+        editForm->addRow(QStringLiteral("URL"), DBEdit82);
+        editForm->addRow(QStringLiteral("Kind"), DBEdit83);
+        editForm->addRow(groupButtons<LinksPage>(edit, this, {{"Button63", "Add", &LinksPage::Button63Click},
+                           {"Button64", "Edit", &LinksPage::Button64Click},
+                           {"Button65", "Delete", &LinksPage::Button65Click},
+                           {"Button66", "Save", &LinksPage::Button66Click}}));
+        side->layout()->addWidget(edit);
 
-    auto *query = new QGroupBox(QStringLiteral("Query"), side);
-    auto *queryForm = new QFormLayout(query);
-    Edit81 = namedControl<QLineEdit>(query, "Edit81");
-    queryForm->addRow(QStringLiteral("Keyword"), Edit81);
-    queryForm->addRow(groupButtons<LinksPage>(query, this, {{"Button67", "Query", &LinksPage::Button67Click},
-                        {"Button48", "Prior", &LinksPage::Button48Click},
-                        {"Button62", "Next", &LinksPage::Button62Click},
-                        {"Button103", "All", &LinksPage::Button103Click}}));
-    side->layout()->addWidget(query);
-    static_cast<QVBoxLayout *>(side->layout())->addStretch(1);
+        auto *query = new QGroupBox(QStringLiteral("Query"), side);
+        auto *queryForm = new QFormLayout(query);
+        Edit81 = namedControl<QLineEdit>(query, "Edit81");
+        queryForm->addRow(QStringLiteral("Keyword"), Edit81);
+        queryForm->addRow(groupButtons<LinksPage>(query, this, {{"Button67", "Query", &LinksPage::Button67Click},
+                            {"Button48", "Prior", &LinksPage::Button48Click},
+                            {"Button62", "Next", &LinksPage::Button62Click},
+                            {"Button103", "All", &LinksPage::Button103Click}}));
+        side->layout()->addWidget(query);
+        static_cast<QVBoxLayout *>(side->layout())->addStretch(1);
+    });
 }
 
 void LinksPage::Image14Click()
@@ -144,6 +147,7 @@ void LinksPage::Button65Click()
 
 void LinksPage::Button66Click()
 {
+    page->make();
     if (DBEdit81->text().isEmpty()) {
         ui::message(&page->frame(), QStringLiteral("Title can not be empty!"));
         return;
@@ -162,6 +166,7 @@ void LinksPage::Button66Click()
 
 void LinksPage::Button67Click()
 {
+    page->make();
     page->RunStatement(LinksFilter(Edit81->text()));
 }
 

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,6 +27,39 @@ PersonalPage::PersonalPage(TmainFrm &frame, PersonalPageDescriptor descriptor)
     : QWidget(frame.page(descriptor.panel)), frame_(frame), descriptor_(std::move(descriptor))
 {
     setObjectName(descriptor_.panel + QStringLiteral("Page"));
+    // The data source is shaped now, whether or not the page is ever shown: the reminders and
+    // the status lines read its query from the start.
+    descriptor_.source->setColumns(descriptor_.columns);
+    descriptor_.source->setSortStatement(descriptor_.sortStatement);
+    QStringList sortable;
+    for (const auto &c : std::as_const(descriptor_.columns))
+        sortable << c.field;
+    descriptor_.source->setSortableFields(sortable);
+    whenMade([this] { build(); });
+}
+
+void PersonalPage::whenMade(std::function<void()> make)
+{
+    frame_.addPageMaker(descriptor_.panel, [page = QPointer<PersonalPage>(this), make = std::move(make)] {
+        if (page)
+            make();
+    });
+}
+
+void PersonalPage::make() const
+{
+    if (!grid_)
+        frame_.makePage(descriptor_.panel);
+}
+
+QTableView *PersonalPage::grid() const
+{
+    make();
+    return grid_;
+}
+
+void PersonalPage::build()
+{
     auto *hostLayout = new QVBoxLayout(parentWidget());
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->addWidget(this);
@@ -47,12 +81,6 @@ PersonalPage::PersonalPage(TmainFrm &frame, PersonalPageDescriptor descriptor)
     auto *bodyRow = new QHBoxLayout(body_);
     bodyRow->setContentsMargins(0, 0, 0, 0);
     grid_ = namedControl<QTableView>(body_, descriptor_.grid.toLatin1().constData());
-    descriptor_.source->setColumns(descriptor_.columns);
-    descriptor_.source->setSortStatement(descriptor_.sortStatement);
-    QStringList sortable;
-    for (const auto &c : std::as_const(descriptor_.columns))
-        sortable << c.field;
-    descriptor_.source->setSortableFields(sortable);
     ui::bindGrid(grid_, descriptor_.source);
     ui::fitColumnsToTexts(grid_, descriptor_.source);
     if (descriptor_.hintColumn >= 0)
@@ -115,7 +143,7 @@ void PersonalPage::DeleteSelected()
     // A pending edit of another row goes first, so that the deletion works on stored rows.
     if (query().State() != db::DataSetState::Browse)
         query().Cancel();
-    query().deleteRows(ui::selectedRows(grid_));
+    query().deleteRows(ui::selectedRows(grid()));
 }
 
 void PersonalPage::ShowAll()

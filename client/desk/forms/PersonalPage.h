@@ -54,8 +54,12 @@ public:
     TmainFrm &frame() const { return frame_; }
     db::Query &query() const { return *descriptor_.query; }
     db::DataSource *source() const { return descriptor_.source; }
-    QTableView *grid() const { return grid_; }
-    // Where the page puts its filter controls, its editing group (beside the grid) and buttons.
+    // The page's widgets are made at its first showing: make() makes them now (once), and
+    // whenMade adds a page's own widget-making after the pattern's.
+    void make() const;
+    void whenMade(std::function<void()> make);
+    QTableView *grid() const;
+    // Where a page's maker puts its filter controls, its editing group (beside the grid) and buttons.
     QWidget *filterBar() const { return filterBar_; }
     QWidget *sideArea();
     QPushButton *addButton(const char *name, const QString &caption, std::function<void()> click);
@@ -78,6 +82,8 @@ public:
     void ReadCurrent();
 
 private:
+    void build();
+
     TmainFrm &frame_;
     PersonalPageDescriptor descriptor_;
     QWidget *filterBar_ = nullptr;

@@ -31,19 +31,22 @@ PlanPage::PlanPage(TmainFrm &frame) : QObject(&frame)
                                     QStringLiteral("select * from plan"),
                                     QStringLiteral("select * from plan"),
                                     1});
-    PlanName = filterEdit(page, "PlanName", QStringLiteral("Plan Name"));
-    dt1 = makeTickedPicker(page->filterBar(), "dt1", QStringLiteral("Make Date"), true);
-    dt2 = makeTickedPicker(page->filterBar(), "dt2", QStringLiteral("Realize Date"), false);
-    pageButtons<PlanPage>(page, this, {{"Button14", "Prior", &PlanPage::Button14Click},
-                            {"Button15", "Next", &PlanPage::Button15Click},
-                            {"Button16", "Add", &PlanPage::Button16Click},
-                            {"Button17", "Edit", &PlanPage::Button17Click},
-                            {"Button18", "Delete", &PlanPage::Button18Click},
-                            {"Button19", "Query", &PlanPage::Button19Click},
-                            {"Button97", "All", &PlanPage::Button97Click},
-                            {"printBt", "Print", &PlanPage::printBtClick}});
-    page->addReadingButtons("Button53", "Button226");
-    connect(page->grid(), &QTableView::doubleClicked, this, [this] { Button17Click(); });
+    // The widgets wait for the page's first showing.
+    page->whenMade([this] {
+        PlanName = filterEdit(page, "PlanName", QStringLiteral("Plan Name"));
+        dt1 = makeTickedPicker(page->filterBar(), "dt1", QStringLiteral("Make Date"), true);
+        dt2 = makeTickedPicker(page->filterBar(), "dt2", QStringLiteral("Realize Date"), false);
+        pageButtons<PlanPage>(page, this, {{"Button14", "Prior", &PlanPage::Button14Click},
+                                {"Button15", "Next", &PlanPage::Button15Click},
+                                {"Button16", "Add", &PlanPage::Button16Click},
+                                {"Button17", "Edit", &PlanPage::Button17Click},
+                                {"Button18", "Delete", &PlanPage::Button18Click},
+                                {"Button19", "Query", &PlanPage::Button19Click},
+                                {"Button97", "All", &PlanPage::Button97Click},
+                                {"printBt", "Print", &PlanPage::printBtClick}});
+        page->addReadingButtons("Button53", "Button226");
+        connect(page->grid(), &QTableView::doubleClicked, this, [this] { Button17Click(); });
+    });
 }
 
 void PlanPage::Image3Click()
@@ -83,6 +86,7 @@ void PlanPage::Button18Click()
 
 void PlanPage::Button19Click()
 {
+    page->make();
     page->RunStatement(PlanFilter(PlanName->text(), tickedDate(dt1), tickedDate(dt2)));
 }
 

@@ -45,7 +45,8 @@ void checkPowerOff()
 {
     if (!state().powerOff.takeDue(clock_now::now()))
         return;
-    if (RemindPage *page = deskPages().remind)
+    // A reminders page not made yet has its "Cancel" disabled when it is.
+    if (RemindPage *page = deskPages().remind; page && page->Button85)
         page->Button85->setEnabled(false);
     TfrmShut shut(mainFrm);
     shut.exec();
