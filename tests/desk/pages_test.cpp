@@ -55,6 +55,40 @@ private slots:
     void init() { setUpDesk(Monday); }
     void cleanup() { tearDownDesk(); }
 
+    // The pages other than the plan (shown at the start) make their widgets when first opened:
+    // once, bound to their page's rows.
+    void aPageIsMadeAtItsFirstOpeningOverItsRows()
+    {
+        struct Case {
+            const char *panel, *grid, *insert;
+        };
+        const Case cases[] = {
+            {"Panel2", "DBGrid2", "insert into workMemo (TITLE, CONTENT, [DATE]) values ('t', 'c', '2026-12-20')"},
+            {"Panel3", "DBGrid3", "insert into diary ([DATE], CONTENT) values ('2026-12-20', 'c')"},
+            {"Panel4", "DBGrid4", "insert into linkman (NAME) values ('王伟')"},
+            {"Panel5", "DBGrid5", "insert into awake ([DATE],[TIME],KIND,CONTENT,ENABLE) values "
+                                  "('2026-12-24', '18:00:00', 'Once', 'c', 0)"},
+            {"Panel7", "DBGrid7", "insert into appointment (LINKMAN, ADATE, [TIME], CONTENT, ENABLE) values "
+                                  "('王伟', '2026-12-24', '14:00:00', 'c', 0)"},
+            {"Panel8", "DBGrid8", "insert into links (NAME, LINK, KIND) values ('n', 'http://localhost/', 'Other')"},
+        };
+        for (const Case &c : cases)
+            exec(QLatin1String(c.insert));
+        startFrame();
+        for (const Case &c : cases) {
+            const QString grid = QLatin1String(c.grid);
+            QVERIFY2(frame->findChildren<QTableView *>(grid).isEmpty(), c.grid);
+            for (int opening = 0; opening < 2; ++opening) {
+                frame->OpenPage(QLatin1String(c.panel));
+                const auto grids = frame->findChildren<QTableView *>(grid);
+                QCOMPARE(grids.size(), 1);
+                QVERIFY(grids[0]->isVisibleTo(frame.get()));
+                QCOMPARE(grids[0]->model()->rowCount(), 1);
+            }
+        }
+        QVERIFY(messages.isEmpty());
+    }
+
     void planDialogChecksInOrderAndStoresTheLocalAuthor()
     {
         exec(QStringLiteral("insert into plan (NAME, FROMDATE, TODATE, AUTHOR, CONTENT) values "
