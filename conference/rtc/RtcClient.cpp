@@ -477,6 +477,9 @@ bool CRtcClient::setVideoCaptureDevice(const QString &id)
     }
     if (core->setVideoDevice(utf8(id)) != 0)
         return false;
+    // The engine keeps every camera in its settings but the static picture, whose entry it
+    // removes; the choice is the user's, so it is kept whatever it is.
+    core->getConfig()->setString("video", "device", utf8(id));
     engine_->videoCapture_ = true;
     core->enableVideoCapture(true);
     return true;

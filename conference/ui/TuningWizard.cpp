@@ -301,7 +301,9 @@ void CTuningWizardDlg::accept()
         client_.setAudioCaptureDevice(microphone_->currentData().toString());
     if (speaker_->count() > 0)
         client_.setAudioPlaybackDevice(speaker_->currentData().toString());
-    client_.setVideoCaptureDevice(camera_->currentData().toString());
+    const QString camera = camera_->currentData().toString();
+    if (camera != client_.videoCaptureDevice())
+        client_.setVideoCaptureDevice(camera);
     QDialog::accept();
 }
 
