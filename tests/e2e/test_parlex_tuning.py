@@ -104,6 +104,8 @@ class ParlexTuningTest(DesktopTestCase):
         self.press(wizard, 'Finish')
         a.wait_gone(WIZARD_TITLE)
         wait_until(lambda: self.sink_volume() == 50, ACTION_TIMEOUT, 'the speaker volume kept at 50 %')
+        # The engine writes its settings file when it likes; at the latest when parlex ends.
+        self.assertEqual(a.program.end(), 0, a.program.output()[-4000:])
         self.assertEqual(self.choice(), before)
 
 
