@@ -27,7 +27,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -69,6 +71,7 @@ private slots:
     void titleClicksSortTheRowsOfASearch();
     void downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete();
     void downloadWhoseNameIsTakenOpensAndDeletesOnlyItsOwnFile();
+    void pageIsMadeAtItsFirstShowingAsTheStartLeftIt();
 };
 
 void LibraryTest::scanFilesTheTreeWithTitlesAndSkipsDotEntries()
@@ -370,6 +373,83 @@ void LibraryTest::downloadWhoseNameIsTakenOpensAndDeletesOnlyItsOwnFile()
 
     lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
     shell::setHandler(nullptr);
+    ConfigSavePath.clear();
+    frame.reset();
+    lifecycle::reset();
+}
+
+void LibraryTest::pageIsMadeAtItsFirstShowingAsTheStartLeftIt()
+{
+    LoggedIn = true;
+    lifecycle::reset();
+    TestProgramFolder folder;
+    QString error;
+    QVERIFY2(folder.open(&error), qPrintable(error));
+    ConfigSavePath = folder.path();
+    // A task paused in an earlier session.
+    QVERIFY(db::Query(DataM->ADOConnection1, u("insert into download (filename, kind, Author, length, ip, status) values "
+                                              "('旧.txt', 'Document', '(技术部)王五', '4Byte', '127.0.0.1', 'Pause')"))
+                .ExecSQL());
+    auto frame = std::make_unique<TmainFrm>();
+    // The owner is nobody: a port where nothing listens.
+    InstallSharedResources(*frame, SharedResourceOptions{socket_test::freePort()});
+    InstallLibrary(*frame);
+    frame->FormCreate();
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+
+    // The window is on the screen, the library page is not made.
+    QVERIFY(frame->findChildren<QTreeWidget *>().isEmpty());
+    QVERIFY(frame->findChildren<QTabWidget *>(QStringLiteral("PageControl2")).isEmpty());
+    QVERIFY(frame->findChildren<ResourceSearchTab *>().isEmpty());
+    QVERIFY(frame->findChildren<DownloadTaskTab *>().isEmpty());
+
+    // Its entry shows it, made as the start left it: the category "Music", the tree expanded,
+    // the shared-resource tabs beside the library's.
+    auto *entry = frame->findChild<QToolButton *>(QStringLiteral("Image24"));
+    QVERIFY(entry);
+    entry->click();
+    const auto trees = frame->findChildren<QTreeWidget *>(QStringLiteral("TreeView2"));
+    QCOMPARE(trees.size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return trees[0]->isVisible(); }, 10000));
+    QTreeWidgetItem *all = trees[0]->topLevelItem(0);
+    QVERIFY(all && all->isExpanded());
+    QCOMPARE(all->childCount(), LibraryCategories().size());
+    const auto tabWidgets = frame->findChildren<QTabWidget *>(QStringLiteral("PageControl2"));
+    QCOMPARE(tabWidgets.size(), 1);
+    QTabWidget *tabs = tabWidgets[0];
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    QCOMPARE(captions, QStringList({QStringLiteral("Local Resources"), QStringLiteral("Network Resources"),
+                                    QStringLiteral("Download Task")}));
+    QCOMPARE(tabs->currentIndex(), 0);
+    LibraryPage *page = libraryPage();
+    QCOMPARE(page->PageControl2, tabs);
+    QCOMPARE(page->LibraryCategory, QStringLiteral("Music"));
+
+    // The task tab shows the earlier task when chosen, and a download of a hit adds its task there.
+    auto *tasks = frame->findChild<DownloadTaskTab *>();
+    auto *search = frame->findChild<ResourceSearchTab *>();
+    QVERIFY(tasks && search);
+    QCOMPARE(tasks, downloadTaskTab());
+    QCOMPARE(search, resourceSearchTab());
+    tabs->setCurrentWidget(tasks);
+    QCOMPARE(tasks->DBGrid15->model()->rowCount(), 1);
+    QCOMPARE(tasks->DBGrid15->model()->index(0, 0).data().toString(), u("旧.txt"));
+    tabs->setCurrentWidget(search);
+    QVERIFY(db::Query(DataM->ADOConnection1, u("insert into netdoc (title, length, kind, Author, downcount, ip) values "
+                                              "('报告.txt', '4Byte', 'Document', '(技术部)王五', 3, '127.0.0.1')"))
+                .ExecSQL());
+    DataM->netDocQuery.Open();
+    DataM->netDocQuery.First();
+    search->Button246Click();
+    QCOMPARE(tabs->currentWidget(), tasks);
+    QCOMPARE(tasks->DBGrid15->model()->rowCount(), 2);
+    QCOMPARE(tasks->DBGrid15->model()->index(1, 0).data().toString(), u("报告.txt"));
+    QVERIFY(QTest::qWaitFor([&] { return frame->statusText() == u("Prompted: (技术部)王五 is not online"); }, 30000));
+
+    lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
     ConfigSavePath.clear();
     frame.reset();
     lifecycle::reset();

@@ -1,6 +1,5 @@
 #include "client/desk/forms/InstallLibrary.h"
 
-#include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/forms/LibraryPage.h"
 #include "client/exchange/forms/InstallSharedResources.h"
@@ -10,7 +9,6 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTreeWidget>
 
 namespace {
 
@@ -24,31 +22,42 @@ QPointer<LibraryPage> &installed()
 
 void InstallLibrary(TmainFrm &frame)
 {
-    QWidget *panel = frame.page(QStringLiteral("Panel12"));
-    auto *page = new LibraryPage(frame, panel);
+    const QString panel = QStringLiteral("Panel12");
+    auto *page = new LibraryPage(frame, frame.page(panel));
     installed() = page;
-    fillPanel(panel, page);
-    if (ResourceSearchTab *search = resourceSearchTab())
-        page->PageControl2->addTab(search, QStringLiteral("Network Resources"));
-    if (DownloadTaskTab *tasks = downloadTaskTab()) {
+    // The shared-resource tabs join the library's when the page is made, after their own maker.
+    frame.addPageMaker(panel, [page = QPointer<LibraryPage>(page)] {
+        if (!page)
+            return;
+        if (ResourceSearchTab *search = resourceSearchTab())
+            page->PageControl2->addTab(search, QStringLiteral("Network Resources"));
+        DownloadTaskTab *tasks = downloadTaskTab();
+        if (!tasks)
+            return;
         page->PageControl2->addTab(tasks, QStringLiteral("Download Task"));
         tasks->openFile = OpenLibraryFile;
-        SetShowDownloads([page, tasks] {
-            page->PageControl2->setCurrentWidget(tasks);
+        QObject::connect(page->PageControl2, &QTabWidget::currentChanged, tasks, [tabs = page->PageControl2, tasks](int) {
+            if (tabs->currentWidget() == tasks)
+                tasks->refresh();
         });
-    }
-    QObject::connect(page->PageControl2, &QTabWidget::currentChanged, page, [page](int) {
-        if (auto *tasks = downloadTaskTab(); tasks && page->PageControl2->currentWidget() == tasks)
-            tasks->refresh();
     });
-    frame.setPageOpener(QStringLiteral("Panel12"), [page] { page->Image24Click(); });
+    SetShowDownloads([page] {
+        page->make();
+        if (DownloadTaskTab *tasks = downloadTaskTab())
+            page->PageControl2->setCurrentWidget(tasks);
+    });
+    frame.setPageOpener(panel, [page] { page->Image24Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image24", "Label59", QStringLiteral("Library resources"),
                    frame.style()->standardIcon(QStyle::SP_DirHomeIcon), [page] { page->Image24Click(); });
     frame.addCreateStep(TmainFrm::CreateStep::LibraryCategory, [page] { page->LibraryCategory = QStringLiteral("Music"); });
-    frame.addCreateStep(TmainFrm::CreateStep::ExpandLibraryTree, [page] { page->TreeView2->expandAll(); });
+    frame.addCreateStep(TmainFrm::CreateStep::ExpandLibraryTree, [page] { page->ExpandTree(); });
 }
 
 LibraryPage *libraryPage()
 {
-    return installed().data();
+    if (LibraryPage *page = installed().data()) {
+        page->make();
+        return page;
+    }
+    return nullptr;
 }

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -40,12 +41,43 @@ db::Query &doc()
 }
 
 const QString ChooseCategory = QStringLiteral("Please select a category!");
+const QString PanelName = QStringLiteral("Panel12");
 
 }  // namespace
 
 LibraryPage::LibraryPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), frame_(frame)
 {
     setObjectName(QStringLiteral("LibraryPage"));
+    // The data source is shaped now, whether or not the page is ever shown: a finished download
+    // requeries its query from the start.
+    DataM->docDS.setColumns({{QStringLiteral("title"), QStringLiteral("Title")},
+                             {QStringLiteral("path"), QStringLiteral("Save Path")},
+                             {QStringLiteral("kind"), QStringLiteral("Kind")},
+                             {QStringLiteral("share"), QStringLiteral("Share")},
+                             {QStringLiteral("downcount"), QStringLiteral("Count")}});
+    DataM->docDS.setSortStatement(LibraryStatement(LibraryCategory));
+    frame_.addPageMaker(PanelName, [page = QPointer<LibraryPage>(this)] {
+        if (page)
+            page->build();
+    });
+}
+
+void LibraryPage::make() const
+{
+    if (!PageControl2)
+        frame_.makePage(PanelName);
+}
+
+void LibraryPage::ExpandTree()
+{
+    treeExpanded_ = true;
+    if (TreeView2)
+        TreeView2->expandAll();
+}
+
+void LibraryPage::build()
+{
+    fillPanel(parentWidget(), this);
     PageControl2 = namedControl<QTabWidget>(this, "PageControl2");
     auto *local = new QWidget(PageControl2);
     local->setObjectName(QStringLiteral("TabSheet"));
@@ -56,6 +88,8 @@ LibraryPage::LibraryPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), fr
     for (const QString &c : LibraryCategories())
         new QTreeWidgetItem(root, {c});
     TreeView2->setMaximumWidth(160);
+    if (treeExpanded_)
+        TreeView2->expandAll();
     connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { TreeView2Click(node); });
 
     Button105 = namedButton(local, "Button105", QStringLiteral("All"));
@@ -72,12 +106,6 @@ LibraryPage::LibraryPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), fr
     Button244 = namedButton(local, "Button244", QStringLiteral("Cancel"));
     Button245 = namedButton(local, "Button245", QStringLiteral("Cancel All"));
 
-    DataM->docDS.setColumns({{QStringLiteral("title"), QStringLiteral("Title")},
-                             {QStringLiteral("path"), QStringLiteral("Save Path")},
-                             {QStringLiteral("kind"), QStringLiteral("Kind")},
-                             {QStringLiteral("share"), QStringLiteral("Share")},
-                             {QStringLiteral("downcount"), QStringLiteral("Count")}});
-    DataM->docDS.setSortStatement(LibraryStatement(LibraryCategory));
     DBGrid6 = namedControl<QTableView>(local, "DBGrid6");
     ui::bindGrid(DBGrid6, &DataM->docDS);
     DBGrid6->horizontalHeader()->setStretchLastSection(true);
@@ -152,7 +180,7 @@ LibraryPage::LibraryPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), fr
 
 void LibraryPage::Image24Click()
 {
-    frame_.ShowPage(frame_.page(QStringLiteral("Panel12")));
+    frame_.ShowPage(frame_.page(PanelName));
     PageControl2->setCurrentIndex(0);
     if (!doc().Active())
         doc().Open();
@@ -206,11 +234,13 @@ void LibraryPage::Button87Click()
 
 void LibraryPage::Button88Click()
 {
+    make();
     DataM->docDS.deleteRows(ui::selectedRows(DBGrid6));
 }
 
 void LibraryPage::btSearchClick()
 {
+    make();
     const QString statement = LibrarySearchStatement(LibraryCategory);
     DataM->docDS.setSortStatement(statement);
     doc().setSQL(statement);

@@ -1,7 +1,9 @@
 #pragma once
 // The page "Library resources" (Panel12): PageControl2 with the tab "Local Resources" (the
 // library: the category tree, the list DBGrid6 over docQuery and its commands) and the two tabs
-// of the shared-resource search and the download tasks.
+// of the shared-resource search and the download tasks. The page object and its data source
+// exist from the start; its widgets are made when the panel is first shown (or made through
+// make()), and stay null until then.
 
 #include <QWidget>
 
@@ -19,6 +21,9 @@ class LibraryPage : public QWidget {
     Q_OBJECT
 public:
     LibraryPage(TmainFrm &frame, QWidget *parent);
+
+    // Makes the page's widgets unless they exist.
+    void make() const;
 
     QTabWidget *PageControl2 = nullptr;
     QTreeWidget *TreeView2 = nullptr;
@@ -38,6 +43,8 @@ public:
 
     // The library's current category (LibraryCategory).
     QString LibraryCategory = QStringLiteral("Music");
+    // Expands the whole category tree, now or when it is made.
+    void ExpandTree();
 
     // The page entry: the page with the library's tab.
     void Image24Click();
@@ -60,9 +67,11 @@ public:
     void showCategory(const QString &category);
 
 private:
+    void build();
     void setShare(const QString &value);
     QString currentFile() const;
     TmainFrm &frame_;
+    bool treeExpanded_ = false;
 };
 
 // Opens a file of the library or a finished download: audio in the music player, pages and texts

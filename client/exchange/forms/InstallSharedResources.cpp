@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int WorkerWaitMs = 5000;
+const QString LibraryPanel = QStringLiteral("Panel12");
 
 std::function<void()> &showDownloads()
 {
@@ -29,7 +30,7 @@ QPointer<SharedResourceComponents> &installed();
 
 class SharedResourceComponents : public QObject {
 public:
-    SharedResourceComponents(TmainFrm &frame, const SharedResourceOptions &options) : QObject(&frame)
+    SharedResourceComponents(TmainFrm &frame, const SharedResourceOptions &options) : QObject(&frame), frame_(frame)
     {
         QPointer<TmainFrm> window(&frame);
         auto status = [window](const QString &text) {
@@ -86,13 +87,25 @@ public:
         };
         downloads = std::make_unique<ResourceDownloads>(d);
 
-        QWidget *panel = frame.page(QStringLiteral("Panel12"));
+        // The tabs are made with the library page; until then a refresh finds no tab to refresh.
+        frame.addPageMaker(LibraryPanel, [self = QPointer<SharedResourceComponents>(this)] {
+            if (self)
+                self->makeTabs();
+        });
+    }
+
+    void makeTabs()
+    {
+        QWidget *panel = frame_.page(LibraryPanel);
         tasks = new DownloadTaskTab(*downloads, panel);
         searchTab = new ResourceSearchTab(*search, *downloads, *tasks, [] {
             if (showDownloads())
                 showDownloads()();
         }, panel);
     }
+
+    // The library page made, and with it the tabs.
+    void makePage() { frame_.makePage(LibraryPanel); }
 
     ~SharedResourceComponents() override
     {
@@ -105,6 +118,9 @@ public:
     std::unique_ptr<ResourceDownloads> downloads;
     QPointer<DownloadTaskTab> tasks;
     QPointer<ResourceSearchTab> searchTab;
+
+private:
+    TmainFrm &frame_;
 };
 
 QPointer<SharedResourceComponents> &installed()
@@ -141,12 +157,18 @@ void InstallSharedResources(TmainFrm &frame, SharedResourceOptions options)
 
 ResourceSearchTab *resourceSearchTab()
 {
-    return installed() ? installed()->searchTab.data() : nullptr;
+    if (!installed())
+        return nullptr;
+    installed()->makePage();
+    return installed()->searchTab.data();
 }
 
 DownloadTaskTab *downloadTaskTab()
 {
-    return installed() ? installed()->tasks.data() : nullptr;
+    if (!installed())
+        return nullptr;
+    installed()->makePage();
+    return installed()->tasks.data();
 }
 
 void SetShowDownloads(std::function<void()> show)

@@ -19,8 +19,8 @@ struct SharedResourceOptions {
 
 void InstallSharedResources(TmainFrm &frame, SharedResourceOptions options = {});
 
-// The tabs for the library page; null before InstallSharedResources. `showDownloads` is what
-// switches the page to the "Download Task" tab.
+// The tabs for the library page, made with the page (Panel12) when they are not yet; null before
+// InstallSharedResources. `showDownloads` is what switches the page to the "Download Task" tab.
 ResourceSearchTab *resourceSearchTab();
 DownloadTaskTab *downloadTaskTab();
 void SetShowDownloads(std::function<void()> show);
