@@ -50,13 +50,26 @@ void touch(const QString &path, const QByteArray &bytes = "x")
 
 // The main window with the library page and the shared-resource tabs, made over the open
 // program folder.
-std::unique_ptr<TmainFrm> libraryWindow()
+std::unique_ptr<TmainFrm> libraryWindow(SharedResourceOptions options = {})
 {
     auto frame = std::make_unique<TmainFrm>();
-    InstallSharedResources(*frame);
+    InstallSharedResources(*frame, options);
     InstallLibrary(*frame);
     frame->FormCreate();
     return frame;
+}
+
+// A search hit for 王五's report at the loopback address, made the current row of the hits.
+bool listReportHit(const char *length, int downcount)
+{
+    db::Query hit(DataM->ADOConnection1, u("insert into netdoc (title, length, kind, Author, downcount, ip) values "
+                                          "('报告.txt', :length, 'Document', '(技术部)王五', :downcount, '127.0.0.1')"));
+    hit.bind(QStringLiteral("length"), QLatin1String(length));
+    hit.bind(QStringLiteral("downcount"), downcount);
+    if (!hit.ExecSQL() || !DataM->netDocQuery.Open())
+        return false;
+    DataM->netDocQuery.First();
+    return true;
 }
 
 }  // namespace
@@ -271,11 +284,7 @@ void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
     page->Image24Click();
     page->PageControl2->setCurrentWidget(search);
 
-    QVERIFY(db::Query(DataM->ADOConnection1, u("insert into netdoc (title, length, kind, Author, downcount, ip) values "
-                                              "('报告.txt', '4Byte', 'Document', '(技术部)王五', 3, '127.0.0.1')"))
-                .ExecSQL());
-    DataM->netDocQuery.Open();
-    DataM->netDocQuery.First();
+    QVERIFY(listReportHit("4Byte", 3));
     search->Button246Click();
     QCOMPARE(page->PageControl2->currentWidget(), tasks);
     search->Button246Click();   // the same hit again adds nothing
@@ -341,11 +350,7 @@ void LibraryTest::downloadWhoseNameIsTakenOpensAndDeletesOnlyItsOwnFile()
     QVERIFY(tasks);
     libraryPage()->Image24Click();
 
-    QVERIFY(db::Query(DataM->ADOConnection1, u("insert into netdoc (title, length, kind, Author, downcount, ip) values "
-                                              "('报告.txt', '14Byte', 'Document', '(技术部)王五', 0, '127.0.0.1')"))
-                .ExecSQL());
-    DataM->netDocQuery.Open();
-    DataM->netDocQuery.First();
+    QVERIFY(listReportHit("14Byte", 0));
     resourceSearchTab()->Button246Click();
     QVERIFY(QTest::qWaitFor(
         [&] { return selectRows(DataM->ADOConnection1, QStringLiteral("select status from download")) == QStringList{QStringLiteral("Complete")}; },
@@ -390,11 +395,8 @@ void LibraryTest::pageIsMadeAtItsFirstShowingAsTheStartLeftIt()
     QVERIFY(db::Query(DataM->ADOConnection1, u("insert into download (filename, kind, Author, length, ip, status) values "
                                               "('旧.txt', 'Document', '(技术部)王五', '4Byte', '127.0.0.1', 'Pause')"))
                 .ExecSQL());
-    auto frame = std::make_unique<TmainFrm>();
     // The owner is nobody: a port where nothing listens.
-    InstallSharedResources(*frame, SharedResourceOptions{socket_test::freePort()});
-    InstallLibrary(*frame);
-    frame->FormCreate();
+    auto frame = libraryWindow(SharedResourceOptions{socket_test::freePort()});
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
 
@@ -438,11 +440,7 @@ void LibraryTest::pageIsMadeAtItsFirstShowingAsTheStartLeftIt()
     QCOMPARE(tasks->DBGrid15->model()->rowCount(), 1);
     QCOMPARE(tasks->DBGrid15->model()->index(0, 0).data().toString(), u("旧.txt"));
     tabs->setCurrentWidget(search);
-    QVERIFY(db::Query(DataM->ADOConnection1, u("insert into netdoc (title, length, kind, Author, downcount, ip) values "
-                                              "('报告.txt', '4Byte', 'Document', '(技术部)王五', 3, '127.0.0.1')"))
-                .ExecSQL());
-    DataM->netDocQuery.Open();
-    DataM->netDocQuery.First();
+    QVERIFY(listReportHit("4Byte", 3));
     search->Button246Click();
     QCOMPARE(tabs->currentWidget(), tasks);
     QCOMPARE(tasks->DBGrid15->model()->rowCount(), 2);
