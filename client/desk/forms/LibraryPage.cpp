@@ -48,8 +48,8 @@ const QString PanelName = QStringLiteral("Panel12");
 LibraryPage::LibraryPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), frame_(frame)
 {
     setObjectName(QStringLiteral("LibraryPage"));
-    // The data source is shaped now, whether or not the page is ever shown: a finished download
-    // requeries its query from the start.
+    // The data source is shaped now, whether or not the page is ever shown; the grid made later
+    // only binds to it, and leaves the statement of a category shown before alone.
     DataM->docDS.setColumns({{QStringLiteral("title"), QStringLiteral("Title")},
                              {QStringLiteral("path"), QStringLiteral("Save Path")},
                              {QStringLiteral("kind"), QStringLiteral("Kind")},
