@@ -2,17 +2,10 @@
 // all its modules: none of their widgets exists before the page is first shown through its
 // left-panel entry, and once shown each page holds what the window's creation put into it.
 
-#include "../db/TestDatabase.h"
+#include "VelboWindow.h"
 
-#include "client/app/VelboModules.h"
-#include "client/core/Config.h"
-#include "client/core/Globals.h"
-#include "client/core/Lifecycle.h"
-#include "client/core/TDataM.h"
-#include "client/core/forms/TmainFrm.h"
 #include "client/desk/Library.h"
 #include "client/mail/MassMail.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -73,30 +66,25 @@ struct PageCase {
 class PagesFirstShownTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> database_;
-    std::unique_ptr<TDataM> module_;
-    std::unique_ptr<TmainFrm> frame_;
+    std::unique_ptr<VelboWindow> window_;
+    TmainFrm *frame_ = nullptr;
 
 private slots:
     void initTestCase()
     {
-        ui::setMessageHandler([](const ui::MessageRequest &) { return ui::Answer::Ok; });
-        database_ = std::make_unique<TestDatabase>();
-        QVERIFY2(database_->ok(), qPrintable(database_->error()));
-        QVERIFY2(database_->exec(QStringLiteral("insert into T_department (NAME) values ('%1')").arg(Department)),
-                 qPrintable(database_->error()));
-        LoadConfig(database_->folder());
+        window_ = std::make_unique<VelboWindow>();
         QString error;
-        module_ = TDataM::Create(database_->path(), &error);
-        QVERIFY2(module_, qPrintable(error));
-        DataM = module_.get();
+        QVERIFY2(window_->openData(&error), qPrintable(error));
+        DataM->ExecQuery.setSQL(QStringLiteral("insert into T_department (NAME) values ('%1')").arg(Department));
+        QVERIFY(DataM->ExecQuery.ExecSQL());
+        QVERIFY(DataM->departmentT.Requery());
 
         // What the window's creation puts into the pages: the stored settings, the playlist of
         // the library's music, and the mass mail's stored account, which its entry loads.
         ConfigHomePage = HomePage;
         ConfigCloseAD = 0;
         ConfigAudioKinds = QStringLiteral(".MP3;.WMA");
-        const QString song = QDir(database_->folder()).filePath(Song);
+        const QString song = QDir(window_->folder()).filePath(Song);
         QFile file(song);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
@@ -107,23 +95,16 @@ private slots:
         mass.subject = QStringLiteral("News");
         QVERIFY(SaveMassMailSettings(mass));
 
-        frame_ = std::make_unique<TmainFrm>();
-        for (const auto &fill : AllVelboModules().fillMainWindow)
-            fill(*frame_);
-        frame_->FormCreate();
+        frame_ = &window_->build();
         LoggedIn = true;
         frame_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(frame_));
     }
 
     void cleanupTestCase()
     {
-        frame_.reset();
-        DataM = nullptr;
-        module_.reset();
-        database_.reset();
-        lifecycle::reset();
-        ui::setMessageHandler({});
+        frame_ = nullptr;
+        window_.reset();
     }
 
     void eachPageIsMadeAtItsFirstShowing()
