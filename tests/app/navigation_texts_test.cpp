@@ -2,15 +2,7 @@
 // left-panel label, tray and main menu item, shortcut label, picture hint and frame command
 // bears its own text.
 
-#include "../db/TestDatabase.h"
-
-#include "client/app/VelboModules.h"
-#include "client/core/Config.h"
-#include "client/core/Globals.h"
-#include "client/core/Lifecycle.h"
-#include "client/core/TDataM.h"
-#include "client/core/forms/TmainFrm.h"
-#include "platform/ui/MessageBox.h"
+#include "VelboWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -139,9 +131,8 @@ const char *placeName(Place place)
 class NavigationTextsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> database_;
-    std::unique_ptr<TDataM> module_;
-    std::unique_ptr<TmainFrm> frame_;
+    std::unique_ptr<VelboWindow> window_;
+    TmainFrm *frame_ = nullptr;
 
     // The text a control shows: an action's or button's text, a label's text, a picture's hint.
     QString shownText(const Control &c, QString &where) const
@@ -156,7 +147,7 @@ class NavigationTextsTest : public QObject {
             // Other windows that the main window owns (the paint tool) and its pages have
             // controls of such names: the top panel's come first.
             for (QWidget *w : frame_->findChildren<QWidget *>(name)) {
-                if (w->window() == frame_.get() && (!found || frame_->topPanel->isAncestorOf(w)))
+                if (w->window() == frame_ && (!found || frame_->topPanel->isAncestorOf(w)))
                     found = w;
             }
             break;
@@ -174,28 +165,16 @@ class NavigationTextsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::setMessageHandler([](const ui::MessageRequest &) { return ui::Answer::Ok; });
-        database_ = std::make_unique<TestDatabase>();
-        QVERIFY2(database_->ok(), qPrintable(database_->error()));
-        LoadConfig(QFileInfo(database_->path()).absolutePath());
+        window_ = std::make_unique<VelboWindow>();
         QString error;
-        module_ = TDataM::Create(database_->path(), &error);
-        QVERIFY2(module_, qPrintable(error));
-        DataM = module_.get();
-        frame_ = std::make_unique<TmainFrm>();
-        for (const auto &fill : AllVelboModules().fillMainWindow)
-            fill(*frame_);
-        frame_->FormCreate();
+        QVERIFY2(window_->openData(&error), qPrintable(error));
+        frame_ = &window_->build();
     }
 
     void cleanupTestCase()
     {
-        frame_.reset();
-        DataM = nullptr;
-        module_.reset();
-        database_.reset();
-        lifecycle::reset();
-        ui::setMessageHandler({});
+        frame_ = nullptr;
+        window_.reset();
     }
 
     void everyControlBearsItsText()

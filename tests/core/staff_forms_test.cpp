@@ -508,7 +508,7 @@ private slots:
         SignerIdentity = QStringLiteral("(技术部)王小明");
         TmainFrm frame;
         InstallStaffDirectory(frame);
-        QWidget *panel = frame.page(QStringLiteral("Panel14"));
+        QWidget *panel = frame.makePage(QStringLiteral("Panel14"));
         auto *group = panel->findChild<QGroupBox *>(QStringLiteral("StaffDirectoryGroup"));
         QVERIFY(group);
         QCOMPARE(group->title(), QStringLiteral("velbo address book"));

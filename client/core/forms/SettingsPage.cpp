@@ -22,12 +22,17 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
 PersonalSettings *settingsSection = nullptr;
+// The frame whose configuration page holds the section, made at the page's first showing.
+QPointer<TmainFrm> settingsFrame;
 int shownSkin = -1;
 
 const QString Section = QStringLiteral("velbo");
@@ -234,26 +239,45 @@ void Image22Click(TmainFrm &frame)
 
 PersonalSettings *personalSettings()
 {
+    if (!settingsSection && settingsFrame)
+        settingsFrame->makePage(QStringLiteral("Panel14"));
     return settingsSection;
 }
 
 void InstallSettings(TmainFrm &frame)
 {
-    QWidget *page = frame.page(QStringLiteral("Panel14"));
-    QLayout *layout = page->layout();
-    if (!layout)
-        layout = new QVBoxLayout(page);
-    auto *section = new PersonalSettings(page);
-    if (auto *box = qobject_cast<QBoxLayout *>(layout))
-        box->insertWidget(0, section);
-    else
-        layout->addWidget(section);
-    settingsSection = section;
-    QObject::connect(section, &QObject::destroyed, [section] {
-        if (settingsSection == section)
-            settingsSection = nullptr;
+    // The section is made at the page's first showing. It is filled from the globals when the
+    // main window is made, or, made later than that, when it is made.
+    struct Section {
+        QPointer<PersonalSettings> made;
+        bool filled = false;
+    };
+    auto section = std::make_shared<Section>();
+    settingsFrame = &frame;
+    frame.addPageMaker(QStringLiteral("Panel14"), [&frame, section] {
+        QWidget *page = frame.page(QStringLiteral("Panel14"));
+        QLayout *layout = page->layout();
+        if (!layout)
+            layout = new QVBoxLayout(page);
+        auto *made = new PersonalSettings(page);
+        if (auto *box = qobject_cast<QBoxLayout *>(layout))
+            box->insertWidget(0, made);
+        else
+            layout->addWidget(made);
+        section->made = made;
+        settingsSection = made;
+        QObject::connect(made, &QObject::destroyed, [made] {
+            if (settingsSection == made)
+                settingsSection = nullptr;
+        });
+        if (section->filled)
+            made->FillFromGlobals();
     });
-    frame.addCreateStep(TmainFrm::CreateStep::FillConfigurationPage, [section] { section->FillFromGlobals(); });
+    frame.addCreateStep(TmainFrm::CreateStep::FillConfigurationPage, [section] {
+        section->filled = true;
+        if (section->made)
+            section->made->FillFromGlobals();
+    });
     frame.addCreateStep(TmainFrm::CreateStep::ApplySkin, [] { ApplySkin(ConfigStyle); });
     frame.setPageOpener(QStringLiteral("Panel14"), [&frame] { Image22Click(frame); });
 }

@@ -3,9 +3,10 @@
 // configuration page (Panel14, group box "Personal settings"), the skins, and the data backup
 // and recovery of the local database.
 //
-// InstallSettings puts the section on the page (above the staff directory), fills its controls
-// when the main window is made, applies the stored skin and makes Image22Click the page's
-// opener. Needs DataM.
+// InstallSettings puts the section on the page (above the staff directory) when the page is
+// first shown, fills its controls from the globals when the main window is made (a section made
+// later is filled then), applies the stored skin and makes Image22Click the page's opener.
+// Needs DataM.
 
 #include <QGroupBox>
 
@@ -64,7 +65,8 @@ void Image20Click(QWidget *parent);
 // Opens the configuration page.
 void Image22Click(TmainFrm &frame);
 
-// The section on the frame's Panel14 (null before InstallSettings).
+// The section on the frame's Panel14, made first when it was not yet (null before
+// InstallSettings).
 PersonalSettings *personalSettings();
 
 void InstallSettings(TmainFrm &frame);

@@ -57,6 +57,26 @@ void deleteCurrentRow(QWidget *parent, db::Query &table)
         table.Delete();
 }
 
+// The columns of the two tables' grids. Setting a source's columns resets every view over it
+// (the chat page's contacts too), so the same columns are not set again.
+void shapeSource(db::DataSource &source, const QList<db::DataSource::Column> &columns)
+{
+    bool same = source.columnCount() == columns.size();
+    for (int i = 0; same && i < columns.size(); ++i)
+        same = source.fieldOfColumn(i) == columns[i].field
+               && source.headerData(i, Qt::Horizontal).toString() == columns[i].title;
+    if (!same)
+        source.setColumns(columns);
+}
+
+void shapeSources()
+{
+    shapeSource(DataM->departmentDS, {{QStringLiteral("NAME"), QStringLiteral("Department List")}});
+    shapeSource(DataM->userDS, {{QStringLiteral("NAME"), QStringLiteral("Name")},
+                                {QStringLiteral("DEPARTMENT"), QStringLiteral("Department")},
+                                {QStringLiteral("IP"), QStringLiteral("IP")}});
+}
+
 }  // namespace
 
 StaffDirectoryPage::StaffDirectoryPage(QWidget *parent) : QGroupBox(QStringLiteral("velbo address book"), parent)
@@ -115,10 +135,7 @@ StaffDirectoryPage::StaffDirectoryPage(QWidget *parent) : QGroupBox(QStringLiter
 
     if (!DataM)
         return;
-    DataM->departmentDS.setColumns({{QStringLiteral("NAME"), QStringLiteral("Department List")}});
-    DataM->userDS.setColumns({{QStringLiteral("NAME"), QStringLiteral("Name")},
-                              {QStringLiteral("DEPARTMENT"), QStringLiteral("Department")},
-                              {QStringLiteral("IP"), QStringLiteral("IP")}});
+    shapeSources();
     ui::bindGrid(DBGrid26, &DataM->departmentDS);
     ui::bindGrid(DBGrid27, &DataM->userDS);
     ui::bindEdit(DBEdit4, &DataM->departmentDS, QStringLiteral("NAME"));
@@ -253,11 +270,17 @@ void StaffDirectoryPage::Button195Click()
 
 void InstallStaffDirectory(TmainFrm &frame)
 {
-    QWidget *page = frame.page(QStringLiteral("Panel14"));
-    QLayout *layout = page->layout();
-    if (!layout)
-        layout = new QVBoxLayout(page);
-    layout->addWidget(new StaffDirectoryPage(page));
+    // The tables' sources are shaped now, whether or not the page is ever shown; the section's
+    // widgets are made at the page's first showing.
+    if (DataM)
+        shapeSources();
+    frame.addPageMaker(QStringLiteral("Panel14"), [&frame] {
+        QWidget *page = frame.page(QStringLiteral("Panel14"));
+        QLayout *layout = page->layout();
+        if (!layout)
+            layout = new QVBoxLayout(page);
+        layout->addWidget(new StaffDirectoryPage(page));
+    });
 
     frame.addCreateStep(TmainFrm::CreateStep::WriteLinkmans, [] {
         QString error;

@@ -3,9 +3,9 @@
 // book": departments and colleagues edited in the data module's tables departmentT and userT,
 // and the address-book file (import, export, empty).
 //
-// InstallStaffDirectory puts the section on the page and hooks the "linkmans" block into the
-// main window's life: written as the last step of its creation, removed when it closes (and when
-// the login is cancelled). Needs DataM.
+// InstallStaffDirectory puts the section on the page when the page is first shown, and hooks
+// the "linkmans" block into the main window's life: written as the last step of its creation,
+// removed when it closes (and when the login is cancelled). Needs DataM.
 
 #include <QGroupBox>
 

@@ -1,6 +1,5 @@
 #include "client/desk/forms/InstallPlayer.h"
 
-#include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/forms/PlayerPage.h"
 #include "client/exchange/forms/LaunchEntry.h"
@@ -36,10 +35,8 @@ void addMusicItems(QMenu *menu, const char *play, const char *stop, PlayerPage *
 
 void InstallPlayer(TmainFrm &frame)
 {
-    QWidget *panel = frame.page(QStringLiteral("Panel15"));
-    auto *page = new PlayerPage(frame, panel);
+    auto *page = new PlayerPage(frame, frame.page(QStringLiteral("Panel15")));
     installed() = page;
-    fillPanel(panel, page);
     frame.setPageOpener(QStringLiteral("Panel15"), [page] { page->Image25Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel4"), "Image25", "Label61", QStringLiteral("MP3 Player"),
                    frame.style()->standardIcon(QStyle::SP_MediaPlay), [page] { page->Image25Click(); });
@@ -51,5 +48,8 @@ void InstallPlayer(TmainFrm &frame)
 
 PlayerPage *playerPage()
 {
-    return installed().data();
+    PlayerPage *page = installed().data();
+    if (page)
+        page->make();
+    return page;
 }

@@ -8,5 +8,6 @@ class TmainFrm;
 
 void InstallPlayer(TmainFrm &frame);
 
-// The installed page; null before InstallPlayer or after the window is gone.
+// The installed page, its widgets made first; null before InstallPlayer or after the window is
+// gone.
 PlayerPage *playerPage();

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableView>
@@ -59,9 +60,39 @@ void paintLabel(QLabel *label, const QColor &colour)
 PlayerPage::PlayerPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), frame_(frame)
 {
     setObjectName(QStringLiteral("PlayerPage"));
+    // The player, the playlist's source and the timers are set up now, whether or not the page
+    // is ever shown: the playlist is built and the music menu items play while the main window
+    // is made. The media engine itself waits for the first file played.
     MediaPlayer1 = new sound::MediaPlayer(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    DataM->playDS.setColumns({{QStringLiteral("title"), QStringLiteral("Title")}});
+    connect(frame_.Timer2, &QTimer::timeout, this, &PlayerPage::Timer2Timer);
+    connect(frame_.Timer3, &QTimer::timeout, this, &PlayerPage::Timer3Timer);
+    connect(MediaPlayer1, &sound::MediaPlayer::endOfMedia, this, &PlayerPage::MediaPlayer1Notify);
+    connect(MediaPlayer1, &sound::MediaPlayer::failed, this, [this](const QString &file, const QString &reason) {
+        if (file == MediaPlayer1->fileName())
+            trackFailed(UnplayableText(file, reason));
+    });
+    connect(MediaPlayer1, &sound::MediaPlayer::lengthChanged, this, [this](qint64 length) {
+        if (made() && frame_.Timer2->isActive())
+            TrackBar1->setMaximum(int(length));
+    });
+    // The widgets at the page's first showing.
+    frame.addPageMaker(QStringLiteral("Panel15"), [page = QPointer<PlayerPage>(this)] {
+        if (page)
+            page->build();
+    });
+}
 
+void PlayerPage::make() const
+{
+    if (!made())
+        frame_.makePage(QStringLiteral("Panel15"));
+}
+
+void PlayerPage::build()
+{
+    fillPanel(parentWidget(), this);
     Button119 = namedButton(this, "Button119", QStringLiteral("Add directory"));
     Button120 = namedButton(this, "Button120", QStringLiteral("Add file"));
     Button121 = namedButton(this, "Button121", QStringLiteral("Remove"));
@@ -76,7 +107,6 @@ PlayerPage::PlayerPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), fram
     Button134 = namedButton(this, "Button134", QStringLiteral("Stop"));
     Button135 = namedButton(this, "Button135", QStringLiteral("Set"));
 
-    DataM->playDS.setColumns({{QStringLiteral("title"), QStringLiteral("Title")}});
     DBGrid12 = namedControl<QTableView>(this, "DBGrid12");
     ui::bindGrid(DBGrid12, &DataM->playDS);
     DBGrid12->horizontalHeader()->setStretchLastSection(true);
@@ -143,18 +173,6 @@ PlayerPage::PlayerPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), fram
     for (const auto &[button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, handler);
     connect(Edit3, &QLineEdit::textChanged, this, &PlayerPage::Button200Click);
-
-    connect(frame_.Timer2, &QTimer::timeout, this, &PlayerPage::Timer2Timer);
-    connect(frame_.Timer3, &QTimer::timeout, this, &PlayerPage::Timer3Timer);
-    connect(MediaPlayer1, &sound::MediaPlayer::endOfMedia, this, &PlayerPage::MediaPlayer1Notify);
-    connect(MediaPlayer1, &sound::MediaPlayer::failed, this, [this](const QString &file, const QString &reason) {
-        if (file == MediaPlayer1->fileName())
-            trackFailed(UnplayableText(file, reason));
-    });
-    connect(MediaPlayer1, &sound::MediaPlayer::lengthChanged, this, [this](qint64 length) {
-        if (frame_.Timer2->isActive())
-            TrackBar1->setMaximum(int(length));
-    });
 
     // The button rows wrap on a narrow window instead of widening it.
     auto *searchBar = new QWidget(this);
@@ -225,6 +243,7 @@ void PlayerPage::Button120Click()
 
 void PlayerPage::Button121Click()
 {
+    make();
     if (playlist().Active() && !playlist().IsEmpty())
         DataM->playDS.deleteRows(ui::selectedRows(DBGrid12));
 }
@@ -241,6 +260,7 @@ void PlayerPage::Button175Click()
 
 void PlayerPage::Button200Click()
 {
+    make();
     SetPlayListStatement(playlist(), PlayListSQL, Edit3->text());
     playlist().Open();
 }
@@ -253,6 +273,7 @@ void PlayerPage::Button201Click()
 
 void PlayerPage::Button132Click()
 {
+    make();
     frame_.Timer2->start();
     const QString file = currentFile();
     if (file.isEmpty())
@@ -342,6 +363,7 @@ void PlayerPage::startRow(const QString &rowFile)
 
 void PlayerPage::playTrack(const QString &fileName)
 {
+    make();
     if (TrackKindOf(fileName) == TrackKind::CdStub) {
         MediaPlayer1->close();
         trackFailed(CdStubText(fileName));
@@ -412,11 +434,15 @@ void PlayerPage::trackFailed(const QString &reason)
 
 void PlayerPage::ShowPlayTime()
 {
+    make();
     LabelTime1->setText(PlayTimeText(TrackBar1->value(), TrackBar1->maximum()));
 }
 
 void PlayerPage::Timer2Timer()
 {
+    // Nothing plays before the page is made: no position to show.
+    if (!made())
+        return;
     if (MediaPlayer1->isOpen()) {
         TrackBar1->setMaximum(int(MediaPlayer1->length()));
         TrackBar1->setValue(int(MediaPlayer1->position()));
@@ -436,6 +462,7 @@ void PlayerPage::TrackBar1Exit()
 
 void PlayerPage::TrackBar1Change()
 {
+    make();
     if (frame_.Timer2->isActive())
         return;
     const qint64 now = tickCount();
@@ -462,6 +489,7 @@ bool PlayerPage::eventFilter(QObject *watched, QEvent *event)
 
 void PlayerPage::LoadLyrics(const QString &audioFile)
 {
+    make();
     const Lyrics lyrics = LoadLyricFile(audioFile);
     LyricLines = lyrics.lines;
     LyricIndex = -1;
@@ -508,6 +536,7 @@ void PlayerPage::Timer3Timer()
 
 void PlayerPage::showLyricBlock()
 {
+    make();
     const LyricBlock block = LyricBlockAt(LyricLines, LyricIndex);
     for (int i = 0; i < LyricBlockLines; ++i) {
         QLabel *line = LyricLabels[size_t(i)];

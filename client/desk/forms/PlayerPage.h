@@ -32,6 +32,10 @@ class PlayerPage : public QWidget {
 public:
     PlayerPage(TmainFrm &frame, QWidget *parent);
 
+    // The page's widgets are made at its first showing; make() makes them now (once). The
+    // handlers that touch a widget make the page first.
+    void make() const;
+
     QPushButton *Button119 = nullptr;  // "Add directory"
     QPushButton *Button120 = nullptr;  // "Add file"
     QPushButton *Button121 = nullptr;  // "Remove"
@@ -95,6 +99,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void build();
+    bool made() const { return DBGrid12 != nullptr; }
     QString currentFile() const;
     // Plays a playlist row's file (or a list's tracks); `playTrack` one sound file.
     void startRow(const QString &rowFile);

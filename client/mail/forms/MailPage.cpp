@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -34,7 +35,11 @@
 
 namespace {
 
-MailPage *thePage = nullptr;
+const QString MailPanel = QStringLiteral("Panel6");
+
+// The page is made at its first showing, on the frame that installed it.
+QPointer<MailPage> thePage;
+QPointer<TmainFrm> mailFrame;
 
 // The columns of both grids over the one data source: the Inbox grid shows the first five, the
 // other grid "Subject", "To" and "Date".
@@ -59,6 +64,8 @@ QString kindText(int index)
 
 MailPage *TheMailPage()
 {
+    if (!thePage && mailFrame)
+        mailFrame->makePage(MailPanel);
     return thePage;
 }
 
@@ -94,8 +101,6 @@ MailPage::MailPage(QWidget *parent) : QWidget(parent)
 
     auto *split = new QSplitter(Qt::Vertical, this);
     grids_ = new QStackedWidget(split);
-    DataM->mailDS.setColumns(MailColumns);
-    DataM->mailDS.setSortStatement(QStringLiteral("select * from mail where kind = '0'"));
     auto grid = [&](QTableView *&g, const char *name, std::initializer_list<int> hidden) {
         g = new QTableView(grids_);
         g->setObjectName(QLatin1String(name));
@@ -424,16 +429,28 @@ void InstallMail(TmainFrm &frame)
         if (!MailAddress.isEmpty())
             StartSendMail(false);
     });
-    QWidget *panel = frame.page(QStringLiteral("Panel6"));
-    thePage = new MailPage(panel);
-    fillPanel(panel, thePage);
-    MailPage *page = thePage;
-    frame.setPageOpener(QStringLiteral("Panel6"), [page] { page->Image16Click(); });
+    // The data source is shaped now, whether or not the page is ever shown: the mail window
+    // edits its rows.
+    DataM->mailDS.setColumns(MailColumns);
+    DataM->mailDS.setSortStatement(QStringLiteral("select * from mail where kind = '0'"));
+    mailFrame = &frame;
+    frame.addPageMaker(MailPanel, [&frame] {
+        QWidget *panel = frame.page(MailPanel);
+        thePage = new MailPage(panel);
+        fillPanel(panel, thePage);
+    });
+    const auto open = [] {
+        if (MailPage *page = TheMailPage())
+            page->Image16Click();
+    };
+    frame.setPageOpener(MailPanel, open);
     const QString network = QStringLiteral("leftPanel3");
     AddLaunchEntry(frame, network, "Image16", "Label43", QStringLiteral("e-mail"),
-                   frame.style()->standardIcon(QStyle::SP_DriveNetIcon), [page] { page->Image16Click(); });
-    SetInboxPreviewRefresh([page] {
-        if (mainFrm && mainFrm->isVisible() && page->DBGrid10->isVisible() && page->DBGrid10->isEnabled()
+                   frame.style()->standardIcon(QStyle::SP_DriveNetIcon), open);
+    // A page not made yet shows no preview to refresh.
+    SetInboxPreviewRefresh([] {
+        MailPage *page = thePage;
+        if (page && mainFrm && mainFrm->isVisible() && page->DBGrid10->isVisible() && page->DBGrid10->isEnabled()
             && page->folder() == 0)
             page->GridCellClick();
     });

@@ -81,8 +81,9 @@ private:
     QWidget *previewHost_ = nullptr;
 };
 
-// The main window's mail pages, its left-panel entries and the receive's preview refresh.
+// The main window's mail pages, its left-panel entries and the receive's preview refresh. The
+// pages' widgets are made at their first showing.
 void InstallMail(TmainFrm &frame);
 
-// The page, once installed.
+// The page, once installed: made first when it was not yet.
 MailPage *TheMailPage();

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -262,10 +263,20 @@ void MassMailPage::Button239Click()
 
 void InstallMassMail(TmainFrm &frame)
 {
-    QWidget *panel = frame.page(QStringLiteral("Panel36"));
-    auto *page = new MassMailPage(panel);
-    fillPanel(panel, page);
-    frame.setPageOpener(QStringLiteral("Panel36"), [page] { page->Image48Click(); });
+    const QString panelName = QStringLiteral("Panel36");
+    // The page's widgets are made at its first showing; its entry and opener make it first.
+    auto page = std::make_shared<QPointer<MassMailPage>>();
+    frame.addPageMaker(panelName, [&frame, panelName, page] {
+        QWidget *panel = frame.page(panelName);
+        *page = new MassMailPage(panel);
+        fillPanel(panel, *page);
+    });
+    const auto open = [&frame, panelName, page] {
+        frame.makePage(panelName);
+        if (*page)
+            (*page)->Image48Click();
+    };
+    frame.setPageOpener(panelName, open);
     AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image48", "Label180", QStringLiteral("Mass e-mail"),
-                   frame.style()->standardIcon(QStyle::SP_DirOpenIcon), [page] { page->Image48Click(); });
+                   frame.style()->standardIcon(QStyle::SP_DirOpenIcon), open);
 }
