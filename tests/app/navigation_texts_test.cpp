@@ -186,6 +186,7 @@ private slots:
         for (const auto &fill : AllVelboModules().fillMainWindow)
             fill(*frame_);
         frame_->FormCreate();
+        frame_->makeAllPages();
     }
 
     void cleanupTestCase()
