@@ -75,7 +75,7 @@ void makeCalendarAndClocks(TmainFrm &frame)
 }
 
 // The calendar and the clocks at the main window's first showing (nothing of them is seen
-// before), the paint tool under "Utility".
+// before: a start that waits at the login never makes them), the paint tool under "Utility".
 void installControlsAndPaint(TmainFrm &frame)
 {
     frame.addShowStep([&frame, made = std::make_shared<bool>(false)] {
