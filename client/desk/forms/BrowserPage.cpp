@@ -3,6 +3,7 @@
 #include "client/core/Globals.h"
 #include "client/core/WebEngineModule.h"
 #include "client/core/forms/Controls.h"
+#include "client/core/forms/PageMaker.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/forms/LinksPage.h"
 #include "platform/ui/FileDialog.h"
@@ -66,10 +67,7 @@ QString TitleCaption(const QString &title)
 BrowserPage::BrowserPage(TmainFrm &frame, QWidget *panel) : QWidget(panel), frame_(frame)
 {
     setObjectName(QStringLiteral("Panel10Page"));
-    frame_.addPageMaker(panel->objectName(), [page = QPointer<BrowserPage>(this)] {
-        if (page)
-            page->build();
-    });
+    addPageMakerOf(frame_, panel->objectName(), this, &BrowserPage::build);
 }
 
 void BrowserPage::make() const

@@ -3,6 +3,7 @@
 #include "client/core/Helpers.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
+#include "client/core/forms/PageMaker.h"
 #include "client/core/forms/TaddFriendFrm.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Chat.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -94,10 +94,7 @@ ChatPage::ChatPage(TmainFrm &frame, ChatService &chat, FileTransfer &transfer, Q
     // What the engines report is shown from the start; the first report makes the page.
     connect(&chat_, &ChatService::logged, this, &ChatPage::appendLog);
     transfer_.setView(this);
-    frame_.addPageMaker(Panel, [page = QPointer<ChatPage>(this)] {
-        if (page)
-            page->build();
-    });
+    addPageMakerOf(frame_, Panel, this, &ChatPage::build);
 }
 
 void ChatPage::make() const

@@ -2,6 +2,7 @@
 
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
+#include "client/core/forms/PageMaker.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/forms/TfrmMsg.h"
 #include "platform/ui/GridBinding.h"
@@ -12,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -46,10 +46,7 @@ ShortMessagePage::ShortMessagePage(TmainFrm &frame, std::function<void()> messag
                              {QStringLiteral("TIME"), QStringLiteral("Time")},
                              {QStringLiteral("CONTENT"), QStringLiteral("Content")}});
     DataM->msgDS.setSortStatement(Inbox);
-    frame_.addPageMaker(Panel, [page = QPointer<ShortMessagePage>(this)] {
-        if (page)
-            page->build();
-    });
+    addPageMakerOf(frame_, Panel, this, &ShortMessagePage::build);
 }
 
 void ShortMessagePage::make() const
