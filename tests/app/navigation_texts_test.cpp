@@ -169,6 +169,7 @@ private slots:
         QString error;
         QVERIFY2(window_->openData(&error), qPrintable(error));
         frame_ = &window_->build();
+        frame_->makeAllPages();
     }
 
     void cleanupTestCase()

@@ -186,8 +186,9 @@ private slots:
         startFrame();
         browser = desk_ui::browserPage();
         QVERIFY(browser);
-        // The home page waits until the page is first used.
+        // The home page, and the page's own widgets, wait until the page is first used.
         QVERIFY(!browser->started());
+        QVERIFY(frame->findChildren<QTabWidget *>(QStringLiteral("Page2")).isEmpty());
         frame->resize(1100, 760);
         frame->show();
         browser->Image15Click();

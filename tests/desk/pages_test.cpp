@@ -4,6 +4,8 @@
 
 #include "DeskFixture.h"
 
+#include "client/desk/forms/BmpClock.h"
+#include "client/desk/forms/OBCalendar.h"
 #include "client/desk/forms/PersonalDialogs.h"
 #include "client/desk/forms/PersonalReports.h"
 #include "client/desk/forms/ReminderTimer.h"
@@ -87,6 +89,28 @@ private slots:
             }
         }
         QVERIFY(messages.isEmpty());
+    }
+
+    // The top panel's calendar and clocks are made at the main window's first showing, once.
+    void theCalendarAndTheClocksComeWithTheFirstShowing()
+    {
+        startFrame();
+        QVERIFY(!frame->findChild<TOBCalendar *>());
+        QVERIFY(frame->findChildren<TBmpClock *>().isEmpty());
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        const auto calendars = frame->findChildren<TOBCalendar *>();
+        QCOMPARE(calendars.size(), 1);
+        QVERIFY(calendars[0]->isVisible());
+        QCOMPARE(calendars[0]->size(), QSize(251, 161));
+        for (const char *name : {"BmpClock1", "BmpClock2"}) {
+            const auto clocks = frame->findChildren<TBmpClock *>(QLatin1String(name));
+            QCOMPARE(clocks.size(), 1);
+            QVERIFY2(clocks[0]->isVisible(), name);
+        }
+        frame->hide();
+        frame->show();
+        QCOMPARE(frame->findChildren<TOBCalendar *>().size(), 1);
     }
 
     void planDialogChecksInOrderAndStoresTheLocalAuthor()

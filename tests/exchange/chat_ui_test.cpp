@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -106,6 +107,8 @@ private slots:
     void anOfferShowsItsButtonsAndIsRefusedAtClosing();
     void aReceivedMessageIsListedAndTurnsReadWhenOpened();
     void replyGoesToTheStoredAddressAndClearingKeepsTheOtherBox();
+    void aPageIsMadeAtItsFirstShowingOrTheFirstReportItShows_data();
+    void aPageIsMadeAtItsFirstShowingOrTheFirstReportItShows();
 
 private:
     void addColleague(const QString &name, const QString &department, const QString &ip)
@@ -114,8 +117,17 @@ private:
         DataM->userT.Open();
     }
 
-    // The main window with the exchange, the notifications and the chat, on ports of the test.
+    // The main window with the exchange, the notifications and the chat, on ports of the test,
+    // with the chat's pages made.
     void makeFrame()
+    {
+        buildFrame();
+        frame->makePage(QStringLiteral("Panel13"));
+        frame->makePage(QStringLiteral("Panel26"));
+    }
+
+    // The same window as it stands at the start: the pages are made when first needed.
+    void buildFrame()
     {
         commandPort = freePort();
         chatPort = freeUdpPort();
@@ -357,6 +369,105 @@ void ChatUiTest::replyGoesToTheStoredAddressAndClearingKeepsTheOtherBox()
     QCOMPARE(messages.last(), u("No Records to delete!"));
 }
 
+namespace {
+
+// The named widgets of the chat page and of the short-message page.
+const QStringList ChatWidgets = {
+    QStringLiteral("RichEdit1"), QStringLiteral("Memo2"),     QStringLiteral("DBGrid28"),  QStringLiteral("DBEdit3"),
+    QStringLiteral("DBEdit5"),   QStringLiteral("DBEdit6"),   QStringLiteral("Button89"),  QStringLiteral("Button90"),
+    QStringLiteral("Button92"),  QStringLiteral("Button93"),  QStringLiteral("Button137"), QStringLiteral("Button136"),
+    QStringLiteral("Button221"), QStringLiteral("Button222"), QStringLiteral("Label184"),
+};
+const QStringList MessageWidgets = {
+    QStringLiteral("DBGrid25"),  QStringLiteral("Edit8"),     QStringLiteral("Button203"), QStringLiteral("Button204"),
+    QStringLiteral("Button205"), QStringLiteral("Button207"), QStringLiteral("Button208"), QStringLiteral("Button209"),
+    QStringLiteral("Button210"), QStringLiteral("Button211"), QStringLiteral("Button213"), QStringLiteral("Button214"),
+};
+
+// How many of the names stand on a panel, and how many of them more than once.
+int foundOn(QWidget *panel, const QStringList &names, int *twice)
+{
+    int found = 0;
+    *twice = 0;
+    for (const QString &name : names) {
+        const auto widgets = panel->findChildren<QWidget *>(name);
+        found += widgets.isEmpty() ? 0 : 1;
+        *twice += widgets.size() > 1 ? 1 : 0;
+    }
+    return found;
+}
+
+}  // namespace
+
+void ChatUiTest::aPageIsMadeAtItsFirstShowingOrTheFirstReportItShows_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("madePanel");   // the panel the event makes; empty for none
+    QTest::newRow("the chat page shown") << "open chat" << "Panel13";
+    QTest::newRow("a chat message before the page was shown") << "chat" << "Panel13";
+    QTest::newRow("a file offer before the page was shown") << "offer" << "Panel13";
+    QTest::newRow("the short-message page shown") << "open messages" << "Panel26";
+    QTest::newRow("a short message before the page was shown") << "message" << QString();
+}
+
+void ChatUiTest::aPageIsMadeAtItsFirstShowingOrTheFirstReportItShows()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, madePanel);
+    buildFrame();
+    const QList<QPair<QString, QStringList>> pages = {{QStringLiteral("Panel13"), ChatWidgets},
+                                                       {QStringLiteral("Panel26"), MessageWidgets}};
+    int twice = 0;
+    for (const auto &[panel, names] : pages)
+        QVERIFY2(foundOn(frame->page(panel), names, &twice) == 0, qPrintable(panel));
+
+    std::unique_ptr<net::TcpConnection> offer;
+    net::UdpSocket out;
+    if (event == QLatin1String("open chat")) {
+        frame->OpenPage(QStringLiteral("Panel13"));
+    } else if (event == QLatin1String("open messages")) {
+        frame->OpenPage(QStringLiteral("Panel26"));
+    } else if (event == QLatin1String("chat")) {
+        QVERIFY(out.sendTo(QStringLiteral("127.0.0.1"), chatPort,
+                           BuildChatDatagram(QDateTime::currentDateTime(), u("技术部"), u("王五"), u("在吗"))));
+        QTRY_VERIFY_WITH_TIMEOUT(page->RichEdit1 && log().contains(u("(技术部)王五 said:")), Wait);
+        QVERIFY(log().contains(u("在吗")));
+    } else if (event == QLatin1String("offer")) {
+        offer = connectTo(commandPort);
+        QVERIFY(offer);
+        offer->writeLine(ansi::encode(u("SendFileCMD;(技术部)王五;报告.doc;2048")));
+        QTRY_VERIFY_WITH_TIMEOUT(page->Button221 && page->Button221->isVisibleTo(page), Wait);
+        QVERIFY(page->Button222->isVisibleTo(page) && page->Label184->isVisibleTo(page));
+        QVERIFY(log().startsWith(u("Prompted: (技术部)王五 send file to you.")));
+    } else if (event == QLatin1String("message")) {
+        QVERIFY(out.sendTo(QStringLiteral("127.0.0.1"), messagePort, ansi::encode(u("王五|10.0.0.9|晚上|聚餐"))));
+        QTRY_COMPARE_WITH_TIMEOUT(DataM->msgQuery.RecordCount(), 1, Wait);
+    }
+
+    // The page the event needs is whole, once, in its panel; the other stays unmade.
+    for (const auto &[panel, names] : pages) {
+        QWidget *host = frame->page(panel);
+        const int found = foundOn(host, names, &twice);
+        if (panel == madePanel) {
+            QCOMPARE(found, names.size());
+            QCOMPARE(twice, 0);
+            QWidget *content = panel == QLatin1String("Panel13") ? static_cast<QWidget *>(page) : messagePage;
+            QVERIFY(host->layout() && host->layout()->indexOf(content) >= 0);
+        } else {
+            QVERIFY2(found == 0, qPrintable(panel));
+        }
+    }
+    if (event.startsWith(QLatin1String("open"))) {
+        QTRY_VERIFY_WITH_TIMEOUT(frame->page(madePanel)->isVisible(), Wait);
+        QCOMPARE(frame->currentPage(), frame->page(madePanel));
+    }
+    if (offer) {
+        page->Button222Click();
+        QCOMPARE(replyOf(*offer), QByteArray("RpSendFile;ret=0"));
+    }
+}
+
+
 int main(int argc, char **argv)
 {
     VelboApplication app(argc, argv);
@@ -364,4 +475,5 @@ int main(int argc, char **argv)
     ChatUiTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
 #include "chat_ui_test.moc"

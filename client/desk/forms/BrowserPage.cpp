@@ -3,6 +3,7 @@
 #include "client/core/Globals.h"
 #include "client/core/WebEngineModule.h"
 #include "client/core/forms/Controls.h"
+#include "client/core/forms/PageMaker.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/forms/LinksPage.h"
 #include "platform/ui/FileDialog.h"
@@ -66,7 +67,18 @@ QString TitleCaption(const QString &title)
 BrowserPage::BrowserPage(TmainFrm &frame, QWidget *panel) : QWidget(panel), frame_(frame)
 {
     setObjectName(QStringLiteral("Panel10Page"));
-    auto *hostLayout = new QVBoxLayout(panel);
+    addPageMakerOf(frame_, panel->objectName(), this, &BrowserPage::build);
+}
+
+void BrowserPage::make() const
+{
+    if (!Page2)
+        frame_.makePage(parentWidget());
+}
+
+void BrowserPage::build()
+{
+    auto *hostLayout = new QVBoxLayout(parentWidget());
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->addWidget(this);
 
@@ -128,6 +140,7 @@ void BrowserPage::start()
 {
     if (engine_)
         return;
+    make();
     engine_ = WebEngine<BrowserEngine>();
     if (!engine_)
         return;
@@ -166,18 +179,18 @@ int BrowserPage::addTab(WebBrowser *browser)
 
 WebBrowser *BrowserPage::browserOf(int tabIndex) const
 {
-    QWidget *sheet = Page2->widget(tabIndex);
+    QWidget *sheet = Page2 ? Page2->widget(tabIndex) : nullptr;
     return sheet ? static_cast<WebBrowser *>(sheet->findChild<QWidget *>(BrowserName)) : nullptr;
 }
 
 WebBrowser *BrowserPage::currentBrowser() const
 {
-    return browserOf(Page2->currentIndex());
+    return Page2 ? browserOf(Page2->currentIndex()) : nullptr;
 }
 
 int BrowserPage::tabOf(const WebBrowser *browser) const
 {
-    for (int i = 0; i < Page2->count(); ++i) {
+    for (int i = 0; Page2 && i < Page2->count(); ++i) {
         if (Page2->widget(i)->isAncestorOf(browser))
             return i;
     }
@@ -257,6 +270,7 @@ void BrowserPage::OpenInCurrentTab(const QUrl &url)
 
 void BrowserPage::Button80Click()
 {
+    make();
     if (edURL->text().isEmpty())
         return;
     start();
@@ -315,6 +329,7 @@ void BrowserPage::removeTab(int index)
 
 void BrowserPage::Button83Click()
 {
+    make();
     const int closed = Page2->currentIndex();
     if (Page2->count() <= 1 || closed < 0)
         return;
@@ -428,6 +443,7 @@ void OpenLinkInBrowserPage(const QString &address)
     BrowserPage *page = browserPage();
     if (!page)
         return;
+    page->make();
     page->edURL->setText(address);
     page->Button80Click();
     page->Image15Click();

@@ -4,7 +4,8 @@
 // a new window open a new tab; with CloseAD 1 a pop-up without a menu bar does not open at all.
 //
 // The web engine module is loaded and started only when the page is first shown or used, so that
-// a start of velbo that never opens the page never loads it.
+// a start of velbo that never opens the page never loads it; the page's own widgets are made at
+// its first showing too.
 
 #include "client/desk/forms/BrowserEngine.h"
 #include "client/web/WebBrowser.h"
@@ -81,7 +82,9 @@ public:
     void WebCloseRequest(WebBrowser *sender) override;
     void Page2Change(int index);
 
-    // The engine, loaded and started on first use.
+    // Makes the page's widgets now, when they are not made yet.
+    void make() const;
+    // The engine, loaded and started on first use (the widgets first).
     void start();
     bool started() const { return engine_ != nullptr; }
 
@@ -90,6 +93,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void build();
     WebBrowser *newBrowser(bool menuBar);
     int addTab(WebBrowser *browser);
     int tabOf(const WebBrowser *browser) const;

@@ -11,6 +11,7 @@
 #include "client/desk/forms/ReminderTimer.h"
 #include "client/exchange/forms/InstallChat.h"
 #include "client/exchange/forms/LaunchEntry.h"
+#include "platform/ui/LazyIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -49,8 +51,8 @@ private:
     std::function<void()> click_;
 };
 
-// The month calendar and the picture clock on the top panel, the paint tool under "Utility".
-void installControlsAndPaint(TmainFrm &frame)
+// The month calendar and the picture clocks on the top panel.
+void makeCalendarAndClocks(TmainFrm &frame)
 {
     auto *calendar = new TOBCalendar(frame.Panel30);
     calendar->setFixedSize(251, 161);
@@ -70,12 +72,24 @@ void installControlsAndPaint(TmainFrm &frame)
     frame.Panel30Controls->addWidget(makeClock(frame.Panel30, QStringLiteral("BmpClock2")), 0, Qt::AlignTop);
     frame.topLowerRow->addWidget(makeClock(frame.topLowerPanel, QStringLiteral("BmpClock1")), 0,
                                  Qt::AlignTop | Qt::AlignRight);
+}
+
+// The calendar and the clocks at the main window's first showing (nothing of them is seen
+// before: a start that waits at the login never makes them), the paint tool under "Utility".
+void installControlsAndPaint(TmainFrm &frame)
+{
+    frame.addShowStep([&frame, made = std::make_shared<bool>(false)] {
+        if (!*made) {
+            *made = true;
+            makeCalendarAndClocks(frame);
+        }
+    });
 
     // The paint tool is made once, on its first opening, and lives with the main window.
     auto frmDraw = std::make_shared<QPointer<TfrmDraw>>();
     TmainFrm *owner = &frame;
     AddLaunchEntry(frame, QStringLiteral("leftPanel4"), "Image12", "Label39", QStringLiteral("Paint"),
-                   deskIcon(DeskIcon::Paint), [frmDraw, owner] {
+                   ui::LazyIcon([] { return deskIcon(DeskIcon::Paint); }), [frmDraw, owner] {
                        if (!*frmDraw)
                            *frmDraw = new TfrmDraw(owner);
                        (*frmDraw)->exec();

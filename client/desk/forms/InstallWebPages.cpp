@@ -5,6 +5,7 @@
 #include "client/desk/forms/BrowserPage.h"
 #include "client/desk/forms/LinksPage.h"
 #include "client/exchange/forms/LaunchEntry.h"
+#include "platform/ui/LazyIcon.h"
 
 #include <QPointer>
 #include <QStyle>
@@ -22,21 +23,20 @@ void InstallWebPages(TmainFrm &frame)
 
     frame.setPageOpener(QStringLiteral("Panel8"), [links] { links->Image14Click(); });
     frame.setPageOpener(QStringLiteral("Panel10"), [browser] { browser->Image15Click(); });
-    QStyle *style = frame.style();
     AddLaunchEntry(frame, QStringLiteral("leftPanel4"), "Image14", "Label41", QStringLiteral("Web site address "),
                    SheetIcon(QColor(0x00, 0x89, 0x7b)), [links] { links->Image14Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image15", "Label42", QStringLiteral("Web browser"),
-                   style->standardIcon(QStyle::SP_DesktopIcon), [browser] { browser->Image15Click(); });
+                   ui::LazyStandardIcon(QStyle::SP_DesktopIcon), [browser] { browser->Image15Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel4"), "Image13", "Label40", QStringLiteral("E-map"),
-                   style->standardIcon(QStyle::SP_DirLinkIcon), [browser] { browser->Image13Click(); });
+                   ui::LazyStandardIcon(QStyle::SP_DirLinkIcon), [browser] { browser->Image13Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel5"), "Image21", "Label51", QStringLiteral("Manual"),
-                   style->standardIcon(QStyle::SP_DialogHelpButton), [browser] { browser->Image21Click(); });
+                   ui::LazyStandardIcon(QStyle::SP_DialogHelpButton), [browser] { browser->Image21Click(); });
 
     // The contact box is made on its first opening and lives with the main window.
     auto frmAbout = std::make_shared<QPointer<TfrmAbout>>();
     TmainFrm *owner = &frame;
     AddLaunchEntry(frame, QStringLiteral("leftPanel5"), "Image45", "Label177", QStringLiteral("Contact Us"),
-                   style->standardIcon(QStyle::SP_MessageBoxInformation), [frmAbout, owner] {
+                   ui::LazyStandardIcon(QStyle::SP_MessageBoxInformation), [frmAbout, owner] {
                        if (!*frmAbout)
                            *frmAbout = new TfrmAbout(owner);
                        (*frmAbout)->exec();

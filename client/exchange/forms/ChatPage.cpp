@@ -3,6 +3,7 @@
 #include "client/core/Helpers.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
+#include "client/core/forms/PageMaker.h"
 #include "client/core/forms/TaddFriendFrm.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Chat.h"
@@ -32,6 +33,7 @@
 namespace {
 
 const QString CRCR = QStringLiteral("\r\r");
+const QString Panel = QStringLiteral("Panel13");
 
 QColor toneColour(ChatTone tone, const QColor &text)
 {
@@ -89,6 +91,21 @@ ChatPage::ChatPage(TmainFrm &frame, ChatService &chat, FileTransfer &transfer, Q
     : QWidget(parent), frame_(frame), chat_(chat), transfer_(transfer)
 {
     setObjectName(QStringLiteral("ChatPage"));
+    // What the engines report is shown from the start; the first report makes the page.
+    connect(&chat_, &ChatService::logged, this, &ChatPage::appendLog);
+    transfer_.setView(this);
+    addPageMakerOf(frame_, Panel, this, &ChatPage::build);
+}
+
+void ChatPage::make() const
+{
+    if (!RichEdit1)
+        frame_.makePage(Panel);
+}
+
+void ChatPage::build()
+{
+    fillPanel(parentWidget(), this);
 
     RichEdit1 = namedControl<QTextEdit>(this, "RichEdit1");
     RichEdit1->setReadOnly(true);
@@ -209,10 +226,8 @@ ChatPage::ChatPage(TmainFrm &frame, ChatService &chat, FileTransfer &transfer, Q
     connect(Button136, &QPushButton::clicked, this, &ChatPage::Button136Click);
     connect(Button221, &QPushButton::clicked, this, &ChatPage::Button221Click);
     connect(Button222, &QPushButton::clicked, this, &ChatPage::Button222Click);
-    connect(&chat_, &ChatService::logged, this, &ChatPage::appendLog);
 
     follow();
-    transfer_.setView(this);
 }
 
 ChatPage::~ChatPage()
@@ -222,7 +237,7 @@ ChatPage::~ChatPage()
 
 void ChatPage::Image17Click()
 {
-    frame_.ShowPage(frame_.page(QStringLiteral("Panel13")));
+    frame_.ShowPage(frame_.page(Panel));
     Memo2->setFocus();
     Button137Click();
 }
@@ -245,6 +260,7 @@ void ChatPage::Button89Click()
         ui::message(this, QStringLiteral("Please select a contact!"));
         return;
     }
+    make();
     const QString text = Memo2->toPlainText();
     if (text.isEmpty())
         return;
@@ -256,6 +272,7 @@ void ChatPage::Button89Click()
 
 void ChatPage::Button90Click()
 {
+    make();
     Memo2->clear();
 }
 
@@ -275,7 +292,9 @@ void ChatPage::Button93Click()
 
 void ChatPage::Button137Click()
 {
-    DBGrid28->viewport()->update();
+    // The timer's repaint of the contacts: a page not made yet has none to repaint.
+    if (DBGrid28)
+        DBGrid28->viewport()->update();
 }
 
 void ChatPage::Button136Click()
@@ -314,16 +333,19 @@ void ChatPage::Button222Click()
 
 void ChatPage::N70Click()
 {
+    make();
     RichEdit1->copy();
 }
 
 void ChatPage::N71Click()
 {
+    make();
     RichEdit1->selectAll();
 }
 
 void ChatPage::MenuItem3Click()
 {
+    make();
     Memo2->setPlainText(QApplication::clipboard()->text());
 }
 
@@ -336,6 +358,7 @@ void ChatPage::N147Click()
 
 void ChatPage::appendLog(const ChatLogEntry &entry)
 {
+    make();
     QTextCursor cursor(RichEdit1->document());
     cursor.movePosition(QTextCursor::End);
     const QColor text = RichEdit1->palette().color(QPalette::Text);
@@ -355,22 +378,26 @@ void ChatPage::log(const QString &text)
 
 void ChatPage::setProgress(const QString &text)
 {
+    make();
     Label184->setText(text);
 }
 
 void ChatPage::showProgress(bool shown)
 {
+    make();
     Label184->setVisible(shown);
 }
 
 void ChatPage::showAnswerButtons(bool shown)
 {
+    make();
     Button221->setVisible(shown);
     Button222->setVisible(shown);
 }
 
 void ChatPage::setSendEnabled(bool enabled)
 {
+    make();
     Button136->setEnabled(enabled);
 }
 

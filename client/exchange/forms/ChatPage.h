@@ -2,7 +2,8 @@
 // The chat page (Panel13): the coloured conversation log, the input, the contact list on the
 // staff table (userDS) with the current contact's department, name and IP, and the buttons of
 // the chat and of the direct file transfer. The engines (ChatService, FileTransfer) do the
-// network work; the page shows what they report, always as plain text.
+// network work; the page shows what they report, always as plain text. The page's widgets are
+// made at its first showing, or when a message or a file offer has to be shown before that.
 
 #include "client/exchange/ChatDatagram.h"
 #include "client/exchange/FileTransfer.h"
@@ -26,6 +27,9 @@ class ChatPage : public QWidget, public FileTransferView {
 public:
     ChatPage(TmainFrm &frame, ChatService &chat, FileTransfer &transfer, QWidget *parent);
     ~ChatPage() override;
+
+    // Makes the page's widgets now, when they are not made yet.
+    void make() const;
 
     QTextEdit *RichEdit1 = nullptr;        // the log
     QPlainTextEdit *Memo2 = nullptr;       // the text being written
@@ -76,6 +80,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void build();
     // The current row of the staff table, or false when it has none.
     bool currentContact(FileContact *contact) const;
 

@@ -13,6 +13,7 @@
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/exchange/forms/NotifyLabels.h"
 #include "client/exchange/forms/ShortMessagePage.h"
+#include "platform/ui/LazyIcon.h"
 
 #include <QAction>
 #include <QEvent>
@@ -110,12 +111,11 @@ void InstallChat(TmainFrm &frame, ChatOptions options)
     });
     QObject::connect(c, &QObject::destroyed, [] { PeerCommands().remove("SendFileCMD"); });
 
+    // The pages make their widgets at their first showing.
     c->page = new ChatPage(frame, c->chat, *c->transfer, frame.page(QStringLiteral("Panel13")));
-    fillPanel(frame.page(QStringLiteral("Panel13")), c->page);
     c->messagePage = new ShortMessagePage(
         frame, [] { if (messageStatusRoutine()) messageStatusRoutine()(); }, frame.page(QStringLiteral("Panel26")),
         options.messagePort);
-    fillPanel(frame.page(QStringLiteral("Panel26")), c->messagePage);
 
     ChatPage *page = c->page;
     ShortMessagePage *messagePage = c->messagePage;
@@ -125,9 +125,9 @@ void InstallChat(TmainFrm &frame, ChatOptions options)
     frame.setPageOpener(QStringLiteral("Panel26"), [messagePage] { messagePage->Image38Click(); });
     const QString network = QStringLiteral("leftPanel3");
     AddLaunchEntry(frame, network, "Image17", "Label47", QStringLiteral("Intranet chat"),
-                   frame.style()->standardIcon(QStyle::SP_MessageBoxInformation), [page] { page->Image17Click(); });
+                   ui::LazyStandardIcon(QStyle::SP_MessageBoxInformation), [page] { page->Image17Click(); });
     AddLaunchEntry(frame, network, "Image38", "Label113", QStringLiteral("Short Message"),
-                   frame.style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                   ui::LazyStandardIcon(QStyle::SP_FileDialogDetailedView),
                    [messagePage] { messagePage->Image38Click(); });
 
     // "Send files" stands before "Show / Hide Window" in both menus.

@@ -3,6 +3,7 @@
 #include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/forms/NotifyLabels.h"
+#include "platform/ui/LazyIcon.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -10,19 +11,22 @@
 
 QIcon SheetIcon(const QColor &colour)
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(140));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(5.5, 2.5, 21, 27), 3, 3);
-    p.setBrush(colour);
-    p.drawRect(QRectF(5.5, 2.5, 21, 6));
-    p.setPen(QPen(colour, 1.5));
-    for (int y = 13; y <= 25; y += 4)
-        p.drawLine(QPointF(9, y), QPointF(23, y));
-    return QIcon(pixmap);
+    // Painted when the entry is first drawn: a category nobody opens costs the start nothing.
+    return ui::LazyIcon([colour] {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(colour.darker(140));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(5.5, 2.5, 21, 27), 3, 3);
+        p.setBrush(colour);
+        p.drawRect(QRectF(5.5, 2.5, 21, 6));
+        p.setPen(QPen(colour, 1.5));
+        for (int y = 13; y <= 25; y += 4)
+            p.drawLine(QPointF(9, y), QPointF(23, y));
+        return QIcon(pixmap);
+    });
 }
 
 void AddLaunchEntry(TmainFrm &frame, const QString &category, const char *image, const char *label,

@@ -2,6 +2,7 @@
 
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
+#include "client/core/forms/PageMaker.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/forms/TfrmMsg.h"
 #include "platform/ui/GridBinding.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+const QString Panel = QStringLiteral("Panel26");
 const QString Inbox = QStringLiteral("select * from message where kind='1'");
 const QString Outbox = QStringLiteral("select * from message where kind='2'");
 const QString Everything = QStringLiteral("select * from message");
@@ -39,17 +41,29 @@ ShortMessagePage::ShortMessagePage(TmainFrm &frame, std::function<void()> messag
     : QWidget(parent), frame_(frame), messageStatus_(std::move(messageStatus)), remotePort_(remotePort)
 {
     setObjectName(QStringLiteral("ShortMessagePage"));
+    DataM->msgDS.setColumns({{QStringLiteral("STATE"), QStringLiteral("State")},
+                             {QStringLiteral("NAME"), QStringLiteral("Sender")},
+                             {QStringLiteral("TIME"), QStringLiteral("Time")},
+                             {QStringLiteral("CONTENT"), QStringLiteral("Content")}});
+    DataM->msgDS.setSortStatement(Inbox);
+    addPageMakerOf(frame_, Panel, this, &ShortMessagePage::build);
+}
+
+void ShortMessagePage::make() const
+{
+    if (!DBGrid25)
+        frame_.makePage(Panel);
+}
+
+void ShortMessagePage::build()
+{
+    fillPanel(parentWidget(), this);
     auto *title = new QLabel(QStringLiteral("Short Message"), this);
     QFont big = title->font();
     big.setPointSize(big.pointSize() + 4);
     big.setBold(true);
     title->setFont(big);
 
-    DataM->msgDS.setColumns({{QStringLiteral("STATE"), QStringLiteral("State")},
-                             {QStringLiteral("NAME"), QStringLiteral("Sender")},
-                             {QStringLiteral("TIME"), QStringLiteral("Time")},
-                             {QStringLiteral("CONTENT"), QStringLiteral("Content")}});
-    DataM->msgDS.setSortStatement(Inbox);
     DBGrid25 = namedControl<QTableView>(this, "DBGrid25");
     ui::bindGrid(DBGrid25, &DataM->msgDS);
     DBGrid25->horizontalHeader()->setStretchLastSection(true);
@@ -115,13 +129,13 @@ void ShortMessagePage::reopen(const QString &sql, const QString &like)
 
 void ShortMessagePage::Image38Click()
 {
-    frame_.ShowPage(frame_.page(QStringLiteral("Panel26")));
+    frame_.ShowPage(frame_.page(Panel));
     Button209Click();
 }
 
 void ShortMessagePage::Label115Click()
 {
-    frame_.ShowPage(frame_.page(QStringLiteral("Panel26")));
+    frame_.ShowPage(frame_.page(Panel));
 }
 
 void ShortMessagePage::Button203Click()
@@ -177,6 +191,7 @@ void ShortMessagePage::Button205Click()
 
 void ShortMessagePage::Button204Click()
 {
+    make();
     if (Edit8->text().isEmpty())
         return;
     reopen(QStringLiteral("select * from message where name like :name"), Edit8->text());

@@ -1,7 +1,8 @@
 #pragma once
 // The short-message page (Panel26): the messages of the table `message` in DBGrid25 (msgDS),
 // filtered by inbox, outbox, all or a sender / recipient, and the commands that write, answer,
-// forward, delete and clear them through TfrmMsg.
+// forward, delete and clear them through TfrmMsg. The page's widgets are made at its first
+// showing; the data source is shaped from the start.
 
 #include <QWidget>
 
@@ -32,6 +33,9 @@ public:
     QPushButton *Button213 = nullptr;    // "Clear Outbox"
     QPushButton *Button214 = nullptr;    // "Forward"
 
+    // Makes the page's widgets now, when they are not made yet.
+    void make() const;
+
     // The page entry, then "Inbox".
     void Image38Click();
     // A click on the message status line: the page only.
@@ -55,6 +59,7 @@ public:
     TfrmMsg *frmMsg();
 
 private:
+    void build();
     // Reopens msgQuery on a statement (errors swallowed); a title click sorts within it.
     void reopen(const QString &sql, const QString &like = {});
     // "Clear Inbox" and "Clear Outbox": asks, then deletes and reopens. False when not asked to.

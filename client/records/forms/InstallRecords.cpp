@@ -38,6 +38,7 @@
 #include "client/records/forms/SalaryPage.h"
 #include "client/records/forms/WorkDiaryPage.h"
 #include "client/records/forms/WorkPlanPage.h"
+#include "platform/ui/LazyIcon.h"
 
 #include <QAction>
 #include <QMenu>
@@ -120,7 +121,7 @@ void InstallRecords(TmainFrm &frame)
 
     // The video meeting: the staff directory republished for parlex, then parlex started.
     AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image18", "Label48", QStringLiteral("Remote Assistance"),
-                   frame.style()->standardIcon(QStyle::SP_ComputerIcon), [] { StartParlex(true); });
+                   ui::LazyStandardIcon(QStyle::SP_ComputerIcon), [] { StartParlex(true); });
 
     // The send pump retries every record queue.
     FillRecordPumpSteps(frame.sendPump);
