@@ -1,5 +1,7 @@
 #include "client/net/NetModule.h"
 
+#include "client/net/Mime.h"
+
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
@@ -166,4 +168,19 @@ bool NetModule::verifyEd25519(const QByteArray &publicKey, const QByteArray &mes
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(key);
     return ok;
+}
+
+ParsedMail NetModule::parseMail(const QByteArray &raw)
+{
+    return mime::read(raw);
+}
+
+std::vector<MailAddressEntry> NetModule::parseAddressList(const QString &text)
+{
+    return mime::parseAddressList(text);
+}
+
+BuiltMail NetModule::buildOutgoingMail(const OutgoingMail &mail, const QString &envelopeFrom)
+{
+    return mime::build(mail, envelopeFrom);
 }

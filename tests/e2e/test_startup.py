@@ -14,7 +14,8 @@ ENGINE_ENV = {'QTWEBENGINE_DISABLE_SANDBOX': '1'}
 # bring in.
 ENGINE = 'libQt6WebEngineCore'
 MODULE = 'libvelbo_web.so'
-UNUSED = (ENGINE, MODULE, 'libgstreamer-1.0', 'libgstreamermediaplugin', 'libvelbo_net.so', 'libcurl')
+UNUSED = (ENGINE, MODULE, 'libgstreamer-1.0', 'libgstreamermediaplugin', 'libvelbo_net.so', 'libcurl',
+          'libgmime')
 
 
 def mapped(pid):
