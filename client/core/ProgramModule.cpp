@@ -16,10 +16,12 @@ struct Modules {
     QHash<QString, QObject *> loaded;
 };
 
+// Never destroyed: a module stays loaded to the end of the process, also for a worker still
+// running while the statics are torn down.
 Modules &modules()
 {
-    static Modules all;
-    return all;
+    static Modules *all = new Modules;
+    return *all;
 }
 
 QObject *load(const QString &file, const std::function<QObject *()> &make)
