@@ -10,12 +10,12 @@ from tavharness.velbo import Login, config, showing_button
 
 WINDOW_TIMEOUT = 60
 ENGINE_ENV = {'QTWEBENGINE_DISABLE_SANDBOX': '1'}
-# Libraries that only a used browser page, mail preview, player, update or mail connection may
-# bring in.
+# Libraries that only a used browser page, mail preview, player, reading aloud, update or mail
+# connection may bring in.
 ENGINE = 'libQt6WebEngineCore'
 MODULE = 'libvelbo_web.so'
 UNUSED = (ENGINE, MODULE, 'libgstreamer-1.0', 'libgstreamermediaplugin', 'libvelbo_net.so', 'libcurl',
-          'libgmime')
+          'libgmime', 'libvelbo_speech.so', 'libespeak-ng')
 
 
 def mapped(pid):
