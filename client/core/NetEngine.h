@@ -35,13 +35,15 @@ public:
     // (when a user is given) by the module.
     struct Line {
         QByteArray scheme;  // "pop3" or "smtp"
-        QByteArray host;
+        QString host;
         int port = 0;
         int connectTimeoutMs = 5000;
-        long responseTimeoutSeconds = 5;
+        // The longest wait for the next byte of an answer.
+        int readTimeoutMs = 5000;
+        // Login done by libcurl in the connect phase (bytes as they go on the wire); none when empty.
         QByteArray user;
         QByteArray password;
-        QByteArray loginOptions;
+        QByteArray loginOptions;  // "AUTH=LOGIN"
     };
 
     virtual ~NetEngine() = default;

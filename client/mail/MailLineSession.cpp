@@ -25,16 +25,7 @@ bool MailLineSession::open(const Options &options)
         lastError_ = QStringLiteral("the transfer module cannot be loaded");
         return false;
     }
-    NetEngine::Line line;
-    line.scheme = options.scheme;
-    line.host = options.host.trimmed().toUtf8();
-    line.port = options.port;
-    line.connectTimeoutMs = options.connectTimeoutMs;
-    line.responseTimeoutSeconds = (options.readTimeoutMs + 999) / 1000;
-    line.user = options.user;
-    line.password = options.password;
-    line.loginOptions = options.loginOptions;
-    handle_ = net->open(line, &lastError_);
+    handle_ = net->open(options, &lastError_);
     return handle_ != nullptr;
 }
 

@@ -6,28 +6,17 @@
 // without it is spoken to in plain text) and, when a user name is given, the login. The commands after that are the caller's, over the same
 // socket. Blocking; one thread at a time.
 
+#include "client/core/NetEngine.h"
+
 #include <QByteArray>
 #include <QString>
-
-class NetLine;
 
 #include <memory>
 #include <optional>
 
 class MailLineSession {
 public:
-    struct Options {
-        QByteArray scheme;  // "pop3" or "smtp"
-        QString host;
-        int port = 0;
-        int connectTimeoutMs = 5000;
-        // The longest wait for the next byte of an answer.
-        int readTimeoutMs = 5000;
-        // Login done by libcurl in the connect phase (bytes as they go on the wire); none when empty.
-        QByteArray user;
-        QByteArray password;
-        QByteArray loginOptions;  // "AUTH=LOGIN"
-    };
+    using Options = NetEngine::Line;
 
     MailLineSession();
     ~MailLineSession();

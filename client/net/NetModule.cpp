@@ -119,9 +119,10 @@ std::unique_ptr<NetLine> NetModule::open(const Line &line, QString *error)
     }
     // The address is put together part by part, so a host text can only ever be a host.
     CURLU *url = handle->url = curl_url();
+    const QByteArray host = line.host.trimmed().toUtf8();
     const QByteArray port = QByteArray::number(line.port);
     const bool urlOk = url && curl_url_set(url, CURLUPART_SCHEME, line.scheme.constData(), 0) == CURLUE_OK
-                       && !line.host.isEmpty() && curl_url_set(url, CURLUPART_HOST, line.host.constData(), 0) == CURLUE_OK
+                       && !host.isEmpty() && curl_url_set(url, CURLUPART_HOST, host.constData(), 0) == CURLUE_OK
                        && curl_url_set(url, CURLUPART_PORT, port.constData(), 0) == CURLUE_OK;
     if (!urlOk) {
         *error = QStringLiteral("bad host");
@@ -133,7 +134,7 @@ std::unique_ptr<NetLine> NetModule::open(const Line &line, QString *error)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(line.connectTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, line.responseTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>((line.readTimeoutMs + 999) / 1000));
     if (!line.user.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, line.user.constData());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, line.password.constData());
