@@ -1,7 +1,9 @@
-// The transfer module as the build lays it out in the program folder: it loads, its object is the
-// engine the program asks for, and it answers (a signature check over the module's OpenSSL).
+// The transfer module as the build lays it out in the program folder: it loads, its object is each
+// engine the program asks of it, and they answer: a signature check over the module's OpenSSL, a
+// mail built and read back with its GMime and its own copy of the mail's texts.
 
 #include "client/core/NetEngine.h"
+#include "client/mail/MimeEngine.h"
 
 #include <QCoreApplication>
 #include <QPluginLoader>
@@ -17,7 +19,7 @@ const QByteArray Signature = QByteArray::fromHex(
     "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe2465"
     "5141438e7a100b");
 
-TEST(NetModule, TheBuiltModuleLoadsAndChecksSignatures)
+TEST(NetModule, TheBuiltModuleLoadsChecksSignaturesAndBuildsAndReadsMail)
 {
     int argc = 1;
     char name[] = "net_module_test";
@@ -35,6 +37,21 @@ TEST(NetModule, TheBuiltModuleLoadsAndChecksSignatures)
     EXPECT_FALSE(net->verifyEd25519(PublicKey, QByteArray(), forged));
     EXPECT_FALSE(net->verifyEd25519(PublicKey, QByteArrayLiteral("x"), Signature));
     EXPECT_FALSE(net->verifyEd25519(PublicKey.left(31), QByteArray(), Signature));
+
+    MimeEngine *mime = qobject_cast<MimeEngine *>(module);
+    ASSERT_NE(mime, nullptr);
+    OutgoingMail mail;
+    mail.from = QStringLiteral("王小明 <me@example.org>");
+    mail.to = QStringLiteral("a@example.org, \"Last, First\" <b@example.org>");
+    mail.subject = QStringLiteral("季度报告\r\nBcc: x@example.org");
+    mail.content = QStringLiteral("你好\n第二行");
+    const BuiltMail built = mime->buildOutgoingMail(mail, QString());
+    ASSERT_TRUE(built.ok) << built.reason.toStdString();
+    EXPECT_EQ(built.recipients, (QList<QByteArray>{"a@example.org", "b@example.org"}));
+    const ParsedMail read = mime->parseMail(built.message);
+    EXPECT_EQ(read.subject, QStringLiteral("季度报告Bcc: x@example.org"));
+    EXPECT_TRUE(read.from.contains(QStringLiteral("me@example.org")));
+    ASSERT_EQ(mime->parseAddressList(mail.to).size(), 2u);
 }
 
 }  // namespace
