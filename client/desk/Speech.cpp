@@ -1,12 +1,14 @@
 #include "client/desk/Speech.h"
 
 #include "client/core/Globals.h"
+#include "client/core/ProgramModule.h"
+#include "client/desk/SpeechEngine.h"
 #include "platform/speech/PcmSink.h"
 #include "platform/thread/GuiThread.h"
 
 #include <QList>
+// The default voice's name only: the engine itself is the speech module's.
 #include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,8 +20,6 @@
 
 namespace {
 
-// Length of the sample buffers that synthesis hands over; a stop takes effect at the next one.
-constexpr int SynthesisBufferMilliseconds = 50;
 // How long the end of the program waits for stopped readings to leave the engine.
 constexpr auto ShutdownWait = std::chrono::seconds(3);
 
@@ -68,19 +68,13 @@ ServiceState &state()
     return *s;
 }
 
-// The synthesis under way: its voice (for the stop flag) and where its samples go.
-struct Synthesis {
-    const ReadingVoice *voice;
-    pcm::Sink *sink;
-};
-
-// espeak-ng is one engine per process with one current voice, so readings take turns at it
-// under `lock`. Never destroyed, for the same reason as the service state.
+// espeak-ng (the speech module's) is one engine per process with one current voice, so readings
+// take turns at it under `lock`. Never destroyed, for the same reason as the service state.
 struct Engine {
     std::mutex lock;
+    SpeechEngine *module = nullptr;
     bool ready = false;
     int sampleRate = 0;
-    Synthesis *current = nullptr;
 };
 
 Engine &engine()
@@ -89,33 +83,16 @@ Engine &engine()
     return *e;
 }
 
-// Called by espeak-ng on the synthesising thread, which holds the engine lock. A non-zero
-// return ends the synthesis.
-int onSamples(short *wav, int count, espeak_EVENT *)
-{
-    Synthesis *synthesis = engine().current;
-    if (!synthesis || synthesis->voice->paused())
-        return 1;
-    if (wav && count > 0)
-        synthesis->sink->write(wav, static_cast<std::size_t>(count));
-    return synthesis->voice->paused() ? 1 : 0;
-}
-
-// Under the engine lock.
+// Under the engine lock: the module is loaded at the first reading.
 bool startEngine(Engine &e)
 {
     if (e.ready)
         return true;
-    espeak_ng_InitializePath(nullptr);
-    espeak_ng_ERROR_CONTEXT context = nullptr;
-    const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-    espeak_ng_ClearErrorContext(&context);
-    if (status != ENS_OK)
+    if (!e.module)
+        e.module = qobject_cast<SpeechEngine *>(ProgramModule(QStringLiteral("libvelbo_speech.so")));
+    if (!e.module)
         return false;
-    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, SynthesisBufferMilliseconds, nullptr) != ENS_OK)
-        return false;
-    espeak_SetSynthCallback(onSamples);
-    e.sampleRate = espeak_ng_GetSampleRate();
+    e.sampleRate = e.module->start();
     e.ready = e.sampleRate > 0;
     return e.ready;
 }
@@ -131,25 +108,25 @@ bool speak(const ReadingVoice &voice, const QString &text)
     if (!startEngine(e))
         return false;
     const QByteArray name = voice.name().toUtf8();
-    if (espeak_ng_SetVoiceByName(name.constData()) != ENS_OK)
+    if (!e.module->setVoice(name))
         return false;
     if (text.isEmpty())
         return true;
 
     const std::unique_ptr<pcm::Sink> sink = pcm::openSink({e.sampleRate, 1}, QStringLiteral("Read aloud"));
-    Synthesis synthesis{&voice, sink.get()};
-    e.current = &synthesis;
-    const QByteArray utf8 = text.toUtf8();
-    const espeak_ng_STATUS status =
-        espeak_ng_Synthesize(utf8.constData(), static_cast<std::size_t>(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                             espeakCHARS_UTF8, nullptr, nullptr);
-    e.current = nullptr;
+    // Called on this thread, under the engine lock; false ends the synthesis.
+    const bool spoken = e.module->synthesize(text.toUtf8(), [&voice, &sink](const short *wav, int count) {
+        if (voice.paused())
+            return false;
+        sink->write(wav, static_cast<std::size_t>(count));
+        return !voice.paused();
+    });
     if (voice.paused()) {
         sink->discard();
         return true;
     }
     sink->drain();
-    return status == ENS_OK;
+    return spoken;
 }
 
 QString chooseVoice(const QString &text)
@@ -254,7 +231,7 @@ void ShutdownSpeech()
     Engine &e = engine();
     std::lock_guard guard(e.lock);
     if (e.ready) {
-        espeak_ng_Terminate();
+        e.module->terminate();
         e.ready = false;
     }
 }

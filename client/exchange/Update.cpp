@@ -2,14 +2,12 @@
 
 #include "client/core/Config.h"
 #include "client/core/Globals.h"
+#include "client/core/NetEngine.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QXmlStreamReader>
-
-#include <curl/curl.h>
-#include <openssl/evp.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,58 +45,24 @@ QByteArray sha256(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
 }
 
-struct Sink {
-    QByteArray data;
-    qint64 limit = 0;
-    bool tooBig = false;
-};
-
-size_t collect(char *ptr, size_t size, size_t count, void *user)
-{
-    auto *sink = static_cast<Sink *>(user);
-    const size_t length = size * count;
-    if (sink->data.size() + qint64(length) > sink->limit) {
-        sink->tooBig = true;
-        return 0;
-    }
-    sink->data.append(ptr, qsizetype(length));
-    return length;
-}
-
 bool download(const Settings &settings, const QString &url, qint64 limit, QByteArray *out, QString *error)
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL *easy = curl_easy_init();
-    if (!easy) {
+    NetEngine *net = Net();
+    if (!net) {
         *error = QStringLiteral("no HTTP client");
         return false;
     }
-    Sink sink;
-    sink.limit = limit;
-    const QByteArray address = url.toUtf8();
-    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, settings.timeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-    const CURLcode rc = curl_easy_perform(easy);
-    curl_easy_cleanup(easy);
-    if (sink.tooBig || rc == CURLE_FILESIZE_EXCEEDED) {
-        *error = QStringLiteral("%1 is larger than %2 bytes").arg(url).arg(limit);
-        return false;
-    }
-    if (rc != CURLE_OK) {
-        *error = QStringLiteral("%1: %2").arg(url, QString::fromUtf8(curl_easy_strerror(rc)));
-        return false;
-    }
-    *out = std::move(sink.data);
-    return true;
+    NetEngine::Get request;
+    request.url = url.toUtf8();
+    request.connectTimeoutSeconds = settings.connectTimeoutSeconds;
+    request.timeoutSeconds = settings.timeoutSeconds;
+    request.limit = limit;
+    bool tooBig = false;
+    QString why;
+    if (net->get(request, out, &tooBig, &why))
+        return true;
+    *error = tooBig ? QStringLiteral("%1 is larger than %2 bytes").arg(url).arg(limit) : QStringLiteral("%1: %2").arg(url, why);
+    return false;
 }
 
 struct ManifestFile {
@@ -255,20 +219,8 @@ QByteArray SignedMessage(const QString &version, const QString &realName, const 
 
 bool VerifySignature(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature)
 {
-    if (publicKey.size() != 32 || signature.size() != 64)
-        return false;
-    EVP_PKEY *key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                                reinterpret_cast<const unsigned char *>(publicKey.constData()), 32);
-    if (!key)
-        return false;
-    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    const bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
-                    EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(signature.constData()), 64,
-                                     reinterpret_cast<const unsigned char *>(message.constData()),
-                                     size_t(message.size())) == 1;
-    EVP_MD_CTX_free(ctx);
-    EVP_PKEY_free(key);
-    return ok;
+    NetEngine *net = Net();
+    return net && net->verifyEd25519(publicKey, message, signature);
 }
 
 QString RealNameProblem(const Settings &settings, const QString &realName)

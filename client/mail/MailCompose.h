@@ -1,5 +1,5 @@
 #pragma once
-// Outgoing mail as GMime builds it: the sender and reply-to address, the recipients and copy
+// Outgoing mail as GMime builds it (in the transfer module, client/net): the sender and reply-to address, the recipients and copy
 // recipients, the subject, the body and at most one attached file, with a Message-ID and a Date.
 // Texts are UTF-8: the subject and the names as RFC 2047 words, the file name as RFC 2231
 // parameters, the body and the file in the transfer encoding their bytes need (base64 for

@@ -1,10 +1,12 @@
 #pragma once
-// One connection to a mail server (POP3 or SMTP) opened by libcurl and then spoken over line by
-// line. libcurl does the connect phase: the connect time-out, the greeting, the capability query,
-// STLS or STARTTLS when the server offers it (so the password does not cross the network in the
-// clear where the server can do better; a server without it is spoken to in plain text) and,
-// when a user name is given, the login. The commands after that are the caller's, over the same
+// One connection to a mail server (POP3 or SMTP) opened by libcurl (in the transfer module,
+// client/net) and then spoken over line by line. libcurl does the connect phase: the connect
+// time-out, the greeting, the capability query, STLS or STARTTLS when the server offers it (so the
+// password does not cross the network in the clear where the server can do better; a server
+// without it is spoken to in plain text) and, when a user name is given, the login. The commands after that are the caller's, over the same
 // socket. Blocking; one thread at a time.
+
+#include "client/core/NetEngine.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,18 +16,7 @@
 
 class MailLineSession {
 public:
-    struct Options {
-        QByteArray scheme;  // "pop3" or "smtp"
-        QString host;
-        int port = 0;
-        int connectTimeoutMs = 5000;
-        // The longest wait for the next byte of an answer.
-        int readTimeoutMs = 5000;
-        // Login done by libcurl in the connect phase (bytes as they go on the wire); none when empty.
-        QByteArray user;
-        QByteArray password;
-        QByteArray loginOptions;  // "AUTH=LOGIN"
-    };
+    using Options = NetEngine::Line;
 
     MailLineSession();
     ~MailLineSession();
@@ -48,8 +39,7 @@ public:
 private:
     bool waitSocket(bool forWrite);
 
-    struct Handle;
-    std::unique_ptr<Handle> handle_;
+    std::unique_ptr<NetLine> handle_;
     int readTimeoutMs_ = 5000;
     QByteArray buffer_;
     QString lastError_;

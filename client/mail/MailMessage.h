@@ -1,5 +1,5 @@
 #pragma once
-// A received message read by GMime: the header fields the inbox keeps and its parts in order,
+// A received message read by GMime (in the transfer module, client/net): the header fields the inbox keeps and its parts in order,
 // each a text part (its text) or an attachment (its name and bytes). Texts are decoded by the
 // charset their part or encoded word names; bytes without a charset are ANSI text (GB18030), and
 // every GB2312/GBK label is read as GB18030, its superset, so that characters senders put under
@@ -36,8 +36,12 @@ struct ParsedMail {
     std::vector<MailPart> parts;
 };
 
-// Reads a whole message or only its header block. Never fails: what cannot be read stays empty.
+// Reads a whole message or only its header block. Never fails: what cannot be read stays empty
+// (also when the transfer module, which reads it, cannot be loaded).
 ParsedMail ParseMail(const QByteArray &raw);
+
+// Whether a charset label is one of the GB2312/GBK family, read as GB18030.
+bool IsGbCharset(const QByteArray &charset);
 
 // GMime 3.2 loses the second of two adjacent base64 encoded words. Every "B" word of a header
 // value is therefore rewritten as the "Q" word of the same bytes before GMime decodes it; a

@@ -1,7 +1,7 @@
 """What velbo holds before anybody uses the web pages, the mail preview or the player: at the
-login and in the main window it has mapped neither the web engine nor a media backend; the first
-opening of the browser page loads the web engine module from the program folder, and the page
-shows its browser."""
+login and in the main window it has mapped neither the web engine, nor a media backend, nor the
+transfer module; the first opening of the browser page loads the web engine module from the
+program folder, and the page shows its browser."""
 
 import os
 
@@ -10,10 +10,12 @@ from tavharness.velbo import Login, config, showing_button
 
 WINDOW_TIMEOUT = 60
 ENGINE_ENV = {'QTWEBENGINE_DISABLE_SANDBOX': '1'}
-# Libraries that only a used browser page, mail preview or player may bring in.
+# Libraries that only a used browser page, mail preview, player, reading aloud, update or mail
+# connection may bring in.
 ENGINE = 'libQt6WebEngineCore'
 MODULE = 'libvelbo_web.so'
-UNUSED = (ENGINE, MODULE, 'libgstreamer-1.0', 'libgstreamermediaplugin')
+UNUSED = (ENGINE, MODULE, 'libgstreamer-1.0', 'libgstreamermediaplugin', 'libvelbo_net.so', 'libcurl',
+          'libgmime', 'libvelbo_speech.so', 'libespeak-ng')
 
 
 def mapped(pid):

@@ -1,6 +1,6 @@
-#include "client/mail/MailCompose.h"
+#include "client/net/Mime.h"
 
-#include "client/mail/GMimeSupport.h"
+#include "client/net/GMimeSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,33 +60,9 @@ GMimeObject *filePart(const QString &name, const QByteArray &bytes)
 
 }  // namespace
 
-QString HeaderSafeText(const QString &text)
-{
-    QString clean = text;
-    clean.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QChar(u'\0'));
-    return clean;
-}
+namespace mime {
 
-QString WireLines(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / 32);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            out += QStringLiteral("\r\n");
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('\n')) {
-            out += QStringLiteral("\r\n");
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::vector<MailAddressEntry> ParseAddressList(const QString &text)
+std::vector<MailAddressEntry> parseAddressList(const QString &text)
 {
     gmime::init();
     std::vector<MailAddressEntry> entries;
@@ -97,13 +73,13 @@ std::vector<MailAddressEntry> ParseAddressList(const QString &text)
     return entries;
 }
 
-BuiltMail BuildOutgoingMail(const OutgoingMail &mail, const QString &envelopeFrom)
+BuiltMail build(const OutgoingMail &mail, const QString &envelopeFrom)
 {
     gmime::init();
     BuiltMail built;
-    const std::vector<MailAddressEntry> from = ParseAddressList(mail.from);
-    const std::vector<MailAddressEntry> to = ParseAddressList(mail.to);
-    const std::vector<MailAddressEntry> cc = ParseAddressList(mail.cc);
+    const std::vector<MailAddressEntry> from = parseAddressList(mail.from);
+    const std::vector<MailAddressEntry> to = parseAddressList(mail.to);
+    const std::vector<MailAddressEntry> cc = parseAddressList(mail.cc);
     for (const auto *list : {&to, &cc}) {
         for (const MailAddressEntry &entry : *list)
             built.recipients << entry.address.toUtf8();
@@ -162,3 +138,5 @@ BuiltMail BuildOutgoingMail(const OutgoingMail &mail, const QString &envelopeFro
     built.ok = true;
     return built;
 }
+
+}  // namespace mime

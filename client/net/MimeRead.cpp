@@ -1,9 +1,9 @@
-#include "client/mail/MailMessage.h"
+#include "client/net/Mime.h"
 
 #include "client/mail/MimeDecode.h"
 #include "platform/ansi/Ansi.h"
 
-#include "client/mail/GMimeSupport.h"
+#include "client/net/GMimeSupport.h"
 
 namespace {
 
@@ -21,22 +21,10 @@ QString fromGText(const GText &text)
     return text ? QString::fromUtf8(text.get()) : QString();
 }
 
-bool isGbFamily(const QByteArray &charset)
-{
-    static const QByteArray names[] = {"gb2312", "gbk", "gb18030", "x-gbk", "cp936", "ms936", "windows-936",
-                                       "euc-cn", "x-euc-cn", "csgb2312", "x-gb2312", "gb_2312-80", "chinese"};
-    const QByteArray lower = charset.trimmed().toLower();
-    for (const QByteArray &name : names) {
-        if (lower == name)
-            return true;
-    }
-    return false;
-}
-
 // Bytes in the named charset as text.
 QString textFromCharset(const QByteArray &bytes, const QByteArray &charset)
 {
-    if (charset.isEmpty() || isGbFamily(charset))
+    if (charset.isEmpty() || IsGbCharset(charset))
         return ansi::decode(bytes);
     const char *canonical = g_mime_charset_iconv_name(charset.constData());
     if (canonical && g_ascii_strcasecmp(canonical, "UTF-8") == 0)
@@ -208,36 +196,13 @@ private:
 
 }  // namespace
 
-QByteArray RewriteEncodedWordsForParser(const QByteArray &headerValue)
-{
-    QByteArray out;
-    qsizetype plainStart = 0;
-    while (const std::optional<EncodedWord> word = FindEncodedWord(headerValue, plainStart)) {
-        out += headerValue.mid(plainStart, word->begin - plainStart);
-        const QByteArray charset = isGbFamily(word->charset) ? QByteArrayLiteral("GB18030") : word->charset;
-        if (word->encoding == 'Q' || word->encoding == 'q') {
-            out += "=?" + charset + "?Q?" + word->encodedText + "?=";
-        } else {
-            // Only letters and digits stay as they are; every other byte is written as "=XX".
-            QByteArray encoded;
-            for (const char c : DecodeBase64(word->encodedText)) {
-                const auto byte = static_cast<unsigned char>(c);
-                if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'))
-                    encoded += c;
-                else
-                    encoded += '=' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
-            }
-            out += "=?" + charset + "?Q?" + encoded + "?=";
-        }
-        plainStart = word->end;
-    }
-    out += headerValue.mid(plainStart);
-    return out;
-}
+namespace mime {
 
-ParsedMail ParseMail(const QByteArray &raw)
+ParsedMail read(const QByteArray &raw)
 {
     initGMime();
     Reader reader;
     return reader.read(raw);
 }
+
+}  // namespace mime
