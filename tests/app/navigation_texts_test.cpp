@@ -186,6 +186,8 @@ private slots:
         for (const auto &fill : AllVelboModules().fillMainWindow)
             fill(*frame_);
         frame_->FormCreate();
+        // What the shown window has beside its pages (the shortcut rows).
+        frame_->makeShownWidgets();
     }
 
     void cleanupTestCase()

@@ -107,6 +107,44 @@ private slots:
         QCOMPARE(made.size(), 6);
     }
 
+    // What only the shown window needs is made once, while the window is still hidden before its
+    // first showing, so that its first layout and paint hold it: shown after the login or woken
+    // from the tray alike. Asked for ahead, it is not made again.
+    void firstShowStepsRunOnceBeforeTheFirstShowing()
+    {
+        for (const bool fromTray : {false, true}) {
+            TmainFrm frame;
+            frame.FormCreate();
+            QList<bool> visibleWhenMade;
+            QLabel *made = nullptr;
+            frame.addFirstShowStep([&] {
+                visibleWhenMade << frame.isVisible();
+                made = new QLabel(QStringLiteral("made at the first showing"), frame.topLowerPanel);
+                frame.topLowerRow->addWidget(made);
+            });
+            QVERIFY(visibleWhenMade.isEmpty());
+            if (fromTray)
+                frame.WMTrayIcon(TmainFrm::WM_LBUTTONDOWN);
+            else
+                frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            QCOMPARE(visibleWhenMade, QList<bool>{false});
+            QVERIFY(made->isVisible());
+            QVERIFY(frame.topLowerPanel->rect().contains(made->geometry()));
+            frame.hide();
+            frame.show();
+            QCOMPARE(visibleWhenMade.size(), 1);
+        }
+        TmainFrm frame;
+        int runs = 0;
+        frame.addFirstShowStep([&runs] { ++runs; });
+        frame.makeShownWidgets();
+        QCOMPARE(runs, 1);
+        frame.show();
+        frame.makeShownWidgets();
+        QCOMPARE(runs, 1);
+    }
+
     void creationShowsFirstCategoryAndPlanPage()
     {
         TmainFrm frame;

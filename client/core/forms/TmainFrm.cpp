@@ -118,8 +118,10 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     setCentralWidget(central);
-    buildLeftPanel();
-    buildRightPanel();
+    // Made in the widget that holds them: moving a filled panel there later would style all of
+    // its widgets again.
+    buildLeftPanel(central);
+    buildRightPanel(central);
     row->addWidget(leftPanel);
     row->addWidget(rightPanel, 1);
     buildStatusBar();
@@ -152,9 +154,9 @@ TmainFrm::~TmainFrm()
         mainFrm = nullptr;
 }
 
-void TmainFrm::buildLeftPanel()
+void TmainFrm::buildLeftPanel(QWidget *parent)
 {
-    leftPanel = new QWidget(this);
+    leftPanel = new QWidget(parent);
     leftPanel->setObjectName(QStringLiteral("leftPanel"));
     leftPanel->setFixedWidth(137);
     leftPanel->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -203,9 +205,9 @@ void TmainFrm::buildLeftPanel()
     }
 }
 
-void TmainFrm::buildRightPanel()
+void TmainFrm::buildRightPanel(QWidget *parent)
 {
-    rightPanel = new QWidget(this);
+    rightPanel = new QWidget(parent);
     rightPanel->setObjectName(QStringLiteral("rightPanel"));
     auto *column = new QVBoxLayout(rightPanel);
     column->setContentsMargins(0, 0, 0, 0);
@@ -440,6 +442,28 @@ void TmainFrm::addCreateStep(CreateStep step, std::function<void()> work)
 void TmainFrm::addShowStep(std::function<void()> work)
 {
     showSteps_.push_back(std::move(work));
+}
+
+void TmainFrm::addFirstShowStep(std::function<void()> make)
+{
+    firstShowSteps_.push_back(std::move(make));
+}
+
+void TmainFrm::makeShownWidgets()
+{
+    // Taken out first: a step that shows the window finds nothing left to run.
+    const std::vector<std::function<void()>> steps = std::move(firstShowSteps_);
+    firstShowSteps_.clear();
+    for (const auto &make : steps)
+        make();
+}
+
+void TmainFrm::setVisible(bool visible)
+{
+    // Made while the window is still hidden, so that the first layout and paint include them.
+    if (visible)
+        makeShownWidgets();
+    QMainWindow::setVisible(visible);
 }
 
 void TmainFrm::runCreateStep(CreateStep step)
