@@ -4,9 +4,12 @@
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -143,6 +146,38 @@ private slots:
         frame.show();
         frame.makeShownWidgets();
         QCOMPARE(runs, 1);
+    }
+
+    // Until the window is first shown its widgets wait for their styling (the login's turn of
+    // the event loop leaves them alone); its showing styles them, and a menu it owns is styled
+    // when it pops up.
+    void ownWidgetsAreStyledWhenShown()
+    {
+        qApp->setStyleSheet(QStringLiteral("QLabel#styledLabel { color: rgb(10, 120, 30); }"
+                                           "QMenu#styledMenu { color: rgb(120, 10, 30); }"));
+        const auto restoreSkin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        TmainFrm frame;
+        frame.FormCreate();
+        auto *label = new QLabel(QStringLiteral("styled"), frame.topLowerPanel);
+        label->setObjectName(QStringLiteral("styledLabel"));
+        frame.topLowerRow->addWidget(label);
+        auto *menu = new QMenu(&frame);
+        menu->setObjectName(QStringLiteral("styledMenu"));
+        menu->addAction(QStringLiteral("item"));
+        {
+            QDialog login;
+            login.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&login));
+            QCoreApplication::sendPostedEvents();
+            QVERIFY(!label->testAttribute(Qt::WA_WState_Polished));
+        }
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(10, 120, 30));
+        menu->popup(frame.mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(menu->palette().color(menu->foregroundRole()), QColor(120, 10, 30));
+        menu->hide();
     }
 
     void creationShowsFirstCategoryAndPlanPage()

@@ -143,8 +143,8 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     connect(Timer5, &QTimer::timeout, this, &TmainFrm::Timer5Timer);
 
     mainFrm = this;
-    // Until the window is first shown, the widgets of the pages not made yet are styled when
-    // their page is first shown instead of at the next turn of the event loop (the login's).
+    // Until the window is first shown, its widgets are styled when they are first shown instead
+    // of at the next turn of the event loop, the login's.
     qApp->installEventFilter(this);
 }
 
@@ -592,22 +592,21 @@ bool TmainFrm::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
-bool TmainFrm::onPageNotMade(const QWidget *widget) const
+bool TmainFrm::isOwnWidget(const QWidget *widget) const
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        if (std::find(pages_.begin(), pages_.end(), w) != pages_.end()) {
-            const QScrollArea *scroll = scrollOf(w);
-            return scroll && scroll->widget() != w;
-        }
+        if (w == this)
+            return true;
     }
     return false;
 }
 
 bool TmainFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    // Showing the page polishes all of its widgets then.
+    // Showing polishes a window with all of its widgets: this window at its first showing (a
+    // page not made yet at its own), the menus and windows it owns at theirs.
     if (event->type() == QEvent::PolishRequest && watched->isWidgetType()
-        && onPageNotMade(static_cast<QWidget *>(watched)))
+        && isOwnWidget(static_cast<QWidget *>(watched)))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }

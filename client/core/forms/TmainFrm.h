@@ -156,8 +156,8 @@ private:
     void buildStatusBar();
     void buildTray();
     void runCreateStep(CreateStep step);
-    // Whether the widget lies on a page panel that is not made yet.
-    bool onPageNotMade(const QWidget *widget) const;
+    // Whether the widget is this window or one of its own, in it or in a window it owns.
+    bool isOwnWidget(const QWidget *widget) const;
 
     std::vector<QWidget *> pages_;
     std::vector<QWidget *> categories_;
