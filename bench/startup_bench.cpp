@@ -2,7 +2,8 @@
 // server of the bench's own: from the start of the process to the window on the screen (the map
 // of a top-level window with the expected title), in turns, so that both see the same machine.
 // Then velbo's resident memory and thread count at the login, and the same for the main window
-// after the login (Enter in the login's password field) against the login.
+// after the login (Enter in the login's password field; timed from the login's unmap to the main
+// window's map) against the login.
 //
 // Last, a working day without the browser, the player or the mail: a velbo of its own network
 // namespace (run as root) logs in and receives leave applications from a colleague, and its
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <iconv.h>
 #include <arpa/inet.h>
@@ -191,7 +193,7 @@ public:
         const auto deadline = Clock::now() + limit;
         const int fd = xcb_get_file_descriptor(connection_);
         while (Clock::now() < deadline) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+            while (xcb_generic_event_t *event = next()) {
                 const auto now = Clock::now();
                 std::optional<xcb_window_t> mapped;
                 if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
@@ -208,15 +210,51 @@ public:
         return std::nullopt;
     }
 
+    // The moment the window is unmapped; nothing after `limit`. Other windows' events are passed
+    // over, so a window mapped after it is still there for waitForMap.
+    std::optional<Clock::time_point> waitForUnmap(xcb_window_t window, std::chrono::seconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+        const int fd = xcb_get_file_descriptor(connection_);
+        while (Clock::now() < deadline) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+                const auto now = Clock::now();
+                const bool unmapped = (event->response_type & 0x7f) == XCB_UNMAP_NOTIFY
+                                      && reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window == window;
+                if (!unmapped) {
+                    pending_.push_back(event);
+                    continue;
+                }
+                std::free(event);
+                return now;
+            }
+            if (xcb_connection_has_error(connection_))
+                fail("the X connection broke");
+            pollfd p{fd, POLLIN, 0};
+            poll(&p, 1, 100);
+        }
+        return std::nullopt;
+    }
+
     // Drops what is queued (windows of an earlier run).
     void drain()
     {
         xcb_aux_sync();
-        while (xcb_generic_event_t *event = xcb_poll_for_event(connection_))
+        while (xcb_generic_event_t *event = next())
             std::free(event);
     }
 
 private:
+    // The events waitForUnmap passed over first, then the connection's.
+    xcb_generic_event_t *next()
+    {
+        if (pending_.empty())
+            return xcb_poll_for_event(connection_);
+        xcb_generic_event_t *event = pending_.front();
+        pending_.pop_front();
+        return event;
+    }
+
     void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
 
     xcb_atom_t atom(const char *name)
@@ -250,6 +288,7 @@ private:
     xcb_connection_t *connection_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_atom_t utf8Name_ = 0, utf8String_ = 0;
+    std::deque<xcb_generic_event_t *> pending_;
 };
 
 bool isLogin(const std::string &title)
@@ -300,7 +339,7 @@ double median(std::vector<double> values)
 
 struct VelboRun {
     double toLogin = 0;   // start -> login on screen
-    double toMain = 0;    // Enter in the login -> main window on screen
+    double toMain = 0;    // the login off the screen -> main window on screen
     ProcessFigures atLogin, atMain;
 };
 
@@ -513,12 +552,14 @@ int main(int argc, char **argv)
         r.atLogin = figuresOf(pid);
         // The password field has the focus; the new installation's password is empty.
         const std::string window = std::to_string(login->second);
+        // The clock starts when the login goes off the screen: the key's way there through
+        // xdotool is no part of velbo's work.
         const pid_t key = spawn({"xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers", "Return"}, env);
-        const auto pressed = Clock::now();
-        const auto main = watcher.waitForMap(isMainWindow, WindowLimit);
+        const auto loggedIn = watcher.waitForUnmap(login->second, WindowLimit);
+        const auto main = loggedIn ? watcher.waitForMap(isMainWindow, WindowLimit) : std::nullopt;
         waitpid(key, nullptr, 0);
         if (main) {
-            r.toMain = seconds(main->first - pressed);
+            r.toMain = seconds(main->first - *loggedIn);
             usleep(useconds_t(std::chrono::duration_cast<std::chrono::microseconds>(Settle).count()));
             r.atMain = figuresOf(pid);
         }

@@ -170,6 +170,8 @@ private slots:
         QVERIFY2(window_->openData(&error), qPrintable(error));
         frame_ = &window_->build();
         frame_->makeAllPages();
+        // What the shown window has beside its pages (the shortcut rows).
+        frame_->makeShownWidgets();
     }
 
     void cleanupTestCase()

@@ -4,9 +4,12 @@
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -105,6 +108,76 @@ private slots:
         QVERIFY(!frame.page(QStringLiteral("Panel14"))->isVisible());
         frame.makeAllPages();
         QCOMPARE(made.size(), 6);
+    }
+
+    // What only the shown window needs is made once, while the window is still hidden before its
+    // first showing, so that its first layout and paint hold it: shown after the login or woken
+    // from the tray alike. Asked for ahead, it is not made again.
+    void firstShowStepsRunOnceBeforeTheFirstShowing()
+    {
+        for (const bool fromTray : {false, true}) {
+            TmainFrm frame;
+            frame.FormCreate();
+            QList<bool> visibleWhenMade;
+            QLabel *made = nullptr;
+            frame.addFirstShowStep([&] {
+                visibleWhenMade << frame.isVisible();
+                made = new QLabel(QStringLiteral("made at the first showing"), frame.topLowerPanel);
+                frame.topLowerRow->addWidget(made);
+            });
+            QVERIFY(visibleWhenMade.isEmpty());
+            if (fromTray)
+                frame.WMTrayIcon(TmainFrm::WM_LBUTTONDOWN);
+            else
+                frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            QCOMPARE(visibleWhenMade, QList<bool>{false});
+            QVERIFY(made->isVisible());
+            QVERIFY(frame.topLowerPanel->rect().contains(made->geometry()));
+            frame.hide();
+            frame.show();
+            QCOMPARE(visibleWhenMade.size(), 1);
+        }
+        TmainFrm frame;
+        int runs = 0;
+        frame.addFirstShowStep([&runs] { ++runs; });
+        frame.makeShownWidgets();
+        QCOMPARE(runs, 1);
+        frame.show();
+        frame.makeShownWidgets();
+        QCOMPARE(runs, 1);
+    }
+
+    // Until the window is first shown its widgets wait for their styling (the login's turn of
+    // the event loop leaves them alone); its showing styles them, and a menu it owns is styled
+    // when it pops up.
+    void ownWidgetsAreStyledWhenShown()
+    {
+        qApp->setStyleSheet(QStringLiteral("QLabel#styledLabel { color: rgb(10, 120, 30); }"
+                                           "QMenu#styledMenu { color: rgb(120, 10, 30); }"));
+        const auto restoreSkin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        TmainFrm frame;
+        frame.FormCreate();
+        auto *label = new QLabel(QStringLiteral("styled"), frame.topLowerPanel);
+        label->setObjectName(QStringLiteral("styledLabel"));
+        frame.topLowerRow->addWidget(label);
+        auto *menu = new QMenu(&frame);
+        menu->setObjectName(QStringLiteral("styledMenu"));
+        menu->addAction(QStringLiteral("item"));
+        {
+            QDialog login;
+            login.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&login));
+            QCoreApplication::sendPostedEvents();
+            QVERIFY(!label->testAttribute(Qt::WA_WState_Polished));
+        }
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(10, 120, 30));
+        menu->popup(frame.mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(menu->palette().color(menu->foregroundRole()), QColor(120, 10, 30));
+        menu->hide();
     }
 
     void creationShowsFirstCategoryAndPlanPage()

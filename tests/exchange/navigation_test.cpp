@@ -243,9 +243,15 @@ private slots:
                            [this, image] { opened_ << image; });
         }
         navigation::InstallNavigation(frame);
+        // The rows are made at the window's first showing, once.
+        QVERIFY(!frame.topPanel->findChild<QWidget *>(QStringLiteral("topShortcutRows")));
         frame.resize(1024, 768);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.hide();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.topPanel->findChildren<QWidget *>(QStringLiteral("topShortcutRows")).size(), 1);
 
         // Row, label, caption (a picture: its hint), and what a click opens: an entry's image, a
         // page panel, "left" (toggles the left panel), or nothing.

@@ -10,11 +10,13 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/thread/EndSignals.h"
 #include "platform/thread/GuiThread.h"
+#include "platform/ui/LazyIcons.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QStyle>
 
 #include <csignal>
 #include <memory>
@@ -42,6 +44,9 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
 
     VelboApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The pages' standard icons are read when first drawn: most stand on panels not shown yet.
+    // Over the style the application chose (or was told to use).
+    QApplication::setStyle(new ui::LazyIconStyle(QApplication::style()->name()));
 
     // 2. Single instance: wake the running copy and end.
     if (SingleInstance::wakeRunningCopy(AppTitle, WakeMessage))

@@ -118,8 +118,10 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     setCentralWidget(central);
-    buildLeftPanel();
-    buildRightPanel();
+    // Made in the widget that holds them: moving a filled panel there later would style all of
+    // its widgets again.
+    buildLeftPanel(central);
+    buildRightPanel(central);
     row->addWidget(leftPanel);
     row->addWidget(rightPanel, 1);
     buildStatusBar();
@@ -141,8 +143,8 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     connect(Timer5, &QTimer::timeout, this, &TmainFrm::Timer5Timer);
 
     mainFrm = this;
-    // Until the window is first shown, the widgets of the pages not made yet are styled when
-    // their page is first shown instead of at the next turn of the event loop (the login's).
+    // Until the window is first shown, its widgets are styled when they are first shown instead
+    // of at the next turn of the event loop, the login's.
     qApp->installEventFilter(this);
 }
 
@@ -152,9 +154,9 @@ TmainFrm::~TmainFrm()
         mainFrm = nullptr;
 }
 
-void TmainFrm::buildLeftPanel()
+void TmainFrm::buildLeftPanel(QWidget *parent)
 {
-    leftPanel = new QWidget(this);
+    leftPanel = new QWidget(parent);
     leftPanel->setObjectName(QStringLiteral("leftPanel"));
     leftPanel->setFixedWidth(137);
     leftPanel->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -203,9 +205,9 @@ void TmainFrm::buildLeftPanel()
     }
 }
 
-void TmainFrm::buildRightPanel()
+void TmainFrm::buildRightPanel(QWidget *parent)
 {
-    rightPanel = new QWidget(this);
+    rightPanel = new QWidget(parent);
     rightPanel->setObjectName(QStringLiteral("rightPanel"));
     auto *column = new QVBoxLayout(rightPanel);
     column->setContentsMargins(0, 0, 0, 0);
@@ -442,6 +444,28 @@ void TmainFrm::addShowStep(std::function<void()> work)
     showSteps_.push_back(std::move(work));
 }
 
+void TmainFrm::addFirstShowStep(std::function<void()> make)
+{
+    firstShowSteps_.push_back(std::move(make));
+}
+
+void TmainFrm::makeShownWidgets()
+{
+    // Taken out first: a step that shows the window finds nothing left to run.
+    const std::vector<std::function<void()>> steps = std::move(firstShowSteps_);
+    firstShowSteps_.clear();
+    for (const auto &make : steps)
+        make();
+}
+
+void TmainFrm::setVisible(bool visible)
+{
+    // Made while the window is still hidden, so that the first layout and paint include them.
+    if (visible)
+        makeShownWidgets();
+    QMainWindow::setVisible(visible);
+}
+
 void TmainFrm::runCreateStep(CreateStep step)
 {
     const auto it = createSteps_.find(step);
@@ -568,22 +592,21 @@ bool TmainFrm::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
-bool TmainFrm::onPageNotMade(const QWidget *widget) const
+bool TmainFrm::isOwnWidget(const QWidget *widget) const
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        if (std::find(pages_.begin(), pages_.end(), w) != pages_.end()) {
-            const QScrollArea *scroll = scrollOf(w);
-            return scroll && scroll->widget() != w;
-        }
+        if (w == this)
+            return true;
     }
     return false;
 }
 
 bool TmainFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    // Showing the page polishes all of its widgets then.
+    // Showing polishes a window with all of its widgets: this window at its first showing (a
+    // page not made yet at its own), the menus and windows it owns at theirs.
     if (event->type() == QEvent::PolishRequest && watched->isWidgetType()
-        && onPageNotMade(static_cast<QWidget *>(watched)))
+        && isOwnWidget(static_cast<QWidget *>(watched)))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }

@@ -87,6 +87,11 @@ public:
     void addCreateStep(CreateStep step, std::function<void()> work);
     // Work of a module at the end of every FormShow.
     void addShowStep(std::function<void()> work);
+    // A module's widgets that only the shown window needs (nothing looks at them while it is
+    // hidden): made once, just before the window is first shown, or when asked for through
+    // makeShownWidgets.
+    void addFirstShowStep(std::function<void()> make);
+    void makeShownWidgets();
     // Runs once after the modules have filled the window.
     void FormCreate();
     void FormShow();
@@ -136,6 +141,8 @@ public:
     static int sendPumpInterval();
     SendPump sendPump;           // the steps Timer5Timer runs, filled by the modules
 
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -144,13 +151,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildLeftPanel();
-    void buildRightPanel();
+    void buildLeftPanel(QWidget *parent);
+    void buildRightPanel(QWidget *parent);
     void buildStatusBar();
     void buildTray();
     void runCreateStep(CreateStep step);
-    // Whether the widget lies on a page panel that is not made yet.
-    bool onPageNotMade(const QWidget *widget) const;
+    // Whether the widget is this window or one of its own, in it or in a window it owns.
+    bool isOwnWidget(const QWidget *widget) const;
 
     std::vector<QWidget *> pages_;
     std::vector<QWidget *> categories_;
@@ -163,6 +170,7 @@ private:
     bool closed_ = false;
     std::map<CreateStep, std::vector<std::function<void()>>> createSteps_;
     std::vector<std::function<void()>> showSteps_;
+    std::vector<std::function<void()>> firstShowSteps_;
     std::map<QString, std::function<void()>> pageOpeners_;
     std::map<QWidget *, std::vector<std::function<void()>>> pageMakers_;
 };

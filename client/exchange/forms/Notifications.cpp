@@ -142,7 +142,11 @@ void NotificationWindows::buildPageLabels()
         label->setTextFormat(Qt::PlainText);
         setLabelColour(label, Qt::red);
         label->move(8, 8);
-        label->adjustSize();
+        // Sized with its page: measuring it now would style it before the page is made.
+        frame_.addPageMaker(QLatin1String(table.page), [label = QPointer<QLabel>(label)] {
+            if (label)
+                label->adjustSize();
+        });
     }
 }
 

@@ -74,9 +74,9 @@ void run(TmainFrm &frame, const Shortcut &shortcut)
     }
 }
 
-QWidget *makeRow(TmainFrm &frame, const char *name)
+QWidget *makeRow(QWidget *rows, const char *name)
 {
-    auto *row = new QWidget(frame.topLowerPanel);
+    auto *row = new QWidget(rows);
     row->setObjectName(QLatin1String(name));
     auto *flow = new ui::FlowLayout(row, 10);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -153,10 +153,16 @@ void Label125MouseLeave(QLabel *label)
     setLabelColour(label, ShortcutTextColour());
 }
 
-void InstallShortcuts(TmainFrm &frame)
+namespace {
+
+void makeShortcuts(TmainFrm &frame)
 {
-    QWidget *english = makeRow(frame, "Panel31");
-    QWidget *chinese = makeRow(frame, "Panel29");
+    // The rows are made in the widget that holds them: moved there later they would be styled
+    // again with all their labels.
+    auto *rows = new QWidget(frame.topLowerPanel);
+    rows->setObjectName(QStringLiteral("topShortcutRows"));
+    QWidget *english = makeRow(rows, "Panel31");
+    QWidget *chinese = makeRow(rows, "Panel29");
     for (const Shortcut &shortcut : Shortcuts()) {
         QWidget *row = shortcut.chinese ? chinese : english;
         const QString caption = QString::fromUtf8(shortcut.caption);
@@ -174,16 +180,20 @@ void InstallShortcuts(TmainFrm &frame)
         row->layout()->addWidget(label);
     }
     // Beneath the status-line panel, left of what the modules put there.
-    auto *rows = new QWidget(frame.topLowerPanel);
-    rows->setObjectName(QStringLiteral("topShortcutRows"));
     auto *column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(english);
     column->addWidget(chinese);
     column->addStretch(1);
-    english->setParent(rows);
-    chinese->setParent(rows);
     frame.topLowerRow->insertWidget(0, rows, 1);
+}
+
+}  // namespace
+
+void InstallShortcuts(TmainFrm &frame)
+{
+    // Nothing opens through them before the window is shown.
+    frame.addFirstShowStep([&frame] { makeShortcuts(frame); });
 }
 
 }  // namespace navigation

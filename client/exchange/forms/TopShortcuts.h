@@ -36,8 +36,9 @@ const std::vector<Shortcut> &Shortcuts();
 // The text colour of the rows (the labels come back to it when the pointer leaves them).
 QColor ShortcutTextColour();
 
-// Makes both rows and their labels under the frame's status lines. Runs after the page modules
-// (with the navigation), so that the labels find the entries.
+// Puts both rows and their labels under the frame's status lines; they are made when the window
+// is first shown. Runs after the page modules (with the navigation), so that the labels find the
+// entries.
 void InstallShortcuts(TmainFrm &frame);
 
 // A shortcut's pointer handlers: Label125MouseEnter turns the label blue, Label125MouseLeave gives
