@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -14,7 +16,7 @@ struct Pending {
     std::function<QIcon()> make;
     QIcon icon;
 
-    const QIcon &made()
+    QIcon &made()
     {
         if (make) {
             icon = make();
@@ -48,6 +50,15 @@ public:
     {
         return pending_->made().availableSizes(mode, state);
     }
+    // A picture added goes to this copy only: it takes the made icon as its own first.
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        own().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        own().addFile(fileName, size, mode, state);
+    }
     QString iconName() override { return pending_->made().name(); }
     // Not made yet counts as an icon: asking whether there is one must not make it.
     bool isNull() override { return !pending_->make && pending_->icon.isNull(); }
@@ -55,6 +66,13 @@ public:
     QIconEngine *clone() const override { return new LazyIconEngine(pending_); }
 
 private:
+    QIcon &own()
+    {
+        if (pending_.use_count() > 1)
+            pending_ = std::make_shared<Pending>(Pending{nullptr, pending_->made()});
+        return pending_->made();
+    }
+
     std::shared_ptr<Pending> pending_;
 };
 
@@ -65,9 +83,16 @@ QIcon LazyIcon(std::function<QIcon()> make)
     return QIcon(new LazyIconEngine(std::make_shared<Pending>(Pending{std::move(make), {}})));
 }
 
-QIcon LazyStandardIcon(QStyle::StandardPixmap pixmap)
+QIcon LazyIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option, const QWidget *widget) const
 {
-    return LazyIcon([pixmap] { return QApplication::style()->standardIcon(pixmap); });
+    if (option)
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
+    // The base style and the widget may be gone by the first drawing.
+    return LazyIcon([style = QPointer<QStyle>(baseStyle()), standardIcon,
+                     widget = QPointer<QWidget>(const_cast<QWidget *>(widget))] {
+        QStyle *s = style ? style.data() : QApplication::style();
+        return s->standardIcon(standardIcon, nullptr, widget.data());
+    });
 }
 
 }  // namespace ui

@@ -10,7 +10,7 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/thread/EndSignals.h"
 #include "platform/thread/GuiThread.h"
-#include "platform/ui/LazyIcons.h"
+#include "platform/ui/LazyIcon.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>

@@ -5,7 +5,6 @@
 #include "client/desk/forms/BrowserPage.h"
 #include "client/desk/forms/LinksPage.h"
 #include "client/exchange/forms/LaunchEntry.h"
-#include "platform/ui/LazyIcon.h"
 
 #include <QPointer>
 #include <QStyle>
@@ -26,17 +25,17 @@ void InstallWebPages(TmainFrm &frame)
     AddLaunchEntry(frame, QStringLiteral("leftPanel4"), "Image14", "Label41", QStringLiteral("Web site address "),
                    SheetIcon(QColor(0x00, 0x89, 0x7b)), [links] { links->Image14Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image15", "Label42", QStringLiteral("Web browser"),
-                   ui::LazyStandardIcon(QStyle::SP_DesktopIcon), [browser] { browser->Image15Click(); });
+                   frame.style()->standardIcon(QStyle::SP_DesktopIcon), [browser] { browser->Image15Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel4"), "Image13", "Label40", QStringLiteral("E-map"),
-                   ui::LazyStandardIcon(QStyle::SP_DirLinkIcon), [browser] { browser->Image13Click(); });
+                   frame.style()->standardIcon(QStyle::SP_DirLinkIcon), [browser] { browser->Image13Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel5"), "Image21", "Label51", QStringLiteral("Manual"),
-                   ui::LazyStandardIcon(QStyle::SP_DialogHelpButton), [browser] { browser->Image21Click(); });
+                   frame.style()->standardIcon(QStyle::SP_DialogHelpButton), [browser] { browser->Image21Click(); });
 
     // The contact box is made on its first opening and lives with the main window.
     auto frmAbout = std::make_shared<QPointer<TfrmAbout>>();
     TmainFrm *owner = &frame;
     AddLaunchEntry(frame, QStringLiteral("leftPanel5"), "Image45", "Label177", QStringLiteral("Contact Us"),
-                   ui::LazyStandardIcon(QStyle::SP_MessageBoxInformation), [frmAbout, owner] {
+                   frame.style()->standardIcon(QStyle::SP_MessageBoxInformation), [frmAbout, owner] {
                        if (!*frmAbout)
                            *frmAbout = new TfrmAbout(owner);
                        (*frmAbout)->exec();

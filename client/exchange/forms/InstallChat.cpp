@@ -13,7 +13,6 @@
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/exchange/forms/NotifyLabels.h"
 #include "client/exchange/forms/ShortMessagePage.h"
-#include "platform/ui/LazyIcon.h"
 
 #include <QAction>
 #include <QEvent>
@@ -125,9 +124,9 @@ void InstallChat(TmainFrm &frame, ChatOptions options)
     frame.setPageOpener(QStringLiteral("Panel26"), [messagePage] { messagePage->Image38Click(); });
     const QString network = QStringLiteral("leftPanel3");
     AddLaunchEntry(frame, network, "Image17", "Label47", QStringLiteral("Intranet chat"),
-                   ui::LazyStandardIcon(QStyle::SP_MessageBoxInformation), [page] { page->Image17Click(); });
+                   frame.style()->standardIcon(QStyle::SP_MessageBoxInformation), [page] { page->Image17Click(); });
     AddLaunchEntry(frame, network, "Image38", "Label113", QStringLiteral("Short Message"),
-                   ui::LazyStandardIcon(QStyle::SP_FileDialogDetailedView),
+                   frame.style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                    [messagePage] { messagePage->Image38Click(); });
 
     // "Send files" stands before "Show / Hide Window" in both menus.

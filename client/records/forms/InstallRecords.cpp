@@ -38,7 +38,6 @@
 #include "client/records/forms/SalaryPage.h"
 #include "client/records/forms/WorkDiaryPage.h"
 #include "client/records/forms/WorkPlanPage.h"
-#include "platform/ui/LazyIcon.h"
 
 #include <QAction>
 #include <QMenu>
@@ -121,7 +120,7 @@ void InstallRecords(TmainFrm &frame)
 
     // The video meeting: the staff directory republished for parlex, then parlex started.
     AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image18", "Label48", QStringLiteral("Remote Assistance"),
-                   ui::LazyStandardIcon(QStyle::SP_ComputerIcon), [] { StartParlex(true); });
+                   frame.style()->standardIcon(QStyle::SP_ComputerIcon), [] { StartParlex(true); });
 
     // The send pump retries every record queue.
     FillRecordPumpSteps(frame.sendPump);
