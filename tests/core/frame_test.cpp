@@ -73,7 +73,7 @@ private slots:
     }
 
     // A page's widgets are made at its first showing or when asked for, once, in the order the
-    // makers were added; the window's creation makes only the page it shows.
+    // makers were added; the page the window's creation shows is made when the window shows.
     void pageMakersRunAtTheFirstShowingOnly()
     {
         TmainFrm frame;
@@ -90,9 +90,12 @@ private slots:
             }
         }
         frame.FormCreate();
-        QCOMPARE(made, (QStringList{"Panel1.a", "Panel1.b"}));
+        QCOMPARE(frame.currentPage(), frame.page(QStringLiteral("Panel1")));
+        QVERIFY(made.isEmpty());
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(made, (QStringList{"Panel1.a", "Panel1.b"}));
+        QVERIFY(frame.page(QStringLiteral("Panel1"))->isVisible());
         QVERIFY(frame.page(QStringLiteral("Panel19"))->findChildren<QLabel *>().isEmpty());
 
         frame.ShowPage(frame.page(QStringLiteral("Panel19")));

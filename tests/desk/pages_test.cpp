@@ -91,6 +91,31 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
+    // The plan page is the start page: the creation makes it current and opens its rows, but
+    // its widgets wait for the main window's first showing, and are there whole when it shows.
+    void theStartPageIsMadeAtTheFirstShowing()
+    {
+        exec(QStringLiteral("insert into plan (NAME, CONTENT, FROMDATE, TODATE) values "
+                            "('p', 'c', '2026-12-20', '2026-12-24')"));
+        startFrame();
+        QCOMPARE(frame->currentPage(), frame->page(QStringLiteral("Panel1")));
+        QVERIFY(DataM->planQuery.Active());
+        QVERIFY(frame->findChildren<QTableView *>(QStringLiteral("DBGrid1")).isEmpty());
+        QVERIFY(!frame->findChild<QWidget *>(QStringLiteral("Button16")));
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        QCOMPARE(frame->currentPage(), frame->page(QStringLiteral("Panel1")));
+        const auto grids = frame->findChildren<QTableView *>(QStringLiteral("DBGrid1"));
+        QCOMPARE(grids.size(), 1);
+        QVERIFY(grids[0]->isVisible());
+        QCOMPARE(grids[0]->model()->rowCount(), 1);
+        for (const char *name : {"PlanName", "dt1", "Button14", "Button16", "Button19", "printBt", "Button53"}) {
+            const QWidget *w = frame->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(w && w->isVisible(), name);
+        }
+        QVERIFY(messages.isEmpty());
+    }
+
     // The top panel's calendar and clocks are made at the main window's first showing, once.
     void theCalendarAndTheClocksComeWithTheFirstShowing()
     {
@@ -118,6 +143,7 @@ private slots:
         exec(QStringLiteral("insert into plan (NAME, FROMDATE, TODATE, AUTHOR, CONTENT) values "
                             "('old', '2026-12-01', '2026-12-31', '别人', 'x')"));
         startFrame();
+        frame->makePage(QStringLiteral("Panel1"));
         QVERIFY(frame->page(QStringLiteral("Panel1")) && DataM->planQuery.Active());
         QCOMPARE(frame->Label148->text(), QStringLiteral("Distance of your Plan's Realize have 9 days"));
 
@@ -215,6 +241,7 @@ private slots:
         exec(QStringLiteral("insert into plan (NAME, FROMDATE) values ('b', '2026-12-02'), ('c', '2026-12-20'), "
                             "('a', '2026-12-12'), ('d', '2026-11-02')"));
         startFrame();
+        frame->makePage(QStringLiteral("Panel1"));
         auto *grid = control<QTableView>("DBGrid1");
         // The make-date picker ticked on the 2nd also finds no 20th: the dates carry leading zeros.
         pages.plan->dt1.picker->setDate(QDate(2026, 12, 2));
@@ -382,6 +409,7 @@ private slots:
         exec(QStringLiteral("insert into linkman (NAME, NAME2, KIND, EMAIL, MEMO) values "
                             "('伟', '王', 'Friend', 'w@example.com', '老同学')"));
         startFrame();
+        frame->makePage(QStringLiteral("Panel1"));
         pages.plan->PlanName->setText(QStringLiteral("年度"));
         pages.plan->dt1.check->setChecked(false);
         press(frame.get(), "Button19");

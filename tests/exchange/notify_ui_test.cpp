@@ -67,6 +67,7 @@ private slots:
         QCOMPARE(popup->objectName(), QStringLiteral("notifyFrm"));
         QCOMPARE(popup->windowTitle(), QStringLiteral("Notification"));
         QCOMPARE(popup->size(), QSize(268, 192));
+        QVERIFY(popup->label(QStringLiteral("Label190")));  // its labels made at this first look-up
         QVERIFY(!frame->Panel35->isVisible());
         QCOMPARE(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label191"))->text(), QStringLiteral("Notification"));
         QCOMPARE(labelColour(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label191"))), QColor(Qt::red));
@@ -106,6 +107,40 @@ private slots:
             QCOMPARE(label->text(), QStringLiteral("0 received,   0 in the queue"));
             QCOMPARE(labelColour(label), QColor(Qt::red));
         }
+    }
+
+    // The hidden window holds no labels until it is first shown; what was written meanwhile (a
+    // count, the chat line and its colour) is on them then, the rest has its first caption.
+    void theWindowsLabelsAreMadeAtItsFirstShowingWithWhatWasWritten()
+    {
+        TnotifyFrm *popup = windows->notifyWindow();
+        QVERIFY(popup);
+        QVERIFY(popup->findChildren<QLabel *>().isEmpty());
+        leaveCounts = CounterCounts{2, 1};
+        UpdateLeaveCounter();
+        QLabel *page = frame->page(QStringLiteral("Panel19"))->findChild<QLabel *>(QStringLiteral("Label215"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);
+        QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
+        windows->setChatText(QStringLiteral("李四 find you chat"));
+        windows->setChatColour(true);
+        QVERIFY(popup->findChildren<QLabel *>().isEmpty());
+        windows->showSurface();  // the main window is hidden: the window shows
+        QVERIFY(popup->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QCOMPARE(popup->findChildren<QLabel *>().size(), 14);
+        for (const NotifyLabel &entry : notifyLabels()) {
+            const QLabel *label = popup->findChild<QLabel *>(QLatin1String(entry.popupLabel));
+            QVERIFY2(label && label->isVisible(), entry.popupLabel);
+        }
+        const QLabel *leave = popup->findChild<QLabel *>(QStringLiteral("Label194"));
+        QCOMPARE(leave->text(), QStringLiteral("2 Overtime / Leave"));
+        QCOMPARE(labelColour(leave), QColor(Qt::red));
+        const QLabel *chat = popup->findChild<QLabel *>(QStringLiteral("Label190"));
+        QCOMPARE(chat->text(), QStringLiteral("李四 find you chat"));
+        QCOMPARE(labelColour(chat), QColor(Qt::red));
+        const QLabel *salary = popup->findChild<QLabel *>(QStringLiteral("Label2"));
+        QCOMPARE(salary->text(), QStringLiteral("0  Salary"));
+        QCOMPARE(labelColour(salary), QColor(Qt::blue));
     }
 
     void anArrivalWhileHiddenShowsTheWindowInTheCorner()

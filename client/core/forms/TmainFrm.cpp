@@ -330,9 +330,21 @@ void TmainFrm::ShowPage(QWidget *panel)
     const auto it = std::find(pages_.begin(), pages_.end(), panel);
     if (!panel || it == pages_.end())
         return;
-    makePage(panel);
     pageStack_->setCurrentIndex(int(it - pages_.begin()));
     panel->raise();
+    // The start page, shown while the hidden window is created, is made when the window first
+    // shows, so that it costs the start nothing before the login; whatever page is current then
+    // is the one made. Every other showing makes the page at once: its handler goes on to use
+    // the page's widgets.
+    if (!creating_ || isVisible()) {
+        makePage(panel);
+    } else if (!currentPageWaits_) {
+        currentPageWaits_ = true;
+        addFirstShowStep([this] {
+            currentPageWaits_ = false;
+            makePage(currentPage());
+        });
+    }
 }
 
 void TmainFrm::addPageMaker(const QString &pageName, std::function<void()> make)
@@ -478,6 +490,7 @@ void TmainFrm::runCreateStep(CreateStep step)
 void TmainFrm::FormCreate()
 {
     // An error in any step ends the creation there and goes to the exception handler.
+    creating_ = true;
     try {
         QDir::setCurrent(AppDir);
         buildTray();
@@ -504,6 +517,7 @@ void TmainFrm::FormCreate()
     } catch (...) {
         AppEventsException();
     }
+    creating_ = false;
     Timer4Timer();
     // The tray icon goes when the window closes.
     lifecycle::onClose(lifecycle::ClosePhase::FreeResources, [this] {

@@ -53,6 +53,8 @@ public:
     // The 28 page panels by name ("Panel1" ... "Panel42"), and every one of them.
     QWidget *page(const QString &name) const;
     const std::vector<QWidget *> &pagePanels() const { return pages_; }
+    // Makes the panel the current page and makes its widgets; a page shown while the hidden
+    // window is created waits for the window's first showing (or a makePage).
     void ShowPage(QWidget *panel);
     QWidget *currentPage() const;  // the page panel shown
     // A module's widgets on a page panel, made the first time the panel is shown or asked for
@@ -171,6 +173,8 @@ private:
     std::map<CreateStep, std::vector<std::function<void()>>> createSteps_;
     std::vector<std::function<void()>> showSteps_;
     std::vector<std::function<void()>> firstShowSteps_;
+    bool creating_ = false;          // inside FormCreate
+    bool currentPageWaits_ = false;  // the current page is made at the window's first showing
     std::map<QString, std::function<void()>> pageOpeners_;
     std::map<QWidget *, std::vector<std::function<void()>>> pageMakers_;
 };

@@ -171,10 +171,8 @@ void NotificationWindows::setChatText(const QString &text)
 {
     if (QLabel *label = panelLabel(QStringLiteral("Label190")))
         label->setText(text);
-    if (notifyFrm_) {
-        if (QLabel *label = notifyFrm_->label(QStringLiteral("Label190")))
-            label->setText(text);
-    }
+    if (notifyFrm_)
+        notifyFrm_->setLabelText(QStringLiteral("Label190"), text);
 }
 
 void NotificationWindows::setChatColour(bool red)
@@ -182,10 +180,8 @@ void NotificationWindows::setChatColour(bool red)
     const QColor colour = red ? QColor(Qt::red) : QColor(Qt::blue);
     if (QLabel *label = panelLabel(QStringLiteral("Label190")))
         setLabelColour(label, colour);
-    if (notifyFrm_) {
-        if (QLabel *label = notifyFrm_->label(QStringLiteral("Label190")))
-            setLabelColour(label, colour);
-    }
+    if (notifyFrm_)
+        notifyFrm_->setLabelTextColour(QStringLiteral("Label190"), colour);
 }
 
 void NotificationWindows::showPanel()
@@ -266,13 +262,13 @@ void NotificationWindows::showCounts(const CounterTable &table, CounterCounts co
         label->setText(counterPageText(counts));
     const QString text = counterSurfaceText(table, counts.received);
     const QColor colour = counts.received > 0 ? QColor(Qt::red) : QColor(Qt::blue);
-    QLabel *surfaces[] = {panelLabel(QLatin1String(table.panelLabel)),
-                          notifyFrm_ ? notifyFrm_->label(QLatin1String(table.popupLabel)) : nullptr};
-    for (QLabel *label : surfaces) {
-        if (!label)
-            continue;
+    if (QLabel *label = panelLabel(QLatin1String(table.panelLabel))) {
         label->setText(text);
         setLabelColour(label, colour);
+    }
+    if (notifyFrm_) {
+        notifyFrm_->setLabelText(QLatin1String(table.popupLabel), text);
+        notifyFrm_->setLabelTextColour(QLatin1String(table.popupLabel), colour);
     }
 }
 

@@ -9,24 +9,66 @@
 #include <algorithm>
 
 TnotifyFrm::TnotifyFrm(std::function<void(const NotifyLabel &)> onLabelClick)
-    : QWidget(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
+      onLabelClick_(std::move(onLabelClick))
 {
     setObjectName(QStringLiteral("notifyFrm"));
     setWindowTitle(QStringLiteral("Notification"));
     setFixedSize(ClientWidth, ClientHeight);
     ui::setOwnBackground(this, ui::systemColour(ui::SystemColour::InactiveCaptionText));
+}
 
+void TnotifyFrm::makeLabels()
+{
+    if (labelsMade())
+        return;
+    labelsMade_ = true;
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
-    addNotifyLabels(this, grid, 0, false, std::move(onLabelClick));
+    addNotifyLabels(this, grid, 0, false, onLabelClick_);
     grid->setRowStretch(grid->rowCount(), 1);
+    for (const auto &[name, text] : texts_) {
+        if (QLabel *l = findChild<QLabel *>(name))
+            l->setText(text);
+    }
+    for (const auto &[name, colour] : colours_) {
+        if (QLabel *l = findChild<QLabel *>(name))
+            setLabelColour(l, colour);
+    }
+    texts_.clear();
+    colours_.clear();
 }
 
-QLabel *TnotifyFrm::label(const QString &name) const
+QLabel *TnotifyFrm::label(const QString &name)
 {
+    makeLabels();
     return findChild<QLabel *>(name);
+}
+
+void TnotifyFrm::setLabelText(const QString &name, const QString &text)
+{
+    if (!labelsMade())
+        texts_[name] = text;
+    else if (QLabel *l = findChild<QLabel *>(name))
+        l->setText(text);
+}
+
+void TnotifyFrm::setLabelTextColour(const QString &name, const QColor &colour)
+{
+    if (!labelsMade())
+        colours_[name] = colour;
+    else if (QLabel *l = findChild<QLabel *>(name))
+        setLabelColour(l, colour);
+}
+
+void TnotifyFrm::setVisible(bool visible)
+{
+    // Made while the window is still hidden, so that its first layout and paint include them.
+    if (visible)
+        makeLabels();
+    QWidget::setVisible(visible);
 }
 
 void TnotifyFrm::placeBy(const QWidget *mainWindow)

@@ -2,9 +2,11 @@
 // The notification window: shown in place of the main window's notification panel while the
 // main window is hidden. Created once, hidden, with the main window and kept until exit.
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 struct NotifyLabel;
 class QLabel;
@@ -19,9 +21,24 @@ public:
     // `onLabelClick` runs for a click on any of its fourteen labels.
     explicit TnotifyFrm(std::function<void(const NotifyLabel &)> onLabelClick);
 
-    QLabel *label(const QString &name) const;
+    // The fourteen labels are made at the window's first showing or at the first look-up here;
+    // what is written to them before that is kept and shown on them when they are made.
+    QLabel *label(const QString &name);
+    void setLabelText(const QString &name, const QString &text);
+    void setLabelTextColour(const QString &name, const QColor &colour);
 
     // Places the window 15 pixels left of and above the point given by the main window's width
     // and height (screen coordinates), kept inside the screen that holds the main window.
     void placeBy(const QWidget *mainWindow);
+
+    void setVisible(bool visible) override;
+
+private:
+    void makeLabels();
+    bool labelsMade() const { return labelsMade_; }
+
+    std::function<void(const NotifyLabel &)> onLabelClick_;
+    bool labelsMade_ = false;
+    std::map<QString, QString> texts_;
+    std::map<QString, QColor> colours_;
 };
