@@ -330,12 +330,11 @@ void TmainFrm::ShowPage(QWidget *panel)
     const auto it = std::find(pages_.begin(), pages_.end(), panel);
     if (!panel || it == pages_.end())
         return;
-    pageStack_->setCurrentIndex(int(it - pages_.begin()));
-    panel->raise();
     // The start page, shown while the hidden window is created, is made when the window first
     // shows, so that it costs the start nothing before the login; whatever page is current then
     // is the one made. Every other showing makes the page at once: its handler goes on to use
-    // the page's widgets.
+    // the page's widgets. A page is made before it becomes current, so that what its makers
+    // place on it is shown with it.
     if (!creating_ || isVisible()) {
         makePage(panel);
     } else if (!currentPageWaits_) {
@@ -345,6 +344,8 @@ void TmainFrm::ShowPage(QWidget *panel)
             makePage(currentPage());
         });
     }
+    pageStack_->setCurrentIndex(int(it - pages_.begin()));
+    panel->raise();
 }
 
 void TmainFrm::addPageMaker(const QString &pageName, std::function<void()> make)
