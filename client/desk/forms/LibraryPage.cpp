@@ -3,6 +3,7 @@
 #include "client/core/Globals.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
+#include "client/core/forms/PageMaker.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Library.h"
 #include "client/desk/Playlist.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -56,10 +56,7 @@ LibraryPage::LibraryPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), fr
                              {QStringLiteral("share"), QStringLiteral("Share")},
                              {QStringLiteral("downcount"), QStringLiteral("Count")}});
     DataM->docDS.setSortStatement(LibraryStatement(LibraryCategory));
-    frame_.addPageMaker(PanelName, [page = QPointer<LibraryPage>(this)] {
-        if (page)
-            page->build();
-    });
+    addPageMakerOf(frame_, PanelName, this, &LibraryPage::build);
 }
 
 void LibraryPage::make() const

@@ -3,6 +3,7 @@
 #include "client/core/Globals.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
+#include "client/core/forms/PageMaker.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/desk/Library.h"
 #include "client/desk/forms/TfrmSetPlay.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableView>
@@ -78,10 +78,7 @@ PlayerPage::PlayerPage(TmainFrm &frame, QWidget *parent) : QWidget(parent), fram
             TrackBar1->setMaximum(int(length));
     });
     // The widgets at the page's first showing.
-    frame.addPageMaker(QStringLiteral("Panel15"), [page = QPointer<PlayerPage>(this)] {
-        if (page)
-            page->build();
-    });
+    addPageMakerOf(frame, QStringLiteral("Panel15"), this, &PlayerPage::build);
 }
 
 void PlayerPage::make() const

@@ -3,6 +3,7 @@
 #include "client/core/Globals.h"
 #include "client/core/Lifecycle.h"
 #include "client/core/TDataM.h"
+#include "client/core/forms/PageMaker.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/ResourceDownload.h"
@@ -88,10 +89,7 @@ public:
         downloads = std::make_unique<ResourceDownloads>(d);
 
         // The tabs are made with the library page; until then a refresh finds no tab to refresh.
-        frame.addPageMaker(LibraryPanel, [self = QPointer<SharedResourceComponents>(this)] {
-            if (self)
-                self->makeTabs();
-        });
+        addPageMakerOf(frame, LibraryPanel, this, &SharedResourceComponents::makeTabs);
     }
 
     void makeTabs()

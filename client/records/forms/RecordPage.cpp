@@ -2,6 +2,7 @@
 
 #include "client/core/TDataM.h"
 #include "client/core/forms/Controls.h"
+#include "client/core/forms/PageMaker.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/Counters.h"
 #include "client/records/Approval.h"
@@ -23,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -112,10 +112,7 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
         sortable << c.field;
     descriptor_.source->setSortableFields(descriptor_.sortable.isEmpty() ? sortable : descriptor_.sortable);
     makeCounterLabel();
-    frame.addPageMaker(descriptor_.panel, [page = QPointer<RecordPage>(this)] {
-        if (page)
-            page->build();
-    });
+    addPageMakerOf(frame, descriptor_.panel, this, &RecordPage::build);
 }
 
 void RecordPage::build()
