@@ -183,6 +183,54 @@ private slots:
         menu->hide();
     }
 
+    // A page's scroll area and a category's scroll area of launch entries are made when they are
+    // first shown (a scroll area costs the start its styled scroll bars), and take the place in
+    // the Tab order they had when they were made with the window: a category's entries after its
+    // own button, a page's scroll area after the left panel and before the page's widgets.
+    void scrollAreasComeWithTheirFirstShowingInTheirTabPlace()
+    {
+        TmainFrm frame;
+        auto *entry = new QPushButton(QStringLiteral("an entry of Network"));
+        frame.launchArea(frame.category(QStringLiteral("leftPanel3")))->addWidget(entry);
+        auto *onPage = new QPushButton(QStringLiteral("on the page"), frame.page(QStringLiteral("Panel19")));
+        frame.FormCreate();
+        QVERIFY(frame.findChildren<QScrollArea *>().isEmpty());
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QStringList made;
+        for (const QScrollArea *scroll : frame.findChildren<QScrollArea *>())
+            made << scroll->objectName();
+        made.sort();
+        QCOMPARE(made, (QStringList{"Panel1Scroll", "leftPanel1Entries"}));
+
+        frame.ShowCategory(frame.category(QStringLiteral("leftPanel3")));
+        frame.ShowPage(frame.page(QStringLiteral("Panel19")));
+        auto *entries = frame.findChild<QScrollArea *>(QStringLiteral("leftPanel3Entries"));
+        auto *pageScroll = frame.findChild<QScrollArea *>(QStringLiteral("Panel19Scroll"));
+        QVERIFY(entries && pageScroll);
+        QVERIFY(entry->isVisible() && onPage->isVisible());
+        QVERIFY(entries->widget()->isAncestorOf(entry));
+
+        QList<QWidget *> chain;
+        for (QWidget *w = frame.nextInFocusChain(); w != &frame; w = w->nextInFocusChain()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain << w;
+        }
+        QStringList network;
+        for (QWidget *w : chain) {
+            if (w->parentWidget() == frame.category(QStringLiteral("leftPanel3")))
+                network << (qobject_cast<QPushButton *>(w) ? qobject_cast<QPushButton *>(w)->text() : w->objectName());
+        }
+        QCOMPARE(network, (QStringList{"Day-to-day affairs", "Corporate Affairs", "Network", "leftPanel3Entries",
+                                       "Utility", "System Settings", "Exit"}));
+        const auto exitOfLastCategory = std::find_if(chain.begin(), chain.end(), [](QWidget *w) {
+            return w->objectName() == QLatin1String("Button146");
+        });
+        QVERIFY(exitOfLastCategory != chain.end());
+        QVERIFY(chain.indexOf(*exitOfLastCategory) < chain.indexOf(pageScroll));
+        QVERIFY(chain.indexOf(pageScroll) < chain.indexOf(onPage));
+    }
+
     void creationShowsFirstCategoryAndPlanPage()
     {
         TmainFrm frame;

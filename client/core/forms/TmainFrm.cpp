@@ -57,11 +57,22 @@ const CategoryInfo Categories[] = {
 
 const QString StatusContactLine = QStringLiteral("Quorvel Tavrel office suite - support: ext. 8000");
 
-// The scroll area of a page panel (the panel sits in its viewport).
-QScrollArea *scrollOf(const QWidget *panel)
+// A scroll area made for a panel of the window that was waiting in `holder`: inserted into the
+// focus chain where it would have stood had it been made with the window, right after `before`
+// (the widget made just before it then), so that Tab visits the window as it always did.
+QScrollArea *makeScrollArea(QWidget *holder, const QString &name, QWidget *before)
 {
-    const QWidget *viewport = panel->parentWidget();
-    return viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
+    auto *scroll = new QScrollArea(holder);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // setTabOrder moves only between widgets that take focus: the one before lends it a moment.
+    const Qt::FocusPolicy policy = before->focusPolicy();
+    if (policy == Qt::NoFocus)
+        before->setFocusPolicy(Qt::StrongFocus);
+    QWidget::setTabOrder(before, scroll);
+    before->setFocusPolicy(policy);
+    return scroll;
 }
 
 QIcon makeAppIcon()
@@ -178,21 +189,19 @@ void TmainFrm::buildLeftPanel(QWidget *parent)
             connect(b, &QPushButton::clicked, this, [this, b] { Button1Click(b->text()); });
             column->addWidget(b);
             // The launch entries of the panel's own category sit under its button, in a column
-            // that scrolls when a category holds more entries than the window's height.
+            // that scrolls when a category holds more entries than the window's height. The
+            // column's scroll area is made when the category is first shown (a scroll area
+            // styles its scroll bars when made); the entries wait for it, hidden, in the panel.
             if (qstrcmp(button.panel, info.panel) == 0) {
-                auto *scroll = new QScrollArea(panel);
-                scroll->setObjectName(QLatin1String(info.panel) + QStringLiteral("Entries"));
-                scroll->setFrameShape(QFrame::NoFrame);
-                scroll->setWidgetResizable(true);
-                scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                auto *entries = new QWidget(scroll);
+                auto *entries = new QWidget(panel);
+                entries->setObjectName(QLatin1String(info.panel) + QStringLiteral("EntryList"));
+                entries->hide();
                 auto *area = new QVBoxLayout(entries);
                 area->setContentsMargins(0, 0, 0, 0);
                 area->setSpacing(4);
                 area->setAlignment(Qt::AlignTop);
-                scroll->setWidget(entries);
-                column->addWidget(scroll, 1);
                 launchAreas_[panel] = area;
+                waitingEntries_[panel] = {column, column->count(), b};
             }
         }
         auto *exit = new QPushButton(QStringLiteral("Exit"), panel);
@@ -262,16 +271,16 @@ void TmainFrm::buildRightPanel(QWidget *parent)
     // tall page neither grows the window beyond the screen nor cuts off its own bottom. A panel
     // goes into its scroll area when it is made: until then no change of style or layout
     // measures (and so styles) the widgets of a page nobody has opened.
+    // The scroll area itself is made with the page (a scroll area styles its scroll bars when
+    // made); until then the panel waits, hidden, in its place in the stack, where the
+    // accessibility tree finds it.
     for (const char *name : PageNames) {
-        auto *scroll = new QScrollArea(pageStack_);
-        scroll->setObjectName(QLatin1String(name) + QStringLiteral("Scroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        // In the scroll area's viewport from the start, where the accessibility tree finds it.
-        auto *panel = new QWidget(scroll->viewport());
+        auto *place = new QWidget(pageStack_);
+        place->setObjectName(QLatin1String(name) + QStringLiteral("Place"));
+        auto *panel = new QWidget(place);
         panel->setObjectName(QLatin1String(name));
         panel->hide();
-        pageStack_->addWidget(scroll);
+        pageStack_->addWidget(place);
         pages_.push_back(panel);
     }
     column->addWidget(pageStack_, 1);
@@ -365,8 +374,13 @@ void TmainFrm::makePage(QWidget *panel)
 {
     if (!panel)
         return;
-    if (QScrollArea *scroll = scrollOf(panel); scroll && !scroll->widget())
+    if (QWidget *place = panel->parentWidget(); place && place->parentWidget() == pageStack_) {
+        auto *layout = new QVBoxLayout(place);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QScrollArea *scroll = makeScrollArea(place, panel->objectName() + QStringLiteral("Scroll"), place);
+        layout->addWidget(scroll);
         scroll->setWidget(panel);
+    }
     const auto it = pageMakers_.find(panel);
     if (it == pageMakers_.end())
         return;
@@ -408,10 +422,38 @@ QWidget *TmainFrm::category(const QString &name) const
 
 void TmainFrm::ShowCategory(QWidget *panel)
 {
+    // As with the pages: the category the hidden window's creation shows is made when the window
+    // first shows, any other at once.
+    if (panel && (!creating_ || isVisible())) {
+        makeCategory(panel);
+    } else if (panel && !currentCategoryWaits_) {
+        currentCategoryWaits_ = true;
+        addFirstShowStep([this] {
+            currentCategoryWaits_ = false;
+            for (QWidget *c : categories_) {
+                if (!c->isHidden())
+                    makeCategory(c);
+            }
+        });
+    }
     for (QWidget *c : categories_)
         c->setVisible(false);
     if (panel)
         panel->setVisible(true);
+}
+
+void TmainFrm::makeCategory(QWidget *panel)
+{
+    const auto it = waitingEntries_.find(panel);
+    if (it == waitingEntries_.end())
+        return;
+    const WaitingEntries waiting = it->second;
+    waitingEntries_.erase(it);
+    QWidget *entries = launchAreas_.at(panel)->parentWidget();
+    QScrollArea *scroll = makeScrollArea(panel, panel->objectName() + QStringLiteral("Entries"), waiting.before);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    waiting.column->insertWidget(waiting.index, scroll, 1);
+    scroll->setWidget(entries);
 }
 
 QVBoxLayout *TmainFrm::launchArea(QWidget *categoryPanel) const
