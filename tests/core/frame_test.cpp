@@ -183,10 +183,11 @@ private slots:
         menu->hide();
     }
 
-    // A page's scroll area and a category's scroll area of launch entries are made when they are
-    // first shown (a scroll area costs the start its styled scroll bars), and take the place in
-    // the Tab order they had when they were made with the window: a category's entries after its
-    // own button, a page's scroll area after the left panel and before the page's widgets.
+    // A page's scroll area, and a category's buttons with its scroll area of launch entries, are
+    // made when first shown (each styled widget costs the start its style sheet's matching), and
+    // take the place in the Tab order they had when they were made with the window: a category's
+    // buttons in their panel's order, its entries after its own button, a page's scroll area
+    // after the left panel and before the page's widgets.
     void scrollAreasComeWithTheirFirstShowingInTheirTabPlace()
     {
         TmainFrm frame;
@@ -195,8 +196,11 @@ private slots:
         auto *onPage = new QPushButton(QStringLiteral("on the page"), frame.page(QStringLiteral("Panel19")));
         frame.FormCreate();
         QVERIFY(frame.findChildren<QScrollArea *>().isEmpty());
+        QCOMPARE(frame.leftPanel->findChildren<QPushButton *>(), QList<QPushButton *>{entry});
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.category(QStringLiteral("leftPanel1"))->findChildren<QPushButton *>().size(), 6);
+        QVERIFY(frame.category(QStringLiteral("leftPanel3"))->findChildren<QPushButton *>() == QList<QPushButton *>{entry});
         QStringList made;
         for (const QScrollArea *scroll : frame.findChildren<QScrollArea *>())
             made << scroll->objectName();
@@ -223,11 +227,10 @@ private slots:
         }
         QCOMPARE(network, (QStringList{"Day-to-day affairs", "Corporate Affairs", "Network", "leftPanel3Entries",
                                        "Utility", "System Settings", "Exit"}));
-        const auto exitOfLastCategory = std::find_if(chain.begin(), chain.end(), [](QWidget *w) {
-            return w->objectName() == QLatin1String("Button146");
-        });
-        QVERIFY(exitOfLastCategory != chain.end());
-        QVERIFY(chain.indexOf(*exitOfLastCategory) < chain.indexOf(pageScroll));
+        for (QWidget *w : chain) {
+            if (w->parentWidget()->parentWidget() == frame.leftPanel)  // a category's own widget
+                QVERIFY(chain.indexOf(w) < chain.indexOf(pageScroll));
+        }
         QVERIFY(chain.indexOf(pageScroll) < chain.indexOf(onPage));
     }
 

@@ -57,22 +57,17 @@ const CategoryInfo Categories[] = {
 
 const QString StatusContactLine = QStringLiteral("Quorvel Tavrel office suite - support: ext. 8000");
 
-// A scroll area made for a panel of the window that was waiting in `holder`: inserted into the
-// focus chain where it would have stood had it been made with the window, right after `before`
-// (the widget made just before it then), so that Tab visits the window as it always did.
-QScrollArea *makeScrollArea(QWidget *holder, const QString &name, QWidget *before)
+// Moves `widget`, made later than the window, to right after `before` in the window's focus
+// chain, where it would have stood had it been made with the window, so that Tab visits the
+// window as it always did.
+void placeInTabOrder(QWidget *before, QWidget *widget)
 {
-    auto *scroll = new QScrollArea(holder);
-    scroll->setObjectName(name);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     // setTabOrder moves only between widgets that take focus: the one before lends it a moment.
     const Qt::FocusPolicy policy = before->focusPolicy();
     if (policy == Qt::NoFocus)
         before->setFocusPolicy(Qt::StrongFocus);
-    QWidget::setTabOrder(before, scroll);
+    QWidget::setTabOrder(before, widget);
     before->setFocusPolicy(policy);
-    return scroll;
 }
 
 QIcon makeAppIcon()
@@ -176,42 +171,30 @@ void TmainFrm::buildLeftPanel(QWidget *parent)
     auto *stack = new QVBoxLayout(leftPanel);
     stack->setContentsMargins(2, 2, 2, 2);
 
+    // A category's buttons and its scroll area of launch entries are made when the category is
+    // first shown (each styled widget costs the start its style sheet's matching; four of the
+    // five categories wait for a click). Its launch entries, filled in by the modules meanwhile,
+    // wait for them, hidden, in the panel.
     for (const CategoryInfo &info : Categories) {
         auto *panel = new QFrame(leftPanel);
         panel->setObjectName(QLatin1String(info.panel));
         panel->setFrameShape(QFrame::StyledPanel);
-        auto *column = new QVBoxLayout(panel);
-        column->setContentsMargins(2, 2, 2, 2);
-        int index = 0;
-        for (const CategoryInfo &button : Categories) {
-            auto *b = new QPushButton(QLatin1String(button.caption), panel);
-            b->setObjectName(QLatin1String(info.panel) + QStringLiteral("Category") + QString::number(++index));
-            connect(b, &QPushButton::clicked, this, [this, b] { Button1Click(b->text()); });
-            column->addWidget(b);
-            // The launch entries of the panel's own category sit under its button, in a column
-            // that scrolls when a category holds more entries than the window's height. The
-            // column's scroll area is made when the category is first shown (a scroll area
-            // styles its scroll bars when made); the entries wait for it, hidden, in the panel.
-            if (qstrcmp(button.panel, info.panel) == 0) {
-                auto *entries = new QWidget(panel);
-                entries->setObjectName(QLatin1String(info.panel) + QStringLiteral("EntryList"));
-                entries->hide();
-                auto *area = new QVBoxLayout(entries);
-                area->setContentsMargins(0, 0, 0, 0);
-                area->setSpacing(4);
-                area->setAlignment(Qt::AlignTop);
-                launchAreas_[panel] = area;
-                waitingEntries_[panel] = {column, column->count(), b};
-            }
-        }
-        auto *exit = new QPushButton(QStringLiteral("Exit"), panel);
-        exit->setObjectName(QLatin1String(info.exitButton));
-        connect(exit, &QPushButton::clicked, this, &QWidget::close);
-        column->addWidget(exit);
+        auto *entries = new QWidget(panel);
+        entries->setObjectName(QLatin1String(info.panel) + QStringLiteral("EntryList"));
+        entries->hide();
+        auto *area = new QVBoxLayout(entries);
+        area->setContentsMargins(0, 0, 0, 0);
+        area->setSpacing(4);
+        area->setAlignment(Qt::AlignTop);
+        launchAreas_[panel] = area;
+        unmadeCategories_.insert(panel);
         stack->addWidget(panel);
-        panel->setVisible(categories_.empty());
+        if (!categories_.empty())
+            panel->hide();
         categories_.push_back(panel);
     }
+    shownCategory_ = categories_.front();
+    addFirstShowStep([this] { makeCategory(shownCategory_); });
 }
 
 void TmainFrm::buildRightPanel(QWidget *parent)
@@ -272,8 +255,8 @@ void TmainFrm::buildRightPanel(QWidget *parent)
     // goes into its scroll area when it is made: until then no change of style or layout
     // measures (and so styles) the widgets of a page nobody has opened.
     // The scroll area itself is made with the page (a scroll area styles its scroll bars when
-    // made); until then the panel waits, hidden, in its place in the stack, where the
-    // accessibility tree finds it.
+    // made); until then the panel waits, hidden, in a plain widget that keeps its place in the
+    // stack, where the accessibility tree finds it.
     for (const char *name : PageNames) {
         auto *place = new QWidget(pageStack_);
         place->setObjectName(QLatin1String(name) + QStringLiteral("Place"));
@@ -374,12 +357,20 @@ void TmainFrm::makePage(QWidget *panel)
 {
     if (!panel)
         return;
+    // The panel's scroll area takes its place in the stack.
     if (QWidget *place = panel->parentWidget(); place && place->parentWidget() == pageStack_) {
-        auto *layout = new QVBoxLayout(place);
-        layout->setContentsMargins(0, 0, 0, 0);
-        QScrollArea *scroll = makeScrollArea(place, panel->objectName() + QStringLiteral("Scroll"), place);
-        layout->addWidget(scroll);
+        auto *scroll = new QScrollArea(pageStack_);
+        scroll->setObjectName(panel->objectName() + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        placeInTabOrder(place, scroll);
+        const bool current = pageStack_->currentWidget() == place;
+        pageStack_->insertWidget(pageStack_->indexOf(place), scroll);
         scroll->setWidget(panel);
+        pageStack_->removeWidget(place);
+        delete place;
+        if (current)
+            pageStack_->setCurrentWidget(scroll);
     }
     const auto it = pageMakers_.find(panel);
     if (it == pageMakers_.end())
@@ -424,36 +415,62 @@ void TmainFrm::ShowCategory(QWidget *panel)
 {
     // As with the pages: the category the hidden window's creation shows is made when the window
     // first shows, any other at once.
-    if (panel && (!creating_ || isVisible())) {
+    if (!panel)
+        return hideCategories();
+    shownCategory_ = panel;
+    if (!creating_ || isVisible())
         makeCategory(panel);
-    } else if (panel && !currentCategoryWaits_) {
-        currentCategoryWaits_ = true;
-        addFirstShowStep([this] {
-            currentCategoryWaits_ = false;
-            for (QWidget *c : categories_) {
-                if (!c->isHidden())
-                    makeCategory(c);
-            }
-        });
-    }
+    hideCategories();
+    panel->setVisible(true);
+}
+
+void TmainFrm::hideCategories()
+{
     for (QWidget *c : categories_)
         c->setVisible(false);
-    if (panel)
-        panel->setVisible(true);
 }
 
 void TmainFrm::makeCategory(QWidget *panel)
 {
-    const auto it = waitingEntries_.find(panel);
-    if (it == waitingEntries_.end())
+    if (!unmadeCategories_.erase(panel))
         return;
-    const WaitingEntries waiting = it->second;
-    waitingEntries_.erase(it);
-    QWidget *entries = launchAreas_.at(panel)->parentWidget();
-    QScrollArea *scroll = makeScrollArea(panel, panel->objectName() + QStringLiteral("Entries"), waiting.before);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    waiting.column->insertWidget(waiting.index, scroll, 1);
-    scroll->setWidget(entries);
+    const auto info = std::find_if(std::begin(Categories), std::end(Categories), [panel](const CategoryInfo &c) {
+        return panel->objectName() == QLatin1String(c.panel);
+    });
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(2, 2, 2, 2);
+    // Tab visits them where they stood when they were made with the window: right after the
+    // panel, before the panels that follow it.
+    QWidget *previous = panel;
+    auto place = [&previous](QWidget *widget) {
+        placeInTabOrder(previous, widget);
+        previous = widget;
+    };
+    int index = 0;
+    for (const CategoryInfo &button : Categories) {
+        auto *b = new QPushButton(QLatin1String(button.caption), panel);
+        b->setObjectName(QLatin1String(info->panel) + QStringLiteral("Category") + QString::number(++index));
+        connect(b, &QPushButton::clicked, this, [this, b] { Button1Click(b->text()); });
+        column->addWidget(b);
+        place(b);
+        // The launch entries of the panel's own category sit under its button, in a column
+        // that scrolls when a category holds more entries than the window's height.
+        if (qstrcmp(button.panel, info->panel) == 0) {
+            auto *scroll = new QScrollArea(panel);
+            scroll->setObjectName(QLatin1String(info->panel) + QStringLiteral("Entries"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            column->addWidget(scroll, 1);
+            place(scroll);
+            scroll->setWidget(launchAreas_.at(panel)->parentWidget());
+        }
+    }
+    auto *exit = new QPushButton(QStringLiteral("Exit"), panel);
+    exit->setObjectName(QLatin1String(info->exitButton));
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    column->addWidget(exit);
+    place(exit);
 }
 
 QVBoxLayout *TmainFrm::launchArea(QWidget *categoryPanel) const

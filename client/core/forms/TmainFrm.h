@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class QAction;
@@ -157,8 +158,9 @@ private:
     void buildRightPanel(QWidget *parent);
     void buildStatusBar();
     void buildTray();
-    // Makes a category panel's scroll area of launch entries, once.
+    // Makes a category panel's buttons and its scroll area of launch entries, once.
     void makeCategory(QWidget *panel);
+    void hideCategories();
     void runCreateStep(CreateStep step);
     // Whether the widget is this window or one of its own, in it or in a window it owns.
     bool isOwnWidget(const QWidget *widget) const;
@@ -166,14 +168,8 @@ private:
     std::vector<QWidget *> pages_;
     std::vector<QWidget *> categories_;
     std::map<QWidget *, QVBoxLayout *> launchAreas_;
-    // A category panel's column of launch entries, before the panel is first shown: where its
-    // scroll area goes in the panel's column and the button it follows.
-    struct WaitingEntries {
-        QVBoxLayout *column;
-        int index;
-        QWidget *before;
-    };
-    std::map<QWidget *, WaitingEntries> waitingEntries_;
+    std::set<QWidget *> unmadeCategories_;  // category panels not shown yet: no buttons yet
+    QWidget *shownCategory_ = nullptr;
     QStackedWidget *pageStack_ = nullptr;
     QLabel *statusPanel0_ = nullptr;
     QLabel *statusPanel1_ = nullptr;
@@ -185,7 +181,6 @@ private:
     std::vector<std::function<void()>> firstShowSteps_;
     bool creating_ = false;          // inside FormCreate
     bool currentPageWaits_ = false;  // the current page is made at the window's first showing
-    bool currentCategoryWaits_ = false;  // so is the shown category's column of launch entries
     std::map<QString, std::function<void()>> pageOpeners_;
     std::map<QWidget *, std::vector<std::function<void()>>> pageMakers_;
 };
