@@ -143,9 +143,10 @@ private slots:
         QCOMPARE(labelColour(salary), QColor(Qt::blue));
     }
 
-    // Likewise the main window's panel: no title, close box or labels until it is first shown;
-    // a count, the chat line and its colour written meanwhile are on them then.
-    void thePanelsLabelsAreMadeAtItsFirstShowingWithWhatWasWritten()
+    // Likewise the main window's panel: no title, close box or labels until the main window is
+    // first shown; a count, the chat line and its colour written meanwhile are on them then, and
+    // the panel itself stays hidden until it is announced.
+    void thePanelsLabelsAreMadeAtTheMainWindowsFirstShowingWithWhatWasWritten()
     {
         QVERIFY(frame->Panel35->findChildren<QLabel *>().isEmpty());
         leaveCounts = CounterCounts{2, 1};
@@ -154,19 +155,10 @@ private slots:
         QCoreApplication::processEvents();
         windows->setChatText(QStringLiteral("李四 find you chat"));
         windows->setChatColour(true);
-        showFrame();
         QVERIFY(frame->Panel35->findChildren<QLabel *>().isEmpty());
-        windows->showSurface();  // the main window is shown: the panel shows
-        QVERIFY(frame->Panel35->isVisible());
+        showFrame();
+        QVERIFY(!frame->Panel35->isVisible());
         QCOMPARE(frame->Panel35->findChildren<QLabel *>().size(), 16);  // the title, the close box, the 14
-        for (const char *name : {"Label191", "Image50"}) {
-            const QLabel *label = frame->Panel35->findChild<QLabel *>(QLatin1String(name));
-            QVERIFY2(label && label->isVisible(), name);
-        }
-        for (const NotifyLabel &entry : notifyLabels()) {
-            const QLabel *label = frame->Panel35->findChild<QLabel *>(QLatin1String(entry.panelLabel));
-            QVERIFY2(label && label->isVisible(), entry.panelLabel);
-        }
         const QLabel *leave = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label194"));
         QCOMPARE(leave->text(), QStringLiteral("2 Overtime / Leave"));
         QCOMPARE(labelColour(leave), QColor(Qt::red));
@@ -176,6 +168,16 @@ private slots:
         const QLabel *salary = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label240"));
         QCOMPARE(salary->text(), QStringLiteral("0 Salary"));  // counted at the activation
         QCOMPARE(labelColour(salary), QColor(Qt::blue));
+        windows->showSurface();  // the main window is shown: the panel shows, with all of them
+        QVERIFY(frame->Panel35->isVisible());
+        for (const char *name : {"Label191", "Image50"}) {
+            const QLabel *label = frame->Panel35->findChild<QLabel *>(QLatin1String(name));
+            QVERIFY2(label && label->isVisible(), name);
+        }
+        for (const NotifyLabel &entry : notifyLabels()) {
+            const QLabel *label = frame->Panel35->findChild<QLabel *>(QLatin1String(entry.panelLabel));
+            QVERIFY2(label && label->isVisible(), entry.panelLabel);
+        }
     }
 
     void anArrivalWhileHiddenShowsTheWindowInTheCorner()

@@ -302,6 +302,12 @@ void InstallNotifications(TmainFrm &frame)
         if (alive)
             alive->createNotifyWindow();
     });
+    // The panel's labels wait for the main window: hidden, they are there from its first
+    // showing on (for whatever reads the window), the way they were made with it before.
+    frame.addFirstShowStep([alive] {
+        if (alive)
+            alive->makePanelLabels();
+    });
     frame.addShowStep([alive] {
         if (alive)
             alive->mainWindowShown();

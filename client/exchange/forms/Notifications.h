@@ -4,8 +4,8 @@
 // label Label202, the tray item N73 and the File item N127), the counter label of every record
 // page, and the steps of the main window's creation, showing, activation and closing.
 //
-// The panel's title, close box and fourteen labels are made at its first showing or at the first
-// look-up through panelLabel; what is written to them before that is kept and shown on them
+// The panel's title, close box and fourteen labels are made at the main window's first showing,
+// at the panel's first showing or at the first look-up through panelLabel, whichever comes first; what is written to them before that is kept and shown on them
 // when they are made.
 //
 // The record pages' counter labels (TPlanMsg, Label211, ... Label258, "0 received,   0 in the
@@ -57,11 +57,12 @@ public:
 
     // A label of the notification panel; the panel's labels are made at the first look-up.
     QLabel *panelLabel(const QString &name);
+    // Makes the panel's labels unless they are made.
+    void makePanelLabels();
     QLabel *pageCounterLabel(const CounterTable &table) const;
 
 private:
     void buildPanel();
-    void makePanelLabels();
     void setPanelText(const QString &name, const QString &text);
     void setPanelColour(const QString &name, const QColor &colour);
     void buildCommands();
