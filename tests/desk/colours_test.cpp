@@ -54,6 +54,12 @@ class ColoursTest : public QObject, public DeskFixture {
     Q_OBJECT
 
     // A widget of any window; the main window's pages are made first, as their first showing would.
+    // A label of the notification panel, made at its first look-up.
+    QWidget *panelLabel(const char *name)
+    {
+        return frame->findChild<NotificationWindows *>()->panelLabel(QLatin1String(name));
+    }
+
     QWidget *named(const char *name)
     {
         frame->makeAllPages();
@@ -129,8 +135,8 @@ private slots:
              ui::systemColour(SystemColour::GradientActiveCaption), text},
             {"the notification panel: sky blue", {}, [this] { return named("Panel35"); },
              ui::systemColour(SystemColour::SkyBlue), ground},
-            {"the notification panel's title: red", {}, [this] { return named("Label191"); }, Qt::red, text},
-            {"a count on the notification panel: blue", {}, [this] { return named("LabelTPlan"); }, Qt::blue, text},
+            {"the notification panel's title: red", {}, [this] { return panelLabel("Label191"); }, Qt::red, text},
+            {"a count on the notification panel: blue", {}, [this] { return panelLabel("LabelTPlan"); }, Qt::blue, text},
             {"the notification window: inactive caption text", {}, [this] { return named("notifyFrm"); },
              ui::systemColour(SystemColour::InactiveCaptionText), ground},
             {"the chat page's contact fields: blue text", [] { DataM->userT.Open(); }, [this] { return named("DBEdit5"); },

@@ -71,14 +71,14 @@ private slots:
         QLabel *page = frame->page(QStringLiteral("Panel19"))->findChild<QLabel *>(QStringLiteral("Label215"));
         QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);
         QCOMPARE(labelColour(page), QColor(Qt::red));
-        QLabel *panel = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label194"));
+        QLabel *panel = windows->panelLabel(QStringLiteral("Label194"));
         QLabel *popup = windows->notifyWindow()->label(QStringLiteral("Label194"));
         for (QLabel *label : {panel, popup}) {
             QCOMPARE(label->text(), QStringLiteral("2 Overtime / Leave"));
             QCOMPARE(labelColour(label), QColor(Qt::red));
         }
         // A table with nothing unread shows 0 in blue.
-        QLabel *plan = frame->Panel35->findChild<QLabel *>(QStringLiteral("LabelTPlan"));
+        QLabel *plan = windows->panelLabel(QStringLiteral("LabelTPlan"));
         QCOMPARE(plan->text(), QStringLiteral("0 Work Plan"));
         QCOMPARE(labelColour(plan), QColor(Qt::blue));
     }

@@ -69,8 +69,8 @@ private slots:
         QCOMPARE(popup->size(), QSize(268, 192));
         QVERIFY(popup->label(QStringLiteral("Label190")));  // its labels made at this first look-up
         QVERIFY(!frame->Panel35->isVisible());
-        QCOMPARE(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label191"))->text(), QStringLiteral("Notification"));
-        QCOMPARE(labelColour(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label191"))), QColor(Qt::red));
+        QCOMPARE(windows->panelLabel(QStringLiteral("Label191"))->text(), QStringLiteral("Notification"));
+        QCOMPARE(labelColour(windows->panelLabel(QStringLiteral("Label191"))), QColor(Qt::red));
 
         const std::pair<const char *, const char *> captions[] = {
             {"Label190", "For the time being no one to find your chat"},
@@ -143,6 +143,43 @@ private slots:
         QCOMPARE(labelColour(salary), QColor(Qt::blue));
     }
 
+    // Likewise the main window's panel: no title, close box or labels until the main window is
+    // first shown; a count, the chat line and its colour written meanwhile are on them then, and
+    // the panel itself stays hidden until it is announced.
+    void thePanelsLabelsAreMadeAtTheMainWindowsFirstShowingWithWhatWasWritten()
+    {
+        QVERIFY(frame->Panel35->findChildren<QLabel *>().isEmpty());
+        leaveCounts = CounterCounts{2, 1};
+        UpdateLeaveCounter();
+        QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
+        QCoreApplication::processEvents();
+        windows->setChatText(QStringLiteral("李四 find you chat"));
+        windows->setChatColour(true);
+        QVERIFY(frame->Panel35->findChildren<QLabel *>().isEmpty());
+        showFrame();
+        QVERIFY(!frame->Panel35->isVisible());
+        QCOMPARE(frame->Panel35->findChildren<QLabel *>().size(), 16);  // the title, the close box, the 14
+        const QLabel *leave = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label194"));
+        QCOMPARE(leave->text(), QStringLiteral("2 Overtime / Leave"));
+        QCOMPARE(labelColour(leave), QColor(Qt::red));
+        const QLabel *chat = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label190"));
+        QCOMPARE(chat->text(), QStringLiteral("李四 find you chat"));
+        QCOMPARE(labelColour(chat), QColor(Qt::red));
+        const QLabel *salary = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label240"));
+        QCOMPARE(salary->text(), QStringLiteral("0 Salary"));  // counted at the activation
+        QCOMPARE(labelColour(salary), QColor(Qt::blue));
+        windows->showSurface();  // the main window is shown: the panel shows, with all of them
+        QVERIFY(frame->Panel35->isVisible());
+        for (const char *name : {"Label191", "Image50"}) {
+            const QLabel *label = frame->Panel35->findChild<QLabel *>(QLatin1String(name));
+            QVERIFY2(label && label->isVisible(), name);
+        }
+        for (const NotifyLabel &entry : notifyLabels()) {
+            const QLabel *label = frame->Panel35->findChild<QLabel *>(QLatin1String(entry.panelLabel));
+            QVERIFY2(label && label->isVisible(), entry.panelLabel);
+        }
+    }
+
     void anArrivalWhileHiddenShowsTheWindowInTheCorner()
     {
         onWorker([] { ShowNotification(NotificationKind::Leave, QStringLiteral("(人事部)王五")); });
@@ -168,8 +205,8 @@ private slots:
         QCOMPARE(panel.right() + 1 + 4, frame->rightPanel->width());
         QCOMPARE(panel.bottom() + 1 + 4, frame->rightPanel->height());
         QCOMPARE(frame->rightPanel->children().last(), frame->Panel35);
-        QCOMPARE(labelColour(frame->Panel35->findChild<QLabel *>(QStringLiteral("Label190"))), QColor(Qt::blue));
-        QTest::mouseClick(frame->Panel35->findChild<QLabel *>(QStringLiteral("Image50")), Qt::LeftButton);
+        QCOMPARE(labelColour(windows->panelLabel(QStringLiteral("Label190"))), QColor(Qt::blue));
+        QTest::mouseClick(windows->panelLabel(QStringLiteral("Image50")), Qt::LeftButton);
         QVERIFY(!frame->Panel35->isVisible());
     }
 
@@ -191,7 +228,7 @@ private slots:
         QFETCH(bool, announced);
         showFrame();
         frame->ShowPage(frame->page(page));
-        QLabel *chat = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label190"));
+        QLabel *chat = windows->panelLabel(QStringLiteral("Label190"));
         onWorker([kind] { ShowNotification(NotificationKind(kind), QStringLiteral("<i>李四</i>")); });
         const QString status = QStringLiteral("<i>李四</i>") + (kind == 1 ? QStringLiteral(" find you chat")
                                                                         : QStringLiteral(" send file to you"));
@@ -226,7 +263,7 @@ private slots:
         leaveCounts = CounterCounts{2, 1};
         lifecycle::runActivate();
         QLabel *page = frame->page(QStringLiteral("Panel19"))->findChild<QLabel *>(QStringLiteral("Label215"));
-        QLabel *panel = frame->Panel35->findChild<QLabel *>(QStringLiteral("Label194"));
+        QLabel *panel = windows->panelLabel(QStringLiteral("Label194"));
         QLabel *popup = windows->notifyWindow()->label(QStringLiteral("Label194"));
         QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);
         for (QLabel *label : {panel, popup}) {
@@ -255,7 +292,7 @@ private slots:
         });
         for (const NotifyLabel &entry : notifyLabels()) {
             frame->ShowPage(frame->page(QStringLiteral("Panel1")));
-            QTest::mouseClick(frame->Panel35->findChild<QLabel *>(QLatin1String(entry.panelLabel)), Qt::LeftButton);
+            QTest::mouseClick(windows->panelLabel(QLatin1String(entry.panelLabel)), Qt::LeftButton);
             QVERIFY2(frame->page(QLatin1String(entry.page))->isVisible(), entry.panelLabel);
         }
         QVERIFY(openerRan);

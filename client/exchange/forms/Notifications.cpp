@@ -82,7 +82,16 @@ void NotificationWindows::buildPanel()
     QWidget *panel = frame_.Panel35;
     panel->setFixedSize(PanelWidth, PanelHeight);
     ui::setOwnBackground(panel, ui::systemColour(ui::SystemColour::SkyBlue));
+    new CornerAnchor(frame_.rightPanel, panel);
+    panel->hide();
+}
 
+void NotificationWindows::makePanelLabels()
+{
+    if (panelLabelsMade_)
+        return;
+    panelLabelsMade_ = true;
+    QWidget *panel = frame_.Panel35;
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(8, 4, 6, 6);
     column->setSpacing(4);
@@ -108,9 +117,23 @@ void NotificationWindows::buildPanel()
     addNotifyLabels(panel, grid, 0, true, [this](const NotifyLabel &entry) { panelLabelClick(entry); });
     column->addLayout(grid);
     column->addStretch(1);
+    panelPending_.applyTo(panel);
+}
 
-    new CornerAnchor(frame_.rightPanel, panel);
-    panel->hide();
+void NotificationWindows::setPanelText(const QString &name, const QString &text)
+{
+    if (!panelLabelsMade_)
+        panelPending_.setText(name, text);
+    else if (QLabel *label = panelLabel(name))
+        label->setText(text);
+}
+
+void NotificationWindows::setPanelColour(const QString &name, const QColor &colour)
+{
+    if (!panelLabelsMade_)
+        panelPending_.setColour(name, colour);
+    else if (QLabel *label = panelLabel(name))
+        setLabelColour(label, colour);
 }
 
 void NotificationWindows::buildCommands()
@@ -169,8 +192,7 @@ bool NotificationWindows::chatPageShown() const
 
 void NotificationWindows::setChatText(const QString &text)
 {
-    if (QLabel *label = panelLabel(QStringLiteral("Label190")))
-        label->setText(text);
+    setPanelText(QStringLiteral("Label190"), text);
     if (notifyFrm_)
         notifyFrm_->setLabelText(QStringLiteral("Label190"), text);
 }
@@ -178,14 +200,15 @@ void NotificationWindows::setChatText(const QString &text)
 void NotificationWindows::setChatColour(bool red)
 {
     const QColor colour = red ? QColor(Qt::red) : QColor(Qt::blue);
-    if (QLabel *label = panelLabel(QStringLiteral("Label190")))
-        setLabelColour(label, colour);
+    setPanelColour(QStringLiteral("Label190"), colour);
     if (notifyFrm_)
         notifyFrm_->setLabelTextColour(QStringLiteral("Label190"), colour);
 }
 
 void NotificationWindows::showPanel()
 {
+    // Made while the panel is still hidden, so that its first layout and paint include them.
+    makePanelLabels();
     frame_.Panel35->show();
     frame_.Panel35->raise();
 }
@@ -245,8 +268,9 @@ void NotificationWindows::mainWindowShown()
     }
 }
 
-QLabel *NotificationWindows::panelLabel(const QString &name) const
+QLabel *NotificationWindows::panelLabel(const QString &name)
 {
+    makePanelLabels();
     return frame_.Panel35->findChild<QLabel *>(name);
 }
 
@@ -262,10 +286,8 @@ void NotificationWindows::showCounts(const CounterTable &table, CounterCounts co
         label->setText(counterPageText(counts));
     const QString text = counterSurfaceText(table, counts.received);
     const QColor colour = counts.received > 0 ? QColor(Qt::red) : QColor(Qt::blue);
-    if (QLabel *label = panelLabel(QLatin1String(table.panelLabel))) {
-        label->setText(text);
-        setLabelColour(label, colour);
-    }
+    setPanelText(QLatin1String(table.panelLabel), text);
+    setPanelColour(QLatin1String(table.panelLabel), colour);
     if (notifyFrm_) {
         notifyFrm_->setLabelText(QLatin1String(table.popupLabel), text);
         notifyFrm_->setLabelTextColour(QLatin1String(table.popupLabel), colour);
@@ -279,6 +301,12 @@ void InstallNotifications(TmainFrm &frame)
     frame.addCreateStep(TmainFrm::CreateStep::CreateNotifyWindow, [alive] {
         if (alive)
             alive->createNotifyWindow();
+    });
+    // The panel's labels wait for the main window: hidden, they are there from its first
+    // showing on (for whatever reads the window), the way they were made with it before.
+    frame.addFirstShowStep([alive] {
+        if (alive)
+            alive->makePanelLabels();
     });
     frame.addShowStep([alive] {
         if (alive)

@@ -4,6 +4,10 @@
 // label Label202, the tray item N73 and the File item N127), the counter label of every record
 // page, and the steps of the main window's creation, showing, activation and closing.
 //
+// The panel's title, close box and fourteen labels are made at the main window's first showing,
+// at the panel's first showing or at the first look-up through panelLabel, whichever comes first; what is written to them before that is kept and shown on them
+// when they are made.
+//
 // The record pages' counter labels (TPlanMsg, Label211, ... Label258, "0 received,   0 in the
 // queue" in red) are made here as children of their page panels; a page module places its own
 // by finding it by name.
@@ -13,12 +17,12 @@
 
 #include "client/exchange/Counters.h"
 #include "client/exchange/Notification.h"
+#include "client/exchange/forms/NotifyLabels.h"
 
 class QLabel;
 class QWidget;
 class TmainFrm;
 class TnotifyFrm;
-struct NotifyLabel;
 
 class NotificationWindows : public QObject, public NotificationSurfaces {
     Q_OBJECT
@@ -51,17 +55,24 @@ public:
     // Writes one table's counts on its page, panel and window labels.
     void showCounts(const CounterTable &table, CounterCounts counts);
 
-    QLabel *panelLabel(const QString &name) const;
+    // A label of the notification panel; the panel's labels are made at the first look-up.
+    QLabel *panelLabel(const QString &name);
+    // Makes the panel's labels unless they are made.
+    void makePanelLabels();
     QLabel *pageCounterLabel(const CounterTable &table) const;
 
 private:
     void buildPanel();
+    void setPanelText(const QString &name, const QString &text);
+    void setPanelColour(const QString &name, const QColor &colour);
     void buildCommands();
     void buildPageLabels();
     void showPanel();
 
     TmainFrm &frame_;
     QPointer<TnotifyFrm> notifyFrm_;
+    bool panelLabelsMade_ = false;
+    PendingLabelWrites panelPending_;
 };
 
 // Fills the main window; called through VelboModules::fillMainWindow.

@@ -74,3 +74,17 @@ void addNotifyLabels(QWidget *parent, QGridLayout *grid, int firstRow, bool pane
         }
     }
 }
+
+void PendingLabelWrites::applyTo(const QWidget *surface)
+{
+    for (const auto &[name, text] : texts_) {
+        if (QLabel *l = surface->findChild<QLabel *>(name))
+            l->setText(text);
+    }
+    for (const auto &[name, colour] : colours_) {
+        if (QLabel *l = surface->findChild<QLabel *>(name))
+            setLabelColour(l, colour);
+    }
+    texts_.clear();
+    colours_.clear();
+}

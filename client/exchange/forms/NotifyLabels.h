@@ -6,7 +6,10 @@
 
 #include <QLabel>
 
+#include <QColor>
+
 #include <functional>
+#include <map>
 #include <span>
 
 struct CounterTable;
@@ -46,3 +49,17 @@ using ui::setLabelColour;
 // calls `onClick` with the entry.
 void addNotifyLabels(QWidget *parent, QGridLayout *grid, int firstRow, bool panel,
                      const std::function<void(const NotifyLabel &)> &onClick);
+
+// What is written to a surface's labels before they are made: kept by name, the last text and
+// colour of each, and written to them once they are.
+class PendingLabelWrites {
+public:
+    void setText(const QString &name, const QString &text) { texts_[name] = text; }
+    void setColour(const QString &name, const QColor &colour) { colours_[name] = colour; }
+    // Writes what was kept to the labels of `surface` and forgets it.
+    void applyTo(const QWidget *surface);
+
+private:
+    std::map<QString, QString> texts_;
+    std::map<QString, QColor> colours_;
+};

@@ -29,16 +29,7 @@ void TnotifyFrm::makeLabels()
     grid->setVerticalSpacing(2);
     addNotifyLabels(this, grid, 0, false, onLabelClick_);
     grid->setRowStretch(grid->rowCount(), 1);
-    for (const auto &[name, text] : texts_) {
-        if (QLabel *l = findChild<QLabel *>(name))
-            l->setText(text);
-    }
-    for (const auto &[name, colour] : colours_) {
-        if (QLabel *l = findChild<QLabel *>(name))
-            setLabelColour(l, colour);
-    }
-    texts_.clear();
-    colours_.clear();
+    pending_.applyTo(this);
 }
 
 QLabel *TnotifyFrm::label(const QString &name)
@@ -50,7 +41,7 @@ QLabel *TnotifyFrm::label(const QString &name)
 void TnotifyFrm::setLabelText(const QString &name, const QString &text)
 {
     if (!labelsMade())
-        texts_[name] = text;
+        pending_.setText(name, text);
     else if (QLabel *l = findChild<QLabel *>(name))
         l->setText(text);
 }
@@ -58,7 +49,7 @@ void TnotifyFrm::setLabelText(const QString &name, const QString &text)
 void TnotifyFrm::setLabelTextColour(const QString &name, const QColor &colour)
 {
     if (!labelsMade())
-        colours_[name] = colour;
+        pending_.setColour(name, colour);
     else if (QLabel *l = findChild<QLabel *>(name))
         setLabelColour(l, colour);
 }

@@ -2,14 +2,12 @@
 // The notification window: shown in place of the main window's notification panel while the
 // main window is hidden. Created once, hidden, with the main window and kept until exit.
 
+#include "client/exchange/forms/NotifyLabels.h"
+
 #include <QColor>
 #include <QWidget>
 
 #include <functional>
-#include <map>
-
-struct NotifyLabel;
-class QLabel;
 
 class TnotifyFrm : public QWidget {
     Q_OBJECT
@@ -39,6 +37,5 @@ private:
 
     std::function<void(const NotifyLabel &)> onLabelClick_;
     bool labelsMade_ = false;
-    std::map<QString, QString> texts_;
-    std::map<QString, QColor> colours_;
+    PendingLabelWrites pending_;
 };
