@@ -5,8 +5,8 @@
 // page, and the steps of the main window's creation, showing, activation and closing.
 //
 // The panel's title, close box and fourteen labels are made at the main window's first showing,
-// at the panel's first showing or at the first look-up through panelLabel, whichever comes first; what is written to them before that is kept and shown on them
-// when they are made.
+// at the panel's first showing or at the first look-up through panelLabel, whichever comes
+// first; what is written to them before that is kept and shown on them when they are made.
 //
 // The record pages' counter labels (TPlanMsg, Label211, ... Label258, "0 received,   0 in the
 // queue" in red) are made here as children of their page panels; a page module places its own
