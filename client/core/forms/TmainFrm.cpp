@@ -57,6 +57,16 @@ const CategoryInfo Categories[] = {
 
 const QString StatusContactLine = QStringLiteral("Quorvel Tavrel office suite - support: ext. 8000");
 
+// A scroll area for one of the window's panels, which fills its width.
+QScrollArea *makePanelScroll(QWidget *parent, const QString &name)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    return scroll;
+}
+
 // Moves `widget`, made later than the window, to right after `before` in the window's focus
 // chain, where it would have stood had it been made with the window, so that Tab visits the
 // window as it always did.
@@ -251,12 +261,11 @@ void TmainFrm::buildRightPanel(QWidget *parent)
     pageStack_ = new QStackedWidget(rightPanel);
     pageStack_->setObjectName(QStringLiteral("pageStack"));
     // Each panel scrolls when its page needs more height than the window leaves it, so that a
-    // tall page neither grows the window beyond the screen nor cuts off its own bottom. A panel
-    // goes into its scroll area when it is made: until then no change of style or layout
-    // measures (and so styles) the widgets of a page nobody has opened.
-    // The scroll area itself is made with the page (a scroll area styles its scroll bars when
-    // made); until then the panel waits, hidden, in a plain widget that keeps its place in the
-    // stack, where the accessibility tree finds it.
+    // tall page neither grows the window beyond the screen nor cuts off its own bottom. The
+    // scroll area is made with the page (a scroll area styles its scroll bars when made); until
+    // then the panel waits, hidden, in a plain widget that keeps its place in the stack, where
+    // the accessibility tree finds it, and no change of style or layout measures (and so styles)
+    // the widgets of a page nobody has opened.
     for (const char *name : PageNames) {
         auto *place = new QWidget(pageStack_);
         place->setObjectName(QLatin1String(name) + QStringLiteral("Place"));
@@ -359,10 +368,7 @@ void TmainFrm::makePage(QWidget *panel)
         return;
     // The panel's scroll area takes its place in the stack.
     if (QWidget *place = panel->parentWidget(); place && place->parentWidget() == pageStack_) {
-        auto *scroll = new QScrollArea(pageStack_);
-        scroll->setObjectName(panel->objectName() + QStringLiteral("Scroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
+        QScrollArea *scroll = makePanelScroll(pageStack_, panel->objectName() + QStringLiteral("Scroll"));
         placeInTabOrder(place, scroll);
         const bool current = pageStack_->currentWidget() == place;
         pageStack_->insertWidget(pageStack_->indexOf(place), scroll);
@@ -456,10 +462,7 @@ void TmainFrm::makeCategory(QWidget *panel)
         // The launch entries of the panel's own category sit under its button, in a column
         // that scrolls when a category holds more entries than the window's height.
         if (qstrcmp(button.panel, info->panel) == 0) {
-            auto *scroll = new QScrollArea(panel);
-            scroll->setObjectName(QLatin1String(info->panel) + QStringLiteral("Entries"));
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidgetResizable(true);
+            QScrollArea *scroll = makePanelScroll(panel, QLatin1String(info->panel) + QStringLiteral("Entries"));
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             column->addWidget(scroll, 1);
             place(scroll);
