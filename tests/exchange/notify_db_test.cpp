@@ -68,7 +68,7 @@ private slots:
         makeFrame();
         lifecycle::runActivate();
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
-        QLabel *page = frame->page(QStringLiteral("Panel19"))->findChild<QLabel *>(QStringLiteral("Label215"));
+        QLabel *page = windows->pageCounterLabel(*counterTable(QStringLiteral("UpdateLeaveCounter")));
         QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);
         QCOMPARE(labelColour(page), QColor(Qt::red));
         QLabel *panel = windows->panelLabel(QStringLiteral("Label194"));

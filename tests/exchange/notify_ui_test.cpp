@@ -15,6 +15,7 @@
 #include "tests/exchange/NotifyTestSupport.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QtTest>
@@ -102,8 +103,9 @@ private slots:
         QCOMPARE(int(notifyLabels().size()), 14);
 
         for (const CounterTable &table : counterTables()) {
-            auto *label = frame->page(QLatin1String(table.page))->findChild<QLabel *>(QLatin1String(table.pageLabel));
-            QVERIFY2(label, table.pageLabel);
+            QLabel *label = windows->pageCounterLabel(table);  // made at this first look-up
+            QVERIFY2(label && frame->page(QLatin1String(table.page))->isAncestorOf(label), table.pageLabel);
+            QCOMPARE(label->objectName(), QLatin1String(table.pageLabel));
             QCOMPARE(label->text(), QStringLiteral("0 received,   0 in the queue"));
             QCOMPARE(labelColour(label), QColor(Qt::red));
         }
@@ -118,7 +120,7 @@ private slots:
         QVERIFY(popup->findChildren<QLabel *>().isEmpty());
         leaveCounts = CounterCounts{2, 1};
         UpdateLeaveCounter();
-        QLabel *page = frame->page(QStringLiteral("Panel19"))->findChild<QLabel *>(QStringLiteral("Label215"));
+        QLabel *page = windows->pageCounterLabel(*counterTable(QStringLiteral("UpdateLeaveCounter")));
         QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
         windows->setChatText(QStringLiteral("李四 find you chat"));
@@ -178,6 +180,56 @@ private slots:
             const QLabel *label = frame->Panel35->findChild<QLabel *>(QLatin1String(entry.panelLabel));
             QVERIFY2(label && label->isVisible(), entry.panelLabel);
         }
+    }
+
+    // The record pages' counter labels likewise: none after the build; a page made before the
+    // main window's first showing gets its own then, where its module places it, with the count
+    // written before; the others come with the first showing, with their counts, one per page.
+    void thePagesCounterLabelsAreMadeAtTheMainWindowsFirstShowingWithWhatWasWritten()
+    {
+        const auto counterLabelsOn = [this](const CounterTable &table) {
+            return frame->page(QLatin1String(table.page))->findChildren<QLabel *>(QLatin1String(table.pageLabel));
+        };
+        for (const CounterTable &table : counterTables())
+            QVERIFY2(counterLabelsOn(table).isEmpty(), table.pageLabel);
+        // A page module that places the leave page's label in its header when the page is made.
+        QWidget *header = nullptr;
+        QLabel *placed = nullptr;
+        frame->addPageMaker(QStringLiteral("Panel19"), [&] {
+            QWidget *page = frame->page(QStringLiteral("Panel19"));
+            header = new QWidget(page);
+            new QHBoxLayout(header);
+            placed = page->findChild<QLabel *>(QStringLiteral("Label215"));
+            QVERIFY(placed);
+            placed->setParent(header);
+            header->layout()->addWidget(placed);
+        });
+        leaveCounts = CounterCounts{2, 1};
+        UpdateCounter(*counterTable(QStringLiteral("UpdateLeaveCounter")));
+        UpdateCounter(*counterTable(QStringLiteral("UpdatePayCounter")));
+        QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
+        QCoreApplication::processEvents();
+        for (const CounterTable &table : counterTables())
+            QVERIFY2(counterLabelsOn(table).isEmpty(), table.pageLabel);
+
+        frame->makePage(QStringLiteral("Panel19"));
+        QVERIFY(placed && header->isAncestorOf(placed));
+        QCOMPARE(placed->text(), QStringLiteral("2 received,   1 in the queue"));
+        QVERIFY(counterLabelsOn(*counterTable(QStringLiteral("UpdatePayCounter"))).isEmpty());
+
+        showFrame();
+        for (const CounterTable &table : counterTables()) {
+            const QList<QLabel *> labels = counterLabelsOn(table);
+            QVERIFY2(labels.size() == 1, table.pageLabel);
+            QCOMPARE(labels.front(), windows->pageCounterLabel(table));
+            QCOMPARE(labels.front()->textFormat(), Qt::PlainText);
+            QCOMPARE(labelColour(labels.front()), QColor(Qt::red));
+            const bool leave = QLatin1String(table.pageLabel) == QLatin1String("Label215");
+            QCOMPARE(labels.front()->text(), leave ? QStringLiteral("2 received,   1 in the queue")
+                                                   : QStringLiteral("0 received,   0 in the queue"));
+        }
+        QCOMPARE(counterLabelsOn(*counterTable(QStringLiteral("UpdateLeaveCounter"))).front(), placed);
+        QVERIFY(header->isAncestorOf(placed));
     }
 
     void anArrivalWhileHiddenShowsTheWindowInTheCorner()
@@ -262,7 +314,7 @@ private slots:
     {
         leaveCounts = CounterCounts{2, 1};
         lifecycle::runActivate();
-        QLabel *page = frame->page(QStringLiteral("Panel19"))->findChild<QLabel *>(QStringLiteral("Label215"));
+        QLabel *page = windows->pageCounterLabel(*counterTable(QStringLiteral("UpdateLeaveCounter")));
         QLabel *panel = windows->panelLabel(QStringLiteral("Label194"));
         QLabel *popup = windows->notifyWindow()->label(QStringLiteral("Label194"));
         QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);

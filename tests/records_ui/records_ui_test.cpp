@@ -214,8 +214,8 @@ private slots:
         QVERIFY(DataM->TLeaveQuery.canModify());
     }
 
-    // The page's widgets wait for its first opening, while its counter label is there from the
-    // start: a count made before the opening is what the opened page shows.
+    // The page's widgets wait for its first opening, while its counter label can be looked up
+    // before: a count made before the opening is what the opened page shows, on that label.
     void aCountBeforeTheFirstOpeningStaysOnThePage()
     {
         QWidget *panel = frame->page(QStringLiteral("Panel19"));
@@ -223,8 +223,9 @@ private slots:
         addRow({QStringLiteral("Leave"), QStringLiteral("销售"), QStringLiteral("李四"), QStringLiteral("2026-03-05"),
                 QStringLiteral("1"), QStringLiteral("Request approval"), QStringLiteral("新")});
         UpdateLeaveCounter();
-        auto *counter = panel->findChild<QLabel *>(QStringLiteral("Label215"));
-        QVERIFY(counter);
+        auto *windows = frame->findChild<NotificationWindows *>();
+        QLabel *counter = windows->pageCounterLabel(*counterTable(QStringLiteral("UpdateLeaveCounter")));
+        QVERIFY(counter && panel->isAncestorOf(counter));
         QCOMPARE(counter->text(), QStringLiteral("1 received,   0 in the queue"));
         QVERIFY(!panel->findChild<QTableView *>());
 

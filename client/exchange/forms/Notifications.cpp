@@ -157,20 +157,43 @@ void NotificationWindows::buildCommands()
 void NotificationWindows::buildPageLabels()
 {
     for (const CounterTable &table : counterTables()) {
-        QWidget *page = frame_.page(QLatin1String(table.page));
-        if (!page)
+        if (!frame_.page(QLatin1String(table.page)))
             continue;
-        auto *label = new QLabel(counterPageInitialText(), page);
-        label->setObjectName(QLatin1String(table.pageLabel));
-        label->setTextFormat(Qt::PlainText);
-        setLabelColour(label, Qt::red);
-        label->move(8, 8);
-        // Sized with its page: measuring it now would style it before the page is made.
-        frame_.addPageMaker(QLatin1String(table.page), [label = QPointer<QLabel>(label)] {
-            if (label)
+        // Made with their page unless made before; sized with it, since measuring a label
+        // styles it, which waits for the page as well.
+        frame_.addPageMaker(QLatin1String(table.page), [alive = QPointer(this), table = &table] {
+            if (QLabel *label = alive ? alive->pageCounterLabel(*table) : nullptr)
                 label->adjustSize();
         });
     }
+}
+
+void NotificationWindows::makePageLabels()
+{
+    for (const CounterTable &table : counterTables())
+        pageCounterLabel(table);
+}
+
+QLabel *NotificationWindows::makePageLabel(const CounterTable &table)
+{
+    QWidget *page = frame_.page(QLatin1String(table.page));
+    if (!page)
+        return nullptr;
+    const QString name = QLatin1String(table.pageLabel);
+    // A page module that was made first may have made its own.
+    auto *label = page->findChild<QLabel *>(name);
+    if (!label) {
+        label = new QLabel(counterPageInitialText(), page);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        setLabelColour(label, Qt::red);
+        label->move(8, 8);
+    }
+    if (const auto pending = pagePending_.find(&table); pending != pagePending_.end()) {
+        label->setText(pending->second);
+        pagePending_.erase(pending);
+    }
+    return label;
 }
 
 void NotificationWindows::setStatusText(const QString &text)
@@ -274,16 +297,20 @@ QLabel *NotificationWindows::panelLabel(const QString &name)
     return frame_.Panel35->findChild<QLabel *>(name);
 }
 
-QLabel *NotificationWindows::pageCounterLabel(const CounterTable &table) const
+QLabel *NotificationWindows::pageCounterLabel(const CounterTable &table)
 {
-    QWidget *page = frame_.page(QLatin1String(table.page));
-    return page ? page->findChild<QLabel *>(QLatin1String(table.pageLabel)) : nullptr;
+    const auto [made, added] = pageLabels_.try_emplace(&table);
+    if (added)
+        made->second = makePageLabel(table);
+    return made->second;
 }
 
 void NotificationWindows::showCounts(const CounterTable &table, CounterCounts counts)
 {
-    if (QLabel *label = pageCounterLabel(table))
-        label->setText(counterPageText(counts));
+    if (const auto made = pageLabels_.find(&table); made == pageLabels_.end())
+        pagePending_[&table] = counterPageText(counts);
+    else if (made->second)
+        made->second->setText(counterPageText(counts));
     const QString text = counterSurfaceText(table, counts.received);
     const QColor colour = counts.received > 0 ? QColor(Qt::red) : QColor(Qt::blue);
     setPanelText(QLatin1String(table.panelLabel), text);
@@ -302,11 +329,14 @@ void InstallNotifications(TmainFrm &frame)
         if (alive)
             alive->createNotifyWindow();
     });
-    // The panel's labels wait for the main window: hidden, they are there from its first
-    // showing on (for whatever reads the window), the way they were made with it before.
+    // The panel's labels and the pages' counter labels wait for the main window: hidden, they
+    // are there from its first showing on (for whatever reads the window), the way they were
+    // made with it before.
     frame.addFirstShowStep([alive] {
-        if (alive)
+        if (alive) {
             alive->makePanelLabels();
+            alive->makePageLabels();
+        }
     });
     frame.addShowStep([alive] {
         if (alive)

@@ -9,11 +9,15 @@
 // first; what is written to them before that is kept and shown on them when they are made.
 //
 // The record pages' counter labels (TPlanMsg, Label211, ... Label258, "0 received,   0 in the
-// queue" in red) are made here as children of their page panels; a page module places its own
-// by finding it by name.
+// queue" in red) are made here as children of their page panels, at the main window's first
+// showing, when their page is made or at the first look-up through pageCounterLabel, whichever
+// comes first; a count written before is kept and shown on the label when it is made. A page
+// module places its own by finding it by name when its page is made.
 
 #include <QObject>
 #include <QPointer>
+
+#include <map>
 
 #include "client/exchange/Counters.h"
 #include "client/exchange/Notification.h"
@@ -59,7 +63,11 @@ public:
     QLabel *panelLabel(const QString &name);
     // Makes the panel's labels unless they are made.
     void makePanelLabels();
-    QLabel *pageCounterLabel(const CounterTable &table) const;
+    // The counter label of a table's record page, made at the first look-up; nullptr when the
+    // window has no such page.
+    QLabel *pageCounterLabel(const CounterTable &table);
+    // Makes the counter labels of the record pages unless they are made.
+    void makePageLabels();
 
 private:
     void buildPanel();
@@ -67,12 +75,16 @@ private:
     void setPanelColour(const QString &name, const QColor &colour);
     void buildCommands();
     void buildPageLabels();
+    QLabel *makePageLabel(const CounterTable &table);
     void showPanel();
 
     TmainFrm &frame_;
     QPointer<TnotifyFrm> notifyFrm_;
     bool panelLabelsMade_ = false;
     PendingLabelWrites panelPending_;
+    // The pages' counter labels by table once made, and the texts written to those not yet made.
+    std::map<const CounterTable *, QPointer<QLabel>> pageLabels_;
+    std::map<const CounterTable *, QString> pagePending_;
 };
 
 // Fills the main window; called through VelboModules::fillMainWindow.

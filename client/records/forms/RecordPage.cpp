@@ -111,7 +111,6 @@ RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
     for (const auto &c : std::as_const(descriptor_.columns))
         sortable << c.field;
     descriptor_.source->setSortableFields(descriptor_.sortable.isEmpty() ? sortable : descriptor_.sortable);
-    makeCounterLabel();
     addPageMakerOf(frame, descriptor_.panel, this, &RecordPage::build);
 }
 
@@ -128,6 +127,7 @@ void RecordPage::build()
     } else {
         header = placeInTab();
     }
+    makeCounterLabel();
     placeCounterLabel(header);
 
     auto *bar = new QWidget(this);
@@ -227,8 +227,9 @@ void RecordPage::makeCounterLabel()
     if (!descriptor_.type || !descriptor_.type->counter)
         return;
     const QString name = QLatin1String(descriptor_.type->counter->pageLabel);
-    // The notifications make the counter labels of the record pages; a page places its own. It
-    // is there before the page is made, so that the counts written meanwhile are kept.
+    // The notifications make the counter labels of the record pages, at the latest with the page
+    // (their maker runs before this one) and with the counts written before; a page places its
+    // own. A window without the notifications gets one here.
     counterLabel_ = panel()->findChild<QLabel *>(name);
     if (!counterLabel_) {
         counterLabel_ = new QLabel(QStringLiteral("0 received,   0 in the queue"), panel());
