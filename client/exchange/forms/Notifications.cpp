@@ -60,7 +60,8 @@ private:
 
 }  // namespace
 
-NotificationWindows::NotificationWindows(TmainFrm &frame) : QObject(&frame), frame_(frame)
+NotificationWindows::NotificationWindows(TmainFrm &frame)
+    : QObject(&frame), frame_(frame), panelWrites_(frame.Panel35)
 {
     setObjectName(QStringLiteral("notificationWindows"));
     buildPanel();
@@ -88,9 +89,8 @@ void NotificationWindows::buildPanel()
 
 void NotificationWindows::makePanelLabels()
 {
-    if (panelLabelsMade_)
+    if (panelWrites_.made())
         return;
-    panelLabelsMade_ = true;
     QWidget *panel = frame_.Panel35;
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(8, 4, 6, 6);
@@ -117,23 +117,7 @@ void NotificationWindows::makePanelLabels()
     addNotifyLabels(panel, grid, 0, true, [this](const NotifyLabel &entry) { panelLabelClick(entry); });
     column->addLayout(grid);
     column->addStretch(1);
-    panelPending_.applyTo(panel);
-}
-
-void NotificationWindows::setPanelText(const QString &name, const QString &text)
-{
-    if (!panelLabelsMade_)
-        panelPending_.setText(name, text);
-    else if (QLabel *label = panelLabel(name))
-        label->setText(text);
-}
-
-void NotificationWindows::setPanelColour(const QString &name, const QColor &colour)
-{
-    if (!panelLabelsMade_)
-        panelPending_.setColour(name, colour);
-    else if (QLabel *label = panelLabel(name))
-        setLabelColour(label, colour);
+    panelWrites_.labelsMade();
 }
 
 void NotificationWindows::buildCommands()
@@ -215,7 +199,7 @@ bool NotificationWindows::chatPageShown() const
 
 void NotificationWindows::setChatText(const QString &text)
 {
-    setPanelText(QStringLiteral("Label190"), text);
+    panelWrites_.setText(QStringLiteral("Label190"), text);
     if (notifyFrm_)
         notifyFrm_->setLabelText(QStringLiteral("Label190"), text);
 }
@@ -223,7 +207,7 @@ void NotificationWindows::setChatText(const QString &text)
 void NotificationWindows::setChatColour(bool red)
 {
     const QColor colour = red ? QColor(Qt::red) : QColor(Qt::blue);
-    setPanelColour(QStringLiteral("Label190"), colour);
+    panelWrites_.setColour(QStringLiteral("Label190"), colour);
     if (notifyFrm_)
         notifyFrm_->setLabelTextColour(QStringLiteral("Label190"), colour);
 }
@@ -313,8 +297,8 @@ void NotificationWindows::showCounts(const CounterTable &table, CounterCounts co
         made->second->setText(counterPageText(counts));
     const QString text = counterSurfaceText(table, counts.received);
     const QColor colour = counts.received > 0 ? QColor(Qt::red) : QColor(Qt::blue);
-    setPanelText(QLatin1String(table.panelLabel), text);
-    setPanelColour(QLatin1String(table.panelLabel), colour);
+    panelWrites_.setText(QLatin1String(table.panelLabel), text);
+    panelWrites_.setColour(QLatin1String(table.panelLabel), colour);
     if (notifyFrm_) {
         notifyFrm_->setLabelText(QLatin1String(table.popupLabel), text);
         notifyFrm_->setLabelTextColour(QLatin1String(table.popupLabel), colour);

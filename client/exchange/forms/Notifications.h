@@ -71,8 +71,6 @@ public:
 
 private:
     void buildPanel();
-    void setPanelText(const QString &name, const QString &text);
-    void setPanelColour(const QString &name, const QColor &colour);
     void buildCommands();
     void buildPageLabels();
     QLabel *makePageLabel(const CounterTable &table);
@@ -80,8 +78,7 @@ private:
 
     TmainFrm &frame_;
     QPointer<TnotifyFrm> notifyFrm_;
-    bool panelLabelsMade_ = false;
-    PendingLabelWrites panelPending_;
+    LateLabelWrites panelWrites_;
     // The pages' counter labels by table once made, and the texts written to those not yet made.
     std::map<const CounterTable *, QPointer<QLabel>> pageLabels_;
     std::map<const CounterTable *, QString> pagePending_;

@@ -75,16 +75,34 @@ void addNotifyLabels(QWidget *parent, QGridLayout *grid, int firstRow, bool pane
     }
 }
 
-void PendingLabelWrites::applyTo(const QWidget *surface)
+QLabel *LateLabelWrites::label(const QString &name) const
 {
-    for (const auto &[name, text] : texts_) {
-        if (QLabel *l = surface->findChild<QLabel *>(name))
-            l->setText(text);
-    }
-    for (const auto &[name, colour] : colours_) {
-        if (QLabel *l = surface->findChild<QLabel *>(name))
-            setLabelColour(l, colour);
-    }
+    return surface_->findChild<QLabel *>(name);
+}
+
+void LateLabelWrites::labelsMade()
+{
+    made_ = true;
+    for (const auto &[name, text] : texts_)
+        setText(name, text);
+    for (const auto &[name, colour] : colours_)
+        setColour(name, colour);
     texts_.clear();
     colours_.clear();
+}
+
+void LateLabelWrites::setText(const QString &name, const QString &text)
+{
+    if (!made_)
+        texts_[name] = text;
+    else if (QLabel *l = label(name))
+        l->setText(text);
+}
+
+void LateLabelWrites::setColour(const QString &name, const QColor &colour)
+{
+    if (!made_)
+        colours_[name] = colour;
+    else if (QLabel *l = label(name))
+        setLabelColour(l, colour);
 }

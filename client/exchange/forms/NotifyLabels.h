@@ -50,16 +50,23 @@ using ui::setLabelColour;
 void addNotifyLabels(QWidget *parent, QGridLayout *grid, int firstRow, bool panel,
                      const std::function<void(const NotifyLabel &)> &onClick);
 
-// What is written to a surface's labels before they are made: kept by name, the last text and
-// colour of each, and written to them once they are.
-class PendingLabelWrites {
+// The writes to the labels of a surface that makes them late: written at once when they are made;
+// before that the last text and colour of each are kept by name, and written when they are.
+class LateLabelWrites {
 public:
-    void setText(const QString &name, const QString &text) { texts_[name] = text; }
-    void setColour(const QString &name, const QColor &colour) { colours_[name] = colour; }
-    // Writes what was kept to the labels of `surface` and forgets it.
-    void applyTo(const QWidget *surface);
+    explicit LateLabelWrites(const QWidget *surface) : surface_(surface) {}
+
+    bool made() const { return made_; }
+    // The surface has made its labels: what was kept is written to them.
+    void labelsMade();
+    void setText(const QString &name, const QString &text);
+    void setColour(const QString &name, const QColor &colour);
 
 private:
+    QLabel *label(const QString &name) const;
+
+    const QWidget *surface_;
+    bool made_ = false;
     std::map<QString, QString> texts_;
     std::map<QString, QColor> colours_;
 };

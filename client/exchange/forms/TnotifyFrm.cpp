@@ -10,7 +10,7 @@
 
 TnotifyFrm::TnotifyFrm(std::function<void(const NotifyLabel &)> onLabelClick)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
-      onLabelClick_(std::move(onLabelClick))
+      onLabelClick_(std::move(onLabelClick)), writes_(this)
 {
     setObjectName(QStringLiteral("notifyFrm"));
     setWindowTitle(QStringLiteral("Notification"));
@@ -20,16 +20,15 @@ TnotifyFrm::TnotifyFrm(std::function<void(const NotifyLabel &)> onLabelClick)
 
 void TnotifyFrm::makeLabels()
 {
-    if (labelsMade())
+    if (writes_.made())
         return;
-    labelsMade_ = true;
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
     addNotifyLabels(this, grid, 0, false, onLabelClick_);
     grid->setRowStretch(grid->rowCount(), 1);
-    pending_.applyTo(this);
+    writes_.labelsMade();
 }
 
 QLabel *TnotifyFrm::label(const QString &name)
@@ -40,18 +39,12 @@ QLabel *TnotifyFrm::label(const QString &name)
 
 void TnotifyFrm::setLabelText(const QString &name, const QString &text)
 {
-    if (!labelsMade())
-        pending_.setText(name, text);
-    else if (QLabel *l = findChild<QLabel *>(name))
-        l->setText(text);
+    writes_.setText(name, text);
 }
 
 void TnotifyFrm::setLabelTextColour(const QString &name, const QColor &colour)
 {
-    if (!labelsMade())
-        pending_.setColour(name, colour);
-    else if (QLabel *l = findChild<QLabel *>(name))
-        setLabelColour(l, colour);
+    writes_.setColour(name, colour);
 }
 
 void TnotifyFrm::setVisible(bool visible)

@@ -33,9 +33,7 @@ public:
 
 private:
     void makeLabels();
-    bool labelsMade() const { return labelsMade_; }
 
     std::function<void(const NotifyLabel &)> onLabelClick_;
-    bool labelsMade_ = false;
-    PendingLabelWrites pending_;
+    LateLabelWrites writes_;
 };
