@@ -6,12 +6,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QLocale>
-#include <QNetworkInterface>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -59,24 +60,37 @@ QString HostToIP(const QString &host)
     return QString::fromLatin1(text);
 }
 
+namespace {
+
+// 127.0.0.0/8, written in dotted form.
+bool isLoopbackText(const QString &ip)
+{
+    in_addr a{};
+    return ::inet_pton(AF_INET, ip.toLatin1().constData(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
+}  // namespace
+
 QString DetectLocalIP()
 {
     const QString byName = HostToIP(ComputerNameText());
-    if (!byName.isEmpty() && !QHostAddress(byName).isLoopback())
+    if (!byName.isEmpty() && !isLoopbackText(byName))
         return byName;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : interfaces) {
-        const auto flags = iface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+    // Else the first IPv4 address of an interface that is up and not the loopback one.
+    ifaddrs *interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0)
+        return byName;
+    QString found;
+    for (const ifaddrs *i = interfaces; i && found.isEmpty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK))
             continue;
-        const auto entries = iface.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries) {
-            const QHostAddress a = entry.ip();
-            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-                return a.toString();
-        }
+        char text[INET_ADDRSTRLEN] = {};
+        const auto *in = reinterpret_cast<const sockaddr_in *>(i->ifa_addr);
+        if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) && !isLoopbackText(QString::fromLatin1(text)))
+            found = QString::fromLatin1(text);
     }
-    return byName;
+    ::freeifaddrs(interfaces);
+    return found.isEmpty() ? byName : found;
 }
 
 void DeleteDirectoryTree(const QString &dir)

@@ -1,16 +1,23 @@
 #pragma once
 // One running copy per desktop session. The first copy listens on a local socket named after the
 // application title (in $XDG_RUNTIME_DIR when set, else the temporary folder); a later copy finds
-// it there, hands it a wake message and ends.
+// it there, hands it a wake message and ends. A plain Unix stream socket, readable only by its
+// user: the start needs no network library for it.
 
-#include <QLocalServer>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     explicit SingleInstance(QString title, QObject *parent = nullptr);
+    ~SingleInstance() override;
 
     // The path of the socket for a title.
     static QString socketPath(const QString &title);
@@ -26,6 +33,13 @@ signals:
     void wakeRequested(const QByteArray &message);
 
 private:
+    struct Caller;
+    void accept();
+    void read(int fd);
+
     QString title_;
-    QLocalServer server_;
+    int listener_ = -1;
+    QByteArray listenPath_;
+    std::unique_ptr<QSocketNotifier> listenNotifier_;
+    std::map<int, std::unique_ptr<Caller>> callers_;
 };
