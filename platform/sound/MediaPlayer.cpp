@@ -1,52 +1,41 @@
 #include "platform/sound/MediaPlayer.h"
 
-#include "platform/sound/Sound.h"
+#include "platform/sound/SoundEngine.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <QPointer>
 
 namespace sound {
 
 MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent) {}
 
-MediaPlayer::~MediaPlayer()
-{
-    if (player_)
-        player_->stop();
-}
-
-void MediaPlayer::makePlayer()
-{
-    if (player_)
-        return;
-    SelectMediaBackend();
-    makeBackend();
-}
+MediaPlayer::~MediaPlayer() = default;
 
 void MediaPlayer::makeBackend()
 {
-    player_ = new QMediaPlayer(this);
-    // Without an attached output the GStreamer backend plays nothing and reports no end.
-    output_ = new QAudioOutput(player_);
-    player_->setAudioOutput(output_);
-    connect(player_, &QMediaPlayer::durationChanged, this, &MediaPlayer::lengthChanged);
-    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia) {
-            fail(player_->errorString());
+    player_.reset();
+    Engine *source = engine();
+    if (!source)
+        return;
+    // The events may come after this player is gone (the backend is destroyed later than its
+    // owner on the way out of one of them): they go to a guarded pointer.
+    QPointer<MediaPlayer> self(this);
+    MediaBackend::Events events;
+    events.lengthChanged = [self](qint64 milliseconds) {
+        if (self)
+            emit self->lengthChanged(milliseconds);
+    };
+    events.endOfMedia = [self] {
+        if (!self || self->mode_ != Mode::Playing)
             return;
-        }
-        if (status != QMediaPlayer::EndOfMedia || mode_ != Mode::Playing)
-            return;
-        mode_ = Mode::Stopped;
-        emit endOfMedia();
-    });
-    connect(player_, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error error, const QString &text) {
-                if (error != QMediaPlayer::NoError)
-                    fail(text);
-            });
+        self->mode_ = Mode::Stopped;
+        emit self->endOfMedia();
+    };
+    events.failed = [self](const QString &reason) {
+        if (self)
+            self->fail(reason);
+    };
+    player_ = source->makeMediaBackend(std::move(events));
 }
 
 void MediaPlayer::fail(const QString &reason)
@@ -54,7 +43,7 @@ void MediaPlayer::fail(const QString &reason)
     if (mode_ == Mode::Closed || failed_)
         return;
     failed_ = true;
-    if (mode_ == Mode::Playing)
+    if (mode_ == Mode::Playing && player_)
         player_->pause();
     mode_ = Mode::Stopped;
     emit failed(fileName_, reason.isEmpty() ? QStringLiteral("no decoder takes this file") : reason);
@@ -65,26 +54,29 @@ bool MediaPlayer::open(const QString &fileName)
     const QFileInfo info(fileName);
     if (!info.isFile())
         return false;
-    makePlayer();
-    const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    if (failed_ || player_->error() != QMediaPlayer::NoError) {
-        // After a failure the backend plays the next file silently: a fresh one takes over.
-        // (The old one goes later: this may run inside one of its own signals.)
-        player_->disconnect(this);
-        player_->stop();
-        player_->deleteLater();
+    const QString absolute = info.absoluteFilePath();
+    // After a failure the backend plays the next file silently: a fresh one takes over. (This may
+    // run inside one of the old one's events; the backend ends them there.)
+    if (!player_ || failed_ || player_->hasError())
         makeBackend();
-    }
     fileName_ = fileName;
     mode_ = Mode::Stopped;
     failed_ = false;
-    if (player_->source() == url) {
-        player_->stop();
-    } else {
-        // From a stopped backend: a new file set while the last one was paused stays silent.
-        player_->stop();
-        player_->setSource(url);
+    if (!player_) {
+        // As a backend's failure would: later, for this file.
+        QMetaObject::invokeMethod(
+            this,
+            [this, fileName] {
+                if (fileName_ == fileName && !player_)
+                    fail(QStringLiteral("this installation has no sound engine"));
+            },
+            Qt::QueuedConnection);
+        return true;
     }
+    // From a stopped backend: a new file set while the last one was paused stays silent.
+    player_->stop();
+    if (player_->source() != absolute)
+        player_->setSource(absolute);
     return true;
 }
 
@@ -92,7 +84,7 @@ void MediaPlayer::close()
 {
     if (player_) {
         player_->stop();
-        player_->setSource(QUrl());
+        player_->setSource(QString());
     }
     fileName_.clear();
     mode_ = Mode::Closed;
@@ -100,7 +92,7 @@ void MediaPlayer::close()
 
 void MediaPlayer::play()
 {
-    if (mode_ == Mode::Closed)
+    if (mode_ == Mode::Closed || !player_)
         return;
     // At its end the backend starts the file again from its beginning.
     player_->play();
@@ -136,18 +128,18 @@ void MediaPlayer::stop()
 
 void MediaPlayer::seek(qint64 milliseconds)
 {
-    if (mode_ != Mode::Closed)
+    if (mode_ != Mode::Closed && player_)
         player_->setPosition(std::max<qint64>(0, milliseconds));
 }
 
 qint64 MediaPlayer::position() const
 {
-    return mode_ == Mode::Closed ? 0 : player_->position();
+    return mode_ == Mode::Closed || !player_ ? 0 : player_->position();
 }
 
 qint64 MediaPlayer::length() const
 {
-    return mode_ == Mode::Closed ? 0 : std::max<qint64>(0, player_->duration());
+    return mode_ == Mode::Closed || !player_ ? 0 : std::max<qint64>(0, player_->duration());
 }
 
 }  // namespace sound

@@ -1,22 +1,23 @@
 #pragma once
 // The music player: one audio file at a time, opened, played, paused and resumed, stopped,
 // positioned and measured in milliseconds, with a notice when it has played to its end. It lives
-// on the GUI thread and plays through Qt Multimedia's GStreamer backend.
+// on the GUI thread and plays through the sound engine's media player (SoundEngine.h).
 //
 // "Stop" keeps the position (a later play goes on from there); opening the file that is already
 // open puts it back to its beginning. Errors of the media (a file that is no sound, a missing
 // decoder, a missing output) never raise: the player stops and says why, once per opened file.
 //
-// The media objects (and with them the backend's plugins) are made when the first file is
+// The engine's player (and with it the engine and its plugins) is made when the first file is
 // opened: a session that never plays loads none of them.
 
 #include <QObject>
 #include <QString>
 
-class QAudioOutput;
-class QMediaPlayer;
+#include <memory>
 
 namespace sound {
+
+class MediaBackend;
 
 class MediaPlayer : public QObject {
     Q_OBJECT
@@ -26,7 +27,8 @@ public:
     explicit MediaPlayer(QObject *parent = nullptr);
     ~MediaPlayer() override;
 
-    // Sets the file and opens it, stopped at its beginning; false when it is no file.
+    // Sets the file and opens it, stopped at its beginning; false when it is no file. Without a
+    // sound engine the file opens and then fails.
     bool open(const QString &fileName);
     void close();
     const QString &fileName() const { return fileName_; }
@@ -52,13 +54,11 @@ signals:
     void failed(const QString &fileName, const QString &reason);
 
 private:
-    // The backend at the first opened file; `makeBackend` a fresh one, also after a failure.
-    void makePlayer();
+    // A fresh backend, at the first opened file and after a failure; null without an engine.
     void makeBackend();
     void fail(const QString &reason);
 
-    QMediaPlayer *player_ = nullptr;
-    QAudioOutput *output_ = nullptr;
+    std::unique_ptr<MediaBackend> player_;
     QString fileName_;
     Mode mode_ = Mode::Closed;
     bool failed_ = false;

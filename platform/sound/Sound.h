@@ -1,10 +1,10 @@
 #pragma once
 // Short sounds (the arrival ring) played to their end on the calling thread.
 //
-// Playback runs on one thread of this layer that owns the media objects; a caller waits there
-// until its sound has ended. Where the machine has no audio output, the file is missing or it
-// cannot be played, the call returns at once; a playback that never reports its end is given up
-// after its own length and a margin, so no caller is held for longer than that.
+// Playback runs on one thread of the sound engine (SoundEngine.h) that owns the media objects; a
+// caller waits there until its sound has ended. Where the machine has no audio output, the file
+// is missing or it cannot be played, the call returns at once; a playback that never reports its
+// end is given up after its own length and a margin, so no caller is held for longer than that.
 
 #include <QString>
 
@@ -23,9 +23,5 @@ bool hasAudioOutput();
 // and gives the result.
 using PlayHandler = std::function<bool(const QString &fileName)>;
 void setPlayHandler(PlayHandler handler);
-
-// Makes Qt Multimedia play through GStreamer unless the environment chose otherwise; call before
-// the first media object is made.
-void SelectMediaBackend();
 
 }  // namespace sound

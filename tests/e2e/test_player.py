@@ -1,6 +1,7 @@
 """The MP3 player as a user meets it: the page "MP3 Player" under "Utility" with the playlist from
 the library, a generated MP3 with GBK lyrics beside it played into a sound server of the test's
-own, pause and resume heard at the speaker, and the settings dialog "Play set"."""
+own (through the installation's sound module), pause and resume heard at the speaker, and the
+settings dialog "Play set"."""
 
 import os
 import re
@@ -66,6 +67,10 @@ class PlayerTest(DesktopTestCase):
         atspi.press(showing_button(main, 'Play'))
         atspi.wait_find(main, 'label', 'Title: 故乡')
         wait_until(lambda: speaker.tone_share(TONE) > 0.5, WINDOW_TIMEOUT, 'the song at the speaker')
+        # It plays through the sound module of this installation, beside its velbo.
+        module = os.path.join(installation.path, 'lib', 'libvelbo_sound.so')
+        with open('/proc/%d/maps' % program.pid) as maps:
+            self.assertTrue(any(line.rstrip().endswith(' ' + module) for line in maps))
         for line in LYRICS:
             atspi.wait_find(main, 'label', line)
         time_label = atspi.wait_find(main, 'label', predicate=lambda a: bool(TIME_TEXT.match(atspi.name(a))))

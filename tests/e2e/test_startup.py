@@ -1,6 +1,7 @@
 """What velbo holds before anybody uses the web pages, the mail preview or the player: at the
 login and in the main window it has mapped neither the web engine, nor a media backend, nor the
-transfer module; the first opening of the browser page loads the web engine module from the
+sound layer's libraries (Qt Multimedia, PulseAudio, and Qt Network beneath them), nor the transfer
+module; the first opening of the browser page loads the web engine module from the
 program folder, and the page shows its browser."""
 
 import os
@@ -15,7 +16,8 @@ ENGINE_ENV = {'QTWEBENGINE_DISABLE_SANDBOX': '1'}
 ENGINE = 'libQt6WebEngineCore'
 MODULE = 'libvelbo_web.so'
 UNUSED = (ENGINE, MODULE, 'libgstreamer-1.0', 'libgstreamermediaplugin', 'libvelbo_net.so', 'libcurl',
-          'libgmime', 'libvelbo_speech.so', 'libespeak-ng')
+          'libgmime', 'libvelbo_speech.so', 'libespeak-ng', 'libvelbo_sound.so', 'libQt6Multimedia',
+          'libpulse', 'libQt6Network')
 
 
 def mapped(pid):

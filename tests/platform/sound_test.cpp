@@ -1,8 +1,11 @@
 // The sound layer where the machine has no audio output (the test points PulseAudio at a socket
 // that does not exist): every call returns, and reports that nothing was played.
 
+#include "platform/sound/MediaPlayer.h"
 #include "platform/sound/Sound.h"
+#include "platform/sound/SoundEngine.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +46,32 @@ private slots:
         std::thread([] { sound::playAndWait(QStringLiteral("other.wav")); }).join();
         sound::setPlayHandler(nullptr);
         QCOMPARE(seen, (QStringList{QStringLiteral("app/ring.wav"), QStringLiteral("other.wav")}));
+    }
+
+    // An installation whose sound engine cannot be loaded: the calls return, the sink drops what
+    // it gets, and the player says its file cannot be played, as it would for a broken file.
+    void withoutAnEngineNothingPlaysAndThePlayerSaysSo()
+    {
+        sound::Engine *inProcess = sound::engine();
+        QVERIFY(inProcess);
+        sound::setEngineSource([] { return nullptr; });
+        QVERIFY(!sound::hasAudioOutput());
+        QVERIFY(!sound::playAndWait(QStringLiteral(TAV_RING_WAV)));
+        auto sink = pcm::openSink(pcm::Format{}, QStringLiteral("test"));
+        QVERIFY(sink && !sink->playing());
+        const std::int16_t samples[4] = {1, 2, 3, 4};
+        sink->write(samples, 4);
+        sink->drain();
+
+        sound::MediaPlayer player;
+        QSignalSpy failed(&player, &sound::MediaPlayer::failed);
+        QVERIFY(player.open(QStringLiteral(TAV_RING_WAV)));
+        player.play();
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral(TAV_RING_WAV));
+        QCOMPARE(player.mode(), sound::MediaPlayer::Mode::Stopped);
+        QCOMPARE(player.position(), 0);
+        sound::setEngineSource([inProcess] { return inProcess; });
     }
 };
 
