@@ -7,9 +7,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPointer>
-#include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -35,7 +35,7 @@ CardReport::CardReport(CardDescriptor descriptor, db::Query &dataSet, QWidget *p
     hide();
 }
 
-void CardReport::paint(QPrinter *printer)
+void CardReport::paint(QPagedPaintDevice *printer)
 {
     QPainter p;
     QSizeF page;
@@ -159,13 +159,13 @@ void CardReport::paint(QPrinter *printer)
 
 bool CardReport::writePdf(const QString &fileName)
 {
-    return WriteReportPdf(fileName, descriptor_.title, [this](QPrinter *printer) { paint(printer); });
+    return WriteReportPdf(fileName, descriptor_.title, [this](QPagedPaintDevice *printer) { paint(printer); });
 }
 
 void CardReport::Preview()
 {
     ShowReportPreview(parentWidget(), descriptor_.name + QStringLiteral("Preview"), descriptor_.title,
-                      [this](QPrinter *printer) { paint(printer); });
+                      [this](QPagedPaintDevice *printer) { paint(printer); });
 }
 
 }  // namespace records_ui

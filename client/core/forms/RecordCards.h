@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace db {
 class Query;
@@ -45,7 +45,7 @@ public:
 
     const CardDescriptor &descriptor() const { return descriptor_; }
     // Every card of the data set's rows onto a printer (the preview's, a real one or a PDF file).
-    void paint(QPrinter *printer);
+    void paint(QPagedPaintDevice *printer);
     bool writePdf(const QString &fileName);
     // The preview, modal.
     void Preview();

@@ -1,15 +1,15 @@
 #include "client/core/forms/ReportPrinting.h"
 
+#include "client/core/ProgramModule.h"
+#include "client/core/forms/PrintPreview.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
 
-#include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QScreen>
-#include <QToolBar>
+#include <QPdfWriter>
 
 namespace records_ui {
 
@@ -24,54 +24,53 @@ QFont reportFont(qreal pixelSize, bool bold)
     return font;
 }
 
-bool beginReport(QPainter &painter, QPrinter *printer, QSizeF &page)
+bool beginReport(QPainter &painter, QPagedPaintDevice *device, QSizeF &page)
 {
-    if (!painter.begin(printer))
+    if (!painter.begin(device))
         return false;
     // Everything is laid out in points on the printable area of the page.
-    page = printer->pageLayout().paintRect(QPageLayout::Point).size();
+    page = device->pageLayout().paintRect(QPageLayout::Point).size();
     painter.setWindow(QRect(0, 0, qRound(page.width()), qRound(page.height())));
     return true;
 }
 
-bool WriteReportPdf(const QString &fileName, const QString &docName, const std::function<void(QPrinter *)> &paint)
+bool WriteReportPdf(const QString &fileName, const QString &docName,
+                    const std::function<void(QPagedPaintDevice *)> &paint)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(docName);
-    paint(&printer);
-    return printer.printerState() != QPrinter::Error;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    {
+        // As a high-resolution printer writes it: 1200 dots per inch on A4.
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setTitle(docName);
+        paint(&writer);
+    }
+    // A file the disk could not take whole is no report.
+    const bool written = file.flush() && file.error() == QFileDevice::NoError && file.size() > 0;
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
 }
 
 void ShowReportPreview(QWidget *parent, const QString &objectName, const QString &caption,
-                       const std::function<void(QPrinter *)> &paint)
+                       const std::function<void(QPagedPaintDevice *)> &paint)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(caption);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(objectName);
-    preview.setWindowTitle(caption);
-    if (const QScreen *screen = preview.screen())
-        preview.resize(screen->availableGeometry().size() * 0.8);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, paint);
-    // Beside the printer, the report can go to a PDF file.
-    if (auto *tools = preview.findChild<QToolBar *>()) {
-        QAction *pdf = tools->addAction(QStringLiteral("Save as PDF"));
-        pdf->setObjectName(QStringLiteral("SaveAsPdf"));
-        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &paint, caption] {
-            QString fileName =
-                ui::getSaveFileName(&preview, QStringLiteral("Save as PDF"), {}, QStringLiteral("PDF (*.pdf)"));
-            if (fileName.isEmpty())
-                return;
-            if (QFileInfo(fileName).suffix().isEmpty())
-                fileName += QStringLiteral(".pdf");
-            WriteReportPdf(fileName, caption, paint);
-        });
+    auto *preview = qobject_cast<PrintPreview *>(ProgramModule(QStringLiteral("libvelbo_print.so")));
+    if (!preview) {
+        ui::message(parent, QStringLiteral("The print preview cannot be opened: this installation lacks its print module."),
+                    caption, ui::Icon::Warning);
+        return;
     }
-    preview.exec();
+    preview->show(parent, objectName, caption, paint, [&paint, caption](QWidget *dialog) {
+        QString fileName = ui::getSaveFileName(dialog, QStringLiteral("Save as PDF"), {}, QStringLiteral("PDF (*.pdf)"));
+        if (fileName.isEmpty())
+            return;
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += QStringLiteral(".pdf");
+        WriteReportPdf(fileName, caption, paint);
+    });
 }
 
 }  // namespace records_ui

@@ -8,7 +8,7 @@
 
 class QFont;
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 class QSizeF;
 class QWidget;
 
@@ -16,13 +16,15 @@ namespace records_ui {
 
 // The font of every report, in pixels of the report's point-sized page.
 QFont reportFont(qreal pixelSize, bool bold = false);
-// Begins painting a report onto a printer, in points on the page's printable area, whose size
-// goes into `page`; false when the printer cannot be painted on.
-bool beginReport(QPainter &painter, QPrinter *printer, QSizeF &page);
+// Begins painting a report onto a printer or a PDF file, in points on the page's printable area,
+// whose size goes into `page`; false when the device cannot be painted on.
+bool beginReport(QPainter &painter, QPagedPaintDevice *device, QSizeF &page);
 // A report's pages into a PDF file (A4); false when the file could not be written.
-bool WriteReportPdf(const QString &fileName, const QString &docName, const std::function<void(QPrinter *)> &paint);
-// The print preview of a report, modal, with "Save as PDF" beside the printer.
+bool WriteReportPdf(const QString &fileName, const QString &docName,
+                    const std::function<void(QPagedPaintDevice *)> &paint);
+// The print preview of a report, modal, with "Save as PDF" beside the printer (the print module's;
+// a warning where the installation lacks it).
 void ShowReportPreview(QWidget *parent, const QString &objectName, const QString &caption,
-                       const std::function<void(QPrinter *)> &paint);
+                       const std::function<void(QPagedPaintDevice *)> &paint);
 
 }  // namespace records_ui

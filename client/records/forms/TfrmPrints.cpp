@@ -8,10 +8,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QScreen>
 #include <QToolBar>
 
@@ -62,7 +61,7 @@ QString Report::previewCaption()
     return QStringLiteral("打印");
 }
 
-void Report::paint(QPrinter *printer)
+void Report::paint(QPagedPaintDevice *printer)
 {
     QPainter p;
     QSizeF page;
@@ -141,13 +140,13 @@ void Report::paint(QPrinter *printer)
 
 bool Report::writePdf(const QString &fileName)
 {
-    return WriteReportPdf(fileName, previewCaption(), [this](QPrinter *printer) { paint(printer); });
+    return WriteReportPdf(fileName, previewCaption(), [this](QPagedPaintDevice *printer) { paint(printer); });
 }
 
 void Report::Preview(QWidget *parent)
 {
     ShowReportPreview(parent, descriptor_.name + QStringLiteral("Preview"), previewCaption(),
-                      [this](QPrinter *printer) { paint(printer); });
+                      [this](QPagedPaintDevice *printer) { paint(printer); });
 }
 
 TfrmPrints::TfrmPrints(QWidget *parent) : QWidget(parent)

@@ -16,7 +16,7 @@
 class QFont;
 class QPainter;
 class QSizeF;
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace db {
 class Query;
@@ -40,7 +40,7 @@ public:
     void setDataSet(db::Query *dataSet) { dataSet_ = dataSet; }
 
     // Every page of the report onto a printer (the preview's, a real one or a PDF file).
-    void paint(QPrinter *printer);
+    void paint(QPagedPaintDevice *printer);
     bool writePdf(const QString &fileName);
     // The preview, modal; printing and saving as PDF are done from there.
     void Preview(QWidget *parent);
