@@ -140,7 +140,7 @@ class NavigationTextsTest : public QObject {
         const QString name = QLatin1String(c.name);
         QObject *found = nullptr;
         switch (c.place) {
-        case Place::Left: found = frame_->leftPanel->findChild<QLabel *>(name); break;
+        case Place::Left: found = qobject_cast<QLabel *>(frame_->launchEntry(name)); break;
         case Place::Tray: found = frame_->pmPopIcon->findChild<QAction *>(name); break;
         case Place::Menu: found = frame_->menuBar()->findChild<QAction *>(name); break;
         case Place::Other:

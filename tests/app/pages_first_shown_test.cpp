@@ -146,7 +146,7 @@ private slots:
         };
         QCOMPARE(madeTooEarly(), QString());
         for (const PageCase &c : cases) {
-            auto *entry = on<QAbstractButton>(frame_->leftPanel, c.entry);
+            auto *entry = qobject_cast<QAbstractButton *>(frame_->launchEntry(QLatin1String(c.entry)));
             QVERIFY2(entry, c.entry);
             entry->click();
             QWidget *panel = frame_->page(QLatin1String(c.panel));

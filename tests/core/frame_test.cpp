@@ -183,24 +183,32 @@ private slots:
         menu->hide();
     }
 
-    // A page's scroll area, and a category's buttons with its scroll area of launch entries, are
-    // made when first shown (each styled widget costs the start its style sheet's matching), and
-    // take the place in the Tab order they had when they were made with the window: a category's
-    // buttons in their panel's order, its entries after its own button, a page's scroll area
-    // after the left panel and before the page's widgets.
+    // A page's scroll area, and a category's buttons with its scroll area of launch entries and
+    // the entries, are made when first shown (each styled widget costs the start its style
+    // sheet's matching), and take the place in the Tab order they had when they were made with
+    // the window: a category's buttons in their panel's order, its entries after its own button,
+    // a page's scroll area after the left panel and before the page's widgets.
     void scrollAreasComeWithTheirFirstShowingInTheirTabPlace()
     {
         TmainFrm frame;
-        auto *entry = new QPushButton(QStringLiteral("an entry of Network"));
-        frame.launchArea(frame.category(QStringLiteral("leftPanel3")))->addWidget(entry);
+        QList<QPushButton *> entry;
+        for (const char *name : {"first", "second"}) {
+            frame.addLaunchEntry(QStringLiteral("leftPanel3"), QLatin1String(name), QString(),
+                                 [&entry, name](QVBoxLayout *area) {
+                                     entry << new QPushButton(QLatin1String(name), area->parentWidget());
+                                     entry.back()->setObjectName(QLatin1String(name));
+                                     area->addWidget(entry.back());
+                                 });
+        }
         auto *onPage = new QPushButton(QStringLiteral("on the page"), frame.page(QStringLiteral("Panel19")));
         frame.FormCreate();
         QVERIFY(frame.findChildren<QScrollArea *>().isEmpty());
-        QCOMPARE(frame.leftPanel->findChildren<QPushButton *>(), QList<QPushButton *>{entry});
+        QVERIFY(frame.leftPanel->findChildren<QPushButton *>().isEmpty());
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QCOMPARE(frame.category(QStringLiteral("leftPanel1"))->findChildren<QPushButton *>().size(), 6);
-        QVERIFY(frame.category(QStringLiteral("leftPanel3"))->findChildren<QPushButton *>() == QList<QPushButton *>{entry});
+        QVERIFY(frame.category(QStringLiteral("leftPanel3"))->findChildren<QPushButton *>().isEmpty());
+        QVERIFY(entry.isEmpty());
         QStringList made;
         for (const QScrollArea *scroll : frame.findChildren<QScrollArea *>())
             made << scroll->objectName();
@@ -212,8 +220,9 @@ private slots:
         auto *entries = frame.findChild<QScrollArea *>(QStringLiteral("leftPanel3Entries"));
         auto *pageScroll = frame.findChild<QScrollArea *>(QStringLiteral("Panel19Scroll"));
         QVERIFY(entries && pageScroll);
-        QVERIFY(entry->isVisible() && onPage->isVisible());
-        QVERIFY(entries->widget()->isAncestorOf(entry));
+        QCOMPARE(entry.size(), 2);
+        QVERIFY(entry[0]->isVisible() && entry[1]->isVisible() && onPage->isVisible());
+        QVERIFY(entries->widget()->isAncestorOf(entry[0]));
 
         QList<QWidget *> chain;
         for (QWidget *w = frame.nextInFocusChain(); w != &frame; w = w->nextInFocusChain()) {
@@ -227,6 +236,12 @@ private slots:
         }
         QCOMPARE(network, (QStringList{"Day-to-day affairs", "Corporate Affairs", "Network", "leftPanel3Entries",
                                        "Utility", "System Settings", "Exit"}));
+        // The entries, in their order, between their scroll area and the next category's button.
+        const qsizetype next = chain.indexOf(frame.category(QStringLiteral("leftPanel3"))->findChild<QPushButton *>(
+            QStringLiteral("leftPanel3Category4")));
+        QCOMPARE(chain.indexOf(entry[0]), chain.indexOf(entries) + 1);
+        QCOMPARE(chain.indexOf(entry[1]), chain.indexOf(entries) + 2);
+        QCOMPARE(next, chain.indexOf(entries) + 3);
         for (QWidget *w : chain) {
             if (w->parentWidget()->parentWidget() == frame.leftPanel)  // a category's own widget
                 QVERIFY(chain.indexOf(w) < chain.indexOf(pageScroll));

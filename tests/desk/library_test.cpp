@@ -408,7 +408,7 @@ void LibraryTest::pageIsMadeAtItsFirstShowingAsTheStartLeftIt()
 
     // Its entry shows it, made as the start left it: the category "Music", the tree expanded,
     // the shared-resource tabs beside the library's.
-    auto *entry = frame->findChild<QToolButton *>(QStringLiteral("Image24"));
+    auto *entry = qobject_cast<QToolButton *>(frame->launchEntry(QStringLiteral("Image24")));
     QVERIFY(entry);
     entry->click();
     const auto trees = frame->findChildren<QTreeWidget *>(QStringLiteral("TreeView2"));

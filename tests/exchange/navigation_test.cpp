@@ -20,7 +20,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <set>
 
@@ -116,12 +119,106 @@ private slots:
 
         // The System Settings entries are in the left panel; backup and recovery cancelled do nothing.
         for (const char *image : {"Image22", "Image19", "Image20", "Image44"})
-            QVERIFY2(frame.findChild<QAbstractButton *>(QLatin1String(image)), image);
+            QVERIFY2(qobject_cast<QAbstractButton *>(frame.launchEntry(QLatin1String(image))), image);
         for (const char *item : {"N64", "N65"}) {
             ui::setNextFileName(QString());
             frame.pmPopIcon->findChild<QAction *>(QLatin1String(item))->trigger();
         }
         QVERIFY(messages_.isEmpty() || messages_ == QStringList{QStringLiteral("Automatic Updates has started!")});
+    }
+
+    // A category's launch entries are made with the category: none while the window is built
+    // (the menus ask the record), all of them in their order once the category shows, each with
+    // its picture and hint and its label pressing it; an entry of a category not shown yet that
+    // is looked up (a menu item's opener) is made with its category's others, working, and
+    // showing that category later makes none again.
+    void launchEntriesComeWithTheirCategory()
+    {
+        LoggedIn = true;  // the window is activated
+        TmainFrm frame;
+        const struct {
+            const char *category, *image, *label, *page;
+        } entries[] = {
+            {"leftPanel6", "Image30", "Label84", "Panel19"}, {"leftPanel3", "Image17", "Label47", "Panel7"},
+            {"leftPanel6", "Image31", "Label85", "Panel20"}, {"leftPanel6", "Image32", "Label87", "Panel21"},
+            {"leftPanel3", "Image38", "Label113", "Panel8"},
+        };
+        for (const auto &e : entries) {
+            AddLaunchEntry(frame, QLatin1String(e.category), e.image, e.label, QLatin1String(e.label) + QStringLiteral(" page"),
+                           SheetIcon(Qt::darkGreen), [&frame, page = e.page] { frame.ShowPage(frame.page(QLatin1String(page))); });
+        }
+        navigation::InstallNavigation(frame);
+        frame.FormCreate();
+        const auto entryWidgets = [&frame](const char *category) {
+            QStringList names;
+            for (QWidget *w : frame.category(QLatin1String(category))->findChildren<QWidget *>()) {
+                if (qobject_cast<QToolButton *>(w) || qobject_cast<QLabel *>(w))
+                    names << w->objectName();
+            }
+            return names;
+        };
+        QVERIFY(frame.leftPanel->findChildren<QToolButton *>().isEmpty());
+        QVERIFY(frame.leftPanel->findChildren<QLabel *>().isEmpty());
+        for (const navigation::Entry &entry : navigation::Entries()) {
+            const bool added = std::any_of(std::begin(entries), std::end(entries),
+                                           [&entry](const auto &e) { return qstrcmp(e.image, entry.opener) == 0; });
+            if (added)
+                QVERIFY2(navigation::TrayAction(frame, entry)->isEnabled() && navigation::MenuAction(frame, entry)->isEnabled(),
+                         entry.opener);
+        }
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(entryWidgets("leftPanel6").isEmpty() && entryWidgets("leftPanel3").isEmpty());
+
+        frame.ShowCategory(frame.category(QStringLiteral("leftPanel6")));
+        QCOMPARE(entryWidgets("leftPanel6"), (QStringList{"Image30", "Label84", "Image31", "Label85", "Image32", "Label87"}));
+        QVERIFY(entryWidgets("leftPanel3").isEmpty());
+        // Shown one under the other in the order they were added.
+        const auto shownOrder = [&frame](const char *category) {
+            QList<QWidget *> shown;
+            for (QWidget *w : frame.category(QLatin1String(category))->findChildren<QWidget *>()) {
+                if ((qobject_cast<QToolButton *>(w) || qobject_cast<QLabel *>(w)) && w->isVisible())
+                    shown << w;
+            }
+            std::stable_sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) {
+                return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+            });
+            QStringList names;
+            for (QWidget *w : shown)
+                names << w->objectName();
+            return names;
+        };
+        QTRY_COMPARE(shownOrder("leftPanel6"), (QStringList{"Image30", "Label84", "Image31", "Label85", "Image32", "Label87"}));
+        for (const auto &e : entries) {
+            if (qstrcmp(e.category, "leftPanel6") != 0)
+                continue;
+            auto *image = qobject_cast<QToolButton *>(frame.launchEntry(QLatin1String(e.image)));
+            auto *label = qobject_cast<QLabel *>(frame.launchEntry(QLatin1String(e.label)));
+            QVERIFY2(image && label, e.image);
+            const QString caption = QLatin1String(e.label) + QStringLiteral(" page");
+            QCOMPARE(label->text(), caption);
+            QCOMPARE(image->toolTip(), caption);
+            QCOMPARE(image->accessibleName(), QLatin1String(e.image));
+            QVERIFY(!image->icon().isNull());
+            frame.ShowPage(frame.page(QStringLiteral("Panel1")));
+            QTest::mouseClick(label, Qt::LeftButton);
+            QCOMPARE(frame.currentPage(), frame.page(QLatin1String(e.page)));
+        }
+
+        // The main menu's "Short Message" finds its image in the category not shown yet.
+        frame.ShowPage(frame.page(QStringLiteral("Panel1")));
+        frame.menuBar()->findChild<QAction *>(QStringLiteral("N113"))->trigger();
+        QCOMPARE(frame.currentPage(), frame.page(QStringLiteral("Panel8")));
+        QCOMPARE(entryWidgets("leftPanel3"), (QStringList{"Image17", "Label47", "Image38", "Label113"}));
+        auto *chat = qobject_cast<QToolButton *>(frame.launchEntry(QStringLiteral("Image17")));
+        QVERIFY(chat && !chat->isVisible());
+        chat->click();
+        QCOMPARE(frame.currentPage(), frame.page(QStringLiteral("Panel7")));
+        QVERIFY(!frame.launchEntry(QStringLiteral("Image99")));
+        frame.ShowCategory(frame.category(QStringLiteral("leftPanel3")));
+        QCOMPARE(entryWidgets("leftPanel3"), (QStringList{"Image17", "Label47", "Image38", "Label113"}));
+        QTRY_COMPARE(shownOrder("leftPanel3"), (QStringList{"Image17", "Label47", "Image38", "Label113"}));
+        QCOMPARE(frame.launchEntry(QStringLiteral("Image17")), chat);
     }
 
     // When an update waits, "Update" and the pump ask to restart instead of running again: Yes

@@ -172,6 +172,14 @@ protected:
         return found;
     }
 
+    // A launch entry's image or label in its category, made with the category's entries when
+    // they are not yet (the category is not shown).
+    template <typename T> T *launchEntry(const char *category, const char *name) const
+    {
+        QWidget *entry = frame->launchEntry(QLatin1String(name));
+        return frame->category(QLatin1String(category))->isAncestorOf(entry) ? qobject_cast<T *>(entry) : nullptr;
+    }
+
     std::unique_ptr<TestDatabase> database;
     std::unique_ptr<TDataM> module;
     std::unique_ptr<TmainFrm> frame;

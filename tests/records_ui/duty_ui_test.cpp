@@ -58,8 +58,8 @@ private slots:
     void launchEntryOpensThePage()
     {
         frame->show();
-        auto *image = frame->category(QStringLiteral("leftPanel6"))->findChild<QToolButton *>(QStringLiteral("Image35"));
-        auto *label = frame->category(QStringLiteral("leftPanel6"))->findChild<QLabel *>(QStringLiteral("Label90"));
+        auto *image = launchEntry<QToolButton>("leftPanel6", "Image35");
+        auto *label = launchEntry<QLabel>("leftPanel6", "Label90");
         QVERIFY(image && label);
         QCOMPARE(label->text(), QStringLiteral("Attendance"));
         // The pickers come back to today, their ticks kept.

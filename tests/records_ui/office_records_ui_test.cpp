@@ -59,10 +59,9 @@ private slots:
             {"Image34", "Label89", "Asset", "Panel23", "Label225"},
             {"Image47", "Label179", "Documents", "Panel39", "Label244"},
         };
-        QWidget *category = frame->category(QStringLiteral("leftPanel6"));
         for (const Entry &e : entries) {
-            auto *image = category->findChild<QToolButton *>(QLatin1String(e.image));
-            auto *label = category->findChild<QLabel *>(QLatin1String(e.label));
+            auto *image = launchEntry<QToolButton>("leftPanel6", e.image);
+            auto *label = launchEntry<QLabel>("leftPanel6", e.label);
             QVERIFY2(image && label, e.image);
             QCOMPARE(label->text(), QLatin1String(e.caption));
             image->click();

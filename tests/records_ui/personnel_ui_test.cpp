@@ -60,8 +60,8 @@ private slots:
     void launchEntryOpensBothTabs()
     {
         frame->show();
-        auto *image = frame->category(QStringLiteral("leftPanel6"))->findChild<QToolButton *>(QStringLiteral("Image52"));
-        auto *label = frame->category(QStringLiteral("leftPanel6"))->findChild<QLabel *>(QStringLiteral("Label213"));
+        auto *image = launchEntry<QToolButton>("leftPanel6", "Image52");
+        auto *label = launchEntry<QLabel>("leftPanel6", "Label213");
         QVERIFY(image && label);
         QCOMPARE(label->text(), QStringLiteral("Employees"));
         control<QCheckBox>("EmployeeFromCheck")->setChecked(true);

@@ -84,9 +84,8 @@ private slots:
     void launchEntryOpensThePage()
     {
         frame->show();
-        auto *image =
-            frame->category(QStringLiteral("leftPanel6"))->findChild<QToolButton *>(QStringLiteral("Image30"));
-        auto *label = frame->category(QStringLiteral("leftPanel6"))->findChild<QLabel *>(QStringLiteral("Label84"));
+        auto *image = launchEntry<QToolButton>("leftPanel6", "Image30");
+        auto *label = launchEntry<QLabel>("leftPanel6", "Label84");
         QVERIFY(image && label);
         QCOMPARE(label->text(), QStringLiteral("Overtime/Leave"));
         QCOMPARE(image->accessibleName(), QStringLiteral("Image30"));

@@ -37,7 +37,7 @@ private slots:
     void newVoucherStartsAsAnExpenseAndIsSentTo()
     {
         frame->show();
-        auto *image = frame->category(QStringLiteral("leftPanel6"))->findChild<QToolButton *>(QStringLiteral("Image55"));
+        auto *image = launchEntry<QToolButton>("leftPanel6", "Image55");
         QVERIFY(image);
         image->click();
         QVERIFY(frame->page(QStringLiteral("Panel40"))->isVisible());

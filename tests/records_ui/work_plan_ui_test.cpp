@@ -49,13 +49,12 @@ private slots:
     void launchEntriesOpenThePages()
     {
         frame->show();
-        QWidget *category = frame->category(QStringLiteral("leftPanel6"));
         const struct {
             const char *image, *label, *caption, *panel;
         } entries[] = {{"Image36", "Label111", "Work Plan", "Panel24"}, {"Image37", "Label112", "Work Log", "Panel25"}};
         for (const auto &e : entries) {
-            auto *image = category->findChild<QToolButton *>(QLatin1String(e.image));
-            auto *label = category->findChild<QLabel *>(QLatin1String(e.label));
+            auto *image = launchEntry<QToolButton>("leftPanel6", e.image);
+            auto *label = launchEntry<QLabel>("leftPanel6", e.label);
             QVERIFY(image && label);
             QCOMPARE(label->text(), QLatin1String(e.caption));
             image->click();

@@ -181,10 +181,10 @@ void TmainFrm::buildLeftPanel(QWidget *parent)
     auto *stack = new QVBoxLayout(leftPanel);
     stack->setContentsMargins(2, 2, 2, 2);
 
-    // A category's buttons and its scroll area of launch entries are made when the category is
-    // first shown (each styled widget costs the start its style sheet's matching; four of the
-    // five categories wait for a click). Its launch entries, filled in by the modules meanwhile,
-    // wait for them, hidden, in the panel.
+    // A category's buttons, its scroll area and its launch entries are made when the category
+    // is first shown (each styled widget costs the start its style sheet's matching; four of the
+    // five categories wait for a click). Entries looked up before that wait, hidden, in the
+    // panel's list that the scroll area then takes.
     for (const CategoryInfo &info : Categories) {
         auto *panel = new QFrame(leftPanel);
         panel->setObjectName(QLatin1String(info.panel));
@@ -196,7 +196,7 @@ void TmainFrm::buildLeftPanel(QWidget *parent)
         area->setContentsMargins(0, 0, 0, 0);
         area->setSpacing(4);
         area->setAlignment(Qt::AlignTop);
-        launchAreas_[panel] = area;
+        launchEntries_[panel].area = area;
         unmadeCategories_.insert(panel);
         stack->addWidget(panel);
         if (!categories_.empty())
@@ -466,7 +466,9 @@ void TmainFrm::makeCategory(QWidget *panel)
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             column->addWidget(scroll, 1);
             place(scroll);
-            scroll->setWidget(launchAreas_.at(panel)->parentWidget());
+            LaunchEntries &entries = launchEntries_.at(panel);
+            scroll->setWidget(entries.area->parentWidget());
+            entries.scroll = scroll;
         }
     }
     auto *exit = new QPushButton(QStringLiteral("Exit"), panel);
@@ -474,12 +476,74 @@ void TmainFrm::makeCategory(QWidget *panel)
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     column->addWidget(exit);
     place(exit);
+    makeLaunchEntries(panel);
+    placeLaunchEntries(panel);
 }
 
-QVBoxLayout *TmainFrm::launchArea(QWidget *categoryPanel) const
+void TmainFrm::addLaunchEntry(const QString &categoryName, const QString &image, const QString &label,
+                              std::function<void(QVBoxLayout *)> make)
 {
-    const auto it = launchAreas_.find(categoryPanel);
-    return it == launchAreas_.end() ? nullptr : it->second;
+    const auto it = launchEntries_.find(category(categoryName));
+    if (it == launchEntries_.end())
+        return;
+    it->second.entries.push_back({image, label, std::move(make)});
+    if (it->second.wanted) {
+        makeLaunchEntries(it->first);
+        placeLaunchEntries(it->first);
+    }
+}
+
+QWidget *TmainFrm::launchEntryCategory(const QString &name) const
+{
+    for (const auto &[panel, category] : launchEntries_) {
+        for (const LaunchEntry &entry : category.entries) {
+            if (entry.image == name || entry.label == name)
+                return panel;
+        }
+    }
+    return nullptr;
+}
+
+bool TmainFrm::hasLaunchEntry(const QString &name) const
+{
+    return launchEntryCategory(name) != nullptr;
+}
+
+QWidget *TmainFrm::launchEntry(const QString &name)
+{
+    QWidget *panel = launchEntryCategory(name);
+    if (!panel)
+        return nullptr;
+    makeLaunchEntries(panel);
+    // Only the list's own: other windows of the frame (the paint tool) have controls of the
+    // entries' names.
+    return launchEntries_.at(panel).area->parentWidget()->findChild<QWidget *>(name);
+}
+
+void TmainFrm::makeLaunchEntries(QWidget *panel)
+{
+    LaunchEntries &category = launchEntries_.at(panel);
+    category.wanted = true;
+    // Counted before each maker runs: a maker that looks up an entry of its own category finds
+    // nothing left to make twice.
+    while (category.made < category.entries.size())
+        category.entries[category.made++].make(category.area);
+}
+
+void TmainFrm::placeLaunchEntries(QWidget *panel)
+{
+    const LaunchEntries &category = launchEntries_.at(panel);
+    if (!category.scroll)
+        return;  // made with the category, which places them
+    // Only what takes focus moves in the Tab order; the labels stay out of it.
+    QWidget *previous = category.scroll;
+    for (int i = 0; i < category.area->count(); ++i) {
+        QWidget *widget = category.area->itemAt(i)->widget();
+        if (!widget || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        placeInTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 void TmainFrm::Button1Click(const QString &caption)

@@ -21,6 +21,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QFrame;
 class QPushButton;
+class QScrollArea;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -76,8 +77,19 @@ public:
     // The five category panels by name ("leftPanel1" ...).
     QWidget *category(const QString &name) const;
     void ShowCategory(QWidget *panel);
-    // Where a category panel's launch entries go.
-    QVBoxLayout *launchArea(QWidget *categoryPanel) const;
+    // A category's launch entries (an image and the label under it each), as the modules add
+    // them at their fills: a record of their names and their maker, from which the widgets are
+    // made, in the order added, when the category is made (its first showing) or when one of its
+    // entries is looked up, so that a category nobody opens costs the start nothing. `make`
+    // puts the entry's widgets, named `image` and `label`, into the column it is given. An entry
+    // of an unknown category is dropped.
+    void addLaunchEntry(const QString &categoryName, const QString &image, const QString &label,
+                        std::function<void(QVBoxLayout *)> make);
+    // Whether an entry's image or label bears the name, made or not.
+    bool hasLaunchEntry(const QString &name) const;
+    // The widget of that name among the launch entries, made with the rest of its category's
+    // entries when they are not yet; nullptr when no entry bears the name.
+    QWidget *launchEntry(const QString &name);
 
     // The handler of all 25 category buttons: picks the panel by the clicked button's caption.
     void Button1Click(const QString &caption);
@@ -160,6 +172,13 @@ private:
     void buildTray();
     // Makes a category panel's buttons and its scroll area of launch entries, once.
     void makeCategory(QWidget *panel);
+    // Makes the category's launch entries that are not made yet; from then on an entry added to
+    // it is made at once.
+    void makeLaunchEntries(QWidget *panel);
+    // The category's entries in the Tab order after its scroll area, once it has one.
+    void placeLaunchEntries(QWidget *panel);
+    // The category panel of the entry whose image or label bears the name, or nullptr.
+    QWidget *launchEntryCategory(const QString &name) const;
     void hideCategories();
     void runCreateStep(CreateStep step);
     // Whether the widget is this window or one of its own, in it or in a window it owns.
@@ -167,7 +186,19 @@ private:
 
     std::vector<QWidget *> pages_;
     std::vector<QWidget *> categories_;
-    std::map<QWidget *, QVBoxLayout *> launchAreas_;
+    struct LaunchEntry {
+        QString image;
+        QString label;
+        std::function<void(QVBoxLayout *)> make;
+    };
+    struct LaunchEntries {
+        QVBoxLayout *area = nullptr;     // in the hidden list that the category's scroll area takes
+        QScrollArea *scroll = nullptr;   // made with the category
+        std::vector<LaunchEntry> entries;
+        size_t made = 0;      // the first `made` entries have their widgets
+        bool wanted = false;  // made once: later entries are made as they come
+    };
+    std::map<QWidget *, LaunchEntries> launchEntries_;
     std::set<QWidget *> unmadeCategories_;  // category panels not shown yet: no buttons yet
     QWidget *shownCategory_ = nullptr;
     QStackedWidget *pageStack_ = nullptr;

@@ -1,6 +1,5 @@
 #include "client/exchange/forms/LaunchEntry.h"
 
-#include "client/core/forms/Controls.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/exchange/forms/NotifyLabels.h"
 #include "platform/ui/LazyIcon.h"
@@ -29,22 +28,43 @@ QIcon SheetIcon(const QColor &colour)
     });
 }
 
-void AddLaunchEntry(TmainFrm &frame, const QString &category, const char *image, const char *label,
-                    const QString &caption, const QIcon &icon, std::function<void()> open)
+namespace {
+
+// What a module gave for an entry; its widgets are made from it when the frame makes the entries
+// of its category.
+struct EntryRecord {
+    QString image;
+    QString label;
+    QString caption;
+    QIcon icon;
+    std::function<void()> open;
+};
+
+void makeEntry(TmainFrm &frame, const EntryRecord &entry, QVBoxLayout *area)
 {
-    QVBoxLayout *area = frame.launchArea(frame.category(category));
-    if (!area)
-        return;
-    auto *button = namedControl<QToolButton>(nullptr, image);
-    button->setIcon(icon);
+    QWidget *list = area->parentWidget();
+    auto *button = new QToolButton(list);
+    button->setObjectName(entry.image);
+    button->setAccessibleName(entry.image);
+    button->setIcon(entry.icon);
     button->setIconSize(QSize(32, 32));
     button->setAutoRaise(true);
-    button->setToolTip(caption);
-    auto *text = new ClickLabel(QLatin1String(label), caption, nullptr);
+    button->setToolTip(entry.caption);
+    auto *text = new ClickLabel(entry.label, entry.caption, list);
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
-    QObject::connect(button, &QToolButton::clicked, &frame, open);
+    QObject::connect(button, &QToolButton::clicked, &frame, entry.open);
     QObject::connect(text, &ClickLabel::clicked, button, &QToolButton::click);
     area->addWidget(button, 0, Qt::AlignHCenter);
     area->addWidget(text);
+}
+
+}  // namespace
+
+void AddLaunchEntry(TmainFrm &frame, const QString &category, const char *image, const char *label,
+                    const QString &caption, const QIcon &icon, std::function<void()> open)
+{
+    const EntryRecord entry{QLatin1String(image), QLatin1String(label), caption, icon, std::move(open)};
+    frame.addLaunchEntry(category, entry.image, entry.label,
+                         [&frame, entry](QVBoxLayout *area) { makeEntry(frame, entry, area); });
 }

@@ -31,10 +31,10 @@ const char *const Settings = "System Settings";
 const char *const Help = "Help";
 
 // Only the left panel's entries count: other windows of the frame (the paint tool) have buttons of
-// the same names.
+// the same names. An entry of a category not shown yet is made here.
 QAbstractButton *openerButton(TmainFrm &frame, const Entry &entry)
 {
-    return frame.leftPanel->findChild<QAbstractButton *>(QLatin1String(entry.opener));
+    return qobject_cast<QAbstractButton *>(frame.launchEntry(QLatin1String(entry.opener)));
 }
 
 QString actionName(const char *name)
@@ -111,7 +111,8 @@ const std::vector<Entry> &Entries()
 
 bool IsBuilt(TmainFrm &frame, const Entry &entry)
 {
-    return entry.command || openerButton(frame, entry);
+    // From the record: asking makes no widget.
+    return entry.command || frame.hasLaunchEntry(QLatin1String(entry.opener));
 }
 
 bool Open(TmainFrm &frame, const Entry &entry)
