@@ -177,12 +177,14 @@ bool LoadConfig(const QString &programDir)
     // 2. The INI file; a missing one reads as empty.
     ConfigIni = std::make_unique<IniFile>(AppDir + QStringLiteral("app/Config.ini"));
 
-    // 3. The sixteen keys in order; the first key that must be a number and is not ends the read.
+    // 3. The sixteen keys in order, from one reading of the file; the first key that must be a
+    // number and is not ends the read.
+    const IniSnapshot ini(*ConfigIni);
     const QString velbo = QStringLiteral("velbo");
     const QString playKind = QStringLiteral("PlayKind");
     const QString duty = QStringLiteral("Duty");
-    auto text = [](const QString &section, const char *key) {
-        return ConfigIni->readString(section, QLatin1String(key));
+    auto text = [&ini](const QString &section, const char *key) {
+        return ini.readString(section, QLatin1String(key));
     };
     CurrentUserName.clear();
     CurrentPassword.clear();
@@ -198,7 +200,7 @@ bool LoadConfig(const QString &programDir)
     bool complete = false;
     [&] {
         CurrentUserName = text(velbo, "UserName");
-        CurrentPassword = PasswordFromStoredValue(ConfigIni->readRaw(velbo, QStringLiteral("PassWord")));
+        CurrentPassword = PasswordFromStoredValue(ini.readRaw(velbo, QStringLiteral("PassWord")));
         CurrentDepartment = text(velbo, "Department");
         if (!toWholeNumber(text(velbo, "Style"), ConfigStyle))
             return;

@@ -3,14 +3,13 @@
 #include "platform/db/JetDialect.h"
 #include "platform/db/Statement.h"
 
-#include <QRegularExpression>
-
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace db {
@@ -32,23 +31,127 @@ QString unquoted(const QString &name)
     return name;
 }
 
-// A select of plain columns (no brackets: no function, no sub-select) from one table, with at
-// most a where, order by and limit: its rows are rows of that table and can be edited by rowid.
-const QRegularExpression &editableSelect()
+// The blanks and word characters of a statement's keywords: ASCII, as SQLite's.
+bool isBlank(QChar c)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*select\s+(?!distinct\b|all\b)(?<cols>[^()]*?)\s+from\s+)"
-                       R"((?<table>\[[^\]]+\]|"[^"]+"|[A-Za-z_][A-Za-z0-9_]*))"
-                       R"((?<rest>(?:\s+(?:where|order|limit)\b[\s\S]*)?)\s*;?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
 }
 
-const QRegularExpression &notOneTable()
+bool isWordChar(QChar c)
 {
-    static const QRegularExpression re(QStringLiteral(R"(\b(group\s+by|having|union|intersect|except|join)\b)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re;
+    return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_');
+}
+
+// Reads the few shapes of statement text that formOf tells apart. By hand: a regular expression
+// is compiled at its first match, the start's first dataset, and took longer there than opening
+// all of the start's datasets.
+class StatementScan {
+public:
+    explicit StatementScan(QStringView text) : text_(text) {}
+
+    // The first position from `at` on that is not a blank.
+    qsizetype skipBlanks(qsizetype at) const
+    {
+        while (at < text_.size() && isBlank(text_[at]))
+            ++at;
+        return at;
+    }
+    bool blankAt(qsizetype at) const { return at < text_.size() && isBlank(text_[at]); }
+    // `word` in any case at `at`, not run on by a word character.
+    bool wordAt(qsizetype at, QLatin1StringView word) const
+    {
+        const qsizetype end = at + word.size();
+        return end <= text_.size() && text_.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+               (end == text_.size() || !isWordChar(text_[end]));
+    }
+    // The end of a table name at `at`: [bracketed], "quoted" or a plain identifier; -1 for none.
+    qsizetype tableEnd(qsizetype at) const
+    {
+        if (at >= text_.size())
+            return -1;
+        const QChar first = text_[at];
+        if (first == u'[' || first == u'"') {
+            const qsizetype close = text_.indexOf(first == u'[' ? u']' : u'"', at + 1);
+            return close > at + 1 ? close + 1 : -1;
+        }
+        if (!(first == u'_' || (first.unicode() < 0x80 && first.isLetter())))
+            return -1;
+        qsizetype end = at + 1;
+        while (end < text_.size() && isWordChar(text_[end]))
+            ++end;
+        return end;
+    }
+    // What may follow the table: a where, order by or limit and anything after it (true, and
+    // that is the rest), or at most a semicolon between blanks (true, no rest).
+    bool endsAfterTable(qsizetype at, bool *hasRest) const
+    {
+        const qsizetype word = skipBlanks(at);
+        *hasRest = word > at && (wordAt(word, QLatin1StringView("where")) || wordAt(word, QLatin1StringView("order")) ||
+                                 wordAt(word, QLatin1StringView("limit")));
+        if (*hasRest)
+            return true;
+        qsizetype end = word;
+        if (end < text_.size() && text_[end] == u';')
+            ++end;
+        return skipBlanks(end) == text_.size();
+    }
+
+private:
+    QStringView text_;
+};
+
+// A select of plain columns (no brackets: no function, no sub-select) from one table, with at
+// most a where, order by and limit: its rows are rows of that table and can be edited by rowid.
+struct EditableSelect {
+    QStringView columns, table, rest;
+};
+
+std::optional<EditableSelect> editableSelect(QStringView sql)
+{
+    const StatementScan scan(sql);
+    const qsizetype select = scan.skipBlanks(0);
+    if (!scan.wordAt(select, QLatin1StringView("select")) || !scan.blankAt(select + 6))
+        return std::nullopt;
+    const qsizetype columns = scan.skipBlanks(select + 6);
+    if (scan.wordAt(columns, QLatin1StringView("distinct")) || scan.wordAt(columns, QLatin1StringView("all")))
+        return std::nullopt;
+    // The columns end at the first " from " after which a table and a fitting end follow.
+    for (qsizetype end = columns + 1; end < sql.size(); ++end) {
+        const QChar c = sql[end - 1];
+        if (c == u'(' || c == u')')
+            break;
+        if (!scan.blankAt(end))
+            continue;
+        const qsizetype from = scan.skipBlanks(end);
+        if (!scan.wordAt(from, QLatin1StringView("from")) || !scan.blankAt(from + 4))
+            continue;
+        const qsizetype table = scan.skipBlanks(from + 4);
+        const qsizetype tableEnd = scan.tableEnd(table);
+        bool hasRest = false;
+        if (tableEnd < 0 || !scan.endsAfterTable(tableEnd, &hasRest))
+            continue;
+        return EditableSelect{sql.sliced(columns, end - columns), sql.sliced(table, tableEnd - table),
+                              hasRest ? sql.sliced(tableEnd) : QStringView()};
+    }
+    return std::nullopt;
+}
+
+// A where, order by or limit that makes the rows no longer one table's.
+bool joinsOrGroups(QStringView rest)
+{
+    const StatementScan scan(rest);
+    for (qsizetype at = 0; at < rest.size(); ++at) {
+        if (at > 0 && isWordChar(rest[at - 1]))
+            continue;
+        for (const char *word : {"having", "union", "intersect", "except", "join"}) {
+            if (scan.wordAt(at, QLatin1StringView(word)))
+                return true;
+        }
+        if (rest.sliced(at).startsWith(QLatin1StringView("group"), Qt::CaseInsensitive) && scan.blankAt(at + 5) &&
+            scan.wordAt(scan.skipBlanks(at + 5), QLatin1StringView("by")))
+            return true;
+    }
+    return false;
 }
 
 // What a statement's text becomes before it is prepared: SQLite's dialect and, for a select of
@@ -64,12 +167,13 @@ StatementForm formOf(const QString &text)
     StatementForm form;
     const QString sql = translateJet(text);
     form.sql = sql.toUtf8();
-    const auto m = editableSelect().match(sql);
-    if (m.hasMatch() && !m.captured(u"rest").contains(notOneTable())) {
-        form.table = unquoted(m.captured(u"table"));
-        form.withRowid = (QLatin1StringView("select rowid, ") + m.captured(u"cols") + QLatin1StringView(" from ") +
-                          m.captured(u"table") + m.captured(u"rest"))
-                             .toUtf8();
+    const std::optional<EditableSelect> select = editableSelect(sql);
+    if (select && !joinsOrGroups(select->rest)) {
+        form.table = unquoted(select->table.toString());
+        QString withRowid = QStringLiteral("select rowid, ");
+        for (const QStringView part : {select->columns, QStringView(u" from "), select->table, select->rest})
+            withRowid += part;
+        form.withRowid = withRowid.toUtf8();
     }
     return form;
 }

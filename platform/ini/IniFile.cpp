@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,10 +45,16 @@ QByteArray sectionName(const QByteArray &line)
     return QByteArray();
 }
 
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// An ASCII name reads the same in Latin-1 and in the ANSI code page: decoded only when it is not.
 bool sameName(const QByteArray &a, const QString &b)
 {
     return QString::fromLatin1(a).compare(b, Qt::CaseInsensitive) == 0
-        || ansi::decode(a).compare(b, Qt::CaseInsensitive) == 0;
+        || (!isAscii(a) && ansi::decode(a).compare(b, Qt::CaseInsensitive) == 0);
 }
 
 // Splits "key=value"; false for lines without "=" and comment lines.
@@ -75,11 +82,27 @@ bool IniFile::exists() const
 
 QByteArray IniFile::readRaw(const QString &section, const QString &key, const QByteArray &fallback) const
 {
+    return IniSnapshot(*this).readRaw(section, key, fallback);
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &fallback) const
+{
+    return IniSnapshot(*this).readString(section, key, fallback);
+}
+
+IniSnapshot::IniSnapshot(const IniFile &file)
+{
     QByteArray content;
-    if (!readFile(path_, content))
+    read_ = readFile(file.path(), content);
+    lines_ = splitLines(content);
+}
+
+QByteArray IniSnapshot::readRaw(const QString &section, const QString &key, const QByteArray &fallback) const
+{
+    if (!read_)
         return fallback;
     bool inSection = false;
-    for (const QByteArray &line : splitLines(content)) {
+    for (const QByteArray &line : lines_) {
         const QByteArray name = sectionName(line);
         if (!name.isNull()) {
             inSection = sameName(name, section);
@@ -96,7 +119,7 @@ QByteArray IniFile::readRaw(const QString &section, const QString &key, const QB
     return fallback;
 }
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &fallback) const
+QString IniSnapshot::readString(const QString &section, const QString &key, const QString &fallback) const
 {
     const QByteArray missing("\0missing", 8);
     const QByteArray raw = readRaw(section, key, missing);

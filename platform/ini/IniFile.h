@@ -32,3 +32,17 @@ public:
 private:
     QString path_;
 };
+
+// The file as it was read once: many values without a reading of the file for each, all from
+// the same contents.
+class IniSnapshot {
+public:
+    explicit IniSnapshot(const IniFile &file);
+
+    QByteArray readRaw(const QString &section, const QString &key, const QByteArray &fallback = {}) const;
+    QString readString(const QString &section, const QString &key, const QString &fallback = {}) const;
+
+private:
+    bool read_ = false;
+    QList<QByteArray> lines_;
+};

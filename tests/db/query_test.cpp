@@ -329,6 +329,7 @@ TEST_F(Queries, SelectionsAreDeletedTogetherAndOtherSelectsAreReadOnly)
         "select count(*) as n from message",
         "select id from (select * from message)",
         "select distinct name from message",
+        "select  distinct name from message",
         "select kind, count(*) from message group by kind",
         "select * from message, T_user",
     };
@@ -339,6 +340,37 @@ TEST_F(Queries, SelectionsAreDeletedTogetherAndOtherSelectsAreReadOnly)
         EXPECT_FALSE(r.Append()) << sql;
         EXPECT_FALSE(r.Edit()) << sql;
     }
+}
+
+TEST(StatementForms, OnlyPlainColumnsOfOneTableAreThatTablesRows)
+{
+    struct Case {
+        const char *sql, *table;  // the table whose rows these are; empty: not one table's rows
+    };
+    const Case cases[] = {
+        {"select * from plan", "plan"},
+        {"  SELECT id, name FROM T_leave WHERE kind='1' ORDER BY id DESC", "T_leave"},
+        {"select *\nfrom\tmessage\nlimit 5 ;", "message"},
+        {"select * from [T_use things] order by id", "T_use things"},
+        {"select * from \"mail box\";  ", "mail box"},
+        {"select fromage, t.from_x from cheese where x in (select y from u)", "cheese"},
+        {"select a from b from c", "c"},
+        {"select * from t where name='x' group by name", ""},
+        {"select * from t where a=1 union select * from u", ""},
+        {"select * from t where a = 'join'", ""},
+        {"select * from t where grouping=1", "t"},
+        {"select * from t1 join t2 on t1.id=t2.id", ""},
+        {"select * from t, u", ""},
+        {"select count(*) from t", ""},
+        {"select all name from t", ""},
+        {"select distinctive from t", "t"},
+        {"select * from t -- newest\n limit 3", ""},
+        {"select * from [t", ""},
+        {"update t set a=1", ""},
+        {"selectx * from t", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(db::singleTableOf(QString::fromUtf8(c.sql)), QString::fromUtf8(c.table)) << c.sql;
 }
 
 TEST_F(Queries, AStatementRunAgainSeesNewValuesNewTablesAndRefusesWhatWasRefused)

@@ -33,8 +33,9 @@ TEST(IniFile, ReadsLikeWindows)
     QTemporaryDir dir;
     const QString path = writeFile(dir, ansi::encode(QStringLiteral("; comment\r\n[VELBO]\r\nUserName = 张三 \r\n"
                                                                     "quoted=\"a b\"\r\nempty=\r\n[Duty]\r\n"
-                                                                    "Server=10.0.0.1\n")));
+                                                                    "Server=10.0.0.1\n[设置]\r\n名字=李四\r\n")));
     const IniFile ini(path);
+    const IniSnapshot snapshot(ini);
     struct Case { const char *section, *key, *value; };
     const Case cases[] = {
         {"velbo", "username", "张三"},     // names without regard to case, value trimmed
@@ -43,11 +44,24 @@ TEST(IniFile, ReadsLikeWindows)
         {"duty", "SERVER", "10.0.0.1"},    // LF-only line ends
         {"velbo", "Server", "<none>"},     // a key of another section
         {"nosuch", "UserName", "<none>"},
+        {"设置", "名字", "李四"},           // names in the ANSI code page
+        {"设置", "名", "<none>"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("<none>")),
-                  QString::fromUtf8(c.value))
+    for (const Case &c : cases) {
+        const QString section = QString::fromUtf8(c.section), key = QString::fromUtf8(c.key);
+        EXPECT_EQ(ini.readString(section, key, QStringLiteral("<none>")), QString::fromUtf8(c.value))
             << c.section << "/" << c.key;
+        EXPECT_EQ(snapshot.readString(section, key, QStringLiteral("<none>")), QString::fromUtf8(c.value))
+            << "snapshot " << c.section << "/" << c.key;
+    }
+
+    // A snapshot keeps the contents it read: later writes are the file's, not its own.
+    IniFile(path).writeString(QStringLiteral("velbo"), QStringLiteral("UserName"), QStringLiteral("王五"));
+    EXPECT_EQ(snapshot.readString(QStringLiteral("velbo"), QStringLiteral("UserName")), QStringLiteral("张三"));
+    EXPECT_EQ(ini.readString(QStringLiteral("velbo"), QStringLiteral("UserName")), QStringLiteral("王五"));
+    EXPECT_EQ(IniSnapshot(IniFile(dir.filePath(QStringLiteral("missing.ini"))))
+                  .readRaw(QStringLiteral("velbo"), QStringLiteral("UserName"), "<none>"),
+              QByteArray("<none>"));
 }
 
 TEST(IniFile, RawBytesAreKeptExactly)

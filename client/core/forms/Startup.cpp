@@ -106,8 +106,9 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
         fill(*frame);
     frame->FormCreate();
 
-    // 7. Splash away.
-    splash.reset();
+    // 7. Splash away. Hidden only: its window is let go when the login closes, so that the
+    // login does not wait for the window system to free it.
+    splash->hide();
 
     // 8. Login.
     int result = 0;
@@ -116,6 +117,7 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
         loginOpen = &login;
         const bool loggedIn = !endRequested && login.exec() == QDialog::Accepted && !endRequested;
         loginOpen = nullptr;
+        splash.reset();
         if (loggedIn) {
             // 9. Logged in: the main window shows when the loop starts.
             LoggedIn = true;
