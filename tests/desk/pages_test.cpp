@@ -425,6 +425,9 @@ private slots:
         const QString book = pdfText(bookPdf);
         for (const char *text : {"打印联系人", "First Name:", "w@example.com", "老同学", "Hobby:"})
             QVERIFY2(book.contains(QString::fromUtf8(text)), text);
+        // A file the disk cannot take is no report.
+        QVERIFY(!planPrintFrm()->writePdf(QStringLiteral("/dev/full")));
+        QVERIFY(!planPrintFrm()->writePdf(dir.filePath(QStringLiteral("none/plan.pdf"))));
     }
 
     void statusLinesAndTheirClicks()

@@ -1,8 +1,8 @@
 """What velbo holds before anybody uses the web pages, the mail preview or the player: at the
 login and in the main window it has mapped neither the web engine, nor a media backend, nor the
-sound layer's libraries (Qt Multimedia, PulseAudio, and Qt Network beneath them), nor the transfer
-module; the first opening of the browser page loads the web engine module from the
-program folder, and the page shows its browser."""
+sound layer's libraries (Qt Multimedia, PulseAudio, and Qt Network beneath them), nor the print
+preview's, nor the transfer module; the first opening of the browser page loads the web engine
+module from the program folder, and the page shows its browser."""
 
 import os
 
@@ -17,7 +17,7 @@ ENGINE = 'libQt6WebEngineCore'
 MODULE = 'libvelbo_web.so'
 UNUSED = (ENGINE, MODULE, 'libgstreamer-1.0', 'libgstreamermediaplugin', 'libvelbo_net.so', 'libcurl',
           'libgmime', 'libvelbo_speech.so', 'libespeak-ng', 'libvelbo_sound.so', 'libQt6Multimedia',
-          'libpulse', 'libQt6Network')
+          'libpulse', 'libQt6Network', 'libvelbo_print.so', 'libQt6PrintSupport')
 
 
 def mapped(pid):

@@ -5,6 +5,7 @@
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundEngine.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +56,7 @@ private slots:
         sound::Engine *inProcess = sound::engine();
         QVERIFY(inProcess);
         sound::setEngineSource([] { return nullptr; });
+        const auto restore = qScopeGuard([inProcess] { sound::setEngineSource([inProcess] { return inProcess; }); });
         QVERIFY(!sound::hasAudioOutput());
         QVERIFY(!sound::playAndWait(QStringLiteral(TAV_RING_WAV)));
         auto sink = pcm::openSink(pcm::Format{}, QStringLiteral("test"));
@@ -71,7 +73,6 @@ private slots:
         QCOMPARE(failed.first().first().toString(), QStringLiteral(TAV_RING_WAV));
         QCOMPARE(player.mode(), sound::MediaPlayer::Mode::Stopped);
         QCOMPARE(player.position(), 0);
-        sound::setEngineSource([inProcess] { return inProcess; });
     }
 };
 

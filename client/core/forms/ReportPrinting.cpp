@@ -48,10 +48,13 @@ bool WriteReportPdf(const QString &fileName, const QString &docName,
         writer.setTitle(docName);
         paint(&writer);
     }
-    // A file the disk could not take whole is no report.
-    const bool written = file.flush() && file.error() == QFileDevice::NoError && file.size() > 0;
+    // A file the disk could not take whole is no report, and is not left behind.
+    bool written = file.flush() && file.error() == QFileDevice::NoError && file.size() > 0;
     file.close();
-    return written && file.error() == QFileDevice::NoError;
+    written = written && file.error() == QFileDevice::NoError;
+    if (!written && file.exists() && QFileInfo(file).isFile())
+        file.remove();
+    return written;
 }
 
 void ShowReportPreview(QWidget *parent, const QString &objectName, const QString &caption,
@@ -69,7 +72,9 @@ void ShowReportPreview(QWidget *parent, const QString &objectName, const QString
             return;
         if (QFileInfo(fileName).suffix().isEmpty())
             fileName += QStringLiteral(".pdf");
-        WriteReportPdf(fileName, caption, paint);
+        if (!WriteReportPdf(fileName, caption, paint))
+            ui::message(dialog, QStringLiteral("The PDF file could not be written: ") + fileName, caption,
+                        ui::Icon::Warning);
     });
 }
 
