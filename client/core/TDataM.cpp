@@ -1,5 +1,7 @@
 #include "client/core/TDataM.h"
 
+#include <mutex>
+
 TDataM *DataM = nullptr;
 
 TDataM::TDataM()
@@ -12,8 +14,33 @@ TDataM::TDataM()
 {
 }
 
+namespace {
+
+std::mutex beforeDestroyMutex;
+
+std::vector<std::function<void()>> &beforeDestroy()
+{
+    static std::vector<std::function<void()>> waits;
+    return waits;
+}
+
+}  // namespace
+
+void TDataM::addBeforeDestroy(std::function<void()> wait)
+{
+    std::lock_guard lock(beforeDestroyMutex);
+    beforeDestroy().push_back(std::move(wait));
+}
+
 TDataM::~TDataM()
 {
+    std::vector<std::function<void()>> waits;
+    {
+        std::lock_guard lock(beforeDestroyMutex);
+        waits = beforeDestroy();
+    }
+    for (const auto &wait : waits)
+        wait();
     CloseConnection();
 }
 

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     // opened at creation. Null, with the reason in `error`, when the file is missing or cannot be
     // opened or one of those datasets fails.
     static std::unique_ptr<TDataM> Create(const QString &databasePath, QString *error);
+    // Waits that run first when a data module goes: the threads that query the data module
+    // (the counters) end before its connection closes. Any thread may add one, once.
+    static void addBeforeDestroy(std::function<void()> wait);
     ~TDataM();
     TDataM(const TDataM &) = delete;
     TDataM &operator=(const TDataM &) = delete;

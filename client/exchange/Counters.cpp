@@ -57,9 +57,9 @@ std::size_t indexOf(const CounterTable &table)
 }
 
 // Rows of the table whose sendstate is exactly `state`, with a query of this thread's own.
-std::optional<int> countRows(const CounterTable &table, const QString &state)
+std::optional<int> countRows(TDataM &data, const CounterTable &table, const QString &state)
 {
-    db::Query query(DataM->ADOConnection1,
+    db::Query query(data.ADOConnection1,
                     QStringLiteral("select count(*) as n from ") + QLatin1String(table.table)
                         + QStringLiteral(" where sendstate=:state"));
     query.bind(QStringLiteral("state"), state);
@@ -70,12 +70,15 @@ std::optional<int> countRows(const CounterTable &table, const QString &state)
 
 std::optional<CounterCounts> countInDatabase(const CounterTable &table)
 {
-    if (!DataM)
+    // Read once: the data module's owner may clear it meanwhile, and the module itself waits
+    // for this thread before it goes (see StartCounterUpdate).
+    TDataM *data = DataM;
+    if (!data)
         return std::nullopt;
     // Only "待发送" is the queue: rows waiting for an approval request or answer, and the
     // attendance states, are not counted.
-    const auto queued = countRows(table, QStringLiteral("待发送"));
-    const auto received = countRows(table, QStringLiteral("新"));
+    const auto queued = countRows(*data, table, QStringLiteral("待发送"));
+    const auto received = countRows(*data, table, QStringLiteral("新"));
     if (!queued || !received)
         return std::nullopt;
     return CounterCounts{*received, *queued};
@@ -170,6 +173,11 @@ void StartCounterUpdate()
 {
     if (AppClosing)
         return;
+    // A data module does not go while a counter thread may still query it.
+    [[maybe_unused]] static const bool waitedFor = [] {
+        TDataM::addBeforeDestroy([] { WaitForCounterThreads(std::chrono::seconds(30)); });
+        return true;
+    }();
     {
         std::lock_guard lock(runningMutex);
         ++runningThreads;

@@ -1,9 +1,10 @@
-// The counter routines over a counting source of the test: texts, order, failures, and that
-// overlapping runs end with the newest counts.
+// The counter routines over a counting source of the test: texts, order, failures, that
+// overlapping runs end with the newest counts, and that a data module outlives the counting.
 
 #include "client/core/Globals.h"
 #include "client/exchange/Counters.h"
 #include "platform/thread/GuiThread.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QtTest>
 
@@ -141,6 +142,42 @@ private slots:
         StartCounterUpdate();
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
         QCOMPARE(calls.load(), 0);
+    }
+
+    // The data module's owner lets it go while a counter thread still counts (a window activated
+    // late in a close): it goes only once the thread has ended.
+    void aDataModuleGoesOnlyAfterTheCountersThatQueryIt()
+    {
+        auto folder = std::make_unique<TestProgramFolder>();
+        QString error;
+        QVERIFY2(folder->open(&error), qPrintable(error));
+        std::atomic<bool> closing{false};
+        std::atomic<bool> gone{false};
+        std::atomic<bool> goneWhileCounting{false};
+        std::atomic<int> calls{0};
+        setCounterSource([&](const CounterTable &) {
+            if (calls++ == 0) {
+                while (!closing)
+                    std::this_thread::yield();
+                // Without the wait the module is gone at once; with it, never while this runs.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                while (!gone && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                goneWhileCounting = gone.load();
+            }
+            return std::optional<CounterCounts>(CounterCounts{});
+        });
+        StartCounterUpdate();
+        QTRY_VERIFY(calls.load() > 0);
+        std::thread closer([&] {
+            closing = true;
+            folder.reset();
+            gone = true;
+        });
+        closer.join();
+        QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
+        QVERIFY(!goneWhileCounting);
+        QCOMPARE(calls.load(), int(counterTables().size()));
     }
 
 private:
