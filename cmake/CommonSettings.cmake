@@ -30,3 +30,16 @@ function(tav_library name)
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC tav_settings ${ARG_LIBS})
 endfunction()
+
+# tav_program_module(<module> <library> SOURCES <files>... LIBS <libs>...): a module of velbo's
+# program folder (lib/lib<module>.so, loaded on its first use) and the same code as the static
+# library <library>, a static plugin that programs carrying the code in process (the tests) link.
+function(tav_program_module module library)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${module} MODULE ${ARG_SOURCES})
+  target_link_libraries(${module} PRIVATE ${ARG_LIBS})
+  set_target_properties(${module} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${TAV_DIST_DIR}/lib")
+  add_library(${library} STATIC ${ARG_SOURCES})
+  target_link_libraries(${library} PUBLIC ${ARG_LIBS})
+  target_compile_definitions(${library} PRIVATE QT_STATICPLUGIN)
+endfunction()
