@@ -94,7 +94,8 @@ public:
     // The handler of all 25 category buttons: picks the panel by the clicked button's caption.
     void Button1Click(const QString &caption);
 
-    // Status bar panel 1 (progress texts); callable from any thread.
+    // Status bar panel 1 (progress texts); callable from any thread. The status bar is made at the
+    // window's first showing and shows the last text written before.
     void SetStatusText(const QString &text);
     QString statusText() const;
 
@@ -204,6 +205,7 @@ private:
     QStackedWidget *pageStack_ = nullptr;
     QLabel *statusPanel0_ = nullptr;
     QLabel *statusPanel1_ = nullptr;
+    QString statusLine_ = QStringLiteral("On-line work");  // status panel 1, made or not
     QSystemTrayIcon *tray_ = nullptr;
     bool trayAdded_ = false;
     bool closed_ = false;
