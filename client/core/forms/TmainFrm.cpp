@@ -210,7 +210,7 @@ void TmainFrm::buildLeftPanel(QWidget *parent)
         categories_.push_back(panel);
     }
     shownCategory_ = categories_.front();
-    addFirstShowStep([this] { makeCategory(shownCategory_); });
+    showCategoryAtFirstShowing();
 }
 
 void TmainFrm::buildRightPanel(QWidget *parent)
@@ -425,15 +425,34 @@ QWidget *TmainFrm::category(const QString &name) const
 
 void TmainFrm::ShowCategory(QWidget *panel)
 {
-    // As with the pages: the category the hidden window's creation shows is made when the window
-    // first shows, any other at once.
-    if (!panel)
-        return hideCategories();
+    // As with the pages: the category the hidden window's creation shows is made and shown when
+    // the window first shows (showing a widget polishes it with all of its children at once),
+    // any other at once.
     shownCategory_ = panel;
-    if (!creating_ || isVisible())
-        makeCategory(panel);
+    if (creating_ && !isVisible())
+        showCategoryAtFirstShowing();
+    else
+        showCategoryNow();
+}
+
+void TmainFrm::showCategoryAtFirstShowing()
+{
+    if (categoryWaits_)
+        return;
+    categoryWaits_ = true;
+    addFirstShowStep([this] {
+        categoryWaits_ = false;
+        showCategoryNow();
+    });
+}
+
+void TmainFrm::showCategoryNow()
+{
+    if (shownCategory_)
+        makeCategory(shownCategory_);
     hideCategories();
-    panel->setVisible(true);
+    if (shownCategory_)
+        shownCategory_->setVisible(true);
 }
 
 void TmainFrm::hideCategories()
