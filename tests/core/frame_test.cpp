@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -247,6 +249,73 @@ private slots:
                 QVERIFY(chain.indexOf(w) < chain.indexOf(pageScroll));
         }
         QVERIFY(chain.indexOf(pageScroll) < chain.indexOf(onPage));
+    }
+
+    // The status bar, the tray icon and the category the creation shows are made and shown at the
+    // window's first showing (nothing before the login sees them), then as they were when made
+    // with the window: the status bar with the last text written to it, the tray icon with the
+    // window's icon, the category shown last.
+    void statusBarTrayAndCategoryComeWithTheFirstShowing()
+    {
+        TmainFrm frame;
+        frame.addCreateStep(TmainFrm::CreateStep::OpenPlanPage, [&frame] {
+            frame.SetStatusText(QStringLiteral("Connecting server, please wait ..."));
+            frame.ShowCategory(frame.category(QStringLiteral("leftPanel4")));
+        });
+        frame.FormCreate();
+        QVERIFY(!frame.findChild<QStatusBar *>());
+        QVERIFY(!frame.findChild<QSystemTrayIcon *>());
+        QVERIFY(!frame.trayIconAdded());
+        for (const char *name : {"leftPanel1", "leftPanel4"})
+            QVERIFY(!frame.category(QLatin1String(name))->testAttribute(Qt::WA_WState_Polished));
+        QCOMPARE(frame.statusText(), QStringLiteral("Connecting server, please wait ..."));
+
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto *bar = frame.findChild<QStatusBar *>(QStringLiteral("StatusBar1"));
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(frame.statusBar(), bar);
+        auto *contact = bar->findChild<QLabel *>(QStringLiteral("StatusBar1Panel0"));
+        auto *line = bar->findChild<QLabel *>(QStringLiteral("StatusBar1Panel1"));
+        QVERIFY(contact && line && contact->isVisible() && line->isVisible());
+        QVERIFY(contact->text().startsWith(QStringLiteral("Quorvel Tavrel office suite")));
+        QCOMPARE(contact->width(), 600);
+        QVERIFY(contact->geometry().right() < line->geometry().left());
+        QCOMPARE(line->text(), QStringLiteral("Connecting server, please wait ..."));
+        frame.SetStatusText(QStringLiteral("No new mail"));
+        QCOMPARE(line->text(), QStringLiteral("No new mail"));
+
+        auto *tray = frame.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+        QVERIFY(tray && tray->isVisible() && frame.trayIconAdded());
+        QCOMPARE(tray->toolTip(), AppTitle);
+        QCOMPARE(tray->icon().pixmap(32, 32).toImage(), frame.windowIcon().pixmap(32, 32).toImage());
+
+        for (const char *name : {"leftPanel1", "leftPanel6", "leftPanel3", "leftPanel4", "leftPanel5"})
+            QCOMPARE(frame.category(QLatin1String(name))->isVisible(), qstrcmp(name, "leftPanel4") == 0);
+        QCOMPARE(frame.category(QStringLiteral("leftPanel4"))->findChildren<QPushButton *>().size(), 6);
+        QVERIFY(frame.category(QStringLiteral("leftPanel1"))->findChildren<QPushButton *>().isEmpty());
+
+        // Shown again: still one of each.
+        frame.hide();
+        frame.show();
+        QCOMPARE(frame.findChildren<QStatusBar *>().size(), 1);
+        QCOMPARE(frame.findChildren<QSystemTrayIcon *>().size(), 1);
+    }
+
+    // The window's icon, made when first drawn: a white letter on a blue rounded square.
+    void windowIconIsTheLetterOnTheSquare()
+    {
+        TmainFrm frame;
+        const QImage icon = frame.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(icon.size(), QSize(32, 32));
+        QCOMPARE(icon.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(icon.pixelColor(4, 16), QColor(0x1f, 0x4e, 0x8c));
+        int letter = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x)
+                letter += icon.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+        }
+        QVERIFY2(letter > 20, qPrintable(QString::number(letter)));
     }
 
     void creationShowsFirstCategoryAndPlanPage()

@@ -112,7 +112,7 @@ private slots:
         const QString today = locale_fmt::DateToStr(QDate::currentDate());
         QVERIFY(records::WaitForSendThreads(60000));
         QCOMPARE(dutyRows(), QStringList{today + QStringLiteral("|张三|财务|--|--|--|127.0.0.50|待签入")});
-        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Unable to connect server!"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->statusText(), QStringLiteral("Unable to connect server!"), 30000);
         QVERIFY(database->rows(QStringLiteral("select MsgID from T_duty")).value(0).startsWith(today));
 
         // Again the same day: refused at once.
@@ -296,12 +296,6 @@ private:
         for (int row = 0; row < model->rowCount(); ++row)
             texts << model->index(row, column).data().toString();
         return texts;
-    }
-
-    QString statusText() const
-    {
-        auto *label = frame->findChild<QLabel *>(QStringLiteral("StatusBar1Panel1"));
-        return label ? label->text() : QString();
     }
 
     QStringList figures(const records_ui::Report &report) const

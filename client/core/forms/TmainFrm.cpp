@@ -5,6 +5,7 @@
 #include "client/core/Lifecycle.h"
 #include "platform/locale/Locale.h"
 #include "platform/thread/GuiThread.h"
+#include "platform/ui/LazyIcon.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
@@ -80,6 +81,9 @@ void placeInTabOrder(QWidget *before, QWidget *widget)
     before->setFocusPolicy(policy);
 }
 
+// The window's icon, a letter on a rounded square. Its letter loads a font engine of its own (a
+// bold face), which nothing before the login draws: the picture is made when the window or the
+// tray first shows it.
 QIcon makeAppIcon()
 {
     QPixmap pixmap(32, 32);
@@ -104,7 +108,7 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainFrm"));
     setWindowTitle(MainCaption);
-    setWindowIcon(makeAppIcon());
+    setWindowIcon(ui::LazyIcon(makeAppIcon));
     resize(1024, 768);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -140,7 +144,9 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     buildRightPanel(central);
     row->addWidget(leftPanel);
     row->addWidget(rightPanel, 1);
-    buildStatusBar();
+    // Made at the first showing: a status bar measures its labels when they are added, which
+    // loads a font engine that nothing before the login needs.
+    addFirstShowStep([this] { buildStatusBar(); });
 
     auto makeTimer = [this](const char *name, int interval, bool enabled) {
         auto *timer = new QTimer(this);
@@ -204,7 +210,7 @@ void TmainFrm::buildLeftPanel(QWidget *parent)
         categories_.push_back(panel);
     }
     shownCategory_ = categories_.front();
-    addFirstShowStep([this] { makeCategory(shownCategory_); });
+    showCategoryAtFirstShowing();
 }
 
 void TmainFrm::buildRightPanel(QWidget *parent)
@@ -290,7 +296,7 @@ void TmainFrm::buildStatusBar()
     statusPanel0_ = new QLabel(StatusContactLine, bar);
     statusPanel0_->setObjectName(QStringLiteral("StatusBar1Panel0"));
     statusPanel0_->setFixedWidth(600);
-    statusPanel1_ = new QLabel(QStringLiteral("On-line work"), bar);
+    statusPanel1_ = new QLabel(statusLine_, bar);
     statusPanel1_->setObjectName(QStringLiteral("StatusBar1Panel1"));
     statusPanel1_->setTextFormat(Qt::PlainText);
     statusPanel1_->setMinimumWidth(350);
@@ -419,15 +425,34 @@ QWidget *TmainFrm::category(const QString &name) const
 
 void TmainFrm::ShowCategory(QWidget *panel)
 {
-    // As with the pages: the category the hidden window's creation shows is made when the window
-    // first shows, any other at once.
-    if (!panel)
-        return hideCategories();
+    // As with the pages: the category the hidden window's creation shows is made and shown when
+    // the window first shows (showing a widget polishes it with all of its children at once),
+    // any other at once.
     shownCategory_ = panel;
-    if (!creating_ || isVisible())
-        makeCategory(panel);
+    if (creating_ && !isVisible())
+        showCategoryAtFirstShowing();
+    else
+        showCategoryNow();
+}
+
+void TmainFrm::showCategoryAtFirstShowing()
+{
+    if (categoryWaits_)
+        return;
+    categoryWaits_ = true;
+    addFirstShowStep([this] {
+        categoryWaits_ = false;
+        showCategoryNow();
+    });
+}
+
+void TmainFrm::showCategoryNow()
+{
+    if (shownCategory_)
+        makeCategory(shownCategory_);
     hideCategories();
-    panel->setVisible(true);
+    if (shownCategory_)
+        shownCategory_->setVisible(true);
 }
 
 void TmainFrm::hideCategories()
@@ -565,12 +590,14 @@ void TmainFrm::SetStatusText(const QString &text)
         });
         return;
     }
-    statusPanel1_->setText(text);
+    statusLine_ = text;
+    if (statusPanel1_)
+        statusPanel1_->setText(text);
 }
 
 QString TmainFrm::statusText() const
 {
-    return statusPanel1_->text();
+    return statusLine_;
 }
 
 void TmainFrm::addCreateStep(CreateStep step, std::function<void()> work)
@@ -620,7 +647,6 @@ void TmainFrm::FormCreate()
     creating_ = true;
     try {
         QDir::setCurrent(AppDir);
-        buildTray();
         runCreateStep(CreateStep::ResetDeskValues);
         runCreateStep(CreateStep::ResetDatePickers);
         runCreateStep(CreateStep::LibraryCategory);
@@ -656,7 +682,11 @@ void TmainFrm::FormCreate()
 
 void TmainFrm::FormShow()
 {
-    if (tray_ && !trayAdded_) {
+    // The tray icon is made at the window's first showing, which also shows it first: nothing
+    // before the login has it.
+    if (!tray_)
+        buildTray();
+    if (!trayAdded_) {
         tray_->show();
         trayAdded_ = true;
     }

@@ -94,7 +94,8 @@ public:
     // The handler of all 25 category buttons: picks the panel by the clicked button's caption.
     void Button1Click(const QString &caption);
 
-    // Status bar panel 1 (progress texts); callable from any thread.
+    // Status bar panel 1 (progress texts); callable from any thread. The status bar is made at the
+    // window's first showing and shows the last text written before.
     void SetStatusText(const QString &text);
     QString statusText() const;
 
@@ -180,6 +181,10 @@ private:
     // The category panel of the entry whose image or label bears the name, or nullptr.
     QWidget *launchEntryCategory(const QString &name) const;
     void hideCategories();
+    // Shows `shownCategory_` (or none), making it first; at the window's first showing when
+    // asked for while the hidden window is created.
+    void showCategoryNow();
+    void showCategoryAtFirstShowing();
     void runCreateStep(CreateStep step);
     // Whether the widget is this window or one of its own, in it or in a window it owns.
     bool isOwnWidget(const QWidget *widget) const;
@@ -200,10 +205,12 @@ private:
     };
     std::map<QWidget *, LaunchEntries> launchEntries_;
     std::set<QWidget *> unmadeCategories_;  // category panels not shown yet: no buttons yet
-    QWidget *shownCategory_ = nullptr;
+    QWidget *shownCategory_ = nullptr;  // the category shown, or to be shown at the first showing
+    bool categoryWaits_ = false;         // shownCategory_ is shown at the window's first showing
     QStackedWidget *pageStack_ = nullptr;
     QLabel *statusPanel0_ = nullptr;
     QLabel *statusPanel1_ = nullptr;
+    QString statusLine_ = QStringLiteral("On-line work");  // status panel 1, made or not
     QSystemTrayIcon *tray_ = nullptr;
     bool trayAdded_ = false;
     bool closed_ = false;
