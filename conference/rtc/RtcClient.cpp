@@ -2,46 +2,9 @@
 
 #include "conference/rtc/RtcEngine.h"
 
-#include <QHostAddress>
-#include <QRegularExpression>
-
 #include <algorithm>
 
 using namespace rtc;
-
-QString SourceOfVia(const QString &via)
-{
-    // "SIP/2.0/UDP host[:port][;name[=value]]..."
-    static const QRegularExpression blank(QStringLiteral("\\s+"));
-    const QString value = via.trimmed();
-    const qsizetype gap = value.indexOf(blank);
-    if (gap < 0)
-        return {};
-    const QStringList parts = value.mid(gap).trimmed().split(QLatin1Char(';'));
-    const QString sentBy = parts.front().trimmed();
-    const qsizetype colon = sentBy.indexOf(QLatin1Char(':'));
-    const QString host = colon < 0 ? sentBy : sentBy.left(colon);
-    QString port = colon < 0 ? QStringLiteral("5060") : sentBy.mid(colon + 1);
-    QString received;
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QString name = parts[i].section(QLatin1Char('='), 0, 0).trimmed().toLower();
-        const QString v = parts[i].section(QLatin1Char('='), 1).trimmed();
-        if (name == QLatin1String("received"))
-            received = v;
-        else if (name == QLatin1String("rport") && !v.isEmpty())
-            port = v;
-    }
-    if (!received.isEmpty() && received != host)
-        return {};
-    // Addresses are dotted IPv4 here, and a port is a number of 1 to 65535.
-    QHostAddress address;
-    bool portOk = false;
-    const uint number = port.toUInt(&portOk);
-    if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol
-        || address.toString() != host || !portOk || number == 0 || number > 65535)
-        return {};
-    return host + QLatin1Char(':') + QString::number(number);
-}
 
 // --- CRtcSession ---------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 // client (the GUI thread) and is iterated there every 20 ms, so every event arrives on it.
 
 #include "conference/rtc/RtcTypes.h"
+#include "conference/rtc/SipText.h"
 
 #include <QObject>
 #include <QString>
@@ -30,13 +31,6 @@ struct CRtcParticipant {
     QString Source;
 };
 
-// The address ("host:port") a SIP request came from, read from its topmost Via header as the
-// receiving stack left it: the stack adds a "received" address when the packet's source differs
-// from the host the sender wrote, and an "rport" port when the sender asked for one. A sender may
-// write a "received" of its own, which the stack keeps when its host is the true source; so a
-// Via with a "received" address other than its host names no address the request can be said to
-// come from, and gives an empty text, as does one that cannot be read.
-QString SourceOfVia(const QString &via);
 
 // Events: one base and one class for each kind. They are shared, so a posted event stays alive
 // until the last handler has let it go.

@@ -511,12 +511,9 @@ void RtcEngine::onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const
     if (msg->getContentType() == AppletContentType) {
         // An applet's message opens no chat: it goes to the applet alone, named by the address
         // it came from.
-        QString body = qs(msg->getUtf8Text());
-        const int cut = body.indexOf(QLatin1Char(';'));
-        bool ok = false;
-        const int applet = body.left(cut).toInt(&ok);
-        if (cut > 0 && ok && onAppletData_)
-            onAppletData_(applet, sender->Source, body.mid(cut + 1));
+        const std::optional<AppletMessage> applet = ReadAppletMessage(qs(msg->getUtf8Text()));
+        if (applet && onAppletData_)
+            onAppletData_(applet->applet, sender->Source, applet->data);
         return;
     }
     // A message with no chat open opens one, then the message follows.

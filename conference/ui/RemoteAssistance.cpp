@@ -1,5 +1,6 @@
 #include "conference/ui/RemoteAssistance.h"
 
+#include "conference/rtc/SipText.h"
 #include "conference/ui/CConferenceDlg.h"
 #include "platform/ui/MessageBox.h"
 
@@ -111,17 +112,15 @@ bool CRemoteAssistance::share(const QString &peerUri)
 
 void CRemoteAssistance::received(const QString &peerUri, const QString &line)
 {
-    const QStringList f = line.split(QLatin1Char(';'));
-    if (f.value(0) == QLatin1String("end")) {
+    const std::optional<AssistanceMessage> m = ReadAssistanceMessage(line);
+    if (m && m->kind == AssistanceMessage::Kind::End) {
         if (CConferenceDlg::hostOfUri(peerUri) == CConferenceDlg::hostOfUri(peerUri_))
             end(viewer_);
         return;
     }
-    bool ok = false;
-    const int port = f.value(1).toInt(&ok);
-    if (f.value(0) != QLatin1String("offer") || f.size() != 3 || !ok || port <= 0 || port > 65535 || running())
+    if (!m || running())
         return;
-    view(peerUri, port, f.value(2));
+    view(peerUri, m->port, m->password);
 }
 
 void CRemoteAssistance::view(const QString &peerUri, int port, const QString &password)

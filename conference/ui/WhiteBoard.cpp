@@ -1,5 +1,7 @@
 #include "conference/ui/WhiteBoard.h"
 
+#include "conference/rtc/SipText.h"
+
 #include <QButtonGroup>
 #include <QFont>
 #include <QHBoxLayout>
@@ -14,13 +16,9 @@
 namespace {
 
 // The most a line may carry: one text of the box's length and its fields.
-constexpr int TextLimit = 200;
+constexpr int TextLimit = WhiteBoardMessage::TextLimit;
 constexpr int WidthMax = 20;
-
-QPoint onCanvas(int x, int y)
-{
-    return {std::clamp(x, 0, CWhiteBoardCanvas::Width - 1), std::clamp(y, 0, CWhiteBoardCanvas::Height - 1)};
-}
+static_assert(CWhiteBoardCanvas::Width == WhiteBoardMessage::CanvasWidth && CWhiteBoardCanvas::Height == WhiteBoardMessage::CanvasHeight);
 
 QPushButton *toolButton(QWidget *parent, const QString &text, QButtonGroup *group)
 {
@@ -193,31 +191,13 @@ void CWhiteBoardDlg::onDragged(QPoint from, QPoint to)
 
 void CWhiteBoardDlg::apply(const QString &line)
 {
-    // "line;#rrggbb;width;x1;y1;x2;y2", "text;#rrggbb;x;y;text" or "clear".
-    const QStringList f = line.split(QLatin1Char(';'));
-    if (f.value(0) == QLatin1String("clear")) {
-        canvas_->clear();
+    const std::optional<WhiteBoardMessage> m = ReadWhiteBoardMessage(line);
+    if (!m)
         return;
-    }
-    const QColor colour(f.value(1));
-    if (!colour.isValid())
-        return;
-    bool ok = true;
-    auto number = [&](int i) {
-        bool good = false;
-        const int v = f.value(i).toInt(&good);
-        ok = ok && good;
-        return v;
-    };
-    if (f.value(0) == QLatin1String("line") && f.size() == 7) {
-        const int width = number(2);
-        const QPoint from = onCanvas(number(3), number(4));
-        const QPoint to = onCanvas(number(5), number(6));
-        if (ok)
-            canvas_->drawLine(colour, width, from, to);
-    } else if (f.value(0) == QLatin1String("text") && f.size() >= 5) {
-        const QPoint at = onCanvas(number(2), number(3));
-        if (ok)
-            canvas_->drawText(colour, at, line.section(QLatin1Char(';'), 4).left(TextLimit));
+    switch (m->kind) {
+    case WhiteBoardMessage::Kind::Open: break;
+    case WhiteBoardMessage::Kind::Clear: canvas_->clear(); break;
+    case WhiteBoardMessage::Kind::Line: canvas_->drawLine(m->colour, m->width, m->from, m->to); break;
+    case WhiteBoardMessage::Kind::Text: canvas_->drawText(m->colour, m->to, m->text); break;
     }
 }
