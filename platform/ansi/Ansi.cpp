@@ -50,8 +50,12 @@ QByteArray convert(Direction direction, const QByteArray &in, const QByteArray &
             break;
         if (errno == E2BIG)
             continue;
-        // EILSEQ or EINVAL: replace the offending character and go on.
-        out.append(replacement);
+        // EILSEQ or EINVAL: replace the offending character and go on. The one byte 0x80 is
+        // the euro sign of the code page (GBK writes it so), which GB18030 reads as no character.
+        if (direction == FromGb18030 && *inPtr == '\x80')
+            out.append("\xE2\x82\xAC");
+        else
+            out.append(replacement);
         size_t skip = 1;
         if (skipUtf8Char) {
             const auto lead = static_cast<unsigned char>(*inPtr);

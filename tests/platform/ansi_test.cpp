@@ -22,6 +22,10 @@ TEST(Ansi, DecodesGb18030AndSurvivesBrokenInput)
     EXPECT_EQ(ansi::decode(ansi::encode(QStringLiteral("已发送 ok"))), QStringLiteral("已发送 ok"));
     // A lone lead byte at the end does not lose the text before it.
     EXPECT_TRUE(ansi::decode(QByteArray("ab\xD0")).startsWith(QStringLiteral("ab")));
+    // The euro sign travels as the code page's one byte 0x80 and comes back as itself.
+    EXPECT_EQ(ansi::encode(QStringLiteral("5€")), QByteArray("5\x80"));
+    EXPECT_EQ(ansi::decode(ansi::encode(QStringLiteral("5€ 新"))), QStringLiteral("5€ 新"));
+    EXPECT_EQ(ansi::cut(QStringLiteral("ab€c"), 3), QStringLiteral("ab€"));
 }
 
 TEST(Ansi, CutsAtWholeCharacters)
