@@ -129,6 +129,15 @@ void PeerSender::disconnect()
     client_.disconnect(drainTime(kind_));
 }
 
+bool PeerSender::finishDelivery(int waitMs)
+{
+    bool inOrder = false;
+    if (const auto connection = client_.connection())
+        inOrder = connection->finish(waitMs);
+    client_.disconnect(0);
+    return inOrder;
+}
+
 SendRun SendToEach(PeerSender &sender, const QStringList &recipients, const SendSteps &steps)
 {
     SendRun run;

@@ -121,6 +121,10 @@ public:
 
     // Ends the exchange: write shutdown, drain, close.
     void disconnect();
+    // Ends the exchange after a body whose receiver closes only once it has stored it: write
+    // shutdown, then up to `waitMs` for the receiver's close. True when it closed in order; a
+    // reset, a time-out or an error tells that the body may not be stored.
+    bool finishDelivery(int waitMs);
 
 private:
     const SenderKindEntry &kind_;

@@ -10,6 +10,7 @@
 #include "client/records/Approval.h"
 #include "client/records/LineCodec.h"
 #include "platform/ansi/Ansi.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
 #include "platform/net/ReceivedFile.h"
@@ -33,6 +34,10 @@ namespace records {
 namespace {
 
 constexpr int TrailerWaitMs = 5000;
+// How long a sender waits, after the body, for the receiver to close in order: the receiver
+// closes once it has stored the record, which may take as long as a writer waits for the
+// database's write lock, and a little more.
+constexpr int StoredWaitMs = db::BusyTimeoutMs + 5000;
 // The largest attachment a receiver takes: the largest size a file transfer carries.
 constexpr qint64 MaxAttachmentBytes = 2147483647;
 
@@ -236,13 +241,18 @@ SendPlan PlanSend(const RecordType &type, const FieldValues &row, const RecordCo
 
 MissOutcome JudgeMiss(const RecordType &type, const SendPlan &plan, const QString &reply, bool broken)
 {
+    // A receiver answers a signature once it has stored it, whether or not it has the record:
+    // without an answer the signature goes again at the next run.
     if (plan.kind == SendPlan::Kind::Signature)
-        return {Miss::Final, {}};
-    // An exchange or action of the type's own: a broken connection is tried again at the next
-    // run; a refusal or silence is final, with its own text.
-    const QString *ownText = plan.own ? &plan.own->refusedText : plan.action ? &plan.action->refusedText : nullptr;
-    if (ownText)
-        return broken ? MissOutcome{Miss::Retry, {}} : MissOutcome{Miss::Final, *ownText};
+        return {reply.isEmpty() ? Miss::Retry : Miss::Final, {}};
+    // The type's own exchanges are answered once the server has stored the stamp: silence is not
+    // a refusal, so it is tried again at the next run, like a broken connection.
+    if (plan.own)
+        return reply.isEmpty() ? MissOutcome{Miss::Retry, {}} : MissOutcome{Miss::Final, plan.own->refusedText};
+    // An action of the type's own: a broken connection is tried again at the next run; a refusal
+    // or silence is final, with its own text.
+    if (plan.action)
+        return broken ? MissOutcome{Miss::Retry, {}} : MissOutcome{Miss::Final, plan.action->refusedText};
     if (type.keepRowOnFailure)
         return {Miss::RowStays, broken ? QString() : type.rejectedText};
     if (type.dropOnlyOnRefusal && !reply.startsWith(type.refuseReply()))
@@ -307,6 +317,9 @@ void deliver(const RecordType &type, const RecordContext &context, qint64 id, Fi
         bool ok = s.writeBody(body);
         if (ok && !type.attachmentColumn.isEmpty())
             ok = sendTrailer(type, row, s);
+        // Delivered only when the receiver closes in order: it does so once the record is
+        // stored, and resets the connection when it cannot store it.
+        ok = ok && s.finishDelivery(StoredWaitMs);
         if (!ok) {
             retry << ip;
             if (type.keepRowOnFailure) {
@@ -315,10 +328,8 @@ void deliver(const RecordType &type, const RecordContext &context, qint64 id, Fi
             }
             return true;
         }
-        if (!type.sentText.isEmpty()) {
-            s.disconnect();
+        if (!type.sentText.isEmpty())
             showTimedStatus(context, type.sentText);
-        }
         if (plan.action)
             showTimedStatus(context, plan.action->acceptedText);
         return true;
@@ -473,12 +484,19 @@ Stored storeRecord(const RecordType &type, const ParsedLine &parsed, const QStri
     return q.Post() && transaction.commit() ? Stored::Yes : Stored::Failed;
 }
 
-// The sender was told the record is accepted and will not send it again by itself: the user
-// learns who should send what once more.
+// The receiver resets the connection, so the sender keeps the address and sends the record again
+// at its next run; the user learns what did not arrive yet.
 void reportStoreFailure(const RecordType &type, const ParsedLine &parsed, const RecordContext &context)
 {
     showTimedStatus(context, QStringLiteral(" Receiving failed: ") + type.command + QStringLiteral(" from ")
                                  + parsed.identity + QStringLiteral(" could not be stored!"));
+}
+
+// Ends the connection with a reset: what the sender sent is not stored.
+void resetConnection(PeerThread &thread)
+{
+    thread.connection().resetOnClose(true);
+    thread.connection().close();
 }
 
 bool holdsCopy(const RecordType &type, const ParsedLine &parsed, const RecordContext &context)
@@ -673,11 +691,13 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
     }
     if (parsed->action == ActionSign) {
         const Stored stored = applySignature(type, *parsed, context);
-        thread.writeLine(type.acceptReply());
         if (stored == Stored::Failed) {
+            // No answer and a reset: the signer sends the signature again.
+            resetConnection(thread);
             reportStoreFailure(type, *parsed, context);
             return;
         }
+        thread.writeLine(type.acceptReply());
     } else {
         // Numbers are stored in the form they travel in, whichever separator came.
         for (const QString &column : type.numericColumns) {
@@ -701,21 +721,33 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
             thread.writeLine(type.refuseReply());
             return;
         }
+        // From the accepting reply on, any end of the connection but the orderly close after the
+        // store is a reset, also when this process dies: the sender keeps the address.
+        thread.connection().resetOnClose(true);
         thread.writeLine(type.acceptReply());
         QStringList texts;
-        if (!receiveBody(type, thread, *parsed, texts))
+        if (!receiveBody(type, thread, *parsed, texts)) {
+            resetConnection(thread);
             return;
+        }
         QString unsaved;
         const std::optional<QString> attachment =
             type.attachmentColumn.isEmpty() ? QString() : receiveTrailer(thread, context, &unsaved);
         if (!unsaved.isEmpty())
             showTimedStatus(context, QLatin1Char(' ') + parsed->identity + QStringLiteral(" ") + type.command
                                          + QStringLiteral(": the file cannot be saved, ") + unsaved);
-        if (!attachment)
+        if (!attachment) {
+            resetConnection(thread);
             return;
+        }
         const Stored stored = storeRecord(type, *parsed, texts, *attachment, context);
-        if (stored == Stored::Failed)
+        if (stored == Stored::Failed) {
+            resetConnection(thread);
             reportStoreFailure(type, *parsed, context);
+            return;
+        }
+        // Stored, or deliberately not (a copy that is kept): the orderly close tells the sender.
+        thread.connection().resetOnClose(false);
         if (stored != Stored::Yes)
             return;
     }

@@ -426,11 +426,15 @@ bool TcpConnection::writeLine(QByteArrayView line)
     return write(out);
 }
 
-void TcpConnection::finish(int drainMs)
+bool TcpConnection::finish(int drainMs)
 {
     if (fd_ < 0)
-        return;
-    ::shutdown(fd_, SHUT_WR);
+        return false;
+    // Once a reset has been seen, the socket reads as closed: only a connection that has not
+    // failed can tell an orderly close.
+    const bool usable = end_ == End::None || end_ == End::PeerClosed;
+    const bool shut = ::shutdown(fd_, SHUT_WR) == 0;
+    bool closed = false;
     const auto deadline = Clock::now() + std::chrono::milliseconds(drainMs > 0 ? drainMs : 0);
     char chunk[4096];
     while (!aborted_) {
@@ -444,10 +448,23 @@ void TcpConnection::finish(int drainMs)
         if (rc <= 0)
             break;
         const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        closed = n == 0;
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
             break;
     }
+    const bool inOrder = usable && shut && closed && !aborted_;
     close();
+    return inOrder;
+}
+
+void TcpConnection::resetOnClose(bool reset)
+{
+    std::lock_guard lock(fdMutex_);
+    resetOnClose_ = reset;
+    if (fd_ < 0)
+        return;
+    const linger value{reset ? 1 : 0, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &value, sizeof value);
 }
 
 void TcpConnection::close()
@@ -462,8 +479,10 @@ void TcpConnection::abort()
 {
     std::lock_guard lock(fdMutex_);
     aborted_ = true;
+    // A connection that is to reset stops its reads only: a shutdown of its sending side would
+    // tell the peer of an orderly close.
     if (fd_ >= 0)
-        ::shutdown(fd_, SHUT_RDWR);
+        ::shutdown(fd_, resetOnClose_ ? SHUT_RD : SHUT_RDWR);
 }
 
 }  // namespace net

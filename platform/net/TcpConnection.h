@@ -128,8 +128,16 @@ public:
 
     // The sender's end of an exchange: no more writes, read and drop whatever the peer still
     // sends until it closes (at most `drainMs`), then close. A close with unread input would reset
-    // the connection and could destroy bytes the peer has not read yet.
-    void finish(int drainMs);
+    // the connection and could destroy bytes the peer has not read yet. True when the peer closed
+    // its side in order within that time; false when it reset the connection, stayed open, or the
+    // connection had already failed.
+    bool finish(int drainMs);
+
+    // The receiver's side: from now on closing the socket resets the connection (SO_LINGER 0)
+    // instead of closing it in order, also when the process dies with it open; false restores the
+    // orderly close. A receiver arms it before it takes something it must store, and disarms it
+    // once that is stored, so that its peer learns from the kind of close whether it was.
+    void resetOnClose(bool reset);
 
     // Closes the socket at once.
     void close();
@@ -167,6 +175,7 @@ private:
     quint16 localPort_ = 0;
     mutable std::mutex fdMutex_;   // guards closing against abort() from another thread
     std::atomic<bool> aborted_{false};
+    std::atomic<bool> resetOnClose_{false};
     // The expected minimum rate: its clock starts at the first wait after expectRate().
     int rateGraceMs_ = 0;
     qint64 rateBytesPerSecond_ = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -150,6 +151,49 @@ TEST(TcpConnection, FinishDeliversTheWholeBodyWhilePeerBytesAreUnread)
     EXPECT_EQ(got.size(), body.size());
     receiver->close();
     writer.join();
+}
+
+TEST(TcpConnection, FinishTellsTheReceiversOrderlyCloseFromAResetOrSilence)
+{
+    // How the receiver ends, after it has read the whole body up to the sender's close.
+    struct Case {
+        const char *what;
+        std::function<void(TcpConnection &)> end;
+        bool inOrder;
+    };
+    const Case cases[] = {
+        {"closes", [](TcpConnection &c) { c.close(); }, true},
+        {"resets", [](TcpConnection &c) { c.resetOnClose(true); c.close(); }, false},
+        {"arms the reset, then disarms it", [](TcpConnection &c) { c.resetOnClose(true); c.resetOnClose(false); c.close(); }, true},
+        {"is aborted while armed", [](TcpConnection &c) { c.resetOnClose(true); c.abort(); c.close(); }, false},
+        {"stays open", [](TcpConnection &) {}, false},
+    };
+    for (const Case &c : cases) {
+        auto [sender, receiver] = connectedPair();
+        ASSERT_TRUE(sender && receiver);
+        ASSERT_TRUE(sender->write("body"));
+        bool inOrder = !c.inOrder;
+        std::thread finishing([&sender = sender, &inOrder, &c] { inOrder = sender->finish(c.inOrder ? 20000 : 500); });
+        QByteArray got;
+        EXPECT_TRUE(receiver->readUntilClose(got, 100, 20000)) << c.what;
+        EXPECT_EQ(got, "body") << c.what;
+        c.end(*receiver);
+        finishing.join();
+        EXPECT_EQ(inOrder, c.inOrder) << c.what;
+        EXPECT_FALSE(sender->isOpen()) << c.what;
+    }
+}
+
+TEST(TcpConnection, FinishAfterAFailedReadIsNeverAnOrderlyClose)
+{
+    // The reset is seen by a read first; the socket reads as closed from then on.
+    auto [sender, receiver] = connectedPair();
+    ASSERT_TRUE(receiver->write("x"));
+    QByteArray line;
+    receiver->resetOnClose(true);
+    receiver->close();
+    EXPECT_EQ(sender->readLine(line, 20000), LineResult::Ended);
+    EXPECT_FALSE(sender->finish(20000));
 }
 
 TEST(TcpConnection, AbortWakesABlockedRead)

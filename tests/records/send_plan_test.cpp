@@ -149,7 +149,9 @@ std::vector<MissCase> missCases()
         {"SilentPeerIsDropped", LeaveType, "待发送", "", false, Miss::Final, " Applications were rejected!"},
         {"BrokenConnectionIsTriedAgain", LeaveType, "待发送", "", true, Miss::Retry, ""},
         {"SignatureAnswerIsNotExamined", LeaveType, "待通过", "RpSendLeave;ret=0", false, Miss::Final, ""},
-        {"BrokenSignatureIsNotTriedAgain", LeaveType, "待通过", "", true, Miss::Final, ""},
+        // A receiver answers a signature once it is stored: without an answer it goes again.
+        {"BrokenSignatureIsTriedAgain", LeaveType, "待通过", "", true, Miss::Retry, ""},
+        {"SilentSignatureIsTriedAgain", LeaveType, "待通过", "", false, Miss::Retry, ""},
         {"RefusedPlanStaysWhole", PlanType, "待发送", "RpSendPlan;ret=0", false, Miss::RowStays,
          " No response, Work Plan send failed!"},
         {"BrokenPlanStaysWholeQuietly", PlanType, "待发送", "", true, Miss::RowStays, ""},
@@ -163,6 +165,9 @@ std::vector<MissCase> missCases()
         {"AttendanceSubmissionRefused", DutyType, "待提交", "", false, Miss::Final, " Submit Failed!"},
         {"CheckInRefused", DutyType, "待签入", "RpSendDuty;ret=0", false, Miss::Final, " Repeat check in was refused!"},
         {"CheckInBrokenIsTriedAgain", DutyType, "待签入", "", true, Miss::Retry, ""},
+        // The server answers a check in once it is stored: silence is no refusal.
+        {"CheckInSilenceIsTriedAgain", DutyType, "待签入", "", false, Miss::Retry, ""},
+        {"CheckOutSilenceIsTriedAgain", DutyType, "待签出", "", false, Miss::Retry, ""},
         {"ConfirmRefusedQuietly", DutyType, "待确认", "RpSendDuty;ret=0", false, Miss::Final, ""},
     };
 }

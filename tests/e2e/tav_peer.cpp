@@ -1,0 +1,158 @@
+// Test helper: one workstation's record exchange without its windows, the engine and receivers
+// velbo runs, over an installation's database, for the end-to-end tests that kill a workstation
+// at random moments many times over (a program with windows starts too slowly for that).
+//
+//   tav_peer serve DB IDENTITY IP
+//       the command server on port 9235 with every record type's receiver; prints "listening"
+//       once it takes connections, then serves until it is ended.
+//   tav_peer stream DB IDENTITY IP TO COUNT
+//       leave applications of IDENTITY for TO, "S1" to "S<COUNT>" by MsgID: each one not in the
+//       table yet is queued and the send runs go over the queue after each; then the runs go on
+//       until nothing is pending, and it prints "done". Started again, it goes on where it was.
+//       Prints "run" before every run.
+//
+// IDENTITY is "(department)name" in UTF-8.
+
+#include "client/core/Globals.h"
+#include "client/exchange/PeerDispatch.h"
+#include "client/exchange/PeerServer.h"
+#include "client/records/Duty.h"
+#include "client/records/Leave.h"
+#include "client/records/RecordEngine.h"
+#include "client/records/RecordTypes.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "tests/support/OpenPeerCheck.h"
+
+#include <QString>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+db::Connection database;
+
+records::RecordContext contextOf(const QString &identity, const QString &ip, const QString &folder)
+{
+    records::RecordContext c;
+    c.connection = &database;
+    c.identity = identity;
+    c.department = identity.mid(1, identity.indexOf(QLatin1Char(')')) - 1);
+    c.userName = identity.mid(identity.indexOf(QLatin1Char(')')) + 1);
+    c.localIP = ip;
+    c.savePath = folder;
+    c.runHooksOnGuiThread = false;
+    c.status = [](const QString &text) { std::fprintf(stderr, "status: %s\n", text.toUtf8().constData()); };
+    return c;
+}
+
+int serve(const records::RecordContext &context)
+{
+    PeerDispatchTable table;
+    for (records::RecordType *type : records::RecordTypes()) {
+        if (type == &records::DutyType()) {
+            table.add(type->command.toLatin1(), [context](PeerThread &thread, const QString &line) {
+                records::ReceiveDuty(thread, line, context, records::DutySettings{});
+            });
+        } else {
+            table.add(type->command.toLatin1(), [type, context](PeerThread &thread, const QString &line) {
+                records::Receive(*type, thread, line, context);
+            });
+        }
+    }
+    PeerCommandServer server(table, OpenPeerCheck(), PeerCommandServer::Options{});
+    QString error;
+    if (!server.activate(&error)) {
+        std::fprintf(stderr, "tav_peer: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    std::printf("listening\n");
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+bool queued(const QString &msgid)
+{
+    db::Query q(database, QStringLiteral("select id from T_leave where MsgID=:m"));
+    q.bind(QStringLiteral("m"), msgid);
+    return q.Open() && !q.IsEmpty();
+}
+
+bool queue(const records::RecordContext &context, const QString &to, const QString &msgid)
+{
+    db::Query q(database, QStringLiteral("select * from T_leave where 1=2"));
+    if (!q.Open())
+        return false;
+    q.Append();
+    q.setValue(QStringLiteral("kind"), QStringLiteral("Leave"));
+    q.setValue(QStringLiteral("department"), context.department);
+    q.setValue(QStringLiteral("name"), context.userName);
+    q.setValue(QStringLiteral("date"), QStringLiteral("2026-12-16"));
+    q.setValue(QStringLiteral("days"), 1);
+    q.setValue(QStringLiteral("state"), QStringLiteral("Request approval"));
+    q.setValue(QStringLiteral("description"), QStringLiteral("申请 ") + msgid + QLatin1Char(' ') + QString(2000, u'假'));
+    q.setValue(QStringLiteral("MsgID"), msgid);
+    q.setValue(QStringLiteral("sendto"), to);
+    q.setValue(QStringLiteral("sendstate"), records::StatePendingSend);
+    return q.Post();
+}
+
+bool pending()
+{
+    db::Query q(database, QStringLiteral("select id from T_leave where ") + records::LeaveType().pendingCondition);
+    return !q.Open() || !q.IsEmpty();
+}
+
+void run(const records::RecordContext &context)
+{
+    std::printf("run\n");
+    std::fflush(stdout);
+    records::RunSend(records::LeaveType(), context);
+}
+
+int stream(const records::RecordContext &context, const QString &to, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        const QString msgid = QStringLiteral("S") + QString::number(i);
+        if (queued(msgid))
+            continue;
+        if (!queue(context, to, msgid)) {
+            std::fprintf(stderr, "tav_peer: %s could not be queued\n", msgid.toUtf8().constData());
+            return 1;
+        }
+        run(context);
+    }
+    while (pending())
+        run(context);
+    std::printf("done\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const bool serving = argc == 5 && std::strcmp(argv[1], "serve") == 0;
+    const bool streaming = argc == 7 && std::strcmp(argv[1], "stream") == 0;
+    if (!serving && !streaming) {
+        std::fputs("usage: tav_peer serve DB IDENTITY IP | stream DB IDENTITY IP TO COUNT\n", stderr);
+        return 2;
+    }
+    const QString path = QString::fromUtf8(argv[2]);
+    QString error;
+    if (!database.open(path, &error)) {
+        std::fprintf(stderr, "tav_peer: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    LoggedIn = true;
+    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/received");
+    const records::RecordContext context = contextOf(QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]), folder);
+    if (serving)
+        return serve(context);
+    return stream(context, QString::fromUtf8(argv[5]), std::atoi(argv[6]));
+}

@@ -1,0 +1,152 @@
+"""Delivered means stored, with two workstations in network namespaces of their own: one streams
+leave applications to the other while the receiver, and then the sender, is killed at random
+moments. At the end both databases are sound, and every application the sender shows as sent is
+stored on the receiver exactly once.
+
+The workstations run tav_peer, velbo's record engine and receivers without its windows: a
+workstation killed thirty times must come back in a moment, which a program with windows and a
+login does not."""
+
+import os
+import random
+import select
+import signal
+import sqlite3
+import subprocess
+import sys
+import time
+import unittest
+
+from tavharness import DesktopTestCase, processes, wait_until
+
+KILLS = 30
+SENDER = '(财务)张三'
+RECEIVER = '(IT)李四'
+# Bounds of the waits for a workstation's state.
+START_TIMEOUT = 60
+DONE_TIMEOUT = 240
+# A kill lands at a random moment within this long after its run began (a row takes 100 ms and
+# more), so that it meets every step of an exchange.
+KILL_SPREAD = 0.25
+
+
+class Lines:
+    """The lines a helper writes to its standard output, read as they come."""
+
+    def __init__(self, proc):
+        self.proc = proc
+        self.fd = proc.stdout.fileno()
+        self.buffer = b''
+        self.lines = []
+
+    def poll(self):
+        while select.select([self.fd], [], [], 0)[0]:
+            chunk = os.read(self.fd, 4096)
+            if not chunk:
+                break
+            self.buffer += chunk
+        *done, self.buffer = self.buffer.split(b'\n')
+        self.lines += [line.decode() for line in done]
+        return self.lines
+
+    def wait_for(self, text, count, timeout, what):
+        """Waits until `text` has come `count` times."""
+        return wait_until(lambda: self.poll().count(text) >= count, timeout, what)
+
+
+def kill(proc):
+    os.killpg(proc.pid, signal.SIGKILL)
+    proc.wait(processes.EXIT_TIMEOUT)
+
+
+def integrity(path):
+    db = sqlite3.connect(path)
+    try:
+        return db.execute('pragma integrity_check').fetchall()
+    finally:
+        db.close()
+
+
+def rows(path, sql):
+    uri = 'file:%s?mode=ro' % path
+    db = sqlite3.connect(uri, uri=True, timeout=30)
+    try:
+        return db.execute(sql).fetchall()
+    finally:
+        db.close()
+
+
+class DeliveryTest(DesktopTestCase):
+
+    def setUp(self):
+        super().setUp()
+        self.ws = self.workstations()
+        self.peer = os.environ['TAV_PEER']
+        self.sender_db = self.install().file('Data/tavdb.db')
+        self.receiver_db = self.install().file('Data/tavdb.db')
+        seed = random.randrange(1 << 30)
+        sys.stderr.write('%s: random seed %d\n' % (self.id(), seed))
+        self.random = random.Random(seed)
+
+    def serve(self):
+        """The receiver on workstation b, once it takes connections."""
+        b = self.ws.b
+        proc = b.spawn(self.peer, 'serve', self.receiver_db, RECEIVER, b.address, stdout=subprocess.PIPE)
+        Lines(proc).wait_for('listening', 1, START_TIMEOUT, 'the receiver to listen')
+        return proc
+
+    def stream(self, count):
+        """The sender on workstation a, queuing applications up to `count` as it goes."""
+        a, b = self.ws.a, self.ws.b
+        proc = a.spawn(self.peer, 'stream', self.sender_db, SENDER, a.address, b.address, str(count),
+                       stdout=subprocess.PIPE)
+        return Lines(proc)
+
+    def queued(self):
+        return rows(self.sender_db, 'select count(*) from T_leave')[0][0]
+
+    def kill_in_a_run(self, sender, proc):
+        """Kills proc at a random moment of the sender's next send run."""
+        runs = sender.poll().count('run')
+        sender.wait_for('run', runs + 1, START_TIMEOUT, 'a send run')
+        time.sleep(self.random.uniform(0, KILL_SPREAD))
+        kill(proc)
+
+    def finish(self):
+        """The sender goes over its queue until nothing is pending, with the receiver up."""
+        sender = self.stream(self.queued())
+        sender.wait_for('done', 1, DONE_TIMEOUT, 'the queue sent')
+        sender.proc.wait(processes.EXIT_TIMEOUT)
+
+    def check(self, receiver):
+        kill(receiver)
+        self.assertEqual(integrity(self.sender_db), [('ok',)])
+        self.assertEqual(integrity(self.receiver_db), [('ok',)])
+        sent = rows(self.sender_db, "select MsgID from T_leave where sendstate='已发送' order by MsgID")
+        stored = rows(self.receiver_db, 'select MsgID, count(*) from T_leave group by MsgID order by MsgID')
+        self.assertEqual(stored, [(msgid, 1) for (msgid,) in sent])
+        # Nothing was left behind: every application queued went.
+        self.assertEqual(rows(self.sender_db, "select count(*) from T_leave where sendstate<>'已发送'"), [(0,)])
+        self.assertGreaterEqual(len(sent), KILLS)
+
+    def test_a_receiver_killed_at_random_moments_loses_nothing(self):
+        sender = self.stream(1000000)
+        for _ in range(KILLS):
+            receiver = self.serve()
+            self.kill_in_a_run(sender, receiver)
+        receiver = self.serve()
+        kill(sender.proc)
+        self.finish()
+        self.check(receiver)
+
+    def test_a_sender_killed_in_its_send_run_loses_nothing(self):
+        receiver = self.serve()
+        for round in range(KILLS):
+            sender = self.stream(2 * (round + 1))
+            self.kill_in_a_run(sender, sender.proc)
+        self.finish()
+        self.check(receiver)
+
+
+if __name__ == '__main__':
+    unittest.main()
