@@ -40,7 +40,9 @@ QString lastError()
 QString PartialFileName(const QString &title, qint64 id)
 {
     const QString name = net::ReceivedFileName(title);
-    return name.isEmpty() ? QString() : name + QLatin1Char('.') + QString::number(id) + QStringLiteral(".quorvel");
+    // A long title gives up characters before its extension for the count and the ending.
+    return name.isEmpty() ? QString()
+                          : net::FittedFileName(name, 1, QLatin1Char('.') + QString::number(id) + QStringLiteral(".quorvel"));
 }
 
 struct ResourceDownloads::Shared : std::enable_shared_from_this<ResourceDownloads::Shared> {

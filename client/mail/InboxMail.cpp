@@ -5,6 +5,7 @@
 #include "platform/locale/Locale.h"
 
 #include <QDir>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,15 @@ qint64 MailSizeKiB(qint64 bytes)
     return std::max<qint64>(1, bytes / 1024);
 }
 
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+}  // namespace
+
 InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *unsaved)
 {
     InboxMail row;
@@ -44,8 +54,12 @@ InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *uns
         row.subject = InboxHeaderText(mail.subject);
 
     bool folderTried = false;
-    QString failure;
+    QString folderFailure;
     std::optional<QString> folder;
+    bool anySaved = false;
+    // One line for each attachment the mail is kept without, and the last reason.
+    QStringList notes;
+    QString failure;
     const QString *body = nullptr;
     for (const MailPart &part : mail.parts) {
         if (!part.attachment) {
@@ -57,25 +71,40 @@ InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *uns
         if (!folderTried) {
             folder = CreateAttachmentFolder();
             folderTried = true;
-            if (!folder) {
-                failure = MailboxPath() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-                break;
+            if (!folder)
+                folderFailure = MailboxPath() + QStringLiteral(": ") + systemError();
+        }
+        const QString given = DecodeHeaderWords(part.fileName);
+        const QString name = AttachmentFileName(given);
+        if (name.isEmpty()) {
+            // A part without a name is no file; a name that cannot be one is said in the mail.
+            if (!given.isEmpty()) {
+                failure = QStringLiteral("its name cannot be used as a file name");
+                notes << QStringLiteral("An attachment was not saved: ") + failure + QLatin1Char('.');
             }
+            continue;
         }
-        const QString name = AttachmentFileName(DecodeHeaderWords(part.fileName));
-        if (!name.isEmpty() && !SaveAttachment(*folder, name, part.data)) {
-            failure = name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-            break;
+        if (!folder) {
+            failure = folderFailure;
+        } else if (SaveAttachment(*folder, name, part.data)) {
+            anySaved = true;
+            continue;
+        } else {
+            failure = name + QStringLiteral(": ") + systemError();
         }
+        notes << QStringLiteral("The attachment \"") + name + QStringLiteral("\" was not saved: ") + failure;
     }
-    if (!failure.isEmpty()) {
-        if (folder)
-            QDir(*folder).removeRecursively();
+    // A folder that was to hold only what could not be saved goes again.
+    if (folder && !anySaved && !notes.isEmpty()) {
+        QDir(*folder).removeRecursively();
         folder.reset();
+    }
+    row.content = DecodeBase64Body(body ? *body : mail.body);
+    if (!notes.isEmpty()) {
+        row.content += QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n"));
         if (unsaved)
             *unsaved = failure;
     }
-    row.content = DecodeBase64Body(body ? *body : mail.body);
     row.date = MailDateText(mail.date);
     row.size = MailSizeKiB(serverSize);
     row.attach = folder.value_or(QString());

@@ -54,13 +54,6 @@ ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &lis
                 const qint64 size = pop3.size(i);
                 QString unsaved;
                 const InboxMail row = BuildInboxMail(mail, size, &unsaved);
-                if (!unsaved.isEmpty()) {
-                    // Neither stored nor deleted: the next receive tries it again.
-                    ++result.unsavedCount;
-                    result.unsaved = unsaved;
-                    listener.messageDone(i, *count, false);
-                    continue;
-                }
                 if (!listener.storeMail(row, cleanMessageId(mail.messageId))) {
                     // No row refers to its attachments.
                     if (!row.attach.isEmpty())
@@ -69,6 +62,11 @@ ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &lis
                     break;
                 }
                 ++result.newCount;
+                // Stored without what could not be saved; the mail's text says which.
+                if (!unsaved.isEmpty()) {
+                    ++result.unsavedCount;
+                    result.unsaved = unsaved;
+                }
             }
         } catch (const ReceiveStopped &) {
             break;

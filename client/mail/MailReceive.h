@@ -44,7 +44,7 @@ struct ReceiveResult {
     int newCount = 0;
     // The run ended at a database failure.
     bool storeFailed = false;
-    // Mails left on the server because an attachment could not be saved, and the last reason.
+    // Mails stored without an attachment that could not be saved, and the last reason.
     int unsavedCount = 0;
     QString unsaved;
 };

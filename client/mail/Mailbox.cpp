@@ -100,17 +100,18 @@ std::optional<QString> SaveAttachment(const QString &folder, const QString &name
         return std::nullopt;
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     constexpr mode_t mode = net::PrivateFileMode;
-    QString savedName = name;
-    int fd = ::openat(dir.get(), QFile::encodeName(savedName).constData(), flags, mode);
-    if (fd < 0 && errno == EEXIST) {
-        savedName = QString::number(TickCount()) + QLatin1Char('-') + name;
-        fd = ::openat(dir.get(), QFile::encodeName(savedName).constData(), flags, mode);
-    }
+    int fd = -1;
+    const QString savedName = net::CreateUnderFreeName(name, [&](const QByteArray &entry) {
+        fd = ::openat(dir.get(), entry.constData(), flags, mode);
+        return fd >= 0;
+    });
     if (fd < 0)
         return std::nullopt;
     Descriptor file(fd);
     if (!writeAll(file.get(), bytes) || !file.close()) {
+        const int error = errno;
         ::unlinkat(dir.get(), QFile::encodeName(savedName).constData(), 0);
+        errno = error;
         return std::nullopt;
     }
     return folder + QLatin1Char('/') + savedName;

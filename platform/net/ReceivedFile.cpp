@@ -1,5 +1,7 @@
 #include "platform/net/ReceivedFile.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <cstdio>
 #include <cerrno>
@@ -37,8 +39,11 @@ bool MakePrivateFolder(const QString &folder)
         return false;
     const QByteArray path = QFile::encodeName(folder);
     struct stat st {};
-    if (::stat(path.constData(), &st) == 0)
+    if (::stat(path.constData(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            errno = ENOTDIR;  // the reason a caller reports
         return S_ISDIR(st.st_mode);
+    }
     // The folders above first.
     const qsizetype cut = folder.lastIndexOf(QLatin1Char('/'), folder.endsWith(QLatin1Char('/')) ? -2 : -1);
     if (cut > 0 && !MakePrivateFolder(folder.left(cut)))
@@ -54,11 +59,68 @@ QString ReceivedFileName(const QString &name)
     const QString last = name.mid(cut + 1);
     if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
         return {};
-    for (const QChar c : last) {
-        if (c.category() == QChar::Other_Control)
+    // By code point, so that format characters beyond the first plane count too.
+    for (const char32_t c : last.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
             return {};
     }
-    return last;
+    return FittedFileName(last);
+}
+
+namespace {
+
+qsizetype encodedSize(QStringView text)
+{
+    return QFile::encodeName(text.toString()).size();
+}
+
+// The longest start of `text` that ends between two whole characters (a letter and its accents
+// stay together) and takes at most `budget` bytes.
+QString cutToBytes(const QString &text, qsizetype budget)
+{
+    if (encodedSize(text) <= budget)
+        return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+        used += encodedSize(QStringView(text).mid(kept, next - kept));
+        if (used > budget)
+            break;
+        kept = next;
+    }
+    return text.left(kept);
+}
+
+}  // namespace
+
+QString FittedFileName(const QString &name, int number, const QString &suffix)
+{
+    const QString insert = number > 1 ? QStringLiteral(" (%1)").arg(number) : QString();
+    const qsizetype fixed = encodedSize(insert) + encodedSize(suffix);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const QString extension = name.mid(dot);
+        const QString stem = cutToBytes(name.left(dot), MaxNameBytes - fixed - encodedSize(extension));
+        if (!stem.isEmpty())
+            return stem + insert + extension + suffix;
+    }
+    // No extension, or one so long that nothing would be left before it: the end goes.
+    return cutToBytes(name, MaxNameBytes - fixed) + insert + suffix;
+}
+
+QString CreateUnderFreeName(const QString &name, const std::function<bool(const QByteArray &)> &create)
+{
+    for (int number = 1; number <= MaxNameNumber; ++number) {
+        const QString candidate = FittedFileName(name, number);
+        if (create(QFile::encodeName(candidate)))
+            return candidate;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
 }
 
 namespace {
@@ -101,14 +163,13 @@ QString FinishPartialFile(const QString &folder, const QString &partName, const 
     if (dir < 0)
         return {};
     const QByteArray from = QFile::encodeName(partName);
-    QString saved = name;
-    int rc = ::renameat2(dir, from.constData(), dir, QFile::encodeName(saved).constData(), RENAME_NOREPLACE);
-    if (rc != 0 && errno == EEXIST) {
-        saved = QString::number(tickCount()) + QLatin1Char('-') + name;
-        rc = ::renameat2(dir, from.constData(), dir, QFile::encodeName(saved).constData(), RENAME_NOREPLACE);
-    }
+    const QString saved = CreateUnderFreeName(name, [&](const QByteArray &target) {
+        return ::renameat2(dir, from.constData(), dir, target.constData(), RENAME_NOREPLACE) == 0;
+    });
+    const int error = errno;
     ::close(dir);
-    return rc == 0 ? joined(folder, saved) : QString();
+    errno = error;
+    return saved.isEmpty() ? QString() : joined(folder, saved);
 }
 
 QString CreateReceivedFile(const QString &folder, const QString &name, QFile &file)
@@ -121,13 +182,14 @@ QString CreateReceivedFile(const QString &folder, const QString &name, QFile &fi
         return {};
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     constexpr mode_t mode = FileMode;
-    QString saved = name;
-    int fd = ::openat(dir, QFile::encodeName(saved).constData(), flags, mode);
-    if (fd < 0 && errno == EEXIST) {
-        saved = QString::number(tickCount()) + QLatin1Char('-') + name;
-        fd = ::openat(dir, QFile::encodeName(saved).constData(), flags, mode);
-    }
+    int fd = -1;
+    const QString saved = CreateUnderFreeName(name, [&](const QByteArray &entry) {
+        fd = ::openat(dir, entry.constData(), flags, mode);
+        return fd >= 0;
+    });
+    const int error = errno;
     ::close(dir);
+    errno = error;
     if (fd < 0)
         return {};
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -204,12 +266,8 @@ QString ReceivedFileWriter::commit()
         discard();
         return {};
     }
-    QString saved = name_;
-    bool named = linkAs(QFile::encodeName(saved));
-    if (!named && errno == EEXIST) {
-        saved = QString::number(tickCount()) + QLatin1Char('-') + name_;
-        named = linkAs(QFile::encodeName(saved));
-    }
+    const QString saved = CreateUnderFreeName(name_, [this](const QByteArray &target) { return linkAs(target); });
+    const bool named = !saved.isEmpty();
     if (!named)
         error_ = errno;
     else

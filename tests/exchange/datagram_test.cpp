@@ -215,4 +215,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ReceivedNames,
                                            NameCase{"dir\\..\\x", "x"}, NameCase{"..", ""}, NameCase{".", ""},
                                            NameCase{"a/..", ""}, NameCase{"", ""}, NameCase{"dir/", ""},
                                            NameCase{"tab\there", ""}, NameCase{"bell\x07", ""},
-                                           NameCase{"line\nbreak", ""}));
+                                           NameCase{"line\nbreak", ""},
+                                           // Format characters: "gpj.exe" behind a right-to-left
+                                           // override shows as "exe.jpg".
+                                           NameCase{"photo\u202Egpj.exe", ""}, NameCase{"a\u202Db", ""},
+                                           NameCase{"a\u2066b\u2069", ""}, NameCase{"zero\u200Bwidth", ""},
+                                           NameCase{"zero\uFEFFnobreak.txt", ""}, NameCase{"soft\u00ADhyphen", ""},
+                                           NameCase{"tag\U000E0041.txt", ""}));

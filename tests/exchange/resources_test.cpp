@@ -405,9 +405,7 @@ void ResourcesTest::downloadsSaveInsideTheFolderAndNeverOverwrite()
     QCOMPARE(readFile(b.folder.filePath(trail + QStringLiteral("x.txt"))), QByteArray("gbk"));
     const QStringList names = QDir(b.folder.path()).entryList(QDir::Files);
     QCOMPARE(names.size(), 5);
-    QVERIFY(std::any_of(names.begin(), names.end(), [](const QString &n) {
-        return n.endsWith(QLatin1String("-taken.txt")) && n != QLatin1String("taken.txt");
-    }));
+    QCOMPARE(readFile(b.folder.filePath(QStringLiteral("taken (2).txt"))), QByteArray("new"));
     // Two tasks of one title from two owners never share a partial file.
     QVERIFY(PartialFileName(QStringLiteral("a.bin"), 1) != PartialFileName(QStringLiteral("a.bin"), 2));
 }

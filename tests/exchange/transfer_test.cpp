@@ -613,7 +613,7 @@ void TransferTest::receivedFileIsCreatedNewAndNotExecutable()
     QFile old(existing);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old"));
-    static const QRegularExpression savedLine(QStringLiteral("^Prompted: document has been received, save path: (.*/\\d+-clash\\.bin)\r\r$"));
+    static const QRegularExpression savedLine(QStringLiteral("^Prompted: document has been received, save path: (.*/clash \\(2\\)\\.bin)\r\r$"));
     const auto m = savedLine.match(b.view.logs[1]);
     QVERIFY2(m.hasMatch(), qPrintable(b.view.logs[1]));
     QCOMPARE(QFileInfo(m.captured(1)).absolutePath(), QFileInfo(existing).absolutePath());

@@ -93,6 +93,35 @@ inline QByteArray base64InBodyMail()
                  "Content-Transfer-Encoding: base64", "", "1f3OxNTa1eLA7w==", ""});
 }
 
+// What a phone sends: five pictures, each named "photo.jpg", the n-th holding "picture n".
+inline QByteArray phonePhotosMail()
+{
+    QByteArray mail = crlf({"From: liu@example.org", "To: me@example.org", "Subject: photos",
+                            "Message-ID: <photos-4@example.org>", "MIME-Version: 1.0",
+                            "Content-Type: multipart/mixed; boundary=\"p\"", "", "--p",
+                            "Content-Type: text/plain; charset=utf-8", "", "five photos"});
+    for (int n = 1; n <= 5; ++n)
+        mail += crlf({"--p", "Content-Type: image/jpeg", "Content-Disposition: attachment; filename=\"photo.jpg\"",
+                      "Content-Transfer-Encoding: base64", "", ("picture " + QByteArray::number(n)).toBase64()});
+    return mail + crlf({"--p--"});
+}
+
+// One attachment whose name takes 300 bytes in UTF-8: 98 times "长", "ab" and ".pdf", in three
+// RFC 2231 pieces.
+inline const QString LongAttachmentName = QString(98, QChar(u'长')) + QStringLiteral("ab.pdf");
+inline QByteArray longNameMail()
+{
+    const QByteArray encoded = LongAttachmentName.toUtf8().toPercentEncoding();
+    const qsizetype third = encoded.size() / 3 / 3 * 3;  // whole %XX triples per piece
+    return crlf({"From: sun@example.org", "To: me@example.org", "Subject: long name",
+                 "Message-ID: <long-5@example.org>", "MIME-Version: 1.0",
+                 "Content-Type: multipart/mixed; boundary=\"l\"", "", "--l", "Content-Type: text/plain", "",
+                 "see the file", "--l", "Content-Type: application/pdf", "Content-Disposition: attachment;",
+                 " filename*0*=utf-8''" + encoded.left(third) + ";", " filename*1*=" + encoded.mid(third, third) + ";",
+                 " filename*2*=" + encoded.mid(2 * third), "Content-Transfer-Encoding: base64", "",
+                 QByteArray("the long one").toBase64(), "--l--"});
+}
+
 // HTML mails with Chinese text, as most HTML mail comes: one in UTF-8 that names its charset in
 // the page too, with characters that GBK lacks; one in GBK whose page names gb2312.
 inline const QString Utf8HtmlText = QStringLiteral("统一码邮件 한국어 ✓");

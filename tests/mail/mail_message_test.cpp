@@ -174,10 +174,9 @@ TEST_F(MailboxTest, AttachmentNamesStayInsideTheMailFolder)
     EXPECT_TRUE(files.contains(QStringLiteral("evil.sh")));
     EXPECT_TRUE(files.contains(QStringLiteral("passwd")));
     EXPECT_TRUE(files.contains(QStringLiteral("dup.txt")));
-    const QStringList renamed = files.filter(QRegularExpression(QStringLiteral("^\\d+-dup\\.txt$")));
-    ASSERT_EQ(renamed.size(), 1);
+    EXPECT_TRUE(files.contains(QStringLiteral("dup (2).txt")));
     EXPECT_EQ(readAll(row.attach + QStringLiteral("/dup.txt")), QByteArray("one"));
-    EXPECT_EQ(readAll(row.attach + QLatin1Char('/') + renamed[0]), QByteArray("two"));
+    EXPECT_EQ(readAll(row.attach + QStringLiteral("/dup (2).txt")), QByteArray("two"));
     // Nothing landed beside the mail's folder, and no file can be run.
     EXPECT_EQ(QDir(MailboxPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
     for (const QString &file : files) {

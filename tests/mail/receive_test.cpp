@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(readAll(preview), QByteArray("\xEF\xBB\xBF<html><body>mail</body></html>"));
     }
 
-    void aMailWhoseAttachmentCannotBeSavedStaysOnTheServer()
+    void aMailWhoseAttachmentCannotBeSavedIsStoredWithoutIt()
     {
         // A plain file where the mailbox folder belongs: no attachment folder can be made.
         QFile blocker(MailboxPath());
@@ -218,22 +219,60 @@ private slots:
         MailKeepCopy = false;
         ReceiveMail(false);
         waitForRun();
-        // The mail without attachments is stored and deleted; the other is neither.
-        QVERIFY2(frame->statusText().startsWith(QStringLiteral("You have 1 new e-mail; 1 e-mail left on the server, its "
-                                                               "attachment cannot be saved: ") + MailboxPath()),
+        // Both are stored and deleted; the status line and the mail say what is missing.
+        QVERIFY2(frame->statusText().startsWith(QStringLiteral("You have 2 new e-mail; 1 e-mail stored without an "
+                                                               "attachment that cannot be saved: ") + MailboxPath()),
                  qPrintable(frame->statusText()));
-        QCOMPARE(rowCount(QStringLiteral("mail")), 1);
-        QCOMPARE(server->messageCount(), 1);
-        QVERIFY(!mailIds().contains(QStringLiteral("<multi-1@example.org>")));
-
-        // The next receive, with the folder back, takes it.
-        QVERIFY(QFile::remove(MailboxPath()));
-        ReceiveMail(false);
-        waitForRun();
-        QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail"));
         QCOMPARE(rowCount(QStringLiteral("mail")), 2);
         QCOMPARE(server->messageCount(), 0);
         QVERIFY(mailIds().contains(QStringLiteral("<multi-1@example.org>")));
+        db::Query row(DataM->ADOConnection1, QStringLiteral("select ATTACH, CONTENT from mail where CONTENT like '%html%'"));
+        QVERIFY(row.Open());
+        QCOMPARE(row.asText(QStringLiteral("ATTACH")), QString());
+        const QStringList notes =
+            row.asText(QStringLiteral("CONTENT")).split(QStringLiteral("\r\n")).filter(QRegularExpression(QStringLiteral("^The attachment ")));
+        QCOMPARE(notes.size(), 2);
+        QVERIFY2(notes[0].startsWith(QStringLiteral("The attachment \"中文.bin\" was not saved: ") + MailboxPath()),
+                 qPrintable(notes[0]));
+        QVERIFY2(notes[1].startsWith(QStringLiteral("The attachment \"附件.doc\" was not saved: ")), qPrintable(notes[1]));
+
+        // The next receive finds nothing left to take.
+        QVERIFY(QFile::remove(MailboxPath()));
+        ReceiveMail(false);
+        waitForRun();
+        QCOMPARE(frame->statusText(), QStringLiteral("No new mail"));
+        QCOMPARE(rowCount(QStringLiteral("mail")), 2);
+    }
+
+    // Five attachments of one name (as phones send them) and one name longer than a file name
+    // may be: every file is saved, every mail stored and deleted on the server.
+    void attachmentsOfOneNameAndOfALongNameAreAllSaved()
+    {
+        startServer({{samples::phonePhotosMail()}, {samples::longNameMail()}});
+        MailKeepCopy = false;
+        ReceiveMail(false);
+        waitForRun();
+        QCOMPARE(frame->statusText(), QStringLiteral("You have 2 new e-mail"));
+        QCOMPARE(rowCount(QStringLiteral("mail")), 2);
+        QCOMPARE(server->messageCount(), 0);
+
+        const QString photos = attachFolder(QStringLiteral("photos"));
+        QStringList expected{QStringLiteral("photo.jpg")};
+        for (int n = 2; n <= 5; ++n)
+            expected << QStringLiteral("photo (%1).jpg").arg(n);
+        QStringList files = QDir(photos).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        QStringList sorted = expected;
+        sorted.sort();
+        QCOMPARE(files, sorted);
+        for (int n = 1; n <= 5; ++n)
+            QCOMPARE(readAll(QDir(photos).filePath(expected[n - 1])), QByteArray("picture ") + QByteArray::number(n));
+
+        const QString longFolder = attachFolder(QStringLiteral("long name"));
+        const QString cut = QString(83, QChar(u'长')) + QStringLiteral(".pdf");
+        QCOMPARE(QDir(longFolder).entryList(QDir::Files | QDir::Hidden), QStringList{cut});
+        QCOMPARE(readAll(QDir(longFolder).filePath(cut)), QByteArray("the long one"));
+        QVERIFY(!queryText(QStringLiteral("select CONTENT from mail where SUBJECT='long name'")).contains(QStringLiteral("not saved")));
     }
 
     void wrongPasswordIsAConnectionFailure_data()
@@ -371,6 +410,19 @@ private:
     {
         db::Query q(DataM->ADOConnection1, sql);
         QVERIFY2(q.ExecSQL(), qPrintable(q.lastError()));
+    }
+
+    QString queryText(const QString &sql)
+    {
+        db::Query q(DataM->ADOConnection1, sql);
+        return q.Open() ? q.asText(q.fieldNames().value(0)) : QStringLiteral("<no row>");
+    }
+
+    QString attachFolder(const QString &subject)
+    {
+        db::Query q(DataM->ADOConnection1, QStringLiteral("select ATTACH from mail where SUBJECT=:s"));
+        q.bind(QStringLiteral("s"), subject);
+        return q.Open() ? q.asText(QStringLiteral("ATTACH")) : QString();
     }
 
     int rowCount(const QString &table)

@@ -179,10 +179,7 @@ TEST(Attachments, NamesNeverLeaveTheSaveFolder)
     const QString second = SaveAttachment(dir.path(), QStringLiteral("x.txt"), "two");
     ASSERT_FALSE(second.isEmpty());
     const QString secondName = QFileInfo(second).fileName();
-    EXPECT_TRUE(secondName.endsWith(QStringLiteral("-x.txt"))) << secondName.toStdString();
-    bool ticks = false;
-    secondName.left(secondName.indexOf(QLatin1Char('-'))).toLongLong(&ticks);
-    EXPECT_TRUE(ticks);
+    EXPECT_EQ(secondName, QStringLiteral("x (2).txt"));
     EXPECT_EQ(QFileInfo(second).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
     QFile f(first);
     f.open(QIODevice::ReadOnly);

@@ -89,7 +89,7 @@ TEST_F(MeetingReceiverTest, TheRecorderRefusesAndUnreadableLengthsGetNoReply)
 
 TEST_F(MeetingReceiverTest, TrailerNamesStayInsideTheSaveFolder)
 {
-    // A name already there gets the tick count and "-" in front.
+    // A name already there gets a number before its extension.
     ASSERT_TRUE(QDir().mkpath(savePath()));
     QFile existing(saved(QStringLiteral("议程.txt")));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -121,7 +121,7 @@ TEST_F(MeetingReceiverTest, TrailerNamesStayInsideTheSaveFolder)
               QByteArray("RpSendAppoint;ret=1"));
     const QFileInfo clash(attach(QStringLiteral("s7")));
     EXPECT_EQ(clash.absolutePath(), QFileInfo(savePath()).absoluteFilePath());
-    EXPECT_TRUE(clash.fileName().endsWith(QStringLiteral("-议程.txt"))) << clash.fileName().toStdString();
+    EXPECT_EQ(clash.fileName(), QStringLiteral("议程 (2).txt"));
     EXPECT_EQ(contents(clash.filePath()), QByteArray("new"));
     EXPECT_EQ(contents(saved(QStringLiteral("议程.txt"))), QByteArray("old"));
     // Nothing was written outside the save folder.

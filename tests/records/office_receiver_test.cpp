@@ -242,7 +242,7 @@ TEST_F(DocReceiverTest, StoresEveryFieldAndTheFileAndUpdatesByAuthorAndMsgID)
     EXPECT_EQ(count(), 1);
     const QString second = database.rows(QStringLiteral("select filepath from T_doc")).value(0);
     EXPECT_NE(second, path);
-    EXPECT_TRUE(QFileInfo(second).fileName().endsWith(QStringLiteral("-合同.doc")));
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("合同 (2).doc"));
     EXPECT_EQ(contents(second), QByteArray("v2"));
     // Another author's document that happens to share the MsgID is a row of its own.
     EXPECT_EQ(exchange(line("plan", "王五", "D-1", "0"), body("", "NO")), QByteArray("RpSendDoc;ret=1"));

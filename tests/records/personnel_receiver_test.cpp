@@ -242,11 +242,11 @@ TEST_F(ExamineReceiverTest, TrailerNamesStayInsideTheSaveFolder)
     files.removeIf([](const QString &name) { return name.startsWith(QStringLiteral("tavdb.db")); });
     EXPECT_EQ(files.size(), 4) << files.join(QLatin1Char(' ')).toStdString();
 
-    // A name that exists: saved under the tick count, "-" and the name; the first file stays.
+    // A name that exists: saved with a number behind it; the first file stays.
     const auto f = fields(QStringLiteral("T9"), QStringLiteral("销售"), QStringLiteral("赵六"), QStringLiteral("0"));
     exchange(line(f), "OK;passwd\r\nsecond");
     const QString second = database.rows(QStringLiteral("select attach from T_Examine where MsgID='T9'")).value(0);
-    EXPECT_TRUE(QFileInfo(second).fileName().endsWith(QStringLiteral("-passwd"))) << second.toStdString();
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("passwd (2)"));
     EXPECT_EQ(fileBytes(second), QByteArray("second"));
     EXPECT_EQ(fileBytes(QDir(savePath()).filePath(QStringLiteral("passwd"))), QByteArray("data2"));
 }
