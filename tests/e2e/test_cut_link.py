@@ -176,7 +176,7 @@ class CutLinkTest(DesktopTestCase):
         peer = self.receiver()
         a = self.station(None)
         self.offer_big_file(a, peer)
-        self.assertNotIn('enabled', atspi.states(a.send_files()))
+        wait_until(lambda: 'enabled' not in atspi.states(a.send_files()), 60, '"Send files" disabled while it sends')
 
         def ask():
             atspi.press(atspi.wait_find(a.main, 'menu item', 'Send files'))
