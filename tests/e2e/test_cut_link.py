@@ -11,8 +11,10 @@ here."""
 
 import hashlib
 import os
+import select
 import subprocess
 import tempfile
+import time
 import unittest
 
 from tavharness import DesktopTestCase, atspi, processes, wait_until
@@ -39,6 +41,7 @@ server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind((address, port))
 server.listen(4)
+print('listening', flush=True)
 
 def offer(c):
     line = b''
@@ -93,6 +96,30 @@ time.sleep(3600)
 '''
 
 
+class Lines:
+    """The lines a helper prints, one after another: processes.read_line serves a helper that says
+    one line, and may take a second one with the first."""
+
+    def __init__(self, stream):
+        self.fd = stream.fileno()
+        self.buffer = b''
+
+    def next(self, timeout, what):
+        end = time.monotonic() + timeout
+        while b'\n' not in self.buffer:
+            left = end - time.monotonic()
+            if left <= 0:
+                raise processes.WaitTimeout('timed out after %.0f s waiting for %s' % (timeout, what))
+            ready, _, _ = select.select([self.fd], [], [], left)
+            if ready:
+                chunk = os.read(self.fd, 4096)
+                if not chunk:
+                    raise RuntimeError('%s: the helper ended' % what)
+                self.buffer += chunk
+        line, _, self.buffer = self.buffer.partition(b'\n')
+        return line.decode().strip()
+
+
 class ChatStation(Station):
 
     def log(self):
@@ -130,9 +157,9 @@ class CutLinkTest(DesktopTestCase):
 
     def receiver(self):
         b = self.ws.b
-        peer = b.spawn('/usr/bin/python3', '-c', RECEIVER, b.address, str(COMMAND_PORT), str(TAKEN), self.go,
-                       stdout=subprocess.PIPE)
-        wait_until(lambda: b.listens(COMMAND_PORT), 60, 'the colleague to listen')
+        peer = Lines(b.spawn('/usr/bin/python3', '-c', RECEIVER, b.address, str(COMMAND_PORT), str(TAKEN), self.go,
+                             stdout=subprocess.PIPE).stdout)
+        self.assertEqual(peer.next(60, 'the colleague to listen'), 'listening')
         return peer
 
     def cable(self, state):
@@ -142,8 +169,8 @@ class CutLinkTest(DesktopTestCase):
         big, _ = self.file('大文件.bin', BIG)
         atspi.press(a.send_files())
         a.file_dialog('Open', big)
-        self.assertTrue(processes.read_line(peer.stdout, 60, 'the offer').startswith('SendFileCMD;'))
-        self.assertEqual(processes.read_line(peer.stdout, 60, 'the first megabytes'), 'held %d' % TAKEN)
+        self.assertTrue(peer.next(60, 'the offer').startswith('SendFileCMD;'))
+        self.assertEqual(peer.next(60, 'the first megabytes'), 'held %d' % TAKEN)
         a.wait_log('Prompted: the other side agreed to receive, file is being sent ...')
 
     def next_send_works(self, a, peer, how):
@@ -151,9 +178,9 @@ class CutLinkTest(DesktopTestCase):
         open(self.go, 'w').close()
         how()
         a.file_dialog('Open', small)
-        self.assertEqual(processes.read_line(peer.stdout, 60, 'the second offer'),
+        self.assertEqual(peer.next(60, 'the second offer'),
                          'SendFileCMD;(销售部)李四;报告.bin;%d' % SMALL)
-        self.assertEqual(processes.read_line(peer.stdout, END_BOUND, 'the second file'),
+        self.assertEqual(peer.next(END_BOUND, 'the second file'),
                          '%d %s' % (SMALL, hashlib.sha256(data).hexdigest()))
         a.wait_log('Prompted: file has been sent successfully!', timeout=END_BOUND)
         wait_until(lambda: 'enabled' in atspi.states(a.send_files()), 60, '"Send files" enabled')
@@ -191,13 +218,13 @@ class CutLinkTest(DesktopTestCase):
         station = ChatStation(self, a, *STAFF_A, [(STAFF_B[0], STAFF_B[1], b.address)])
         station.start(env={'VELBO_TEST_IDLE_LIMIT_MS': str(IDLE_LIMIT_MS)})
         station.open_page('Network', 'Image17')
-        peer = b.spawn('/usr/bin/python3', '-c', SENDER, a.address, str(COMMAND_PORT), '(技术部)王五', str(BIG),
-                       str(TAKEN), stdout=subprocess.PIPE)
+        peer = Lines(b.spawn('/usr/bin/python3', '-c', SENDER, a.address, str(COMMAND_PORT), '(技术部)王五', str(BIG),
+                             str(TAKEN), stdout=subprocess.PIPE).stdout)
         station.wait_log('Prompted: (技术部)王五 send file to you. "报告.bin" file size: 24.00MB')
         atspi.press(station.button('Accept'))
         station.file_dialog('Save As', os.path.join(station.installation.path, '报告.bin'))
-        self.assertEqual(processes.read_line(peer.stdout, 60, 'the answer'), 'RpSendFile;ret=1')
-        self.assertEqual(processes.read_line(peer.stdout, 60, 'the first megabytes'), 'sent %d' % TAKEN)
+        self.assertEqual(peer.next(60, 'the answer'), 'RpSendFile;ret=1')
+        self.assertEqual(peer.next(60, 'the first megabytes'), 'sent %d' % TAKEN)
         processes.run(['ip', '-n', a.netns, 'link', 'set', 'tav0', 'down'])
         station.wait_log('Prompted: disconnect connection, the document does not receive END!', timeout=END_BOUND)
         self.assertFalse(os.path.exists(os.path.join(station.installation.path, 'Received', '报告.bin')))
