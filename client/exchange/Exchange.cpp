@@ -13,10 +13,18 @@ class ExchangeComponents : public QObject {
 public:
     ExchangeComponents(QObject &parent, const ExchangeOptions &options)
         : QObject(&parent),
-          server(PeerCommands(), options.directory, PeerCommandServer::Options{options.port, {}}),
+          server(PeerCommands(), options.directory, serverOptions(options)),
           client(SenderKind::FileSend)
     {
         client.setPeerPort(options.port);
+        client.setIdleLimit(options.idleLimitMs);
+    }
+
+    static PeerCommandServer::Options serverOptions(const ExchangeOptions &options)
+    {
+        PeerCommandServer::Options o{options.port, {}};
+        o.limits.idleLimitMs = options.idleLimitMs;
+        return o;
     }
 
     PeerCommandServer server;
@@ -37,6 +45,13 @@ ExchangeComponents &components()
 }
 
 }  // namespace
+
+int ExchangeIdleLimit()
+{
+    bool ok = false;
+    const int shortened = qEnvironmentVariableIntValue("VELBO_TEST_IDLE_LIMIT_MS", &ok);
+    return ok && shortened > 0 && shortened < net::DefaultIdleLimitMs ? shortened : net::DefaultIdleLimitMs;
+}
 
 std::shared_ptr<const PeerDirectory> StaffDirectoryFromDatabase()
 {

@@ -10,10 +10,17 @@
 
 #include <memory>
 
+// The idle limit of the command server and the file client. Tests may shorten it through the
+// environment variable VELBO_TEST_IDLE_LIMIT_MS (milliseconds), which nothing else sets.
+int ExchangeIdleLimit();
+
 struct ExchangeOptions {
     quint16 port = PeerCommandServer::DefaultPort;
     // The staff directory for the peer check; by default the local T_user table.
     std::shared_ptr<const PeerDirectory> directory;
+    // How long the server's connections and the file client wait for the peer to send or take a
+    // byte (net::DefaultIdleLimitMs; see ExchangeIdleLimit).
+    int idleLimitMs = ExchangeIdleLimit();
 };
 
 // The peer check's view of the staff directory in the local database (read afresh at each check).

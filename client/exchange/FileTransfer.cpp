@@ -216,8 +216,11 @@ void FileTransfer::Shared::send(const FileContact &contact, const QString &path)
                      + percent((piece + 1) * FileChunkStream::PieceSize / (size / 100)));
         return true;
     });
+    // Written is not sent: up to megabytes may still wait in the kernel when the link dies. The
+    // file counts as sent once the receiver's side has acknowledged its last byte.
+    const bool delivered = sent && connection->waitAcknowledged();
     client.disconnect();
-    log(sent ? QStringLiteral("Prompted: file has been sent successfully!") + CRCR
+    log(delivered ? QStringLiteral("Prompted: file has been sent successfully!") + CRCR
              : QStringLiteral("Prompted: disconnect connection, Send failed!") + CRCR);
     file.close();
     show([](FileTransferView &v) {

@@ -37,6 +37,12 @@ QString lastError()
 
 }  // namespace
 
+QString BrokenOffText(const DownloadTaskBlock &task)
+{
+    return QStringLiteral("Prompted: the connection to ") + task.Author + QStringLiteral(" broke off, the download of ")
+           + task.title + QStringLiteral(" is paused");
+}
+
 QString PartialFileName(const QString &title, qint64 id)
 {
     const QString name = net::ReceivedFileName(title);
@@ -230,6 +236,10 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
             if (!paused)
                 setStatus(task.id, Pause);
             refresh();
+            // Both leave the task "Pause"; only a connection that broke off is worth a line, so
+            // that it is not taken for the user's own pause.
+            if (!paused && !AppClosing)
+                status(BrokenOffText(task));
             return;
         }
         // Complete, also a file of no bytes at all (no piece ever arrives for it).

@@ -43,6 +43,11 @@ struct ResourceDownloadOptions {
     int progressMs = 1000;
 };
 
+// The status text of a task whose connection broke off while the pieces came (no byte for the
+// read time-out, a reset, a dead link): the task is "Pause" as after the user's own pause, which
+// shows no text.
+QString BrokenOffText(const DownloadTaskBlock &task);
+
 // The partial file of a task: the saved name, the task id and ".quorvel", so that two tasks never
 // share one.
 QString PartialFileName(const QString &title, qint64 id);

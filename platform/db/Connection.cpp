@@ -8,7 +8,12 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -194,6 +199,55 @@ sqlite3 *openHandle(const QByteArray &path, QString *error)
     return handle;
 }
 
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The file as it lies, looked at without writing a byte: the reason from the call that failed,
+// or nothing when it is a database that can be read. A read-write handle changes the file as it
+// opens (its journal mode is set), so this comes first.
+QString readOnlyProblem(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return systemError(errno);
+    struct stat st {};
+    QString problem;
+    char header[16] = {};
+    if (::fstat(fd, &st) != 0) {
+        problem = systemError(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = S_ISDIR(st.st_mode) ? systemError(EISDIR) : QStringLiteral("it is not a regular file");
+    } else if (st.st_size == 0) {
+        // SQLite would take an empty file for an empty database and write one into it.
+        problem = QStringLiteral("the file is empty (0 bytes), it holds no database");
+    } else {
+        ssize_t n;
+        do {
+            n = ::pread(fd, header, sizeof header, 0);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            problem = systemError(errno);
+        else if (n < ssize_t(sizeof header) || std::memcmp(header, "SQLite format 3", sizeof header) != 0)
+            problem = QStringLiteral("the file is not a database");
+    }
+    ::close(fd);
+    if (!problem.isEmpty())
+        return problem;
+    sqlite3 *handle = nullptr;
+    const int rc = sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        problem = handle ? errorText(handle) : QString::fromUtf8(sqlite3_errstr(rc));
+    } else {
+        sqlite3_busy_timeout(handle, BusyTimeoutMs);
+        if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+            problem = errorText(handle);
+    }
+    sqlite3_close_v2(handle);
+    return problem;
+}
+
 // Runs one of the transaction statements, prepared once per handle.
 int runFixed(Lease &lease, const QByteArray &sql)
 {
@@ -234,14 +288,24 @@ bool Connection::open(const QString &path, QString *error)
     if (!close())
         return fail(QStringLiteral("The database cannot be reopened while this thread holds a transaction."));
     const QFileInfo info(path);
-    if (!info.exists())
-        return fail(QStringLiteral("The database file %1 does not exist.").arg(path));
-    if (!info.isFile())
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    // stat() tells a missing file from one that cannot be reached (a folder on its way that may
+    // not be read, ...), which QFileInfo reports alike as missing.
+    struct stat st {};
+    if (::stat(file.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return fail(QStringLiteral("The database file %1 does not exist.").arg(path));
+        return fail(QStringLiteral("The database file %1 cannot be opened: %2").arg(path, systemError(errno)));
+    }
+    if (!S_ISREG(st.st_mode))
         return fail(QStringLiteral("The database file %1 is not a file.").arg(path));
+    const QString unreadable = readOnlyProblem(file);
+    if (!unreadable.isEmpty())
+        return fail(QStringLiteral("The database file %1 cannot be opened: %2").arg(path, unreadable));
     {
         std::unique_lock lock(state_->gate);
         std::lock_guard handlesLock(state_->handlesMutex);
-        state_->path = QFile::encodeName(info.absoluteFilePath());
+        state_->path = file;
         state_->open = true;
         ++state_->generation;
     }

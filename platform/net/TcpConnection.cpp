@@ -5,9 +5,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -394,6 +396,27 @@ bool TcpConnection::readUntilClose(const Sink &sink, int timeoutMs)
     return end_ == End::PeerClosed;
 }
 
+bool TcpConnection::waitWritable()
+{
+    const int limit = idleLimitMs_ > 0 ? idleLimitMs_ : -1;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limit > 0 ? limit : 0);
+    for (;;) {
+        pollfd p{fd_, POLLOUT, 0};
+        const int rc = ::poll(&p, 1, limit > 0 ? msUntil(deadline) : -1);
+        if (aborted_) {
+            setEnd(End::Aborted);
+            return false;
+        }
+        // Writable, or an error or hang-up that the next send reports.
+        if (rc > 0)
+            return true;
+        if (rc < 0 && errno == EINTR)
+            continue;
+        setEnd(rc == 0 ? End::IdleLimit : End::Failed);
+        return false;
+    }
+}
+
 bool TcpConnection::write(QByteArrayView bytes)
 {
     const char *p = bytes.data();
@@ -403,18 +426,64 @@ bool TcpConnection::write(QByteArrayView bytes)
             setEnd(End::Failed);
             return false;
         }
-        const ssize_t n = ::send(fd_, p, size_t(left), MSG_NOSIGNAL);
+        // Never blocking in the kernel: a full send buffer is waited on with the idle limit.
+        const ssize_t n = ::send(fd_, p, size_t(left), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             p += n;
             left -= n;
         } else if (n < 0 && errno == EINTR) {
             continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitWritable())
+                return false;
         } else {
             setEnd(End::Failed);
             return false;
         }
     }
     return true;
+}
+
+bool TcpConnection::waitAcknowledged()
+{
+    // The kernel tells no waiter when bytes are acknowledged: the queue is looked at every few
+    // milliseconds, and the idle limit runs from the last time it shrank.
+    constexpr int StepMs = 10;
+    int queued = -1;
+    auto lastProgress = Clock::now();
+    for (;;) {
+        if (fd_ < 0 || aborted_) {
+            setEnd(End::Failed);
+            return false;
+        }
+        int now = 0;
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::ioctl(fd_, SIOCOUTQ, &now) != 0 || ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+            setEnd(End::Failed);
+            return false;
+        }
+        // A reset empties the queue too; only a connection still standing has delivered.
+        if (info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT) {
+            setEnd(End::Failed);
+            return false;
+        }
+        if (now == 0)
+            return true;
+        if (queued < 0 || now < queued)
+            lastProgress = Clock::now();
+        queued = now;
+        if (idleLimitMs_ > 0 && Clock::now() - lastProgress >= std::chrono::milliseconds(idleLimitMs_)) {
+            setEnd(End::IdleLimit);
+            return false;
+        }
+        // No events asked for: only an error or a hang-up (also an abort) ends the step early.
+        pollfd p{fd_, 0, 0};
+        if (::poll(&p, 1, StepMs) < 0 && errno != EINTR) {
+            setEnd(End::Failed);
+            return false;
+        }
+    }
 }
 
 bool TcpConnection::writeLine(QByteArrayView line)

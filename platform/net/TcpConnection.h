@@ -7,7 +7,9 @@
 // the idle limit, or falls behind the rate, ends the connection, so a silent or dripping peer can
 // never hold a thread for ever.
 //
-// Writes hand the whole buffer to the kernel in one go (one flush) and never raise SIGPIPE.
+// Writes hand the whole buffer to the kernel in one go (one flush) and never raise SIGPIPE. They
+// are bounded by the idle limit like reads: a write that can hand the kernel no byte for the idle
+// limit (the peer takes nothing: a dead link, a peer that stopped reading) ends the connection.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -54,7 +56,7 @@ public:
     enum class End {
         None,          // still usable
         PeerClosed,    // the peer closed its side
-        IdleLimit,     // no byte arrived for the idle limit
+        IdleLimit,     // no byte arrived, or none could be sent, for the idle limit
         TimedOut,      // a body read saw no byte for its own time-out
         LineTooLong,   // a line longer than the maximum line length
         Failed,        // a socket error (reset, broken pipe, ...)
@@ -121,10 +123,15 @@ public:
     // The bodies read so far are no longer held: their bytes leave the budget.
     void releaseHeld();
 
-    // All the bytes, in one flush. False on a socket error.
+    // All the bytes, in one flush. False on a socket error, or when no byte could be sent for the
+    // idle limit (End::IdleLimit).
     bool write(QByteArrayView bytes);
     // The line followed by CR LF, in one flush.
     bool writeLine(QByteArrayView line);
+    // Waits until the peer has acknowledged every byte written so far: a write only hands bytes to
+    // the kernel, which may still hold megabytes of them when the link dies. False when the
+    // connection broke or the peer acknowledged no byte for the idle limit (End::IdleLimit).
+    bool waitAcknowledged();
 
     // The sender's end of an exchange: no more writes, read and drop whatever the peer still
     // sends until it closes (at most `drainMs`), then close. A close with unread input would reset
@@ -149,6 +156,9 @@ public:
 private:
     enum class Wait { Ready, TimedOut, Ended };
     Wait waitReadable(int ownTimeoutMs);
+    // Waits until the kernel takes more bytes, at most the idle limit; false when the connection
+    // ended meanwhile.
+    bool waitWritable();
     // Waits for bytes and receives at most `max` of them at `into`: the count, or 0 when the
     // call's own time-out passed (`ownTimeoutEnds`: that ends the connection) or it ended.
     qint64 receive(char *into, qint64 max, int ownTimeoutMs, bool ownTimeoutEnds);

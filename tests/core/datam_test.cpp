@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -88,11 +91,21 @@ TEST(DataModule, IsNotCreatedWithoutItsDatabase)
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 
-    // A file of the right name that is not the program's database.
+    // A file of the right name and no bytes: SQLite would take it for an empty database and
+    // write one into it; it is refused as it is, for what it is.
     QDir(dir.path()).mkpath(QStringLiteral("Data"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();  // an empty file is an empty SQLite database, without the program's tables
+    f.close();
+    EXPECT_FALSE(TDataM::Create(path, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("the file is empty"))) << error.toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+
+    // A database that is not the program's: the table it lacks is named.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    sqlite3_exec(other, "create table other (x text)", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
     EXPECT_FALSE(TDataM::Create(path, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("plan"))) << error.toStdString();
 }

@@ -4,7 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +46,108 @@ TEST(Connection, NeverCreatesAMissingFileAndRefusesWhatIsNoDatabase)
     EXPECT_FALSE(c.isOpen());
 
     EXPECT_FALSE(c.open(dir.path(), &error));  // a folder
+}
+
+namespace {
+
+// Connection::open's error for `path`, as a user without privileges meets it: root reads every
+// file, so under root the open runs in a child that has become "nobody" (65534) first.
+QString openErrorUnprivileged(const QString &path)
+{
+    if (::geteuid() != 0) {
+        db::Connection c;
+        QString error;
+        return c.open(path, &error) ? QStringLiteral("<opened>") : error;
+    }
+    int out[2];
+    if (::pipe(out) != 0)
+        return QStringLiteral("<no pipe>");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        QByteArray text = "<privileges kept>";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            db::Connection c;
+            QString error;
+            text = c.open(path, &error) ? QByteArray("<opened>") : error.toUtf8();
+        }
+        const ssize_t written = ::write(out[1], text.constData(), size_t(text.size()));
+        ::_exit(written == text.size() ? 0 : 1);
+    }
+    ::close(out[1]);
+    QByteArray text;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(text);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+}  // namespace
+
+TEST(Connection, ChecksTheFileReadOnlyFirstAndNamesTheRealReason)
+{
+    // A sound database to make unreadable copies of.
+    TestDatabase sound;
+    ASSERT_TRUE(sound.ok()) << sound.error().toStdString();
+    sound.connection.close();
+    const QByteArray database = contentOf(sound.path());
+    ASSERT_GT(database.size(), 0);
+
+    QTemporaryDir dir;
+    // Everyone may pass through the folder, so that only the mode of the case's own file or
+    // folder decides.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    auto make = [&](const QString &name, const QByteArray &bytes, mode_t fileMode, mode_t folderMode) {
+        QDir(dir.path()).mkpath(name);
+        const QString file = dir.filePath(name + QStringLiteral("/tavdb.db"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        ::chmod(QFile::encodeName(file).constData(), fileMode);
+        ::chmod(QFile::encodeName(dir.filePath(name)).constData(), folderMode);
+        return file;
+    };
+    const struct {
+        const char *what;
+        QString file;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"a file of no bytes", make(QStringLiteral("empty"), {}, 0644, 0755), {}, "the file is empty"},
+        {"a file that may not be read", make(QStringLiteral("locked"), database, 0000, 0755), database,
+         "Permission denied"},
+        {"a folder that may not be read", make(QStringLiteral("closed"), database, 0644, 0000), database,
+         "Permission denied"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString error = openErrorUnprivileged(c.file);
+        EXPECT_TRUE(error.contains(c.file)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QLatin1String("does not exist"))) << error.toStdString();
+        const QString folder = QFileInfo(c.file).absolutePath();
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        // Byte for byte as it was, and nothing beside it (no journal, no log).
+        EXPECT_EQ(contentOf(c.file), c.bytes);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("tavdb.db")});
+    }
+
+    // Root as well: an empty file stays empty.
+    db::Connection c;
+    QString error;
+    EXPECT_FALSE(c.open(cases[0].file, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("the file is empty"))) << error.toStdString();
+    EXPECT_EQ(QFileInfo(cases[0].file).size(), 0);
 }
 
 TEST_F(Queries, ParametersAreValuesNeverStatementText)

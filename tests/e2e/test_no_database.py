@@ -1,4 +1,5 @@
-"""A program folder without its database: velbo says so and ends before the login."""
+"""A program folder without its database, or with one that cannot be used: velbo says why and ends
+before the login, without writing a byte to the file."""
 
 import os
 import unittest
@@ -22,6 +23,23 @@ class NoDatabaseTest(DesktopTestCase):
         self.assertNotEqual(program.returncode, 0)
         self.assertNotIn(LOGIN_TITLE, titles_seen)
         self.assertFalse(os.path.exists(database), 'the database file must never be created')
+
+    def test_empty_database_is_named_and_left_as_it_was(self):
+        installation = self.install(config('王小明', 'secret'))
+        database = installation.file('Data/tavdb.db')
+        open(database, 'wb').close()
+        program = self.start(installation)
+        program.alert()
+        self.screenshot('empty-database')
+        message = program.answer_alert()
+        self.assertIn('Data/tavdb.db', message)
+        self.assertIn('the file is empty', message)
+        program.titles_until_exit(60)
+        self.assertNotEqual(program.returncode, 0)
+        self.assertEqual(os.path.getsize(database), 0)
+        folder = os.path.dirname(database)
+        files = [f for f in os.listdir(folder) if os.path.isfile(os.path.join(folder, f))]
+        self.assertEqual(files, ['tavdb.db'])   # no journal, no log beside it
 
 
 if __name__ == '__main__':

@@ -21,6 +21,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 using namespace socket_test;
 using namespace resource_test;
 
@@ -103,6 +107,7 @@ private slots:
 
     void searchAsksEachColleagueAndLeavesTheSilentOne();
     void downloadPausesResumesAndEndsByteForByte();
+    void downloadCutOffSaysSoWhereThePauseSaysNothing();
     void resumedDownloadStartsOverWhenTheFileChanged();
     void downloadsSaveInsideTheFolderAndNeverOverwrite();
 
@@ -340,6 +345,11 @@ void ResourcesTest::downloadPausesResumesAndEndsByteForByte()
     QVERIFY(waitFor([&] { return !b.downloads->isRunning(id); }));
     const QStringList paused = b.row(id, QStringLiteral("status, curIndex, filesize")).split(QLatin1Char('|'));
     QCOMPARE(paused[0], QStringLiteral("Pause"));
+    {
+        // The user's own pause is no break.
+        std::lock_guard lock(b.mutex);
+        QVERIFY(!b.statuses.join(QLatin1Char('\n')).contains(QStringLiteral("broke off")));
+    }
     QVERIFY(paused[1].toInt() >= 1 && paused[1].toInt() <= 6);   // the remainder is still missing
     QVERIFY(!QFile::exists(b.folder.filePath(u("资料.bin"))));
     QCOMPARE(paused[2], QString::number(content.size()));
@@ -357,6 +367,41 @@ void ResourcesTest::downloadPausesResumesAndEndsByteForByte()
     QCOMPARE(a.downcount(u("资料.bin")), 2);
     // A completed task cannot be started again.
     QVERIFY(!b.downloads->start(id));
+}
+
+void ResourcesTest::downloadCutOffSaysSoWhereThePauseSaysNothing()
+{
+    // An owner whose link goes dead after two pieces: its answer and the pieces, then silence on
+    // a connection that stays open.
+    Listener owner;
+    QVERIFY(owner.ok());
+    std::atomic<bool> seen{false};
+    std::thread serve([&] {
+        auto c = owner.accept();
+        QByteArray line;
+        c->readLine(line, Wait);
+        c->writeLine("RpDownLoad;Ret=1;" + QByteArray::number(5 * MiB));
+        c->write(pattern(2 * MiB));
+        waitUntil([&] { return seen.load(); }, Wait);
+    });
+    struct Join {
+        std::atomic<bool> &seen;
+        std::thread &thread;
+        ~Join()
+        {
+            seen = true;
+            thread.join();
+        }
+    } join{seen, serve};
+    Downloader b(owner.port(), 0);
+    qint64 id = 0;
+    QCOMPARE(b.downloads->add(b.hit(u("断线.bin"), QStringLiteral("Backup")), &id), ResourceDownloads::Added::Started);
+    QVERIFY(waitFor([&] { return !b.downloads->isRunning(id); }));
+    QCOMPARE(b.row(id, QStringLiteral("status, curIndex")), QStringLiteral("Pause|2"));
+    std::lock_guard lock(b.mutex);
+    QCOMPARE(b.statuses.last(), BrokenOffText({id, u("断线.bin"), QStringLiteral("Backup"), u("(技术部)王五"),
+                                                QStringLiteral("127.0.0.1"), 0}));
+    QVERIFY(b.statuses.last().contains(u("(技术部)王五")) && b.statuses.last().contains(u("断线.bin")));
 }
 
 void ResourcesTest::resumedDownloadStartsOverWhenTheFileChanged()

@@ -212,6 +212,121 @@ TEST(TcpConnection, AbortWakesABlockedRead)
     EXPECT_EQ(server->end(), TcpConnection::End::Aborted);
 }
 
+namespace {
+
+// A writer and a peer that never reads, with a small receive window at the peer and a large send
+// buffer at the writer: the kernel takes a write of some ten kilobytes at once and never gets most
+// of it acknowledged, as when the link died behind the last write.
+struct StalledPeer {
+    int listenFd = -1;
+    int peerFd = -1;
+    std::unique_ptr<TcpConnection> writer;
+
+    explicit StalledPeer(int idleLimitMs)
+    {
+        listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(listenFd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a = address("127.0.0.1", 0);
+        socklen_t len = sizeof a;
+        if (::bind(listenFd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listenFd, 1) != 0 ||
+            ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int large = 1 << 20;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &large, sizeof large);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            ::close(fd);
+            return;
+        }
+        peerFd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        writer = std::make_unique<TcpConnection>(fd, idleLimitMs);
+    }
+    ~StalledPeer()
+    {
+        writer.reset();
+        for (int fd : {peerFd, listenFd}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    bool ok() const { return writer && peerFd >= 0; }
+};
+
+}  // namespace
+
+TEST(TcpConnection, WritesAreBoundedByTheIdleLimitLikeReads)
+{
+    // A peer that takes nothing: the write that cannot hand the kernel a byte ends at the idle
+    // limit, on a server's connection and on a client's alike.
+    {
+        auto [client, server] = connectedPair(200);
+        EXPECT_FALSE(server->write(QByteArray(64 * 1024 * 1024, 'w')));
+        EXPECT_EQ(server->end(), TcpConnection::End::IdleLimit);
+        EXPECT_FALSE(server->isUsable());
+    }
+    {
+        Listener listener;
+        net::TcpClient client;
+        client.setIdleLimit(200);
+        ASSERT_TRUE(client.connect(QStringLiteral("127.0.0.1"), listener.port(), 5000));
+        auto peer = listener.accept();
+        const auto connection = client.connection();
+        EXPECT_FALSE(connection->write(QByteArray(64 * 1024 * 1024, 'w')));
+        EXPECT_EQ(connection->end(), TcpConnection::End::IdleLimit);
+        EXPECT_FALSE(client.isConnected());
+    }
+    // Bytes the kernel took but the peer never acknowledged are not delivered.
+    StalledPeer stalled(200);
+    ASSERT_TRUE(stalled.ok());
+    ASSERT_TRUE(stalled.writer->write(QByteArray(64 * 1024, 'q')));
+    EXPECT_FALSE(stalled.writer->waitAcknowledged());
+    EXPECT_EQ(stalled.writer->end(), TcpConnection::End::IdleLimit);
+}
+
+TEST(TcpConnection, AcknowledgedOnceThePeerHasEveryByte)
+{
+    auto [sender, receiver] = connectedPair();
+    const QByteArray body = pattern(8 * 1024 * 1024);
+    std::thread reader([&receiver = receiver, &body] {
+        QByteArray got;
+        EXPECT_TRUE(receiver->readExact(got, body.size(), 20000));
+        EXPECT_EQ(got, body);
+    });
+    EXPECT_TRUE(sender->write(body));
+    EXPECT_TRUE(sender->waitAcknowledged());
+    EXPECT_TRUE(sender->isUsable());
+    reader.join();
+
+    // A peer that reset the connection emptied the queue too, and delivered nothing.
+    auto [writer, resetter] = connectedPair();
+    ASSERT_TRUE(writer->write(QByteArray("never read")));
+    ASSERT_TRUE(writer->waitAcknowledged());
+    resetter->close();   // with unread input: a reset
+    EXPECT_TRUE(waitUntil([&writer = writer] { return !writer->waitAcknowledged(); }));
+    EXPECT_FALSE(writer->isUsable());
+}
+
+TEST(TcpConnection, AbortWakesABlockedWrite)
+{
+    // No idle limit: only the abort can end the write into a peer that takes nothing.
+    auto [client, server] = connectedPair(0);
+    std::atomic<bool> returned{false};
+    bool written = true;
+    std::thread writer([&server = server, &returned, &written] {
+        written = server->write(QByteArray(64 * 1024 * 1024, 'w'));
+        returned = true;
+    });
+    // Bytes have come: the write has begun, and it cannot end before the peer reads 64 MiB.
+    char first = 0;
+    EXPECT_TRUE(client->readExact(&first, 1, 20000));
+    server->abort();
+    EXPECT_TRUE(waitUntil([&] { return returned.load(); }));
+    writer.join();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(server->end(), TcpConnection::End::Aborted);
+}
+
 TEST(TcpServer, ServesEachConnectionOnItsOwnThreadAndStopEndsThemAll)
 {
     const int before = threadCount();
