@@ -24,7 +24,7 @@ class DialogPlacesTest(DesktopTestCase):
 
     def geometry(self, window):
         """An X window's place and size on the screen (there is no window manager: no frame)."""
-        out = self.desktop.x_command('xdotool', 'getwindowgeometry', '--shell', str(window)).stdout
+        out = self.desktop.x_command('xdotool', 'getwindowgeometry', '--shell', str(window)).stdout.decode()
         values = dict(line.split('=', 1) for line in out.split() if '=' in line)
         return tuple(int(values[k]) for k in ('X', 'Y', 'WIDTH', 'HEIGHT'))
 

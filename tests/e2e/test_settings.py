@@ -70,7 +70,7 @@ class SettingsTest(DesktopTestCase):
     def pixel(self, x, y):
         """The colour of one pixel of the screen, as (r, g, b)."""
         out = self.desktop.x_command('import', '-display', self.desktop.display, '-window', 'root',
-                                     '-crop', '1x1+%d+%d' % (x, y), '-depth', '8', 'txt:-').stdout
+                                     '-crop', '1x1+%d+%d' % (x, y), '-depth', '8', 'txt:-').stdout.decode()
         found = re.search(r'#([0-9A-Fa-f]{6})', out)
         self.assertTrue(found, out)
         value = found.group(1)
@@ -207,8 +207,18 @@ class SettingsTest(DesktopTestCase):
                        'the screen in style %d' % number)
 
         shows(0)
-        # A click on "Style 8", then Up three times with real keys: every row shows its skin.
-        self.desktop.click(*atspi.centre(atspi.wait_find(main, 'list item', 'Style 8', predicate=atspi.showing)))
+        # A click on "Style 8" (the wheel brings it into the short list first), then Up three
+        # times with real keys: every row shows its skin.
+        styles = atspi.wait_find(main, 'list', 'listStyle', predicate=atspi.showing)
+        x, y = atspi.centre(styles)
+
+        def eight_shown():
+            item = atspi.find(styles, 'list item', 'Style 8', atspi.showing)
+            if not item:
+                self.desktop.x_command('xdotool', 'mousemove', '--sync', str(x), str(y), 'click', '5')
+            return item
+
+        self.desktop.click(*atspi.centre(wait_until(eight_shown, WINDOW_TIMEOUT, '"Style 8" in the list')))
         shows(8)
         for number in (7, 6, 5):
             self.desktop.key('Up', window=window)
