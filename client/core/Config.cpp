@@ -236,7 +236,7 @@ bool LoadConfig(const QString &programDir)
 
     // 6, 7. Own address and signature identity.
     LocalIP = DetectLocalIP();
-    SignerIdentity = QLatin1Char('(') + CurrentDepartment + QLatin1Char(')') + CurrentUserName;
+    SignerIdentity = SignerIdentityOf(CurrentDepartment, CurrentUserName);
     PublishIdentity();
     return complete;
 }

@@ -46,6 +46,11 @@ std::shared_ptr<const LocalIdentity> identitySnapshot = std::make_shared<const L
 
 }  // namespace
 
+QString SignerIdentityOf(const QString &department, const QString &userName)
+{
+    return QLatin1Char('(') + department + QLatin1Char(')') + userName;
+}
+
 std::shared_ptr<const LocalIdentity> CurrentIdentity()
 {
     std::lock_guard lock(identityMutex);
@@ -54,7 +59,7 @@ std::shared_ptr<const LocalIdentity> CurrentIdentity()
 
 void PublishIdentity()
 {
-    auto next = std::make_shared<const LocalIdentity>(LocalIdentity{CurrentUserName, CurrentDepartment, SignerIdentity});
+    auto next = std::make_shared<const LocalIdentity>(LocalIdentity{CurrentUserName, CurrentDepartment, SignerIdentity, ConfigSavePath});
     std::lock_guard lock(identityMutex);
     identitySnapshot = std::move(next);
 }

@@ -16,25 +16,33 @@ extern QString AppDir;
 
 // Local identity. The GUI thread reads and writes these; every other thread reads the snapshot
 // below, which the configuration page's "Save" may replace while connections are being served.
+// SignerIdentity is derived from the department and the user name (SignerIdentityOf), set by
+// LoadConfig and again by every "Save" that changes them.
 extern QString CurrentUserName;
 extern QString CurrentPassword;
 extern QString CurrentDepartment;
 extern QString LocalIP;
 extern QString SignerIdentity;
 
-// One immutable picture of the local identity: a reader holds the one it took, whole, however
-// often it is replaced meanwhile.
+// The text that names a user in approvals: "(" + department + ")" + user name, the form of a
+// recipient chooser's checker entry, so that the approval rule finds the signer's entry.
+QString SignerIdentityOf(const QString &department, const QString &userName);
+
+// One immutable picture of the local user as other threads see them: a reader holds the one it
+// took, whole, however often it is replaced meanwhile.
 struct LocalIdentity {
     QString userName;
     QString department;
-    QString signerIdentity;   // fixed at start-up
+    QString signerIdentity;
+    // The folder asked for received files (ConfigSavePath), which "Save" changes with the rest.
+    QString savePath;
     // PeerLabel: "(" + department + ")" + user name.
-    QString label() const { return QLatin1Char('(') + department + QLatin1Char(')') + userName; }
+    QString label() const { return SignerIdentityOf(department, userName); }
 };
 // The snapshot now (any thread).
 std::shared_ptr<const LocalIdentity> CurrentIdentity();
-// Replaces the snapshot with CurrentUserName, CurrentDepartment and SignerIdentity (GUI thread,
-// after it changed them).
+// Replaces the snapshot with CurrentUserName, CurrentDepartment, SignerIdentity and
+// ConfigSavePath (GUI thread, after it changed them).
 void PublishIdentity();
 
 // Configuration values (app/Config.ini).

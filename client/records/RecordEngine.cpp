@@ -594,7 +594,7 @@ RecordContext ProgramContext()
     context.department = identity->department;
     context.userName = identity->userName;
     context.localIP = LocalIP;
-    context.savePath = ConfigSavePath;
+    context.savePath = identity->savePath;
     context.reopen = [](const RecordType &type) { type.reopen(); };
     context.count = [](const RecordType &type) { type.count(); };
     return context;

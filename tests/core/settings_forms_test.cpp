@@ -1,9 +1,14 @@
-// The personal settings section and the skins on a real Config.ini and database file.
+// The personal settings section and the skins on a real Config.ini and database file, and what
+// the rest of the program takes of a saved name and department.
 
 #include "client/core/Config.h"
 #include "client/core/Globals.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/SettingsPage.h"
+#include "client/exchange/PeerDirectory.h"
+#include "client/exchange/PeerWire.h"
+#include "client/records/RecordEngine.h"
+#include "platform/ansi/Ansi.h"
 #include "platform/db/Schema.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/FileDialog.h"
@@ -18,6 +23,8 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <thread>
 
 class SettingsFormsTest : public QObject {
     Q_OBJECT
@@ -117,6 +124,98 @@ private slots:
         QCOMPARE(page_->etPassword->text(), QStringLiteral("新的pw"));
         QCOMPARE(page_->listStyle->currentRow(), 3);
         QCOMPARE(page_->Edit9->text(), QStringLiteral("typed"));
+    }
+
+    void theSavedNameAndDepartmentAreTheLocalUserAtOnce()
+    {
+        // A new installation: the first "Save" of a name and a department, no restart after it.
+        const QString before = QStringLiteral("(Sales)Wang");
+        QCOMPARE(SignerIdentity, before);
+        const QString folder = dir_->filePath(QStringLiteral("received"));
+        page_->etUserName->setText(QStringLiteral("王小明"));
+        page_->Edit9->setText(QStringLiteral("研发部"));
+        page_->etSavePath->setText(folder);
+        page_->Button117Click();
+        QCOMPARE(messages_, QStringList{QStringLiteral("Configuration information saved!")});
+        const QString saved = QStringLiteral("(研发部)王小明");
+
+        // The identity a signature appends to `checked`, and the one other threads read.
+        QCOMPARE(SignerIdentity, saved);
+        const auto identity = CurrentIdentity();
+        QCOMPARE(identity->signerIdentity, saved);
+        QCOMPARE(identity->label(), saved);
+        QCOMPARE(identity->userName, QStringLiteral("王小明"));
+        QCOMPARE(identity->department, QStringLiteral("研发部"));
+        QCOMPARE(identity->savePath, folder);
+
+        // The peer label of chat, transfers, searches and downloads, and the record context as a
+        // connection thread builds it: the sender field of every record command, the refusal rules
+        // about the local user, the folder of received attachments.
+        QString label;
+        records::RecordContext context;
+        std::thread([&] {
+            label = PeerLabel();
+            context = records::ProgramContext();
+        }).join();
+        QCOMPARE(label, saved);
+        QCOMPARE(context.identity, saved);
+        QCOMPARE(context.userName, QStringLiteral("王小明"));
+        QCOMPARE(context.department, QStringLiteral("研发部"));
+        QCOMPARE(context.savePath, folder);
+
+        // The sender check: a record command from this machine is the local user's when it names
+        // the saved identity; the name of before is nobody's now.
+        PeerCheck check(nullptr, [](const QString &ip) { return ip == QLatin1String("127.0.0.1"); });
+        const auto line = [](const QString &sender) {
+            return ansi::encode(QStringLiteral("SendLeave;") + sender + QStringLiteral(";审批;李四;2026-01-0512345"));
+        };
+        QVERIFY(check.accepts(QStringLiteral("127.0.0.1"), true, line(saved)));
+        QVERIFY(!check.accepts(QStringLiteral("127.0.0.1"), true, line(before)));
+        QCOMPARE(check.senderAt(QStringLiteral("127.0.0.1")),
+                 std::optional<StaffMember>(StaffMember{QStringLiteral("王小明"), QStringLiteral("研发部"), QStringLiteral("127.0.0.1")}));
+    }
+
+    void everyChangeOfTheListsRowShowsThatSkinAndSaveStoresIt()
+    {
+        for (int n = 0; n <= 14; ++n)
+            write(QStringLiteral("skins/%1.skn").arg(n), QStringLiteral("QWidget { background-color: #%1; }").arg(n, 6, 10, QLatin1Char('0')).toUtf8());
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        QListWidget *list = page_->listStyle;
+        const auto shown = [list] {
+            return qApp->styleSheet() == QStringLiteral("QWidget { background-color: #%1; }").arg(list->currentRow(), 6, 10, QLatin1Char('0'));
+        };
+        // A click, then the keys.
+        list->scrollToItem(list->item(8));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(8)).center());
+        QCOMPARE(list->currentRow(), 8);
+        QVERIFY(shown());
+        struct Step { Qt::Key key; int row; };
+        const Step steps[] = {{Qt::Key_Up, 7}, {Qt::Key_Up, 6}, {Qt::Key_Up, 5}, {Qt::Key_End, 14},
+                              {Qt::Key_Home, 0}, {Qt::Key_PageDown, -1}, {Qt::Key_Down, -1}};
+        for (const Step &step : steps) {
+            const int was = list->currentRow();
+            QTest::keyClick(list, step.key);
+            if (step.row >= 0)
+                QCOMPARE(list->currentRow(), step.row);
+            else
+                QVERIFY(list->currentRow() > was);
+            QVERIFY2(shown(), qPrintable(QStringLiteral("row %1").arg(list->currentRow())));
+        }
+        for (int n = list->currentRow(); n > 5; --n)
+            QTest::keyClick(list, Qt::Key_Up);
+        QVERIFY(shown());
+        page_->Button117Click();
+        QCOMPARE(IniFile(dir_->filePath(QStringLiteral("app/Config.ini"))).readString(QStringLiteral("velbo"), QStringLiteral("Style")),
+                 QStringLiteral("5"));
+        QCOMPARE(CurrentSkin(), 5);
+
+        // "Cancel" puts the stored row back without changing the skin shown.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(CurrentSkin(), 6);
+        page_->Button118Click();
+        QCOMPARE(list->currentRow(), 5);
+        QCOMPARE(CurrentSkin(), 6);
     }
 
     void noSkinSelectedStoresMinusOneAndMissingFilesChangeNothing()

@@ -266,6 +266,7 @@ void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
     QString error;
     QVERIFY2(folder.open(&error), qPrintable(error));
     ConfigSavePath = folder.path();
+    PublishIdentity();
     QStringList opened;
     shell::setHandler([&](shell::Verb, const QString &path, const QString &) {
         opened << path;
@@ -321,6 +322,7 @@ void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
     lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
     shell::setHandler(nullptr);
     ConfigSavePath.clear();
+    PublishIdentity();
     frame.reset();
     lifecycle::reset();
 }
@@ -335,6 +337,7 @@ void LibraryTest::downloadWhoseNameIsTakenOpensAndDeletesOnlyItsOwnFile()
     QString error;
     QVERIFY2(folder.open(&error), qPrintable(error));
     ConfigSavePath = folder.path();
+    PublishIdentity();
     const QString older = folder.path() + u("/报告.txt");
     touch(older, "the user's own older report");
     QStringList opened;
@@ -379,6 +382,7 @@ void LibraryTest::downloadWhoseNameIsTakenOpensAndDeletesOnlyItsOwnFile()
     lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
     shell::setHandler(nullptr);
     ConfigSavePath.clear();
+    PublishIdentity();
     frame.reset();
     lifecycle::reset();
 }
@@ -391,6 +395,7 @@ void LibraryTest::pageIsMadeAtItsFirstShowingAsTheStartLeftIt()
     QString error;
     QVERIFY2(folder.open(&error), qPrintable(error));
     ConfigSavePath = folder.path();
+    PublishIdentity();
     // A task paused in an earlier session.
     QVERIFY(db::Query(DataM->ADOConnection1, u("insert into download (filename, kind, Author, length, ip, status) values "
                                               "('旧.txt', 'Document', '(技术部)王五', '4Byte', '127.0.0.1', 'Pause')"))
@@ -449,6 +454,7 @@ void LibraryTest::pageIsMadeAtItsFirstShowingAsTheStartLeftIt()
 
     lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
     ConfigSavePath.clear();
+    PublishIdentity();
     frame.reset();
     lifecycle::reset();
 }

@@ -1,14 +1,15 @@
 """Overtime and leave between workstations, each velbo in a network namespace of its own with
 the others in its staff directory: an application travels to its approvers, their signatures
-travel back, and an approver who is offline at first is reached by the applicant's next send run.
-Every step is the user's own: the page, the dialog, the recipient chooser, a double click on the
+travel back, and an approver who is offline at first is reached by the applicant's next send run;
+an approver on a new installation signs with the name saved on their first day, in the same
+session. Every step is the user's own: the page, the dialog, the recipient chooser, a double click on the
 approver's grid."""
 
 import datetime
 import unittest
 
 from tavharness import DesktopTestCase, atspi, wait_until
-from tavharness.velbo import WINDOW_TIMEOUT, Station
+from tavharness.velbo import WINDOW_TIMEOUT, Station, add_staff, showing_button
 
 # (user, department) of the workstations a (the applicant), b and c (approvers).
 STAFF = [('李四', '销售部'), ('王五', '技术部'), ('赵六', '财务部')]
@@ -186,6 +187,45 @@ class LeaveTest(DesktopTestCase):
         a.wait_grid_row(GRID, [a.user, 'Signed', both])
         a.raise_window()
         self.screenshot('leave-signed-by-both')
+
+    def test_a_new_installations_first_saved_name_signs(self):
+        a, b = self.stations(2)
+        # b's workstation is a new installation: no configuration, an empty name and password.
+        b.installation = self.install(None)
+        add_staff(b.installation, [(a.user, a.department, self.ws.a.address)])
+        b.password = ''
+        a.start()
+        b.start()
+
+        # b's first day: name and department under "System Settings", "Configuration", "Save".
+        atspi.press(b.button('System Settings'))
+        atspi.press(b.button('Image22'))
+        name = atspi.wait_find(b.main, 'text', 'etUserName', predicate=atspi.showing)
+        self.assertEqual(atspi.text(name), '')
+        atspi.set_text(name, b.user)
+        department = atspi.wait_find(b.main, 'text', 'Edit9', predicate=atspi.showing)
+        atspi.set_text(department, b.department)
+        wait_until(lambda: (atspi.text(name), atspi.text(department)) == (b.user, b.department), WINDOW_TIMEOUT,
+                   'the name and department typed')
+        atspi.press(showing_button(b.main, 'Save'))
+        self.assertEqual(b.program.answer_alert(), 'Configuration information saved!')
+
+        # The same session: a colleague's application arrives and b signs it.
+        b.open_leave_page()
+        a.open_leave_page()
+        a.apply('Leave', LEAVE, [b.user])
+        [received] = b.wait_leave_rows(bool, 'the application')
+        self.assertEqual((received['name'], received['checker']), (a.user, b.identity))
+        b.sign(a.user)
+
+        # The applicant's workstation shows the application signed by the saved name.
+        [signed] = a.wait_leave_rows(lambda rows: rows[0]['checked'], 'the signature')
+        self.assertEqual((signed['state'], signed['checked'], signed['sendstate']), ('Signed', b.identity, '新'))
+        [approved] = b.wait_leave_rows(lambda rows: rows[0]['sendstate'] == '已发送', 'the signature delivered')
+        self.assertEqual((approved['state'], approved['checked']), ('Signed', b.identity))
+        a.wait_grid_row(GRID, [a.user, 'Signed', b.identity])
+        a.raise_window()
+        self.screenshot('leave-signed-on-the-first-day')
 
 
 if __name__ == '__main__':

@@ -1,9 +1,11 @@
 """The "System Settings" category as its user meets it: a data backup of the running velbo while
 another program keeps writing rows into its database, a recovery from that backup, a damaged
 backup refused with the database left as it was; the personal settings saved with a new password
-and a skin, both still there after a restart."""
+and a skin, both still there after a restart; the skin saved is the one on the screen, however the
+list's row was chosen."""
 
 import os
+import re
 import shutil
 import sqlite3
 import tempfile
@@ -55,7 +57,24 @@ def integrity(path):
         db.close()
 
 
+def skin_colour(installation, number):
+    """The window colour of a skin file: its QWidget rule's background, as (r, g, b)."""
+    with open(installation.file('skins/%d.skn' % number), encoding='utf-8') as f:
+        found = re.search(r'^QWidget \{ background-color: #([0-9a-fA-F]{6})', f.read(), re.M)
+    value = found.group(1)
+    return tuple(int(value[i:i + 2], 16) for i in (0, 2, 4))
+
+
 class SettingsTest(DesktopTestCase):
+
+    def pixel(self, x, y):
+        """The colour of one pixel of the screen, as (r, g, b)."""
+        out = self.desktop.x_command('import', '-display', self.desktop.display, '-window', 'root',
+                                     '-crop', '1x1+%d+%d' % (x, y), '-depth', '8', 'txt:-').stdout.decode()
+        found = re.search(r'#([0-9A-Fa-f]{6})', out)
+        self.assertTrue(found, out)
+        value = found.group(1)
+        return tuple(int(value[i:i + 2], 16) for i in (0, 2, 4))
 
     def open_entry(self, main, image):
         atspi.press(showing_button(main, 'System Settings'))
@@ -168,6 +187,48 @@ class SettingsTest(DesktopTestCase):
         style = atspi.wait_find(main, 'list item', 'Style 3', predicate=atspi.showing)
         self.assertIn('selected', atspi.states(style))
         self.screenshot('settings-style-3-after-restart')
+
+    def test_the_skin_saved_is_the_skin_on_the_screen(self):
+        installation = self.install(config('王小明', 'secret', Department='销售部', Style='0'))
+        program = self.start(installation)
+        main = Login(program).log_in('secret')
+        window = program.x_window(MAIN_CAPTION)
+        self.desktop.focus(window)
+        self.open_entry(main, 'Image22')
+        save = showing_button(main, 'Save')
+        # A point of the page's own background, just left of "Save".
+        x, y, _, height = atspi.extents(save)
+        point = (x - 4, y + height // 2)
+        colours = {n: skin_colour(installation, n) for n in range(15)}
+        self.assertEqual(len(set(colours.values())), 15)
+
+        def shows(number):
+            wait_until(lambda: self.pixel(*point) == colours[number], WINDOW_TIMEOUT,
+                       'the screen in style %d' % number)
+
+        shows(0)
+        # A click on "Style 8" (the wheel brings it into the short list first), then Up three
+        # times with real keys: every row shows its skin.
+        styles = atspi.wait_find(main, 'list', 'listStyle', predicate=atspi.showing)
+        x, y = atspi.centre(styles)
+
+        def eight_shown():
+            item = atspi.find(styles, 'list item', 'Style 8', atspi.showing)
+            if not item:
+                self.desktop.x_command('xdotool', 'mousemove', '--sync', str(x), str(y), 'click', '5')
+            return item
+
+        self.desktop.click(*atspi.centre(wait_until(eight_shown, WINDOW_TIMEOUT, '"Style 8" in the list')))
+        shows(8)
+        for number in (7, 6, 5):
+            self.desktop.key('Up', window=window)
+            shows(number)
+        self.screenshot('settings-style-5-by-keys')
+        atspi.press(save)
+        self.assertEqual(program.answer_alert(), 'Configuration information saved!')
+        with open(installation.config_path, 'rb') as f:
+            self.assertRegex(f.read(), rb'(?m)^Style=5\r?$')
+        shows(5)
 
 
 if __name__ == '__main__':

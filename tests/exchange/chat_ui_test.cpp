@@ -86,6 +86,7 @@ private slots:
         CurrentUserName = u("李四");
         CurrentDepartment = u("销售部");
         ConfigSavePath = folder->path();
+        PublishIdentity();
     }
 
     void cleanup()

@@ -30,11 +30,13 @@
 #include "platform/shell/Shell.h"
 #include "platform/thread/GuiThread.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/GridBinding.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -551,6 +553,50 @@ private slots:
         QCOMPARE(reopened.Edit14->text(), QStringLiteral("通知"));
         QCOMPARE(reopened.Memo5->toPlainText(), QStringLiteral("正文"));
         QVERIFY(reopened.CheckBox12->isChecked());
+    }
+
+    void thePreviewShowsTheMailTheHeaderNamesAfterEveryKey()
+    {
+        for (int n = 0; n < 40; ++n)
+            addRow(QStringLiteral("0"), QStringLiteral("mail %1").arg(n), QStringLiteral("text of mail %1").arg(n), {});
+        ReopenMailQuery();
+        // The main window on the screen, as after a login.
+        LoggedIn = true;
+        frame->resize(900, 600);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        page->Image16Click();
+        QTableView *grid = page->DBGrid10;
+        QVERIFY(grid->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(page->Web5).trimmed(), QStringLiteral("text of mail 0"), 30000);
+
+        // The keys that move in the grid, the row each leaves current (-1: some row below or above
+        // the one before, as far as a page of the grid goes).
+        struct Step { Qt::Key key; Qt::KeyboardModifiers modifiers; int row; };
+        const Step steps[] = {
+            {Qt::Key_End, Qt::NoModifier, 39},       {Qt::Key_Home, Qt::NoModifier, 0},
+            {Qt::Key_PageDown, Qt::NoModifier, -1},  {Qt::Key_PageDown, Qt::NoModifier, -1},
+            {Qt::Key_PageUp, Qt::NoModifier, -1},    {Qt::Key_Home, Qt::ControlModifier, 0},
+            {Qt::Key_End, Qt::ControlModifier, 39},  {Qt::Key_Home, Qt::ControlModifier, 0},
+        };
+        for (const Step &step : steps) {
+            const int was = DataM->mailQuery.currentRow();
+            QTest::keyPress(grid, step.key, step.modifiers);
+            const int now = DataM->mailQuery.currentRow();
+            if (step.row >= 0)
+                QCOMPARE(now, step.row);
+            else
+                QVERIFY2(now != was, qPrintable(QStringLiteral("row %1 after %2").arg(now).arg(step.key)));
+            // The row is the one selected; header and preview name its mail, which is now read.
+            QCOMPARE(ui::selectedRows(grid), QList<int>{now});
+            const QString subject = DataM->mailQuery.asText(QStringLiteral("subject"));
+            QCOMPARE(page->LabelSubject->text(), subject);
+            QTRY_COMPARE_WITH_TIMEOUT(pageText(page->Web5).trimmed(), QStringLiteral("text of ") + subject, 30000);
+            QCOMPARE(DataM->mailQuery.asText(QStringLiteral("ReadFlag")), QStringLiteral(" "));
+            QTest::keyRelease(grid, step.key, step.modifiers);
+        }
+        frame->hide();
+        LoggedIn = false;
     }
 
 private:

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -84,6 +85,10 @@ PersonalSettings::PersonalSettings(QWidget *parent) : QGroupBox(QStringLiteral("
     connect(Button118, &QPushButton::clicked, this, &PersonalSettings::Button118Click);
     connect(Button164, &QPushButton::clicked, this, &PersonalSettings::Button164Click);
     connect(DBLookupComboBox3, &QComboBox::activated, this, &PersonalSettings::DBLookupComboBox3CloseUp);
+    // The skin shown is the list's current row, however it became current (a click, the arrow
+    // keys, Home, End, Page Up and Down), so that "Save" stores the skin on the screen. A click on
+    // the row already current applies it again (after the skin menu showed another one).
+    connect(listStyle, &QListWidget::currentRowChanged, this, &PersonalSettings::listStyleClick);
     connect(listStyle, &QListWidget::itemClicked, this, &PersonalSettings::listStyleClick);
 }
 
@@ -115,7 +120,10 @@ void PersonalSettings::Button117Click()
     ConfigSavePath = etSavePath->text();
     CurrentDepartment = Edit9->text();
     ConfigCloseAD = ad->isChecked() ? 1 : 0;
-    // Connections being served go on with the identity they took; the next ones take this one.
+    // The saved name signs from now on: the approvals signed, the sender field of every record
+    // command and the sender check take the new identity. Connections being served go on with
+    // the identity they took; the next ones take this one.
+    SignerIdentity = SignerIdentityOf(CurrentDepartment, CurrentUserName);
     PublishIdentity();
     if (!ConfigSavePath.isEmpty())
         ReceiveFolder(ConfigSavePath);
@@ -141,9 +149,13 @@ void PersonalSettings::Button118Click()
 {
     etUserName->setText(CurrentUserName);
     etPassword->setText(CurrentPassword);
-    listStyle->setCurrentRow(ConfigStyle >= 0 && ConfigStyle < listStyle->count() ? ConfigStyle : -1);
-    if (ConfigStyle < 0 || ConfigStyle >= listStyle->count())
-        listStyle->clearSelection();
+    {
+        // Putting the stored selection back does not change the skin shown.
+        const QSignalBlocker quiet(listStyle);
+        listStyle->setCurrentRow(ConfigStyle >= 0 && ConfigStyle < listStyle->count() ? ConfigStyle : -1);
+        if (ConfigStyle < 0 || ConfigStyle >= listStyle->count())
+            listStyle->clearSelection();
+    }
     etHome->setText(ConfigHomePage);
     etSavePath->setText(ConfigSavePath);
 }

@@ -63,7 +63,7 @@ public:
     static FileTransfer::Options transferOptions()
     {
         FileTransfer::Options o;
-        o.saveFolder = [] { return ConfigSavePath; };
+        o.saveFolder = [] { return CurrentIdentity()->savePath; };
         o.announce = [](const QString &who) { ShowNotification(NotificationKind::FileOffer, who); };
         return o;
     }

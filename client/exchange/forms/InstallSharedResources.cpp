@@ -76,7 +76,7 @@ public:
         ResourceDownloadOptions d;
         d.connection = &DataM->ADOConnection1;
         d.portFor = [port](const QString &) { return port; };
-        d.saveFolder = [] { return ConfigSavePath; };
+        d.saveFolder = [] { return CurrentIdentity()->savePath; };
         d.status = status;
         d.refresh = [] {
             if (installed() && installed()->tasks)

@@ -10,6 +10,7 @@
 #include "platform/locale/Locale.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowPlace.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace {
 
@@ -107,6 +109,14 @@ int TfrmMsg::exec()
 {
     FormActivate();
     return QDialog::exec();
+}
+
+void TfrmMsg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Not when the window system shows it again (restored from the task bar).
+    if (!event->spontaneous())
+        ui::centreOnDesktop(this);
 }
 
 void TfrmMsg::reject()

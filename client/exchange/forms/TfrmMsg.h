@@ -47,6 +47,10 @@ public:
     int exec() override;
     void reject() override;
 
+protected:
+    // Each showing opens centred on the desktop, wherever the main window is.
+    void showEvent(QShowEvent *event) override;
+
 private:
     // A new row taking one field of the current one: Send (and Add when asked) enabled.
     void compose(const QString &field, const QString &value, bool add);

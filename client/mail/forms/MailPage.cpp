@@ -21,10 +21,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -32,6 +34,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 namespace {
 
@@ -165,8 +169,14 @@ MailPage::MailPage(QWidget *parent) : QWidget(parent)
     Label163->hide();
 
     connect(PageControl1, &QTabBar::currentChanged, this, &MailPage::PageControl1Change);
-    connect(&DataM->mailDS, &db::DataSource::currentRowChanged, this, [this] { updateHeader(); });
-    connect(&DataM->mailDS, &QAbstractItemModel::modelReset, this, [this] { updateHeader(); });
+    connect(&DataM->mailDS, &db::DataSource::currentRowChanged, this, [this] {
+        updateHeader();
+        followCurrentMail();
+    });
+    connect(&DataM->mailDS, &QAbstractItemModel::modelReset, this, [this] {
+        updateHeader();
+        followCurrentMail();
+    });
     connect(Button51, &QPushButton::clicked, this, &MailPage::Button51Click);
     connect(Button46, &QPushButton::clicked, this, &MailPage::Button46Click);
     connect(Button50, &QPushButton::clicked, this, &MailPage::Button50Click);
@@ -231,14 +241,29 @@ void MailPage::PageControl1Change(int index)
 
 void MailPage::GridCellClick()
 {
+    const db::Query &q = mailQuery();
+    if (!q.IsEmpty() && q.currentRow() >= 0 && shownGrid()->isVisible())
+        shownGrid()->setFocus();
+    previewCurrentMail();
+}
+
+void MailPage::followCurrentMail()
+{
+    if (previewing_ || !shownGrid()->isVisible() || mailQuery().State() != db::DataSetState::Browse)
+        return;
+    previewCurrentMail();
+}
+
+void MailPage::previewCurrentMail()
+{
     db::Query &q = mailQuery();
     if (q.IsEmpty() || q.currentRow() < 0) {
         Image29->hide();
         Label163->hide();
         return;
     }
-    if (shownGrid()->isVisible())
-        shownGrid()->setFocus();
+    // Clearing the "New" flag posts the row, which must not show the preview a second time.
+    const QScopedValueRollback busy(previewing_, true);
     updateHeader();
     if (folder() == 0) {
         const bool annex = !q.asText(QStringLiteral("attach")).isEmpty();
@@ -407,6 +432,24 @@ void MailPage::ViewAnnexClick()
 
 bool MailPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == DBGrid10 || watched == DBGridEh1)) {
+        // The grids select whole rows: Home and End (with Ctrl or without) go to the first and
+        // the last mail and select it, not to the first or last column of the same mail, nor to
+        // a row left unselected.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && others == Qt::NoModifier) {
+            auto *grid = static_cast<QTableView *>(watched);
+            const int rows = grid->model()->rowCount();
+            if (rows > 0) {
+                const int row = key->key() == Qt::Key_Home ? 0 : rows - 1;
+                const QModelIndex index = grid->model()->index(row, std::max(0, grid->currentIndex().column()));
+                grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                grid->scrollTo(index);
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyRelease && (watched == DBGrid10 || watched == DBGridEh1)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down)

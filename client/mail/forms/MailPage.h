@@ -47,7 +47,8 @@ public:
     void Image16Click();
     // A tab: the folder of that index.
     void PageControl1Change(int index);
-    // The preview of the current mail (a row click, Up or Down released).
+    // The preview of the current mail, the shown grid taking the focus (a row click, Up or Down
+    // released, a tab, the page opened).
     void GridCellClick();
     // Opens the current mail in the mail window.
     void GridDblClick();
@@ -73,12 +74,19 @@ private:
     // The account check of Write, Reply and Forward: the account dialog when there is none.
     bool accountReady();
     void updateHeader();
+    // The preview of the current mail; nothing in an empty folder.
+    void previewCurrentMail();
+    // Whatever made another mail current (a key, a click, a reopen, a deletion), the preview
+    // shows the mail the header names while the page is on screen; not while the mail window
+    // writes on a row of the query.
+    void followCurrentMail();
     // After the mail window closed: the query again, the shown grid and its preview.
     void afterWindow();
     void replyOrForward(bool reply);
 
     QStackedWidget *grids_ = nullptr;
     QWidget *previewHost_ = nullptr;
+    bool previewing_ = false;
 };
 
 // The main window's mail pages, its left-panel entries and the receive's preview refresh. The

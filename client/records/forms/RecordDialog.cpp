@@ -8,11 +8,11 @@
 #include "platform/db/Query.h"
 #include "platform/ui/OpenDocument.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/WindowPlace.h"
 
 #include "client/core/forms/Controls.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QScreen>
 #include <QShowEvent>
 
 namespace records_ui {
@@ -85,8 +84,10 @@ void RecordDialog::showEvent(QShowEvent *event)
     if (activated_)
         return;
     activated_ = true;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (placement_ == Placement::MainWindow)
+        ui::centreOver(this, parentWidget() ? parentWidget()->window() : nullptr);
+    else
+        ui::centreOnDesktop(this);
     FormActivate();
 }
 

@@ -41,6 +41,12 @@ public:
 
     void done(int result) override;
 
+    // Where the dialog opens at its first showing: centred on the desktop (most record dialogs),
+    // or centred on the main window, its owner.
+    enum class Placement { Desktop, MainWindow };
+    void setPlacement(Placement placement) { placement_ = placement; }
+    Placement placement() const { return placement_; }
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -87,6 +93,7 @@ private:
     bool activated_ = false;
     bool closed_ = false;
     bool storeChangedRow_ = false;
+    Placement placement_ = Placement::Desktop;
 };
 
 }  // namespace records_ui

@@ -26,6 +26,7 @@ QString TfrmFinance::AddCaption()
 TfrmFinance::TfrmFinance(db::DataSource &financeDS, QWidget *parent) : RecordDialog(financeDS, parent)
 {
     setObjectName(QStringLiteral("frmFinance"));
+    setPlacement(Placement::MainWindow);
     setWindowTitle(QStringLiteral("Finance"));
 
     dateEdit = fixedEdit("dateEdit");

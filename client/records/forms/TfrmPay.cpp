@@ -53,6 +53,7 @@ QString TfrmPay::WagesCaption()
 TfrmPay::TfrmPay(db::DataSource &payDS, QWidget *parent) : RecordDialog(payDS, parent)
 {
     setObjectName(QStringLiteral("frmPay"));
+    setPlacement(Placement::MainWindow);
     setWindowTitle(QStringLiteral("Records of wages"));
 
     dateEdit = fixedEdit("dateEdit");
