@@ -239,19 +239,27 @@ protected:
         Recorder recorder;
         ASSERT_EQ(RunMailReceive(accountAt(plain.server.port()), recorder).newCount, 2);
     }
+    // One receive from a POP3 server of that mode, and how much the process grew meanwhile.
+    void receiveFrom(const QString &mode)
+    {
+        warmUp();
+        ASSERT_TRUE(server.start(QStringLiteral("pop3"), mode)) << server.server.error().toStdString();
+        const PeakGrowth growth;
+        ASSERT_TRUE(growth.valid());
+        result = RunMailReceive(accountAt(server.server.port()), recorder);
+        grown = growth.kib();
+        std::cerr << mode.toStdString() << ": peak growth " << grown << " KiB\n";
+    }
 
     HostileServer server;
+    Recorder recorder;
+    ReceiveResult result;
+    qint64 grown = 0;
 };
 
 TEST_F(HostileTest, AnEndlessLineEndsTheSessionAndDeletesNothing)
 {
-    warmUp();
-    ASSERT_TRUE(server.start(QStringLiteral("pop3"), QStringLiteral("endless-line"))) << server.server.error().toStdString();
-    Recorder recorder;
-    const PeakGrowth growth;
-    ASSERT_TRUE(growth.valid());
-    const ReceiveResult result = RunMailReceive(accountAt(server.server.port()), recorder);
-    const qint64 grown = growth.kib();
+    ASSERT_NO_FATAL_FAILURE(receiveFrom(QStringLiteral("endless-line")));
 
     EXPECT_TRUE(result.connected);
     EXPECT_EQ(result.newCount, 0);
@@ -263,18 +271,11 @@ TEST_F(HostileTest, AnEndlessLineEndsTheSessionAndDeletesNothing)
                                            QStringLiteral("PASS secret"), QStringLiteral("STAT"), QStringLiteral("LIST 1"),
                                            QStringLiteral("TOP 1 0")}));
     EXPECT_FALSE(server.event(QStringLiteral("update")));
-    std::cerr << "peak growth " << grown << " KiB\n";
 }
 
 TEST_F(HostileTest, AHugeMessageStaysOnTheServerAndTheNextOneComes)
 {
-    warmUp();
-    ASSERT_TRUE(server.start(QStringLiteral("pop3"), QStringLiteral("huge"))) << server.server.error().toStdString();
-    Recorder recorder;
-    const PeakGrowth growth;
-    ASSERT_TRUE(growth.valid());
-    const ReceiveResult result = RunMailReceive(accountAt(server.server.port()), recorder);
-    const qint64 grown = growth.kib();
+    ASSERT_NO_FATAL_FAILURE(receiveFrom(QStringLiteral("huge")));
 
     EXPECT_TRUE(result.connected);
     EXPECT_EQ(result.tooLargeCount, 1);
@@ -294,13 +295,7 @@ TEST_F(HostileTest, AHugeMessageStaysOnTheServerAndTheNextOneComes)
 
 TEST_F(HostileTest, AMessageLargerThanAnnouncedIsCutOffWhileItArrives)
 {
-    warmUp();
-    ASSERT_TRUE(server.start(QStringLiteral("pop3"), QStringLiteral("liar"))) << server.server.error().toStdString();
-    Recorder recorder;
-    const PeakGrowth growth;
-    ASSERT_TRUE(growth.valid());
-    const ReceiveResult result = RunMailReceive(accountAt(server.server.port()), recorder);
-    const qint64 grown = growth.kib();
+    ASSERT_NO_FATAL_FAILURE(receiveFrom(QStringLiteral("liar")));
 
     EXPECT_TRUE(result.connected);
     EXPECT_TRUE(recorder.subjects.isEmpty());
