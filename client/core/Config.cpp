@@ -131,13 +131,15 @@ void LoadMailAccount()
         if (line.endsWith('\r'))
             line.chop(1);
     }
-    while (lines.size() < 5)
+    while (lines.size() < 7)
         lines.append(QByteArray());
     MailAddress = ansi::decode(lines[0]);
     MailPop3Host = ansi::decode(lines[1]);
     MailSmtpHost = ansi::decode(lines[2]);
     MailPassword = ansi::decode(ScrambleMailPassword(lines[3]));
     MailKeepCopy = lines[4] == "Save";
+    MailPop3TlsHost = ansi::decode(lines[5]);
+    MailSmtpTlsHost = ansi::decode(lines[6]);
 }
 
 bool WritePrivateFile(const QString &path, const QByteArray &content)
@@ -145,17 +147,40 @@ bool WritePrivateFile(const QString &path, const QByteArray &content)
     return ReplaceFileAtomically(path, content, S_IRUSR | S_IWUSR);
 }
 
+namespace {
+
+struct MailAccountLines {
+    QString address;
+    QString pop3Host;
+    QString smtpHost;
+    QString password;
+    bool keepCopy = false;
+    QString pop3TlsHost;
+    QString smtpTlsHost;
+};
+
+// The password is only scrambled, so the file is its owner's alone, also when it existed before.
+// The two hosts that have offered TLS follow the five lines only when there is one, so that a
+// file without them stays as it always was.
+bool writeMailAccount(const MailAccountLines &account)
+{
+    QList<QByteArray> lines{ansi::encode(account.address), ansi::encode(account.pop3Host), ansi::encode(account.smtpHost),
+                            ScrambleMailPassword(ansi::encode(account.password)),
+                            account.keepCopy ? QByteArrayLiteral("Save") : QByteArrayLiteral("No")};
+    if (!account.pop3TlsHost.isEmpty() || !account.smtpTlsHost.isEmpty())
+        lines << ansi::encode(account.pop3TlsHost) << ansi::encode(account.smtpTlsHost);
+    QByteArray content;
+    for (const QByteArray &line : lines)
+        content += line + "\r\n";
+    return WritePrivateFile(MailAccountFilePath(), content);
+}
+
+}  // namespace
+
 bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,
                      const QString &password, bool keepCopy)
 {
-    QByteArray content;
-    for (const QByteArray &line : {ansi::encode(address), ansi::encode(pop3Host), ansi::encode(smtpHost),
-                                   ScrambleMailPassword(ansi::encode(password)),
-                                   keepCopy ? QByteArrayLiteral("Save") : QByteArrayLiteral("No")})
-        content += line + "\r\n";
-
-    // The password is only scrambled, so the file is its owner's alone, also when it existed before.
-    if (!WritePrivateFile(MailAccountFilePath(), content))
+    if (!writeMailAccount({address, pop3Host, smtpHost, password, keepCopy, MailPop3TlsHost, MailSmtpTlsHost}))
         return false;
 
     MailAddress = address;
@@ -163,6 +188,27 @@ bool SaveMailAccount(const QString &address, const QString &pop3Host, const QStr
     MailSmtpHost = smtpHost;
     MailPassword = password;
     MailKeepCopy = keepCopy;
+    return true;
+}
+
+bool MailTlsRequired(const QString &tlsHost, const QString &host)
+{
+    const QString seen = tlsHost.trimmed();
+    return !seen.isEmpty() && seen.compare(host.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool RememberMailTls(MailServer server, const QString &host)
+{
+    QString pop3Tls = MailPop3TlsHost;
+    QString smtpTls = MailSmtpTlsHost;
+    QString &seen = server == MailServer::Pop3 ? pop3Tls : smtpTls;
+    if (MailTlsRequired(seen, host))
+        return true;
+    seen = host.trimmed();
+    if (!writeMailAccount({MailAddress, MailPop3Host, MailSmtpHost, MailPassword, MailKeepCopy, pop3Tls, smtpTls}))
+        return false;
+    MailPop3TlsHost = pop3Tls;
+    MailSmtpTlsHost = smtpTls;
     return true;
 }
 
@@ -193,7 +239,7 @@ bool LoadConfig(const QString &programDir)
     for (QString *value : {&ConfigHomePage, &ConfigSavePath, &ConfigMusicPath, &ConfigAudioKinds, &ConfigPlayLoop,
                            &ConfigPlayRepeat, &ConfigDutyInTime, &ConfigDutyOutTime, &ConfigDutyServer, &ConfigMapURL})
         value->clear();
-    for (QString *value : {&MailAddress, &MailPop3Host, &MailSmtpHost, &MailPassword})
+    for (QString *value : {&MailAddress, &MailPop3Host, &MailSmtpHost, &MailPassword, &MailPop3TlsHost, &MailSmtpTlsHost})
         value->clear();
     MailKeepCopy = false;
 

@@ -33,14 +33,23 @@ QString PasswordFromStoredValue(const QByteArray &stored);
 // Enciphers and writes the login password under velbo/Password.
 bool WriteLoginPassword(const QString &plainPassword);
 
-// Data/config.dat: address, POP3 host, SMTP host, scrambled password, "Save" or "No".
+// Data/config.dat: address, POP3 host, SMTP host, scrambled password, "Save" or "No"; then, once
+// a server has offered TLS, the POP3 host and the SMTP host that did (either may be empty).
 QString MailAccountFilePath();
 void LoadMailAccount();
-// Writes the five lines (GBK, each ended by CR LF) into a file only its owner can read, then
-// sets the five mail globals. False when the file could not be written; the globals then keep
-// their values.
+// Writes the five lines (GBK, each ended by CR LF) and the TLS hosts known into a file only its
+// owner can read, then sets the five mail globals. False when the file could not be written;
+// the globals then keep their values.
 bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,
                      const QString &password, bool keepCopy);
+
+enum class MailServer { Pop3, Smtp };
+// Whether `host` is the one that has offered TLS (`tlsHost`, one of MailPop3TlsHost and
+// MailSmtpTlsHost): a session with it then requires TLS.
+bool MailTlsRequired(const QString &tlsHost, const QString &host);
+// Remembers in the account file that `host` offered TLS, from then on required with it. False
+// when the file could not be written; the globals then keep their values.
+bool RememberMailTls(MailServer server, const QString &host);
 
 // Replaces a file by one that only its owner can read, whole or not at all (the old file then
 // stays as it was); a link at the name is replaced, never followed.

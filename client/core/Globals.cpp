@@ -29,6 +29,8 @@ QString MailPop3Host;
 QString MailSmtpHost;
 QString MailPassword;
 bool MailKeepCopy = false;
+QString MailPop3TlsHost;
+QString MailSmtpTlsHost;
 
 std::atomic<bool> AppClosing{false};
 std::atomic<bool> LoggedIn{false};

@@ -66,6 +66,9 @@ extern QString MailPop3Host;
 extern QString MailSmtpHost;
 extern QString MailPassword;
 extern bool MailKeepCopy;
+// The POP3 and the SMTP host that have offered TLS: no plain session with them from then on.
+extern QString MailPop3TlsHost;
+extern QString MailSmtpTlsHost;
 
 // Run-time flags.
 extern std::atomic<bool> AppClosing;

@@ -21,6 +21,8 @@ public:
     // Done with the byte count in *n (0 from receive: the server closed); Failed with *error.
     virtual Io send(const char *data, std::size_t size, std::size_t *n, QString *error) = 0;
     virtual Io receive(char *data, std::size_t size, std::size_t *n, QString *error) = 0;
+    // The connection runs over TLS.
+    virtual bool secure() const = 0;
 };
 
 class NetEngine {
@@ -44,14 +46,20 @@ public:
         QByteArray user;
         QByteArray password;
         QByteArray loginOptions;  // "AUTH=LOGIN"
+        // No session without TLS: a server that does not offer STLS or STARTTLS is refused
+        // before anything of the login goes.
+        bool requireTls = false;
+        // The certificates trusted in place of the system's; the system's when empty.
+        QByteArray caFile;
     };
 
     virtual ~NetEngine() = default;
     // One GET over http or https, without redirects. False with *error, or with *tooBig when the
     // body is larger than the limit.
     virtual bool get(const Get &request, QByteArray *body, bool *tooBig, QString *error) = 0;
-    // Null with *error when the connect phase failed.
-    virtual std::unique_ptr<NetLine> open(const Line &line, QString *error) = 0;
+    // Null with *error when the connect phase failed; *tlsMissing tells when it failed because
+    // TLS was required and the server did not offer it.
+    virtual std::unique_ptr<NetLine> open(const Line &line, QString *error, bool *tlsMissing) = 0;
     // An Ed25519 signature (64 bytes) of `message` under the raw public key (32 bytes).
     virtual bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature) = 0;
 };

@@ -5,7 +5,34 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
+
+namespace {
+
+std::mutex trustedMutex;
+QByteArray trustedCertificates;
+
+QByteArray trusted()
+{
+    const std::lock_guard<std::mutex> lock(trustedMutex);
+    return trustedCertificates;
+}
+
+}  // namespace
+
+void SetMailTrustedCertificates(const QByteArray &file)
+{
+    const std::lock_guard<std::mutex> lock(trustedMutex);
+    trustedCertificates = file;
+}
+
+QString MailTlsMissingText()
+{
+    return QStringLiteral("the server offered TLS before and no longer does; no session without TLS is opened with it, "
+                          "so the password does not go in the clear");
+}
 
 bool SafeCommandLine(const QByteArray &line)
 {
@@ -19,14 +46,30 @@ MailLineSession::~MailLineSession() = default;
 bool MailLineSession::open(const Options &options)
 {
     close();
+    ruleBroken_ = false;
     readTimeoutMs_ = options.readTimeoutMs;
     NetEngine *net = Net();
     if (!net) {
         lastError_ = QStringLiteral("the transfer module cannot be loaded");
         return false;
     }
-    handle_ = net->open(options, &lastError_);
+    Options withTrust = options;
+    if (withTrust.caFile.isEmpty())
+        withTrust.caFile = trusted();
+    bool tlsMissing = false;
+    handle_ = net->open(withTrust, &lastError_, &tlsMissing);
+    if (!handle_ && tlsMissing) {
+        ruleBroken_ = true;
+        lastError_ = MailTlsMissingText();
+    }
+    secure_ = handle_ && handle_->secure();
     return handle_ != nullptr;
+}
+
+void MailLineSession::expectAnswer(int ms)
+{
+    deadlineMs_ = ms;
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
 }
 
 bool MailLineSession::alive()
@@ -44,16 +87,34 @@ bool MailLineSession::alive()
     return true;
 }
 
-bool MailLineSession::waitSocket(bool forWrite)
+bool MailLineSession::waitSocket(bool forWrite, QString *why)
 {
     pollfd entry{};
     entry.fd = handle_->socket();
     entry.events = forWrite ? POLLOUT : POLLIN;
-    int rc = 0;
-    do {
-        rc = ::poll(&entry, 1, readTimeoutMs_);
-    } while (rc < 0 && errno == EINTR);
-    return rc > 0;
+    for (;;) {
+        int waitMs = readTimeoutMs_;
+        bool deadlineFirst = false;
+        if (!forWrite && deadline_ != std::chrono::steady_clock::time_point::max()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()).count();
+            if (left < waitMs) {
+                waitMs = static_cast<int>(std::max<long long>(left, 0));
+                deadlineFirst = true;
+            }
+        }
+        const int rc = ::poll(&entry, 1, waitMs);
+        if (rc > 0)
+            return true;
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (deadlineFirst) {
+            ruleBroken_ = true;
+            *why = QStringLiteral("the server's answer did not end within %1 s").arg(deadlineMs_ / 1000);
+        } else {
+            *why = forWrite ? QStringLiteral("send time-out") : QStringLiteral("read time-out");
+        }
+        return false;
+    }
 }
 
 bool MailLineSession::send(const QByteArray &bytes)
@@ -64,8 +125,8 @@ bool MailLineSession::send(const QByteArray &bytes)
         QString why;
         const NetLine::Io rc = handle_->send(bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), &n, &why);
         if (rc == NetLine::Io::Again) {
-            if (!waitSocket(true)) {
-                fail(QStringLiteral("send time-out"));
+            if (!waitSocket(true, &why)) {
+                fail(why);
                 return false;
             }
             continue;
@@ -81,24 +142,22 @@ bool MailLineSession::send(const QByteArray &bytes)
 
 std::optional<QByteArray> MailLineSession::readLine()
 {
-    qsizetype scanned = 0;
     char chunk[16384];
     while (handle_) {
-        const qsizetype lf = buffer_.indexOf('\n', scanned);
-        if (lf >= 0) {
-            QByteArray line = buffer_.left(lf);
-            buffer_.remove(0, lf + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
+        QByteArray line;
+        const MailLineBuffer::Next next = buffer_.next(&line);
+        if (next == MailLineBuffer::Next::Line)
             return line;
+        if (next == MailLineBuffer::Next::TooLong) {
+            refuse(QStringLiteral("the server sent a line longer than %1 KiB").arg(MailLineLimit / 1024));
+            return std::nullopt;
         }
-        scanned = buffer_.size();
         size_t n = 0;
         QString why;
         const NetLine::Io rc = handle_->receive(chunk, sizeof chunk, &n, &why);
         if (rc == NetLine::Io::Again) {
-            if (!waitSocket(false)) {
-                fail(QStringLiteral("read time-out"));
+            if (!waitSocket(false, &why)) {
+                fail(why);
                 return std::nullopt;
             }
             continue;
@@ -116,6 +175,14 @@ void MailLineSession::close()
 {
     handle_.reset();
     buffer_.clear();
+    secure_ = false;
+    deadline_ = std::chrono::steady_clock::time_point::max();
+}
+
+void MailLineSession::refuse(const QString &why)
+{
+    fail(why);
+    ruleBroken_ = true;
 }
 
 void MailLineSession::fail(const QString &why)

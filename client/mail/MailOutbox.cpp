@@ -8,7 +8,14 @@ namespace {
 
 SmtpClient::Settings smtpSettings(const SendAccount &account, int connectTimeoutMs)
 {
-    return SmtpAccountSettings(account.host, account.port, account.user, account.password, connectTimeoutMs);
+    return SmtpAccountSettings(account.host, account.port, account.user, account.password, connectTimeoutMs,
+                               account.requireTls);
+}
+
+// The failure to connect, with the reason when velbo itself refused the session.
+QString connectFailedText(const SmtpClient &client)
+{
+    return client.ruleBroken() ? OutboxConnectFailedText + QLatin1Char(' ') + client.lastError() : OutboxConnectFailedText;
 }
 
 }  // namespace
@@ -43,21 +50,25 @@ OutboxResult RunOutbox(const SendAccount &account, db::Connection &connection, O
     show(OutboxConnectingText);
     SmtpClient client;
     if (!client.connect(smtpSettings(account, 3000))) {
-        show(OutboxConnectFailedText);
+        show(connectFailedText(client));
         listener.pause(1000);
         listener.hideProgress();
         return result;
     }
     result.connected = true;
+    result.secure = client.secure();
     show(OutboxSendingText);
 
     bool retried = false;
     outbox.First();
     while (!outbox.Eof() && !listener.stopping()) {
-        if (!client.connected() && !client.connect(smtpSettings(account, 2000))) {
-            show(OutboxConnectFailedText);
-            listener.pause(1000);
-            break;
+        if (!client.connected()) {
+            if (!client.connect(smtpSettings(account, 2000))) {
+                show(connectFailedText(client));
+                listener.pause(1000);
+                break;
+            }
+            result.secure = result.secure || client.secure();
         }
         OutgoingMail mail;
         mail.from = outbox.asText(QStringLiteral("from"));

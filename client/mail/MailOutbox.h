@@ -20,6 +20,8 @@ struct SendAccount {
     int port = 25;
     QString user;
     QString password;
+    // The server offered TLS before: no session without it.
+    bool requireTls = false;
 };
 
 class OutboxListener {
@@ -42,6 +44,8 @@ struct OutboxResult {
     QStringList failures;
     // The last text the run showed.
     QString finalText;
+    // A session ran over TLS.
+    bool secure = false;
 };
 
 inline const QString OutboxConnectingText = QStringLiteral("Connecting server, please wait ...");

@@ -4,7 +4,9 @@
 #include "client/mail/Pop3Client.h"
 
 #include <QDir>
+#include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -17,6 +19,24 @@ QString cleanMessageId(QString id)
 
 }  // namespace
 
+qint64 MessageAnswerLimit(qint64 announced)
+{
+    if (announced < 0 || announced > MailMessageLimit)
+        return MailMessageLimit;
+    return std::min(MailMessageLimit, 2 * announced + MailLineLimit);
+}
+
+QString ReceiveBoundsText(const ReceiveResult &result)
+{
+    QStringList parts;
+    if (result.tooLargeCount > 0)
+        parts << QString::number(result.tooLargeCount)
+                     + QStringLiteral(" e-mail left on the server, larger than %1 MiB").arg(MailMessageLimit / (1024 * 1024));
+    if (!result.ended.isEmpty())
+        parts << QStringLiteral("the receive ended early, ") + result.ended;
+    return parts.join(QStringLiteral("; "));
+}
+
 ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &listener)
 {
     ReceiveResult result;
@@ -24,10 +44,16 @@ ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &lis
     Pop3Client::Settings settings;
     settings.host = account.host;
     settings.port = account.port;
+    settings.requireTls = account.requireTls;
     std::optional<int> count;
-    if (pop3.connect(settings) && pop3.login(account.user, account.password))
-        count = pop3.messageCount();
+    if (pop3.connect(settings)) {
+        result.secure = pop3.secure();
+        if (pop3.login(account.user, account.password))
+            count = pop3.messageCount();
+    }
     if (!count) {
+        if (pop3.ruleBroken())
+            result.ended = pop3.lastError();
         pop3.disconnect();
         return result;
     }
@@ -37,7 +63,16 @@ ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &lis
     for (int i = 1; i <= *count; ++i) {
         if (listener.stopping())
             break;
-        const std::optional<QByteArray> header = pop3.header(i);
+        // The size first: a message too large is not fetched at all, and no answer about it
+        // may be larger than its size allows.
+        const qint64 size = pop3.size(i);
+        if (size > MailMessageLimit) {
+            ++result.tooLargeCount;
+            listener.messageDone(i, *count, false);
+            continue;
+        }
+        const qint64 limit = MessageAnswerLimit(size);
+        const std::optional<QByteArray> header = pop3.header(i, limit);
         if (!header) {
             listener.messageDone(i, *count, false);
             continue;
@@ -45,13 +80,12 @@ ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &lis
         try {
             const QString headerId = cleanMessageId(ParseMail(*header).messageId);
             if (headerId.isEmpty() || !listener.knownMessageId(headerId)) {
-                const std::optional<QByteArray> raw = pop3.retrieve(i);
+                const std::optional<QByteArray> raw = pop3.retrieve(i, limit);
                 if (!raw) {
                     listener.messageDone(i, *count, false);
                     continue;
                 }
                 const ParsedMail mail = ParseMail(*raw);
-                const qint64 size = pop3.size(i);
                 QString unsaved;
                 const InboxMail row = BuildInboxMail(mail, size, &unsaved);
                 if (!listener.storeMail(row, cleanMessageId(mail.messageId))) {
@@ -78,6 +112,8 @@ ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &lis
         if (!account.keepCopy)
             pop3.remove(i);
     }
+    if (pop3.ruleBroken())
+        result.ended = pop3.lastError();
     pop3.disconnect();
     return result;
 }

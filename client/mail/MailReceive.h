@@ -1,7 +1,10 @@
 #pragma once
 // The POP3 part of a mail receive, run on a worker thread over one connection: USER and PASS,
-// STAT, then for each message TOP n 0, and for a message not seen before RETR n and LIST n,
-// then DELE n unless copies stay on the server, and QUIT. What the run reports and what it
+// STAT, then for each message LIST n and TOP n 0, and for a message not seen before RETR n,
+// then DELE n unless copies stay on the server, and QUIT. A message larger than
+// MailMessageLimit stays on the server untouched; an answer larger than its message's size
+// allows, a line too long or an answer past its deadline ends the session without QUIT, so
+// that the server deletes nothing of it. What the run reports and what it
 // stores goes through a listener, which the caller hands on to the GUI thread.
 
 #include "client/mail/InboxMail.h"
@@ -15,6 +18,8 @@ struct ReceiveAccount {
     QString password;
     // Received mails stay on the server.
     bool keepCopy = true;
+    // The server offered TLS before: no session without it.
+    bool requireTls = false;
 };
 
 class ReceiveListener {
@@ -47,6 +52,21 @@ struct ReceiveResult {
     // Mails stored without an attachment that could not be saved, and the last reason.
     int unsavedCount = 0;
     QString unsaved;
+    // The session ran over TLS.
+    bool secure = false;
+    // Mails left on the server because they are larger than MailMessageLimit.
+    int tooLargeCount = 0;
+    // Why the session was refused or ended early by a bound or the TLS rule; empty otherwise.
+    QString ended;
 };
+
+// The most a message's answer may hold when the server gave its size as `announced` bytes
+// (-1: no size): twice that, for servers that count line ends as one byte, and a margin, never
+// more than MailMessageLimit.
+qint64 MessageAnswerLimit(qint64 announced);
+
+// The status of the receive's outcome past the count of new mails: what stayed on the server
+// as too large and why the session ended early. Empty when neither happened.
+QString ReceiveBoundsText(const ReceiveResult &result);
 
 ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &listener);

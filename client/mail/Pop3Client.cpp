@@ -44,10 +44,13 @@ bool Pop3Client::connect(const Settings &settings)
     options.port = settings.port;
     options.connectTimeoutMs = settings.connectTimeoutMs;
     options.readTimeoutMs = settings.readTimeoutMs;
+    options.requireTls = settings.requireTls;
+    answerDeadlineMs_ = settings.answerDeadlineMs;
+    messageDeadlineMs_ = settings.messageDeadlineMs;
     return session_.open(options);
 }
 
-Pop3Client::Reply Pop3Client::command(const QByteArray &line)
+Pop3Client::Reply Pop3Client::command(const QByteArray &line, int deadlineMs)
 {
     if (!session_.isOpen())
         return {};
@@ -57,6 +60,7 @@ Pop3Client::Reply Pop3Client::command(const QByteArray &line)
     }
     if (!session_.send(line + "\r\n"))
         return {};
+    session_.expectAnswer(deadlineMs > 0 ? deadlineMs : answerDeadlineMs_);
     const std::optional<QByteArray> answer = session_.readLine();
     if (!answer)
         return {};
@@ -68,23 +72,27 @@ Pop3Client::Reply Pop3Client::command(const QByteArray &line)
     return reply;
 }
 
-std::optional<QByteArray> Pop3Client::multiLine(const QByteArray &line)
+std::optional<QByteArray> Pop3Client::multiLine(const QByteArray &line, qint64 limit)
 {
-    if (!command(line).ok)
+    // The deadline holds for the whole answer, from the "+OK" line to the closing ".".
+    if (!command(line, messageDeadlineMs_).ok)
         return std::nullopt;
-    // The answer ends with a line holding one "."; a line that begins with "." has had another
-    // put in front of it (RFC 1939, 3).
-    QByteArray body;
+    Pop3MultiLine body(limit);
     for (;;) {
-        std::optional<QByteArray> next = session_.readLine();
+        const std::optional<QByteArray> next = session_.readLine();
         if (!next)
             return std::nullopt;
-        if (*next == ".")
-            return body;
-        if (next->startsWith('.'))
-            next->remove(0, 1);
-        body += *next;
-        body += "\r\n";
+        switch (body.add(*next)) {
+        case Pop3MultiLine::State::More:
+            continue;
+        case Pop3MultiLine::State::Done:
+            return body.take();
+        case Pop3MultiLine::State::TooLarge:
+            session_.refuse(QStringLiteral("the answer to %1 is larger than %2 bytes")
+                                .arg(QString::fromLatin1(line))
+                                .arg(limit));
+            return std::nullopt;
+        }
     }
 }
 
@@ -104,14 +112,14 @@ std::optional<int> Pop3Client::messageCount()
     return static_cast<int>(*count);
 }
 
-std::optional<QByteArray> Pop3Client::header(int n)
+std::optional<QByteArray> Pop3Client::header(int n, qint64 limit)
 {
-    return multiLine("TOP " + QByteArray::number(n) + " 0");
+    return multiLine("TOP " + QByteArray::number(n) + " 0", limit);
 }
 
-std::optional<QByteArray> Pop3Client::retrieve(int n)
+std::optional<QByteArray> Pop3Client::retrieve(int n, qint64 limit)
 {
-    return multiLine("RETR " + QByteArray::number(n));
+    return multiLine("RETR " + QByteArray::number(n), limit);
 }
 
 qint64 Pop3Client::size(int n)

@@ -15,7 +15,7 @@ bool EnvelopeAddressValid(const QByteArray &address)
 }
 
 SmtpClient::Settings SmtpAccountSettings(const QString &host, int port, const QString &user, const QString &password,
-                                         int connectTimeoutMs)
+                                         int connectTimeoutMs, bool requireTls)
 {
     SmtpClient::Settings settings;
     settings.host = host;
@@ -24,6 +24,7 @@ SmtpClient::Settings SmtpAccountSettings(const QString &host, int port, const QS
     settings.readTimeoutMs = 5000;
     settings.user = user;
     settings.password = password;
+    settings.requireTls = requireTls;
     return settings;
 }
 
@@ -38,6 +39,8 @@ bool SmtpClient::connect(const Settings &settings)
     options.user = ansi::encode(settings.user);
     options.password = ansi::encode(settings.password);
     options.loginOptions = "AUTH=LOGIN";
+    options.requireTls = settings.requireTls;
+    answerDeadlineMs_ = settings.answerDeadlineMs;
     return session_.open(options);
 }
 
@@ -49,21 +52,22 @@ bool SmtpClient::connected()
 SmtpClient::Reply SmtpClient::readReply()
 {
     // A reply of several lines has "-" after the code on every line but the last.
-    Reply reply;
+    session_.expectAnswer(answerDeadlineMs_);
+    SmtpReply reply;
     for (;;) {
         const std::optional<QByteArray> line = session_.readLine();
         if (!line)
             return {};
-        bool ok = false;
-        const int code = line->left(3).toInt(&ok);
-        if (!ok || line->size() < 3)
-            return {0, QStringLiteral("bad answer: ") + QString::fromLatin1(*line)};
-        if (!reply.text.isEmpty())
-            reply.text += QLatin1Char(' ');
-        reply.text += QString::fromLatin1(*line);
-        if (line->size() == 3 || line->at(3) != '-') {
-            reply.code = code;
-            return reply;
+        switch (reply.add(*line)) {
+        case SmtpReply::State::More:
+            continue;
+        case SmtpReply::State::Done:
+            return {reply.code(), QString::fromLatin1(reply.text())};
+        case SmtpReply::State::Bad:
+            return {0, QStringLiteral("bad answer: ") + QString::fromLatin1(reply.text())};
+        case SmtpReply::State::TooLong:
+            session_.refuse(QStringLiteral("the server's reply is longer than %1 KiB").arg(SmtpReplyLimit / 1024));
+            return {};
         }
     }
 }
@@ -96,7 +100,7 @@ SmtpClient::Sent SmtpClient::send(const QByteArray &mailFrom, const QList<QByteA
     auto refused = [](const Reply &reply) { return Sent{false, reply.text}; };
     Reply reply = command("RSET");
     if (reply.code == 0 && !session_.isOpen())
-        return {false, reply.text, true};
+        return {false, reply.text, !session_.ruleBroken()};
     if (reply.code != 250)
         return refused(reply);
     reply = command("MAIL FROM:<" + mailFrom + ">");

@@ -1,6 +1,7 @@
 #pragma once
 // An SMTP client session (RFC 5321) over one connection. libcurl opens it: greeting, EHLO (HELO
-// when EHLO is refused), STARTTLS when the server offers it, and AUTH LOGIN with the account's
+// when EHLO is refused), STARTTLS when the server offers it (or requires it, then refuses a
+// server without it), and AUTH LOGIN with the account's
 // name and password. Each message then goes as RSET, MAIL FROM, one RCPT TO per recipient, DATA,
 // the dot-stuffed text and ".". A message with a refused recipient is not sent at all: no DATA
 // follows. Blocking; one thread at a time.
@@ -18,8 +19,12 @@ public:
         int port = 25;
         int connectTimeoutMs = 3000;
         int readTimeoutMs = 5000;
+        // The longest time for one whole reply.
+        int answerDeadlineMs = 60000;
         QString user;
         QString password;
+        // No session without TLS (the server offered it before).
+        bool requireTls = false;
     };
 
     struct Sent {
@@ -41,6 +46,11 @@ public:
     // QUIT and close.
     void disconnect();
     QString lastError() const { return session_.lastError(); }
+    // The session runs over TLS.
+    bool secure() const { return session_.secure(); }
+    // The session was refused or ended because the server broke a bound of its replies or no
+    // longer offers TLS; lastError() says which.
+    bool ruleBroken() const { return session_.ruleBroken(); }
 
 private:
     struct Reply {
@@ -52,11 +62,12 @@ private:
     Reply readReply();
 
     MailLineSession session_;
+    int answerDeadlineMs_ = 60000;
 };
 
 // The settings of an account's connection: read time-out 5000 ms.
 SmtpClient::Settings SmtpAccountSettings(const QString &host, int port, const QString &user, const QString &password,
-                                         int connectTimeoutMs);
+                                         int connectTimeoutMs, bool requireTls = false);
 
 // An address fit for the envelope: not empty, no white space, control characters or angle
 // brackets.

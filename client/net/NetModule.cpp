@@ -51,9 +51,12 @@ public:
         return io(curl_easy_recv(easy, data, size, n), error);
     }
 
+    bool secure() const override { return tls; }
+
     CURL *easy = nullptr;
     CURLU *url = nullptr;
     curl_socket_t active = CURL_SOCKET_BAD;
+    bool tls = false;
 
 private:
     static Io io(CURLcode rc, QString *error)
@@ -109,8 +112,9 @@ bool NetModule::get(const Get &request, QByteArray *body, bool *tooBig, QString 
     return true;
 }
 
-std::unique_ptr<NetLine> NetModule::open(const Line &line, QString *error)
+std::unique_ptr<NetLine> NetModule::open(const Line &line, QString *error, bool *tlsMissing)
 {
+    *tlsMissing = false;
     auto handle = std::make_unique<CurlLine>();
     handle->easy = curl_easy_init();
     if (!handle->easy) {
@@ -132,7 +136,12 @@ std::unique_ptr<NetLine> NetModule::open(const Line &line, QString *error)
     curl_easy_setopt(easy, CURLOPT_CURLU, url);
     curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(line.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    if (!line.caFile.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, line.caFile.constData());
+    // The server's certificates, kept from the handshake, tell afterwards that TLS was used: the
+    // connection itself is no longer the handle's once the connect phase is over.
+    curl_easy_setopt(easy, CURLOPT_CERTINFO, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(line.connectTimeoutMs));
     curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>((line.readTimeoutMs + 999) / 1000));
     if (!line.user.isEmpty()) {
@@ -143,6 +152,7 @@ std::unique_ptr<NetLine> NetModule::open(const Line &line, QString *error)
     }
     const CURLcode rc = curl_easy_perform(easy);
     if (rc != CURLE_OK) {
+        *tlsMissing = rc == CURLE_USE_SSL_FAILED;
         *error = curlError(rc);
         return nullptr;
     }
@@ -150,6 +160,9 @@ std::unique_ptr<NetLine> NetModule::open(const Line &line, QString *error)
         *error = QStringLiteral("no socket");
         return nullptr;
     }
+    curl_certinfo *certificates = nullptr;
+    handle->tls = curl_easy_getinfo(easy, CURLINFO_CERTINFO, &certificates) == CURLE_OK && certificates
+                  && certificates->num_of_certs > 0;
     return handle;
 }
 

@@ -239,3 +239,38 @@ TEST_F(ConfigTest, MailAccountAndConfigurationReplaceALinkInsteadOfWritingThroug
     // Nothing but the two files was left beside them.
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("app"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Config.ini")});
 }
+
+TEST_F(ConfigTest, TheHostsThatOfferedTlsFollowTheFiveLines)
+{
+    const QString path = dir.filePath(QStringLiteral("Data/config.dat"));
+    const QByteArray fiveLines = "me@example.org\r\npop.example.org\r\nsmtp.example.org\r\n" + ScrambleMailPassword("pw")
+                                 + "\r\nSave\r\n";
+    auto fileText = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // A file of five lines, as every velbo wrote it: no host requires TLS.
+    writeMailAccount(fiveLines);
+    ASSERT_FALSE(LoadConfig(dir.path()));
+    EXPECT_EQ(MailAddress, QStringLiteral("me@example.org"));
+    EXPECT_TRUE(MailPop3TlsHost.isEmpty());
+    EXPECT_FALSE(MailTlsRequired(MailPop3TlsHost, MailPop3Host));
+
+    // The POP3 host offered TLS: the five lines stay as they were, the hosts follow.
+    ASSERT_TRUE(RememberMailTls(MailServer::Pop3, MailPop3Host));
+    EXPECT_EQ(fileText(), fiveLines + "pop.example.org\r\n\r\n");
+    ASSERT_TRUE(RememberMailTls(MailServer::Smtp, MailSmtpHost));
+    EXPECT_EQ(fileText(), fiveLines + "pop.example.org\r\nsmtp.example.org\r\n");
+    EXPECT_TRUE(MailTlsRequired(MailPop3TlsHost, QStringLiteral(" POP.example.org")));
+    // Another host is not the one that offered TLS.
+    EXPECT_FALSE(MailTlsRequired(MailPop3TlsHost, QStringLiteral("pop.other.org")));
+
+    // Read back, and kept when the account dialog saves again.
+    MailPop3TlsHost.clear();
+    MailSmtpTlsHost.clear();
+    LoadMailAccount();
+    EXPECT_EQ(MailPop3TlsHost, QStringLiteral("pop.example.org"));
+    EXPECT_EQ(MailSmtpTlsHost, QStringLiteral("smtp.example.org"));
+    ASSERT_TRUE(SaveMailAccount(MailAddress, MailPop3Host, MailSmtpHost, QStringLiteral("pw"), true));
+    EXPECT_EQ(fileText(), fiveLines + "pop.example.org\r\nsmtp.example.org\r\n");
+}

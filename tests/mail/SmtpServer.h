@@ -4,12 +4,12 @@
 // them). It records every command line it receives and every message it accepts, parsed back by
 // Python's email package. Stopped by the destructor, and killed with the test process.
 
+#include "ScriptServer.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
-#include <sys/types.h>
 #include <vector>
 
 class SmtpServer {
@@ -17,20 +17,18 @@ public:
     struct Options {
         QStringList refuse;  // RCPT TO refuses these addresses
         int dropAfter = 0;   // hang up after this many accepted messages of a session
-        bool startTls = false;  // offer STARTTLS, with a certificate nobody vouches for
+        // Offer STARTTLS, with a certificate for 127.0.0.1 nobody vouches for (certificateFile()).
+        bool startTls = false;
     };
-
-    SmtpServer() = default;
-    ~SmtpServer();
-    SmtpServer(const SmtpServer &) = delete;
-    SmtpServer &operator=(const SmtpServer &) = delete;
 
     bool start(const QString &user, const QString &password) { return start(user, password, Options()); }
     bool start(const QString &user, const QString &password, const Options &options);
-    void stop();
+    void stop() { server_.stop(); }
 
-    int port() const { return port_; }
-    QString error() const { return error_; }
+    int port() const { return server_.port(); }
+    QString error() const { return server_.error(); }
+    // The certificate of STARTTLS, for a client that is to trust it.
+    QString certificateFile() const { return server_.filePath(QStringLiteral("cert.pem")); }
 
     // The command lines received, in order, over every session (session numbers from 1).
     QStringList commands(int session = 0) const;
@@ -48,8 +46,5 @@ public:
 private:
     std::vector<QJsonObject> records() const;
 
-    QTemporaryDir dir_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-    QString error_;
+    ScriptServer server_;
 };

@@ -9,6 +9,7 @@
 #include "../support/ProgramFolder.h"
 #include "client/core/Globals.h"
 #include "client/core/forms/TmainFrm.h"
+#include "client/mail/MailLineSession.h"
 #include "client/mail/MailOutbox.h"
 #include "client/mail/forms/SendMail.h"
 #include "client/mail/forms/TprogressFrm.h"
@@ -66,6 +67,8 @@ private slots:
         MailAddress = User;
         MailPassword = Password;
         MailSmtpHost = QStringLiteral("127.0.0.1");
+        MailPop3TlsHost.clear();
+        MailSmtpTlsHost.clear();
         frame->SetStatusText(QString());
         server = std::make_unique<SmtpServer>();
     }
@@ -235,6 +238,37 @@ private slots:
         QVERIFY(commands[0].startsWith(QStringLiteral("EHLO ")));
         QCOMPARE(commands[1], QStringLiteral("STARTTLS"));
         QCOMPARE(MailKinds(), QStringList({QStringLiteral("1")}));
+    }
+
+    void aServerThatOfferedTlsGetsNoPlainSession()
+    {
+        // Trusted this time: the mail goes over TLS, and the host is remembered.
+        SmtpServer::Options options;
+        options.startTls = true;
+        QVERIFY2(server->start(User, Password, options), qPrintable(server->error()));
+        SetMailTrustedCertificates(QFile::encodeName(server->certificateFile()));
+        SetMailSmtpPort(server->port());
+        addOutbox(QStringLiteral("a@example.org"), {}, QStringLiteral("over TLS"), QStringLiteral("x"), {});
+        StartSendMail(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), RunTimeoutMs);
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("2")}));
+        QCOMPARE(server->commands().value(1), QStringLiteral("STARTTLS"));
+        QCOMPARE(MailSmtpTlsHost, QStringLiteral("127.0.0.1"));
+
+        // The same host without the offer: refused before the login, and the status says why.
+        SmtpServer plain;
+        QVERIFY2(plain.start(User, Password), qPrintable(plain.error()));
+        SetMailSmtpPort(plain.port());
+        addOutbox(QStringLiteral("b@example.org"), {}, QStringLiteral("not in the clear"), QStringLiteral("y"), {});
+        StartSendMail(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), RunTimeoutMs);
+        SetMailTrustedCertificates({});
+        QCOMPARE(MailKinds(), QStringList({QStringLiteral("2"), QStringLiteral("1")}));
+        const QStringList commands = plain.commands();
+        QVERIFY(commands.value(0).startsWith(QStringLiteral("EHLO ")));
+        for (const QString &command : commands)
+            QVERIFY2(!command.startsWith(QStringLiteral("AUTH")), qPrintable(commands.join(QLatin1Char('\n'))));
+        QCOMPARE(frame->statusText(), OutboxConnectFailedText + QLatin1Char(' ') + MailTlsMissingText());
     }
 
 private:

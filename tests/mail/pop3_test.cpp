@@ -104,7 +104,7 @@ TEST_F(Pop3Test, NewMailsAreFetchedStoredAndDeletedInOrder)
 
     QStringList perMessage;
     for (int i = 1; i <= 3; ++i)
-        perMessage << QStringLiteral("TOP %1 0").arg(i) << QStringLiteral("RETR %1").arg(i) << QStringLiteral("LIST %1").arg(i)
+        perMessage << QStringLiteral("LIST %1").arg(i) << QStringLiteral("TOP %1 0").arg(i) << QStringLiteral("RETR %1").arg(i)
                    << QStringLiteral("DELE %1").arg(i);
     EXPECT_EQ(server.commands(), session(perMessage));
     EXPECT_EQ(server.messageCount(), 0);
@@ -129,9 +129,9 @@ TEST_F(Pop3Test, KnownMailsAreOnlyDeletedAndKeptCopiesStayPut)
 
     // Copies kept: the known mails are neither fetched nor deleted.
     EXPECT_EQ(RunMailReceive(account(true), recorder).newCount, 1);
-    EXPECT_EQ(server.commands(), session({QStringLiteral("TOP 1 0"), QStringLiteral("TOP 2 0"),
-                                                            QStringLiteral("RETR 2"), QStringLiteral("LIST 2"),
-                                                            QStringLiteral("TOP 3 0")}));
+    EXPECT_EQ(server.commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("LIST 2"),
+                                          QStringLiteral("TOP 2 0"), QStringLiteral("RETR 2"), QStringLiteral("LIST 3"),
+                                          QStringLiteral("TOP 3 0")}));
     EXPECT_EQ(server.messageCount(), 3);
 
     // No copies: known mails go from the server too, without being stored again.
@@ -140,9 +140,9 @@ TEST_F(Pop3Test, KnownMailsAreOnlyDeletedAndKeptCopiesStayPut)
     recorder.stored.clear();
     EXPECT_EQ(RunMailReceive(account(false), recorder).newCount, 0);
     EXPECT_TRUE(recorder.stored.empty());
-    EXPECT_EQ(server.commands(), session({QStringLiteral("TOP 1 0"), QStringLiteral("DELE 1"),
-                                                            QStringLiteral("TOP 2 0"), QStringLiteral("DELE 2"),
-                                                            QStringLiteral("TOP 3 0"), QStringLiteral("DELE 3")}));
+    EXPECT_EQ(server.commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("DELE 1"),
+                                          QStringLiteral("LIST 2"), QStringLiteral("TOP 2 0"), QStringLiteral("DELE 2"),
+                                          QStringLiteral("LIST 3"), QStringLiteral("TOP 3 0"), QStringLiteral("DELE 3")}));
     EXPECT_EQ(server.messageCount(), 0);
 }
 
@@ -151,11 +151,10 @@ TEST_F(Pop3Test, AMailWhoseHeaderFailsIsNeitherStoredNorDeleted)
     startServer({{samples::plainGbkMail()}, {samples::multipartMail(), true}, {samples::base64InBodyMail()}});
     const ReceiveResult result = RunMailReceive(account(false), recorder);
     EXPECT_EQ(result.newCount, 2);
-    EXPECT_EQ(server.commands(), session({QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1"),
-                                                            QStringLiteral("LIST 1"), QStringLiteral("DELE 1"),
-                                                            QStringLiteral("TOP 2 0"), QStringLiteral("TOP 3 0"),
-                                                            QStringLiteral("RETR 3"), QStringLiteral("LIST 3"),
-                                                            QStringLiteral("DELE 3")}));
+    EXPECT_EQ(server.commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1"),
+                                          QStringLiteral("DELE 1"), QStringLiteral("LIST 2"), QStringLiteral("TOP 2 0"),
+                                          QStringLiteral("LIST 3"), QStringLiteral("TOP 3 0"), QStringLiteral("RETR 3"),
+                                          QStringLiteral("DELE 3")}));
     EXPECT_EQ(recorder.events, (QStringList{QStringLiteral("receiving 3"), QStringLiteral("done 1/3"),
                                             QStringLiteral("done 2/3 skipped"), QStringLiteral("done 3/3")}));
     EXPECT_FALSE(recorder.asked.contains(QStringLiteral("<multi-1@example.org>")));
@@ -175,8 +174,7 @@ TEST_F(Pop3Test, ADatabaseFailureEndsTheRunWithoutDeleting)
     const ReceiveResult result = RunMailReceive(account(false), recorder);
     EXPECT_TRUE(result.storeFailed);
     EXPECT_EQ(result.newCount, 0);
-    EXPECT_EQ(server.commands(), session({QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1"),
-                                                            QStringLiteral("LIST 1")}));
+    EXPECT_EQ(server.commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1")}));
     EXPECT_EQ(server.messageCount(), 3);
 }
 

@@ -4,8 +4,10 @@
 
 #include "DovecotServer.h"
 #include "MailSamples.h"
+#include "ScriptServer.h"
 
 #include "client/core/Globals.h"
+#include "client/mail/MailLineSession.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/mail/Mailbox.h"
@@ -81,6 +83,8 @@ private slots:
         MailPop3Host = QStringLiteral("127.0.0.1");
         MailSmtpHost = QStringLiteral("127.0.0.1");
         MailKeepCopy = true;
+        MailPop3TlsHost.clear();
+        MailSmtpTlsHost.clear();
         MailReceiving = false;
         frame->SetStatusText(QString());
         shown.clear();
@@ -118,7 +122,7 @@ private slots:
 
         QStringList perMessage;
         for (int i = 1; i <= 3; ++i)
-            perMessage << QStringLiteral("TOP %1 0").arg(i) << QStringLiteral("RETR %1").arg(i) << QStringLiteral("LIST %1").arg(i);
+            perMessage << QStringLiteral("LIST %1").arg(i) << QStringLiteral("TOP %1 0").arg(i) << QStringLiteral("RETR %1").arg(i);
         QCOMPARE(server->commands(), session(perMessage));
         QCOMPARE(server->messageCount(), 3);
 
@@ -159,7 +163,8 @@ private slots:
         QVERIFY(findProgress() && !findProgress()->isVisible());
         waitForRun();
         QCOMPARE(frame->statusText(), QStringLiteral("No new mail"));
-        QCOMPARE(server->commands(), session({QStringLiteral("TOP 1 0"), QStringLiteral("TOP 2 0"), QStringLiteral("TOP 3 0")}));
+        QCOMPARE(server->commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("LIST 2"),
+                                               QStringLiteral("TOP 2 0"), QStringLiteral("LIST 3"), QStringLiteral("TOP 3 0")}));
         QCOMPARE(rowCount(QStringLiteral("mail")), 3);
         QCOMPARE(server->messageCount(), 3);
     }
@@ -172,9 +177,9 @@ private slots:
         ReceiveMail(true);
         waitForRun();
         // The known mail is deleted unread; the one whose header fails stays, unstored.
-        QCOMPARE(server->commands(), session({QStringLiteral("TOP 1 0"), QStringLiteral("DELE 1"), QStringLiteral("TOP 2 0"),
-                                               QStringLiteral("TOP 3 0"), QStringLiteral("RETR 3"), QStringLiteral("LIST 3"),
-                                               QStringLiteral("DELE 3")}));
+        QCOMPARE(server->commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("DELE 1"),
+                                               QStringLiteral("LIST 2"), QStringLiteral("TOP 2 0"), QStringLiteral("LIST 3"),
+                                               QStringLiteral("TOP 3 0"), QStringLiteral("RETR 3"), QStringLiteral("DELE 3")}));
         QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail"));
         QCOMPARE(rowCount(QStringLiteral("mail")), 1);
         QCOMPARE(server->messageCount(), 1);
@@ -296,6 +301,52 @@ private slots:
         QCOMPARE(server->messageCount(), 1);
     }
 
+    void aServerThatOfferedTlsGetsNoPlainSession()
+    {
+        ScriptServer secure;
+        QVERIFY2(secure.start(QStringLiteral(TAV_HOSTILE_SERVER_SCRIPT),
+                              {QStringLiteral("--protocol"), QStringLiteral("pop3"), QStringLiteral("--tls-dir"), secure.folder()}),
+                 qPrintable(secure.error()));
+        SetMailTrustedCertificates(QFile::encodeName(secure.filePath(QStringLiteral("cert.pem"))));
+        SetMailPop3Port(secure.port());
+        ReceiveMail(false);
+        waitForRun();
+        QCOMPARE(frame->statusText(), QStringLiteral("You have 2 new e-mail"));
+        QCOMPARE(linesOf(secure).mid(0, 2), (QStringList{QStringLiteral("CAPA"), QStringLiteral("STLS")}));
+        // Remembered where the account lives.
+        QCOMPARE(MailPop3TlsHost, QStringLiteral("127.0.0.1"));
+        QVERIFY(readAll(programDir->filePath(QStringLiteral("Data/config.dat"))).endsWith("\r\n127.0.0.1\r\n\r\n"));
+
+        // The offer stripped on the way: the session is refused before the login.
+        ScriptServer stripped;
+        QVERIFY2(stripped.start(QStringLiteral(TAV_HOSTILE_SERVER_SCRIPT), {QStringLiteral("--protocol"), QStringLiteral("pop3")}),
+                 qPrintable(stripped.error()));
+        SetMailPop3Port(stripped.port());
+        ReceiveMail(true);
+        waitForRun();
+        SetMailTrustedCertificates({});
+        const QString failure = QStringLiteral("E-mail server connection failure, network congestion or incorrect account setup! ")
+                                + MailTlsMissingText();
+        QCOMPARE(frame->statusText(), failure);
+        QCOMPARE(shown, QStringList{failure});
+        QCOMPARE(linesOf(stripped), QStringList{QStringLiteral("CAPA")});
+        QCOMPARE(rowCount(QStringLiteral("mail")), 2);
+    }
+
+    void anEndlessLineEndsTheReceiveWithItsReason()
+    {
+        ScriptServer hostile;
+        QVERIFY2(hostile.start(QStringLiteral(TAV_HOSTILE_SERVER_SCRIPT), {QStringLiteral("--protocol"), QStringLiteral("pop3"),
+                                                                           QStringLiteral("--mode"), QStringLiteral("endless-line")}),
+                 qPrintable(hostile.error()));
+        SetMailPop3Port(hostile.port());
+        ReceiveMail(false);
+        waitForRun();
+        QCOMPARE(frame->statusText(),
+                 QStringLiteral("No new mail; the receive ended early, the server sent a line longer than 64 KiB"));
+        QVERIFY(!linesOf(hostile).contains(QStringLiteral("QUIT")));
+    }
+
     void mailIdsFallFrom301To201()
     {
         startServer({{samples::plainGbkMail()}, {samples::base64InBodyMail()}});
@@ -321,7 +372,7 @@ private slots:
         ReceiveMail(true);
         QVERIFY(!findProgress()->isVisible());
         waitForRun();
-        QCOMPARE(server->commands(), session({QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1"), QStringLiteral("LIST 1")}));
+        QCOMPARE(server->commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1")}));
         QCOMPARE(rowCount(QStringLiteral("mail")), 1);
         QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail"));
     }
@@ -367,6 +418,16 @@ private:
         return QStringList{QStringLiteral("CAPA"), QStringLiteral("USER ") + User, QStringLiteral("PASS ") + Password,
                            QStringLiteral("STAT")}
                + commands + QStringList{QStringLiteral("QUIT")};
+    }
+
+    static QStringList linesOf(const ScriptServer &server)
+    {
+        QStringList lines;
+        for (const QJsonObject &record : server.records()) {
+            if (record.contains(QStringLiteral("line")))
+                lines << record.value(QStringLiteral("line")).toString();
+        }
+        return lines;
     }
 
     void waitForRun()

@@ -1,5 +1,6 @@
 #include "client/mail/forms/ReceiveMail.h"
 
+#include "client/core/Config.h"
 #include "client/core/Globals.h"
 #include "client/core/forms/TmainFrm.h"
 #include "client/mail/MailReceive.h"
@@ -57,6 +58,7 @@ std::optional<Result> onGuiThread(Work work)
 struct Run {
     bool shown = false;
     QPointer<TprogressFrm> progress;
+    QString host;
 
     void freeProgress()
     {
@@ -119,10 +121,14 @@ private:
 // The end of a run, on the GUI thread: after a failed connection or login, or after QUIT.
 void finishRun(const std::shared_ptr<Run> &run, const ReceiveResult &result)
 {
+    // A server that has offered TLS gets no plain session from then on.
+    if (result.secure)
+        RememberMailTls(MailServer::Pop3, run->host);
     if (!result.connected) {
+        const QString text = result.ended.isEmpty() ? ConnectFailedText : ConnectFailedText + QLatin1Char(' ') + result.ended;
         if (run->shown)
-            ui::message(mainFrm, ConnectFailedText);
-        setStatus(ConnectFailedText);
+            ui::message(mainFrm, text);
+        setStatus(text);
         run->freeProgress();
         MailReceiving = false;
         return;
@@ -139,6 +145,9 @@ void finishRun(const std::shared_ptr<Run> &run, const ReceiveResult &result)
     if (result.unsavedCount > 0)
         status += QStringLiteral("; ") + QString::number(result.unsavedCount)
                   + QStringLiteral(" e-mail stored without an attachment that cannot be saved: ") + result.unsaved;
+    const QString bounds = ReceiveBoundsText(result);
+    if (!bounds.isEmpty())
+        status += QStringLiteral("; ") + bounds;
     setStatus(status);
     if (previewRefresh)
         previewRefresh();
@@ -183,6 +192,8 @@ void ReceiveMail(bool ShowProgress)
     account.user = MailAddress;
     account.password = MailPassword;
     account.keepCopy = MailKeepCopy;
+    account.requireTls = MailTlsRequired(MailPop3TlsHost, MailPop3Host);
+    run->host = MailPop3Host;
     std::thread([run, account] {
         // The shown window gets its moment to paint before the connection is tried.
         if (run->shown)

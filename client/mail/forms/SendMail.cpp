@@ -1,5 +1,6 @@
 #include "client/mail/forms/SendMail.h"
 
+#include "client/core/Config.h"
 #include "client/core/Globals.h"
 #include "client/core/TDataM.h"
 #include "client/core/forms/TmainFrm.h"
@@ -72,11 +73,15 @@ void StartSendMail(bool ShowProgress)
     account.port = smtpPort;
     account.user = MailAddress;
     account.password = MailPassword;
+    account.requireTls = MailTlsRequired(MailSmtpTlsHost, MailSmtpHost);
     db::Connection *connection = &DataM->ADOConnection1;
     std::thread([account, connection] {
         GuiListener listener;
         const OutboxResult result = RunOutbox(account, *connection, listener);
-        gui_thread::post([result] {
+        gui_thread::post([result, host = account.host] {
+            // A server that has offered TLS gets no plain session from then on.
+            if (result.secure)
+                RememberMailTls(MailServer::Smtp, host);
             // A run that left mails in the outbox says so, also when started quietly.
             if (result.rows > 0 && result.sent < result.rows && mainFrm)
                 mainFrm->SetStatusText(result.finalText);
