@@ -71,7 +71,7 @@ public:
             "print(got[0], got[1], flush=True)\n");
         process_.start(QStringLiteral("setpriv"),
                        {QStringLiteral("--reuid=%1").arg(OtherUser), QStringLiteral("--regid=%1").arg(OtherUser),
-                        QStringLiteral("--clear-groups"), QStringLiteral("python3"), QStringLiteral("-c"), script, path});
+                        QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), script, path});
         return process_.waitForStarted(30000) && waitForLine() == "ready";
     }
     // "connections bytes" once it has ended.
