@@ -18,7 +18,7 @@ SharedMemoryBlock &linkmansView()
 
 QString &blockName()
 {
-    static QString name = QString::fromLatin1(LinkmansMapName);
+    static QString name = SharedMemoryBlock::perUserName(QString::fromLatin1(LinkmansMapName));
     return name;
 }
 

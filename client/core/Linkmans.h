@@ -1,8 +1,9 @@
 #pragma once
 // The "linkmans" block: how velbo hands the staff directory to the conference client parlex.
 //
-// POSIX shared memory "/linkmans" of 32768 bytes, made by velbo with mode 0600 (this user only)
-// and opened read-only by parlex. It holds one GBK text ended by a zero byte:
+// POSIX shared memory "/linkmans-<uid>" of 32768 bytes (the user's own name, which parlex works
+// out the same way, so that users of one machine each have theirs), made by velbo with mode 0600
+// (this user only) and opened read-only by parlex. It holds one GBK text ended by a zero byte:
 //     SignerIdentity;department;name;IP;department;name;IP...
 // one triple per T_user row in table order, no ";" after the last item. Rows are written while
 // the whole text and its zero fit in the block; the first row that does not fit and every row
@@ -43,7 +44,7 @@ void CloseLinkmansMap();
 // True while the block is mapped.
 bool LinkmansMapped();
 
-// The block's name, "/linkmans" unless a test chose another before the block was created (so
+// The block's name, "/linkmans-<uid>" unless a test chose another before the block was created (so
 // that tests beside a running velbo use a block of their own).
 QString LinkmansBlockName();
 void SetLinkmansBlockName(const QString &name);

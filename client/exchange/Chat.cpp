@@ -126,7 +126,13 @@ void ChatService::UDP1DataReceived(const QByteArray &payload, const QString &fro
 {
     if (!check_.accepts(fromIp, false, {}))
         return;
-    const ReceivedChat chat = ReadChatDatagram(payload);
+    // The line goes under who is at the source address, as short messages do: the header the
+    // datagram brings could name anybody.
+    const auto sender = check_.senderAt(fromIp);
+    if (!sender)
+        return;
+    const ReceivedChat chat =
+        ShownChat(ReadChatDatagram(payload), QDateTime::currentDateTime(), sender->department, sender->name);
     emit logged(PeerChatEntry(chat));
     emit received(chat.header);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The intranet chat's engine (UDP1): one datagram per text to the contact's chat port, after a
 // short probe of the contact's command port so that a colleague whose velbo is not running is
-// reported at once; received datagrams from this machine or a colleague go to the log.
+// reported at once; received datagrams from this machine or a colleague go to the log, under the
+// name of the directory entry at their source address and the time they arrived.
 //
 // Lives on the GUI thread, which owns the socket. The probe runs on a worker of its own so that
 // the window never waits for it; probes run one after the other, so texts leave in the order

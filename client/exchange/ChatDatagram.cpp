@@ -67,6 +67,16 @@ ReceivedChat ReadChatDatagram(const QByteArray &payload)
     return chat;
 }
 
+ReceivedChat ShownChat(const ReceivedChat &chat, const QDateTime &arrived, const QString &department,
+                       const QString &userName)
+{
+    ReceivedChat shown;
+    shown.header = ChatHeader(arrived, department, userName);
+    const qsizetype cr = chat.text.indexOf(CR);
+    shown.text = shown.header + (cr >= 0 ? chat.text.mid(cr) : CR + chat.text);
+    return shown;
+}
+
 QString ChatLogLine(const QString &text)
 {
     QString t = text;

@@ -28,11 +28,22 @@ QString ChatHeader(const QDateTime &when, const QString &department, const QStri
 QByteArray BuildChatDatagram(const QDateTime &when, const QString &department, const QString &userName,
                              const QString &text);
 
+// The most lines the chat log keeps: the oldest go first, so that a flood of datagrams cannot
+// grow it without end.
+inline constexpr int ChatLogLineLimit = 5000;
+
 struct ReceivedChat {
     QString text;     // the whole datagram decoded
     QString header;   // the text before the first CR; empty when there is no CR
 };
 ReceivedChat ReadChatDatagram(const QByteArray &payload);
+
+// What the log shows of a received datagram: a header made on arrival from who sits at the
+// datagram's source address (`department`, `userName`) and the local arrival time, then the
+// datagram's text after its own header (the whole text when it has no CR), as text only. The
+// sender's own header names whoever the sender likes and is not shown.
+ReceivedChat ShownChat(const ReceivedChat &chat, const QDateTime &arrived, const QString &department,
+                       const QString &userName);
 
 // Log pieces and their colours: own header 0,128,192; own text 0,0,233; received header 0,148,148;
 // received text 0,0,255; the receiver's "not online" notice 255,0,0; prompts in the log's colour.

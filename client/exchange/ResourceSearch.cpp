@@ -9,6 +9,7 @@
 #include "platform/locale/Locale.h"
 #include "platform/thread/GuiThread.h"
 
+#include <QElapsedTimer>
 #include <QTime>
 
 #include <chrono>
@@ -73,7 +74,16 @@ void SearchUserResources(const StaffMember &user, const QString &kind, const QSt
         return;
     }
     status(QStringLiteral("Search......"));
+    QElapsedTimer answering;
+    answering.start();
+    int hits = 0;
     while (!AppClosing) {
+        // Nor on one that never stops: the rest of its answer is left unread.
+        if (answering.hasExpired(options.userAnswerLimitMs)) {
+            status(QStringLiteral("Prompted: ") + author
+                   + QStringLiteral(" answered for more than %1 seconds, the rest were left").arg(options.userAnswerLimitMs / 1000));
+            break;
+        }
         QString line;
         // A colleague who says nothing for a whole reply time-out is done: the search must not
         // wait on one silent peer.
@@ -82,9 +92,15 @@ void SearchUserResources(const StaffMember &user, const QString &kind, const QSt
         NetDocHit h;
         if (!sender.accepts(line) || !ParseSearchHit(line, h))
             continue;
+        if (hits == options.maxHitsPerUser) {
+            status(QStringLiteral("Prompted: ") + author
+                   + QStringLiteral(" sent more than %1 results, the rest were left").arg(options.maxHitsPerUser));
+            break;
+        }
         h.Author = author;
         h.ip = user.ip;
         hit(h);
+        ++hits;
         PacingPause(options.hitPauseMs);
     }
     sender.disconnect();

@@ -2,7 +2,9 @@
 // The asking side of the shared-resource search: one search at a time (TSearchResThread) asks the
 // colleagues of the staff directory one after another which of their shared resources match a
 // kind and a keyword, and each hit goes into `netdoc` on the GUI thread (AddSearchHit). A
-// colleague who stays silent is left after one reply time-out: the search goes on with the next.
+// colleague who stays silent is left after one reply time-out, and one who goes on answering is
+// left after a bound of hits or of time, with a status that says so: the search goes on with the
+// next.
 
 #include "client/core/StaffDirectory.h"
 
@@ -36,6 +38,10 @@ struct ResourceSearchOptions {
     std::function<quint16(const QString &ip)> portFor;
     int userPauseMs = 300;
     int hitPauseMs = 300;
+    // One colleague's answer ends after this many hits or this long, whatever it still sends,
+    // so that an endless answer cannot hold the search (and with it the next one).
+    int maxHitsPerUser = 1000;
+    int userAnswerLimitMs = 60000;
     // Status-bar texts; any thread.
     std::function<void(const QString &)> status;
     // GUI thread: `netdoc` has been emptied for a new search; a hit to append (AddSearchHit's

@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <vector>
 
-// The POSIX name and size of the block.
+// The POSIX base name and size of the block; the block of a user is named by
+// SharedMemoryBlock::perUserName of the base, as velbo names it.
 inline constexpr const char *LinkmansName = "/linkmans";
 inline constexpr std::size_t LinkmansSize = 32768;
 

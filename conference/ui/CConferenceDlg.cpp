@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
 
 CConferenceDlg *g_pConferenceDlg = nullptr;
 
@@ -66,6 +67,11 @@ CConferenceDlg::CConferenceDlg(ConferenceOptions options, QWidget *parent)
     ContactList->setSortingEnabled(false);
     label->setBuddy(ContactList);
     layout->addWidget(ContactList);
+    ContactsNotice = new QLabel(this);
+    ContactsNotice->setObjectName(QStringLiteral("ContactsNotice"));
+    ContactsNotice->setWordWrap(true);
+    ContactsNotice->hide();
+    layout->addWidget(ContactsNotice);
 
     auto *grid = new QGridLayout;
     const struct {
@@ -154,7 +160,25 @@ void CConferenceDlg::OnInitDialog()
 
 bool CConferenceDlg::OpenContacts()
 {
-    return ContactsView.openReadOnly(options_.linkmansName);
+    if (ContactsView.openReadOnly(options_.linkmansName)) {
+        ContactsNotice->hide();
+        return true;
+    }
+    // A missing block leaves the list empty without a word; one somebody else made, whose
+    // content is not velbo's, is refused and the user is told why nothing is listed.
+    if (ContactsView.lastError() == EACCES) {
+        const QString name = options_.linkmansName.mid(options_.linkmansName.startsWith(QLatin1Char('/')) ? 1 : 0);
+        ContactsNotice->setText(QStringLiteral("No contacts: the contact block \"%1\" belongs to another user "
+                                               "or may be changed by others, and is not read.").arg(name));
+        ContactsNotice->show();
+        qWarning("%s", qPrintable(ContactsNotice->text()));
+    }
+    return false;
+}
+
+QString CConferenceDlg::contactsNotice() const
+{
+    return ContactsNotice->isHidden() ? QString() : ContactsNotice->text();
 }
 
 void CConferenceDlg::CloseContacts()

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QSystemTrayIcon;
@@ -25,7 +26,7 @@ class QSystemTrayIcon;
 inline const QString ConferenceTitle = QStringLiteral("Quorvel Video Conferencing");
 
 struct ConferenceOptions {
-    QString linkmansName = QString::fromLatin1(LinkmansName);
+    QString linkmansName = SharedMemoryBlock::perUserName(QString::fromLatin1(LinkmansName));
     RtcClientOptions rtc;
 };
 
@@ -45,6 +46,9 @@ public:
     bool LoadContacts();
     void CloseContacts();
     const std::vector<ContactRecord> &contacts() const { return Contacts; }
+    // Why the list is empty when the block is there but refused (another user's); empty when
+    // the block was opened or is missing.
+    QString contactsNotice() const;
     // The contact list's entry for the address of a SIP URI ("sip:host:port" or with a user
     // part); empty when it is not listed.
     QString contactEntryFor(const QString &uri) const;
@@ -118,6 +122,7 @@ private:
 
     ConferenceOptions options_;
     QListWidget *ContactList = nullptr;
+    QLabel *ContactsNotice = nullptr;
     QRect WorkArea;
     QString CallTarget;
     bool HasCallTarget = false;

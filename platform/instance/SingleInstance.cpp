@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +29,34 @@ bool addressOf(const QByteArray &path, sockaddr_un *address)
 
 // What a later copy may send: its wake message is one short line.
 constexpr qsizetype MaxMessage = 4096;
+
+// True when the other end of a connected Unix socket runs as this user: a socket another user
+// listens at is no copy of ours.
+bool sameUserAtOtherEnd(int fd)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer
+           && peer.uid == ::geteuid();
+}
+
+// The user's own folder under `parent`, made 0700 when missing. Empty when the name is taken by
+// anything but a folder of this user's that nobody else may enter: another user who made it
+// first could listen there, or swap the socket for one of its own.
+QString privateFolder(const QString &parent)
+{
+    const QString path = QDir(parent).filePath(QStringLiteral("quorvel-%1").arg(::geteuid()));
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return {};
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        qWarning("%s is not a private folder of this user: no single-instance check", native.constData());
+        return {};
+    }
+    return path;
+}
 
 }  // namespace
 
@@ -55,9 +84,11 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::socketPath(const QString &title)
 {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // Without a runtime folder the temporary folder is shared with every user: the socket goes
+    // into a folder of this user's own there.
     if (dir.isEmpty() || !QDir(dir).exists())
-        dir = QDir::tempPath();
-    return QDir(dir).filePath(title);
+        dir = privateFolder(QDir::tempPath());
+    return dir.isEmpty() ? QString() : QDir(dir).filePath(title);
 }
 
 bool SingleInstance::wakeRunningCopy(const QString &title, const QByteArray &message, int timeoutMs)
@@ -68,8 +99,10 @@ bool SingleInstance::wakeRunningCopy(const QString &title, const QByteArray &mes
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    // Nobody listening (no file, or one a copy that died left behind) is no running copy.
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+    // Nobody listening (no file, or one a copy that died left behind) is no running copy, and
+    // neither is a listener of another user: it gets nothing.
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || !sameUserAtOtherEnd(fd)) {
         ::close(fd);
         return false;
     }

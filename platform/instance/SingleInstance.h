@@ -1,8 +1,10 @@
 #pragma once
 // One running copy per desktop session. The first copy listens on a local socket named after the
-// application title (in $XDG_RUNTIME_DIR when set, else the temporary folder); a later copy finds
-// it there, hands it a wake message and ends. A plain Unix stream socket, readable only by its
-// user: the start needs no network library for it.
+// application title (in $XDG_RUNTIME_DIR when set, else in the user's own folder "quorvel-<uid>"
+// of the temporary folder, made 0700); a later copy finds it there, hands it a wake message and
+// ends. A plain Unix stream socket, readable only by its user: the start needs no network
+// library for it. Only a listener of the same user counts as the running copy (SO_PEERCRED):
+// another user can neither keep a copy from starting nor read its wake messages.
 
 #include <QByteArray>
 #include <QObject>
@@ -19,7 +21,8 @@ public:
     explicit SingleInstance(QString title, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The path of the socket for a title.
+    // The path of the socket for a title; empty when the user's own folder is refused (its name
+    // is taken by another user or is open to others), and the program then runs unchecked.
     static QString socketPath(const QString &title);
 
     // True when another copy answered and took the wake message `message`.

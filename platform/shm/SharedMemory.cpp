@@ -51,7 +51,7 @@ bool SharedMemoryBlock::create(const QString &name, std::size_t size, unsigned m
     const QByteArray n = posixName(name);
     fd_ = ::shm_open(n.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (fd_ < 0)
-        return fail(error, "shm_open");
+        return failOpen(error);
     // A block of that name that is not ours alone is not published in (EACCES).
     struct stat st {};
     const char *failed = nullptr;
@@ -75,7 +75,7 @@ bool SharedMemoryBlock::openReadOnly(const QString &name, QString *error)
     const QByteArray n = posixName(name);
     fd_ = ::shm_open(n.constData(), O_RDONLY | O_CLOEXEC, 0);
     if (fd_ < 0)
-        return fail(error, "shm_open");
+        return failOpen(error);
     struct stat st {};
     const char *failed = nullptr;
     void *p = nullptr;
@@ -100,13 +100,16 @@ bool SharedMemoryBlock::openReadOnly(const QString &name, QString *error)
 bool SharedMemoryBlock::finishOpen(const char *failedStep, QString *error, void *data, std::size_t size, bool writable)
 {
     if (failedStep) {
+        lastError_ = errno;
         fail(error, failedStep);
         close();
+        errno = lastError_;
         return false;
     }
     data_ = data;
     size_ = size;
     writable_ = writable;
+    lastError_ = 0;
     return true;
 }
 
@@ -120,6 +123,17 @@ void SharedMemoryBlock::close()
     size_ = 0;
     fd_ = -1;
     writable_ = false;
+}
+
+bool SharedMemoryBlock::failOpen(QString *error)
+{
+    lastError_ = errno;
+    return fail(error, "shm_open");
+}
+
+QString SharedMemoryBlock::perUserName(const QString &name)
+{
+    return name + QStringLiteral("-%1").arg(::geteuid());
 }
 
 bool SharedMemoryBlock::unlink(const QString &name)

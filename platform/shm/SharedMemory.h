@@ -34,16 +34,29 @@ public:
     char *writableData() { return writable_ ? static_cast<char *>(data_) : nullptr; }
     std::size_t size() const { return size_; }
 
+    // The system error of the last create or openReadOnly that failed (0 after one that worked):
+    // ENOENT when there was no block, EACCES when it was refused as another user's or as
+    // writable by others.
+    int lastError() const { return lastError_; }
+
     // Removes the name; the memory goes once the last process has unmapped it. False when there
     // was no such block.
     static bool unlink(const QString &name);
 
+    // The name of this user's block of a base name: `name` + "-" + the user id. Any user may
+    // make a block of any name, so a name that all users share lets the first one keep every
+    // other user from publishing theirs.
+    static QString perUserName(const QString &name);
+
 private:
     // Keeps the mapping, or reports the step that failed and closes everything.
     bool finishOpen(const char *failedStep, QString *error, void *data, std::size_t size, bool writable);
+    // shm_open failed: keeps its error and reports it.
+    bool failOpen(QString *error);
 
     void *data_ = nullptr;
     std::size_t size_ = 0;
     int fd_ = -1;
     bool writable_ = false;
+    int lastError_ = 0;
 };

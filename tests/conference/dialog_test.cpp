@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -29,6 +30,9 @@
 #include <cstring>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -181,6 +185,52 @@ private slots:
         QCOMPARE(dlg.callTarget(), QString(259, QLatin1Char('9')));
         // That address cannot be called; it fails without a message.
         QVERIFY(messages.isEmpty());
+        QVERIFY(dlg.contactsNotice().isEmpty());
+    }
+
+    // A block of the name that somebody else made first (or that others may write) holds no
+    // contacts of velbo's: nothing of it is listed, and the dialog says why.
+    void aBlockOfAnotherUserIsRefusedAndSaidSo()
+    {
+        const QString squatted = blockName + QStringLiteral("-squatted");
+        struct Case {
+            const char *what;
+            mode_t mode;
+            uid_t owner;
+        };
+        std::vector<Case> cases = {{"open to others", 0666, ::geteuid()}};
+        if (::geteuid() == 0)
+            cases.push_back({"another user's", 0644, 65534});
+        for (const Case &c : cases) {
+            SharedMemoryBlock::unlink(squatted);
+            const QByteArray posix = squatted.toLocal8Bit();
+            const int fd = ::shm_open(posix.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            QVERIFY2(fd >= 0, c.what);
+            const QByteArray text = ansi::encode(QStringLiteral("(假)冒;假;冒充;10.9.9.9"));
+            QCOMPARE(::ftruncate(fd, off_t(LinkmansSize)), 0);
+            QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+            QCOMPARE(::fchmod(fd, c.mode), 0);
+            QCOMPARE(::fchown(fd, c.owner, c.owner == ::geteuid() ? ::getegid() : c.owner), 0);
+            ::close(fd);
+
+            ConferenceOptions o = options();
+            o.linkmansName = squatted;
+            CConferenceDlg dlg(o);
+            dlg.show();
+            QVERIFY2(entries(dlg).isEmpty(), c.what);
+            QVERIFY(dlg.LocalDisplayName.isEmpty());
+            QVERIFY2(dlg.contactsNotice().contains(squatted.mid(1)), qPrintable(dlg.contactsNotice()));
+            QVERIFY(dlg.contactsNotice().contains(QStringLiteral("another user")));
+            QVERIFY(dlg.findChild<QLabel *>(QStringLiteral("ContactsNotice"))->isVisible());
+            QVERIFY(messages.isEmpty());
+        }
+        SharedMemoryBlock::unlink(squatted);
+    }
+
+    // Both programs name the block after the user, the same way.
+    void theBlockNameIsTheUsersOwn()
+    {
+        QCOMPARE(ConferenceOptions().linkmansName, QStringLiteral("/linkmans-%1").arg(::geteuid()));
     }
 
     void hiddenInsteadOfClosed()

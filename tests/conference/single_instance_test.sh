@@ -26,12 +26,12 @@ wait_for_socket() {
 }
 
 for block in present missing; do
-  rm -f /dev/shm/linkmans
+  rm -f /dev/shm/linkmans-$(id -u)
   if [ "$block" = present ]; then
     python3 -c '
 import os
 text = "(销售部)张三;销售部;李四;10.0.0.5".encode("gbk")
-fd = os.open("/dev/shm/linkmans", os.O_CREAT | os.O_RDWR, 0o600)
+fd = os.open("/dev/shm/linkmans-%d" % os.geteuid(), os.O_CREAT | os.O_RDWR, 0o600)
 os.write(fd, text + bytes(32768 - len(text)))
 os.close(fd)'
   fi
@@ -42,10 +42,10 @@ os.close(fd)'
   kill -0 "$first" || { echo "the running copy ended ($block)"; cat "$run/first.log"; exit 1; }
   if [ "$block" = present ]; then
     # The reader opened the block read-only: it is as the writer left it.
-    [ "$(stat -c %s /dev/shm/linkmans)" = 32768 ] || { echo "block size changed"; exit 1; }
-    [ "$(stat -c %a /dev/shm/linkmans)" = 600 ] || { echo "block mode changed"; exit 1; }
+    [ "$(stat -c %s /dev/shm/linkmans-$(id -u))" = 32768 ] || { echo "block size changed"; exit 1; }
+    [ "$(stat -c %a /dev/shm/linkmans-$(id -u))" = 600 ] || { echo "block mode changed"; exit 1; }
   else
-    [ ! -e /dev/shm/linkmans ] || { echo "parlex created the block"; exit 1; }
+    [ ! -e /dev/shm/linkmans-$(id -u) ] || { echo "parlex created the block"; exit 1; }
   fi
   kill "$first"; wait "$first" 2>/dev/null || true
   rm -f "$socket"

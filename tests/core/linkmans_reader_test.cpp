@@ -15,6 +15,14 @@
 
 #include <unistd.h>
 
+// Both programs name the block after the user the same way, so that users of one machine each
+// have theirs; the name still begins with "linkmans".
+TEST(LinkmansReader, BothProgramsNameTheUsersOwnBlock)
+{
+    EXPECT_EQ(LinkmansBlockName(), SharedMemoryBlock::perUserName(QString::fromLatin1(LinkmansName)));
+    EXPECT_EQ(LinkmansBlockName(), QStringLiteral("/linkmans-%1").arg(::geteuid()));
+}
+
 TEST(LinkmansReader, ParlexSeesTheIdentityAndEveryWrittenColleague)
 {
     QTemporaryDir dir;

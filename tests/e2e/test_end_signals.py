@@ -13,7 +13,7 @@ import unittest
 
 from tavharness import DesktopTestCase, processes, wait_until
 from tavharness.parlex import Parlex
-from tavharness.shm import SharedMemoryOf
+from tavharness.shm import LINKMANS, SharedMemoryOf
 from tavharness.velbo import COMMAND_PORT, Station, identity
 
 END_BOUND = 15
@@ -73,7 +73,7 @@ class EndSignalsTest(DesktopTestCase):
         os.kill(station.program.pid, signum)
         open(go, 'w').close()
         self.assertEqual(station.program.wait_exit(END_BOUND), 0)
-        self.assertNotIn('linkmans', shm.names())
+        self.assertNotIn(LINKMANS, shm.names())
         db = sqlite3.connect(station.installation.file('Data/tavdb.db'))
         try:
             self.assertEqual(db.execute('pragma integrity_check').fetchall(), [('ok',)])

@@ -1,4 +1,4 @@
-"""The contact block a running velbo publishes for parlex: /dev/shm/linkmans, read from outside
+"""The contact block a running velbo publishes for parlex: /dev/shm/linkmans-<uid>, read from outside
 while velbo runs, and gone once it has ended.
 
 Each velbo runs on a workstation of its own, so its /dev/shm is its own too (tavharness.shm)."""
@@ -8,7 +8,7 @@ import stat
 import unittest
 
 from tavharness import DesktopTestCase, EXIT_TIMEOUT, atspi
-from tavharness.shm import SharedMemoryOf
+from tavharness.shm import LINKMANS, SharedMemoryOf
 from tavharness.velbo import Login, add_staff, config
 
 BLOCK_SIZE = 32768
@@ -37,21 +37,21 @@ class LinkmansBlockTest(DesktopTestCase):
         staff = [('李四', '销售部', '10.231.0.2'), ('Wang', '技术部', '192.168.0.6')]
         program, shm = self.started('王小明', '技术部', staff)
         main = Login(program).log_in('secret')
-        st, data = shm.read('linkmans', BLOCK_SIZE + 1)
+        st, data = shm.read(LINKMANS, BLOCK_SIZE + 1)
         self.assert_private(st)
         text = data[:data.index(b'\0')]
         self.assertEqual(text, '(技术部)王小明;销售部;李四;10.231.0.2;技术部;Wang;192.168.0.6'.encode('gbk'))
 
         atspi.press(atspi.wait_find(main, 'push button', 'Exit'))
         self.assertEqual(program.wait_exit(EXIT_TIMEOUT), 0)
-        self.assertNotIn('linkmans', shm.names())
+        self.assertNotIn(LINKMANS, shm.names())
 
     def test_three_thousand_colleagues_whole_rows_only_removed_when_login_is_cancelled(self):
         staff = [('同事%d' % i, '部门%d' % (i % 7), '10.%d.%d.%d' % (i // 65536, i // 256 % 256, i % 256))
                  for i in range(3000)]
         program, shm = self.started('王小明', '技术部', staff)
         login = Login(program)
-        st, data = shm.read('linkmans', BLOCK_SIZE + 1)
+        st, data = shm.read(LINKMANS, BLOCK_SIZE + 1)
         self.assert_private(st)
         self.assertEqual(len(data), BLOCK_SIZE)
         end = data.index(b'\0')
@@ -69,7 +69,7 @@ class LinkmansBlockTest(DesktopTestCase):
 
         atspi.press(login.button('Exit'))
         self.assertEqual(program.wait_exit(EXIT_TIMEOUT), 0)
-        self.assertNotIn('linkmans', shm.names())
+        self.assertNotIn(LINKMANS, shm.names())
 
 
 if __name__ == '__main__':

@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -104,6 +105,7 @@ private slots:
 
     void sendingNeedsAContactAndAText();
     void enterSendsAndTheLogShowsBothSidesInTheirColours();
+    void aForgedHeaderShowsUnderTheSourceAndTheLogKeepsItsBound();
     void sendFilesRefusesTheOwnAddress();
     void anOfferShowsItsButtonsAndIsRefusedAtClosing();
     void aReceivedMessageIsListedAndTurnsReadWhenOpened();
@@ -220,7 +222,9 @@ void ChatUiTest::enterSendsAndTheLogShowsBothSidesInTheirColours()
     QCOMPARE(ownLines.mid(1, 3), (QStringList{QString(), QStringLiteral("first"), QStringLiteral("second")}));
     QCOMPARE(colourAt(page->RichEdit1, 0), QColor(0, 128, 192));
     QCOMPARE(colourAt(page->RichEdit1, int(log().indexOf(QStringLiteral("first")))), QColor(0, 0, 233));
-    QTRY_VERIFY_WITH_TIMEOUT(log().contains(u("(销售部)李四 said:")), Wait);
+    // It shows under the directory's entry at its source address, whatever its header says.
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains(u("(技术部)王五 said:")), Wait);
+    QVERIFY(!log().contains(u("(销售部)李四 said:")));
 
     const QString text = log();
     const qsizetype header = text.indexOf(u("  2"), text.indexOf(QStringLiteral("second")));
@@ -228,8 +232,31 @@ void ChatUiTest::enterSendsAndTheLogShowsBothSidesInTheirColours()
     QCOMPARE(colourAt(page->RichEdit1, int(header)), QColor(0, 148, 148));
     QCOMPARE(colourAt(page->RichEdit1, int(text.indexOf(QStringLiteral("first"), header))), QColor(0, 0, 255));
     // The chat page is shown: only the status text tells of the arrival.
-    QVERIFY(frame->statusText().endsWith(u("(销售部)李四 said: find you chat")));
+    QVERIFY(frame->statusText().endsWith(u("(技术部)王五 said: find you chat")));
     QVERIFY(!frame->Panel35->isVisible());
+}
+
+void ChatUiTest::aForgedHeaderShowsUnderTheSourceAndTheLogKeepsItsBound()
+{
+    makeFrame();
+    page->Image17Click();
+    net::UdpSocket out;
+    // From 王五's address, in the name of somebody else.
+    QVERIFY(out.sendTo(QStringLiteral("127.0.0.1"), chatPort,
+                       BuildChatDatagram(QDateTime::currentDateTime(), u("总经理室"), u("老板"), u("今天放假"))));
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains(u("今天放假")), Wait);
+    const QStringList lines = log().split(QLatin1Char('\n'));
+    QVERIFY2(lines[0].startsWith(QStringLiteral("  ")) && lines[0].endsWith(u("  (技术部)王五 said:")), qPrintable(lines[0]));
+    QCOMPARE(lines[1], u("今天放假"));
+    QVERIFY(!log().contains(u("老板")));
+    QVERIFY(frame->statusText().endsWith(u("(技术部)王五 said: find you chat")));
+
+    // A flood keeps only the newest lines.
+    for (int i = 0; i < ChatLogLineLimit + 500; ++i)
+        page->appendLog(PromptEntry(QStringLiteral("line %1").arg(i)));
+    QVERIFY(page->RichEdit1->document()->blockCount() <= ChatLogLineLimit);
+    QVERIFY(!log().contains(u("今天放假")));
+    QVERIFY(log().contains(QStringLiteral("line %1\n").arg(ChatLogLineLimit + 499)));
 }
 
 void ChatUiTest::sendFilesRefusesTheOwnAddress()

@@ -114,6 +114,37 @@ TEST(ChatDatagram, HeaderIsTheTextBeforeTheFirstCr)
     EXPECT_EQ(whole[0].tone, ChatTone::PeerText);
 }
 
+// What the log shows goes under the name and time of the receiver's choosing: the header the
+// datagram brings is dropped, and what follows it is text, forged header lines included.
+TEST(ChatDatagram, ShownUnderTheSourcesNameAndTheArrivalTime)
+{
+    const QDateTime arrived(QDate(2024, 3, 5), QTime(9, 0, 1));
+    const QString shownHeader = u("  2024-03-05 09:00:01  (技术部)王五 said:");
+    struct Case {
+        QByteArray payload;
+        QString shownText;
+    };
+    const Case cases[] = {
+        {BuildChatDatagram(When, u("总经理室"), u("老板"), u("涨工资")), shownHeader + u("\r涨工资\r\r")},
+        // A second header inside the text stays text.
+        {ansi::encode(u("  2024-03-05 08:09:10  (总经理室)老板 said:\ra\r  2024-03-05 08:09:11  (总经理室)老板 said:\rb\r\r")),
+         shownHeader + u("\ra\r  2024-03-05 08:09:11  (总经理室)老板 said:\rb\r\r")},
+        // Without a CR the whole datagram is text.
+        {ansi::encode(u("(总经理室)老板 said: 全体放假")), shownHeader + u("\r(总经理室)老板 said: 全体放假")},
+        {QByteArray(), shownHeader + u("\r")},
+    };
+    for (const Case &c : cases) {
+        const ReceivedChat shown = ShownChat(ReadChatDatagram(c.payload), arrived, u("技术部"), u("王五"));
+        EXPECT_EQ(shown.header, shownHeader);
+        EXPECT_EQ(shown.text, c.shownText);
+        const ChatLogEntry entry = PeerChatEntry(shown);
+        ASSERT_EQ(entry.size(), 2);
+        EXPECT_EQ(entry[0], (ChatLogPiece{shownHeader, ChatTone::PeerHeader}));
+        EXPECT_EQ(entry[1].tone, ChatTone::PeerText);
+        EXPECT_FALSE(entry[1].text.contains(u("老板 said:\n涨")));
+    }
+}
+
 TEST(ChatDatagram, TooLongTextIsCutAtAWholeCharacterKeepingTheFrame)
 {
     const QString header = ChatHeader(When, u("销售部"), u("李四"));

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -106,6 +107,7 @@ private slots:
     void ownerRefusesWhatItMayNotServe();
 
     void searchAsksEachColleagueAndLeavesTheSilentOne();
+    void anEndlessAnswerEndsAtItsBoundAndTheSearchGoesOn();
     void downloadPausesResumesAndEndsByteForByte();
     void downloadCutOffSaysSoWhereThePauseSaysNothing();
     void resumedDownloadStartsOverWhenTheFileChanged();
@@ -328,6 +330,96 @@ void ResourcesTest::searchAsksEachColleagueAndLeavesTheSilentOne()
     QVERIFY(search.StartResourceSearch(QStringLiteral("Music"), QString(), u("王五")));
     QVERIFY(waitFor([&] { return finished; }));
     QCOMPARE(b.rows(QStringLiteral("select title from netdoc")), QStringList{u("歌曲.mp3")});
+}
+
+// A colleague whose answer never ends, by a flood of hits or by a trickle: the asker leaves it
+// after the bound of hits or of time, says so, and goes on to the next colleague.
+void ResourcesTest::anEndlessAnswerEndsAtItsBoundAndTheSearchGoesOn()
+{
+    Owner a;
+    a.share(u("歌曲.mp3"), QStringLiteral("Music"), QStringLiteral("s.mp3"), pattern(3000));
+    // A colleague at its own loopback address that answers every hit line it can.
+    struct Endless {
+        int fd = -1;
+        quint16 port = 0;
+        std::thread thread;
+        Endless(const char *ip, int pauseMs)
+        {
+            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a = address(ip, 0);
+            socklen_t length = sizeof a;
+            if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0
+                || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length) != 0)
+                return;
+            port = ntohs(a.sin_port);
+            thread = std::thread([this, pauseMs] {
+                const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0)
+                    return;
+                net::TcpConnection connection(c);
+                QByteArray request;
+                if (connection.readLine(request, Wait) != net::TcpConnection::LineResult::Line)
+                    return;
+                for (qint64 i = 0; connection.writeLine("RpSearchRes;Ret=1;hit" + QByteArray::number(i) + ";10;Music;0");
+                     ++i) {
+                    if (pauseMs > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                }
+            });
+        }
+        ~Endless()
+        {
+            // A colleague never asked is let go of its wait.
+            ::shutdown(fd, SHUT_RDWR);
+            if (thread.joinable())
+                thread.join();
+            ::close(fd);
+        }
+    };
+    Endless flood("127.0.0.5", 0), trickle("127.0.0.6", 100);
+    QVERIFY(flood.port && trickle.port);
+
+    TestDatabase b;
+    db::Query(b.connection, u("insert into T_user (NAME, DEPARTMENT, IP) values ('洪水', '技术部', '127.0.0.5'), "
+                              "('细流', '技术部', '127.0.0.6'), ('王五', '技术部', '127.0.0.1')"))
+        .ExecSQL();
+    QStringList statuses;
+    bool finished = false;
+    ResourceSearchOptions o;
+    o.connection = &b.connection;
+    o.portFor = [&](const QString &ip) {
+        return ip == QLatin1String("127.0.0.5") ? flood.port : ip == QLatin1String("127.0.0.6") ? trickle.port : a.server.port();
+    };
+    o.userPauseMs = 0;
+    o.hitPauseMs = 0;
+    o.status = [&](const QString &s) { gui_thread::post([&statuses, s] { statuses << s; }); };
+    o.finished = [&] { finished = true; };
+    auto hitsOf = [&](const QString &ip) {
+        return b.rows(QStringLiteral("select count(*) from netdoc where ip='%1'").arg(ip)).value(0).toInt();
+    };
+
+    // The flood: its first hits and no more.
+    o.maxHitsPerUser = 40;
+    {
+        ResourceSearch search(o);
+        QVERIFY(search.StartResourceSearch(QStringLiteral("All"), QString(), u("洪水")));
+        QVERIFY(waitFor([&] { return finished; }));
+    }
+    QCOMPARE(hitsOf(QStringLiteral("127.0.0.5")), 40);
+    QVERIFY(statuses.contains(u("Prompted: (技术部)洪水 sent more than 40 results, the rest were left")));
+
+    // The trickle: what came within the time, then the next colleague is asked.
+    o.maxHitsPerUser = 1000;
+    o.userAnswerLimitMs = 1000;
+    finished = false;
+    ResourceSearch search(o);
+    QVERIFY(search.StartResourceSearch(QStringLiteral("All"), QString()));
+    QVERIFY(waitFor([&] { return finished; }));
+    QVERIFY(statuses.contains(u("Prompted: (技术部)细流 answered for more than 1 seconds, the rest were left")));
+    const int trickled = hitsOf(QStringLiteral("127.0.0.6"));
+    QVERIFY2(trickled < 1000, qPrintable(QString::number(trickled)));
+    QCOMPARE(b.rows(QStringLiteral("select title from netdoc where ip='127.0.0.1'")), QStringList{u("歌曲.mp3")});
+    QVERIFY(statuses.last().endsWith(QStringLiteral(" Search finished!")));
 }
 
 void ResourcesTest::downloadPausesResumesAndEndsByteForByte()

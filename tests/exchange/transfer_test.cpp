@@ -341,7 +341,9 @@ void TransferTest::chatFromStrangersIsDropped()
     sendFrom("127.0.0.3", b.port(), "other\rtext\r\r");
     sendFrom("127.0.0.2", b.port(), "colleague\rtext\r\r");
     QVERIFY(waitFor([&] { return !headers.isEmpty(); }));
-    QCOMPARE(headers, QStringList{QStringLiteral("colleague")});
+    // The one taken goes under the colleague at its source address, not its own header.
+    QCOMPARE(headers.size(), 1);
+    QVERIFY2(headers[0].endsWith(QStringLiteral("  (Sales)Wang said:")), qPrintable(headers[0]));
 }
 
 void TransferTest::shortMessagesAreStoredUnderTheEntryOfTheirSource()

@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -112,6 +113,8 @@ void ChatPage::build()
     RichEdit1->setAcceptRichText(false);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The oldest lines go once the log holds its most (which also keeps no undo history).
+    RichEdit1->document()->setMaximumBlockCount(ChatLogLineLimit);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     connect(menuItem(PopupMenu1, "N70", "Copy"), &QAction::triggered, this, &ChatPage::N70Click);

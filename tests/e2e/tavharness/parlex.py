@@ -6,6 +6,7 @@ import shutil
 import signal
 
 from . import atspi
+from .shm import LINKMANS
 from .processes import ACTION_TIMEOUT, STARTUP_TIMEOUT, WaitTimeout, wait_until
 
 PROGRAM = 'app/parlex'
@@ -61,15 +62,15 @@ class Parlex:
     card. After the test it is asked to end and must end by itself with status 0: a crash on the
     way out fails the test (its core, if it left one, is kept with the artifacts)."""
 
-    def __init__(self, case, workstation, installation, identity, contacts, sound):
+    def __init__(self, case, workstation, installation, identity, contacts, sound, env=None):
         write_settings(workstation.config_dir)
-        env = dict(sound.environment())
+        env = dict(sound.environment(), **(env or {}))
         self.workstation = workstation
         self.sound = sound
         self._main = None
         self.program = workstation.program(
             installation, program=PROGRAM, label='parlex-%s' % workstation.netns, env=env,
-            logs_dir=case.artifacts, shm_files={'linkmans': linkmans(identity, contacts)})
+            logs_dir=case.artifacts, shm_files={LINKMANS: linkmans(identity, contacts)})
         self._artifacts = case.artifacts
         case.addCleanup(self._ends_cleanly)
 

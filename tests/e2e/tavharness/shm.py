@@ -6,12 +6,16 @@ import os
 
 from .processes import STARTUP_TIMEOUT, wait_until
 
+# The contact block's name in /dev/shm: velbo and parlex name it after their user, who is the
+# test's.
+LINKMANS = 'linkmans-%d' % os.geteuid()
+
 
 class SharedMemoryOf:
     """The /dev/shm a started program sees, kept open past its end; waits until the block
     `name` is there."""
 
-    def __init__(self, program, name='linkmans', timeout=STARTUP_TIMEOUT):
+    def __init__(self, program, name=LINKMANS, timeout=STARTUP_TIMEOUT):
         # Until the workstation's wrapper has made way for the program, the process still sees
         # the host's /dev/shm.
         exe = os.path.realpath(program.program_file)
