@@ -93,7 +93,10 @@ bool CRtcSession::answer()
     if (!params)
         return false;
     params->enableVideo((engine->preferredMedia_ & (RTCMT_VIDEO_SEND | RTCMT_VIDEO_RECEIVE)) != 0);
-    return link_->call->acceptWithParams(params) == 0;
+    // The answer starts the call's streams on this thread.
+    const bool answered = link_->call->acceptWithParams(params) == 0;
+    releaseGlContext();
+    return answered;
 }
 
 bool CRtcSession::terminate(TerminateReason reason)
@@ -303,16 +306,28 @@ bool CRtcClient::setAudioMuted(AudioDevice device, bool muted)
 
 bool CRtcClient::setVideoWindow(VideoDevice device, WId window)
 {
-    auto &core = engine_->core_;
-    if (!core)
+    if (!engine_->core_ || (device != RTCVD_PREVIEW && device != RTCVD_RECEIVE))
         return false;
-    void *id = reinterpret_cast<void *>(window);
-    if (device == RTCVD_PREVIEW)
-        core->setNativePreviewWindowId(window ? id : engine_->parkedPreview());
-    else if (device == RTCVD_RECEIVE)
-        core->setNativeVideoWindowId(id);
-    else
+    auto &holders = engine_->videoHolders_[device];
+    if (window) {
+        std::erase(holders, window);
+        holders.push_back(window);
+    } else {
+        holders.clear();
+    }
+    engine_->showVideoIn(device);
+    return true;
+}
+
+bool CRtcClient::releaseVideoWindow(VideoDevice device, WId window)
+{
+    if (!engine_->core_ || (device != RTCVD_PREVIEW && device != RTCVD_RECEIVE))
         return false;
+    auto &holders = engine_->videoHolders_[device];
+    const bool shown = !holders.empty() && holders.back() == window;
+    std::erase(holders, window);
+    if (shown)
+        engine_->showVideoIn(device);
     return true;
 }
 
@@ -324,6 +339,10 @@ bool CRtcClient::setVideoPreview(bool on)
     core->enableVideoPreview(on);
     // The engine would keep the preview on for its next start too.
     core->getConfig()->cleanEntry("video", "show_local");
+    // The engine stops the picture at its next turn; it stops now, so that its display and
+    // everything it made of the window are gone when the caller goes on.
+    if (!on)
+        engine_->iterate();
     return true;
 }
 
@@ -436,6 +455,7 @@ bool CRtcClient::setVideoCaptureDevice(const QString &id)
     if (id.isEmpty()) {
         engine_->videoCapture_ = false;
         core->enableVideoCapture(false);
+        releaseGlContext();
         return true;
     }
     if (core->setVideoDevice(utf8(id)) != 0)
@@ -445,6 +465,8 @@ bool CRtcClient::setVideoCaptureDevice(const QString &id)
     core->getConfig()->setString("video", "device", utf8(id));
     engine_->videoCapture_ = true;
     core->enableVideoCapture(true);
+    // A new camera restarts a running stream on this thread.
+    releaseGlContext();
     return true;
 }
 
@@ -467,4 +489,9 @@ void CRtcClient::shutdown()
 bool CRtcClient::isRunning() const
 {
     return engine_->running();
+}
+
+QString CRtcClient::localAddressToward(const QString &host)
+{
+    return rtc::localAddressToward(utf8(host));
 }

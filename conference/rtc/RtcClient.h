@@ -157,9 +157,13 @@ public:
     bool audioMuted(rtc::AudioDevice device, bool *muted) const;
     bool setAudioMuted(rtc::AudioDevice device, bool muted);
 
-    // Video renders into a native window: the received picture or the local preview. A null
-    // window detaches it.
+    // Video renders into a native window: the received picture or the local preview. The
+    // picture goes into the window handed over last; a null window lets go of every window.
     bool setVideoWindow(rtc::VideoDevice device, WId window);
+    // A window that goes lets go of the picture first: the picture moves back to the window
+    // handed over before it that still holds it (or out of sight when none does). The engine has
+    // let go of the window when this returns, so it may be destroyed then.
+    bool releaseVideoWindow(rtc::VideoDevice device, WId window);
 
     // The camera's picture outside a call, drawn into the preview window (the tuning wizard's).
     bool setVideoPreview(bool on);
@@ -199,6 +203,10 @@ public:
     void shutdown();
 
     bool isRunning() const;
+
+    // The address of this machine that packets to `host` (an IPv4 address) leave from; empty
+    // when there is no route to it.
+    static QString localAddressToward(const QString &host);
 
 signals:
     void appletData(int applet, const QString &peerUri, const QString &data);

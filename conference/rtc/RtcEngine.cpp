@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QNetworkInterface>
 #include <QStandardPaths>
 
@@ -240,16 +239,22 @@ bool RtcEngine::start()
     const bool x11 = !qEnvironmentVariable("DISPLAY").isEmpty();
     core_->enableVideoDisplay(x11);
     // The local picture goes into a window of its own (the call window's "Local" area), not
-    // into a corner of the far side's picture. Until that window is handed over (an answered
-    // call starts its media before its window exists) it is drawn into a window that is never
-    // shown: left without one, the display would open a top-level window of its own.
+    // into a corner of the far side's picture. Each picture is drawn into a window of the
+    // engine's own, lent to the program's window that shows it and out of sight while none does
+    // (an answered call starts its media before its window exists): left without one, the
+    // display would open a top-level window of its own.
     core_->enableSelfView(false);
-    if (x11 && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        previewParking_ = std::make_unique<QWindow>();
-        previewParking_->setGeometry(0, 0, 176, 144);
-        previewParking_->create();
+    if (x11) {
+        parking_[RTCVD_PREVIEW] = VideoParking::open();
+        parking_[RTCVD_RECEIVE] = VideoParking::open();
+    }
+    if (parking_[RTCVD_PREVIEW] && parking_[RTCVD_RECEIVE]) {
         core_->usePreviewWindow(true);
-        core_->setNativePreviewWindowId(parkedPreview());
+        core_->setNativePreviewWindowId(parking_[RTCVD_PREVIEW]->window());
+        core_->setNativeVideoWindowId(parking_[RTCVD_RECEIVE]->window());
+    } else {
+        for (auto &parking : parking_)
+            parking.reset();
     }
     if (x11)
         core_->setVideoDisplayFilter("MSGLXVideo");
@@ -267,10 +272,7 @@ bool RtcEngine::start()
     watchDevices();
 
     iterateTimer_.setInterval(IterateMs);
-    QObject::connect(&iterateTimer_, &QTimer::timeout, &iterateTimer_, [this] {
-        if (core_)
-            core_->iterate();
-    });
+    QObject::connect(&iterateTimer_, &QTimer::timeout, &iterateTimer_, [this] { iterate(); });
     iterateTimer_.start();
     intensityTimer_.setInterval(IntensityMs);
     QObject::connect(&intensityTimer_, &QTimer::timeout, &intensityTimer_, [this] { reportIntensity(); });
@@ -343,6 +345,42 @@ void RtcEngine::stop()
         core->stop();
     core->removeListener(listener_);
     listener_.reset();
+    // The filters that drew into the parking window went with the engine's streams.
+    core.reset();
+    for (auto &holders : videoHolders_)
+        holders.clear();
+    for (auto &parking : parking_)
+        parking.reset();
+}
+
+void RtcEngine::iterate()
+{
+    // Never from inside the engine's own turn (a handler of one of its callbacks).
+    if (!core_ || iterating_)
+        return;
+    iterating_ = true;
+    core_->iterate();
+    iterating_ = false;
+    releaseGlContext();
+}
+
+void RtcEngine::showVideoIn(VideoDevice device)
+{
+    if (!core_)
+        return;
+    const auto &holders = videoHolders_[device];
+    const WId window = holders.empty() ? 0 : holders.back();
+    if (parking_[device]) {
+        // The filter keeps its window; the window moves.
+        parking_[device]->lendTo(window);
+        return;
+    }
+    // Without windows of the engine's own the filter is handed the window itself.
+    void *id = reinterpret_cast<void *>(window);
+    if (device == RTCVD_PREVIEW)
+        core_->setNativePreviewWindowId(id);
+    else
+        core_->setNativeVideoWindowId(id);
 }
 
 void RtcEngine::onCallState(const std::shared_ptr<linphone::Call> &call, linphone::Call::State state)

@@ -5,12 +5,12 @@
 
 #include "conference/rtc/RtcClient.h"
 #include "conference/rtc/SoundServerWatch.h"
+#include "conference/rtc/VideoParking.h"
 
 #include <QFileSystemWatcher>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWindow>
 
 #include <linphone++/linphone.hh>
 #include <linphone/core.h>
@@ -62,6 +62,8 @@ public:
 
     bool start();
     void stop();
+    // One turn of the engine: its timers, its network and its streams.
+    void iterate();
     bool running() const { return core_ != nullptr; }
 
     void fire(rtc::EventKind kind, const std::shared_ptr<CRtcEvent> &event)
@@ -203,18 +205,20 @@ public:
     std::vector<std::weak_ptr<CRtcSession>> sessions_;
     int volume_[2] = {rtc::VolumeMax / 2, rtc::VolumeMax / 2};
     bool muted_[2] = {false, false};
-    void *parkedPreview() const
-    {
-        return previewParking_ ? reinterpret_cast<void *>(previewParking_->winId()) : nullptr;
-    }
+    // The windows that asked for a picture of a device, the latest last: the engine draws into
+    // the latest, and into the parking window when none is left.
+    std::vector<WId> videoHolders_[2];
+    void showVideoIn(rtc::VideoDevice device);
 
     bool shuttingDown_ = false;
+    bool iterating_ = false;
     bool videoCapture_ = false;
     CRtcClient::SourceFilter sourceFilter_;
     // The source of the last message that passed the gate, by room (typing notices tell only
     // their room).
     std::map<std::string, QString> lastSource_;
-    std::unique_ptr<QWindow> previewParking_;
+    // The windows the preview and the received picture are drawn into, by rtc::VideoDevice.
+    std::unique_ptr<VideoParking> parking_[2];
     std::unique_ptr<SoundServerWatch> sound_;
     std::unique_ptr<QFileSystemWatcher> videoDevices_;
     QStringList videoDeviceFiles_;

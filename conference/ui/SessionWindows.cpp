@@ -58,6 +58,12 @@ WId surfaceOf(QWidget *area)
     return surface ? surface->winId() : area->winId();
 }
 
+WId existingSurfaceOf(QWidget *area)
+{
+    auto *surface = area->findChild<QWidget *>(area->objectName() + QStringLiteral("Surface"));
+    return surface ? surface->internalWinId() : area->internalWinId();
+}
+
 namespace {
 
 QPushButton *dialogButton(QWidget *parent, const QString &text, const QString &name)
@@ -314,12 +320,23 @@ void CCallDlg::OnOK()
     hide();
 }
 
+CCallDlg::~CCallDlg()
+{
+    releaseVideoWindows();
+}
+
+void CCallDlg::releaseVideoWindows()
+{
+    // The engine lets go of the areas' windows before they go.
+    if (client_) {
+        client_->releaseVideoWindow(rtc::RTCVD_PREVIEW, existingSurfaceOf(localArea_));
+        client_->releaseVideoWindow(rtc::RTCVD_RECEIVE, existingSurfaceOf(remoteArea_));
+    }
+}
+
 void CCallDlg::EndCall()
 {
-    if (client_) {
-        client_->setVideoWindow(rtc::RTCVD_PREVIEW, 0);
-        client_->setVideoWindow(rtc::RTCVD_RECEIVE, 0);
-    }
+    releaseVideoWindows();
     remoteArea_->hide();
     localArea_->hide();
     sessionState_ = 0;

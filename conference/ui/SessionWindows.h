@@ -7,6 +7,7 @@
 #include "conference/rtc/RtcClient.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -25,6 +26,8 @@ class QSlider;
 // side's picture (CIF) and the local preview at a quarter of it.
 QWidget *videoArea(QWidget *parent, const QString &name, QSize size);
 WId surfaceOf(QWidget *area);
+// The surface's window when it has been made, else 0 (a window about to go makes none).
+WId existingSurfaceOf(QWidget *area);
 
 // "Video and audio request": the far side's picture and the local preview, a level meter, a
 // volume slider (applied when the user lets go of it) and a mute box for the speaker and the
@@ -33,6 +36,7 @@ class CCallDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CCallDlg(QWidget *parent = nullptr);
+    ~CCallDlg() override;
 
     void SetClient(CRtcClient *client);
     void SetSession(std::shared_ptr<CRtcSession> session);
@@ -78,8 +82,10 @@ private:
     void ApplyVolume(rtc::AudioDevice device, int value);
     void ApplyMute(rtc::AudioDevice device);
     AudioRow *row(int direction);
+    void releaseVideoWindows();
 
-    CRtcClient *client_ = nullptr;
+    // The main dialog's client, which may go before the window does (the engine's clean-up).
+    QPointer<CRtcClient> client_;
     std::shared_ptr<CRtcSession> session_;
     int sessionState_ = 0;
     AudioRow rows_[2];

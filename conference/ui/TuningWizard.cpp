@@ -232,11 +232,12 @@ void CTuningWizardDlg::enterPage(int at)
 
 void CTuningWizardDlg::stopPreview()
 {
-    // The picture stops before its window is let go.
+    // The picture stops, and the engine lets go of the page's window before the window goes; the
+    // picture goes back to where it was drawn before (the call window's, during a call).
     if (previewOn_)
         client_.setVideoPreview(false);
     previewOn_ = false;
-    client_.setVideoWindow(rtc::RTCVD_PREVIEW, 0);
+    client_.releaseVideoWindow(rtc::RTCVD_PREVIEW, existingSurfaceOf(preview_));
 }
 
 void CTuningWizardDlg::PlayTestTone()
