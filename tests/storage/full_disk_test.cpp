@@ -453,8 +453,13 @@ void FullDiskTest::mailReceive(Case &c)
         QVERIFY(::mount(QFile::encodeName(disk.path()).constData(), QFile::encodeName(s->mailbox).constData(), nullptr,
                         MS_BIND, nullptr) == 0);
         QVERIFY(writeFile(disk.filePath(QStringLiteral("2026-12-01-1/old.txt")), "an earlier mail's attachment"));
+        // Base64 in lines of 76, as mail carries it: a server's lines are bounded.
+        const QByteArray encoded = pattern(2 * MiB).toBase64();
+        QByteArray wrapped;
+        for (qsizetype at = 0; at < encoded.size(); at += 76)
+            wrapped += encoded.mid(at, 76) + "\r\n";
         const QByteArray big = "Content-Disposition: attachment; filename=\"big.bin\"\r\n"
-                               "Content-Transfer-Encoding: base64\r\n\r\n" + pattern(2 * MiB).toBase64() + "\r\n";
+                               "Content-Transfer-Encoding: base64\r\n\r\n" + wrapped;
         const QByteArray withBig = QByteArray(
             "Message-ID: <big-1@example.org>\r\nFrom: a@example.org\r\nTo: me@example.org\r\nSubject: big\r\n"
             "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
