@@ -39,6 +39,7 @@ public:
             ::close(peer_);
     }
     int socket() const override { return fd_; }
+    bool secure() const override { return false; }
     Io send(const char *, std::size_t size, std::size_t *n, QString *) override
     {
         // The client's commands are taken and dropped.
@@ -90,7 +91,7 @@ bool FakeNet::get(const Get &request, QByteArray *body, bool *tooBig, QString *e
     return true;
 }
 
-std::unique_ptr<NetLine> FakeNet::open(const Line &, QString *)
+std::unique_ptr<NetLine> FakeNet::open(const Line &, QString *, bool *)
 {
     return std::make_unique<PairLine>(serverBytes_);
 }

@@ -27,7 +27,7 @@ public:
     void setSignaturesValid(bool valid) { signaturesValid_ = valid; }
 
     bool get(const Get &request, QByteArray *body, bool *tooBig, QString *error) override;
-    std::unique_ptr<NetLine> open(const Line &line, QString *error) override;
+    std::unique_ptr<NetLine> open(const Line &line, QString *error, bool *tlsMissing) override;
     bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature) override;
 
 private:
