@@ -44,9 +44,12 @@ struct ReceiveResult {
     int newCount = 0;
     // The run ended at a database failure.
     bool storeFailed = false;
-    // Mails stored without an attachment that could not be saved, and the last reason.
+    // Mails left on the server because an attachment could not be saved, and the last reason.
     int unsavedCount = 0;
     QString unsaved;
+    // Mails stored without an attachment this file system never takes, and the last reason.
+    int leftOutCount = 0;
+    QString leftOut;
 };
 
 ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &listener);
