@@ -42,9 +42,16 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// A failure of the disk rather than of the file: it passes, and the mail comes again whole.
+bool diskTrouble(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EIO || error == EROFS || error == ENOMEM || error == EMFILE
+           || error == ENFILE;
+}
+
 }  // namespace
 
-InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *unsaved)
+InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *unsaved, QString *leftOut)
 {
     InboxMail row;
     row.from = InboxHeaderText(mail.from);
@@ -54,12 +61,13 @@ InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *uns
         row.subject = InboxHeaderText(mail.subject);
 
     bool folderTried = false;
-    QString folderFailure;
     std::optional<QString> folder;
     bool anySaved = false;
     // One line for each attachment the mail is kept without, and the last reason.
     QStringList notes;
     QString failure;
+    // The mailbox or its disk cannot take the files now: the mail is not stored.
+    QString retry;
     const QString *body = nullptr;
     for (const MailPart &part : mail.parts) {
         if (!part.attachment) {
@@ -71,8 +79,10 @@ InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *uns
         if (!folderTried) {
             folder = CreateAttachmentFolder();
             folderTried = true;
-            if (!folder)
-                folderFailure = MailboxPath() + QStringLiteral(": ") + systemError();
+            if (!folder) {
+                retry = MailboxPath() + QStringLiteral(": ") + systemError();
+                break;
+            }
         }
         const QString given = DecodeHeaderWords(part.fileName);
         const QString name = AttachmentFileName(given);
@@ -84,26 +94,30 @@ InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *uns
             }
             continue;
         }
-        if (!folder) {
-            failure = folderFailure;
-        } else if (SaveAttachment(*folder, name, part.data)) {
+        if (SaveAttachment(*folder, name, part.data)) {
             anySaved = true;
             continue;
-        } else {
-            failure = name + QStringLiteral(": ") + systemError();
+        }
+        const int error = errno;
+        failure = name + QStringLiteral(": ") + systemError();
+        if (diskTrouble(error)) {
+            retry = failure;
+            break;
         }
         notes << QStringLiteral("The attachment \"") + name + QStringLiteral("\" was not saved: ") + failure;
     }
     // A folder that was to hold only what could not be saved goes again.
-    if (folder && !anySaved && !notes.isEmpty()) {
+    if (folder && (!retry.isEmpty() || (!anySaved && !notes.isEmpty()))) {
         QDir(*folder).removeRecursively();
         folder.reset();
     }
+    if (!retry.isEmpty() && unsaved)
+        *unsaved = retry;
     row.content = DecodeBase64Body(body ? *body : mail.body);
     if (!notes.isEmpty()) {
         row.content += QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n"));
-        if (unsaved)
-            *unsaved = failure;
+        if (leftOut)
+            *leftOut = failure;
     }
     row.date = MailDateText(mail.date);
     row.size = MailSizeKiB(serverSize);

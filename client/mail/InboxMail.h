@@ -30,8 +30,12 @@ QString MailDateText(const QDateTime &date);
 qint64 MailSizeKiB(qint64 bytes);
 
 // The inbox row of a message the server gives as `serverSize` bytes. Its attachments are saved
-// into a new folder below the mailbox folder, made for the first attachment. An attachment that
-// cannot be saved (no folder, a name that cannot be a file name, a failed write) is left out: the
-// mail's text ends with a line naming it and why, and `unsaved` gets the last reason. A folder
-// left without a file is removed again.
-InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *unsaved = nullptr);
+// into a new folder below the mailbox folder, made for the first attachment.
+// - When the folder cannot be made or the disk fails (full, read-only, an I/O error), `unsaved`
+//   gets the reason and the folder is removed again: such a mail is not to be stored now (it
+//   stays on the server and comes whole with a later receive).
+// - An attachment that this file system will never take (a name that cannot be a file name, or
+//   that it refuses) is left out: the mail's text ends with a line naming it and why, and
+//   `leftOut` gets the last reason. A folder left without a file is removed again.
+InboxMail BuildInboxMail(const ParsedMail &mail, qint64 serverSize, QString *unsaved = nullptr,
+                         QString *leftOut = nullptr);

@@ -87,7 +87,15 @@ ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &lis
                 }
                 const ParsedMail mail = ParseMail(*raw);
                 QString unsaved;
-                const InboxMail row = BuildInboxMail(mail, size, &unsaved);
+                QString leftOut;
+                const InboxMail row = BuildInboxMail(mail, size, &unsaved, &leftOut);
+                if (!unsaved.isEmpty()) {
+                    // Neither stored nor deleted: the next receive tries it again.
+                    ++result.unsavedCount;
+                    result.unsaved = unsaved;
+                    listener.messageDone(i, *count, false);
+                    continue;
+                }
                 if (!listener.storeMail(row, cleanMessageId(mail.messageId))) {
                     // No row refers to its attachments.
                     if (!row.attach.isEmpty())
@@ -96,10 +104,10 @@ ReceiveResult RunMailReceive(const ReceiveAccount &account, ReceiveListener &lis
                     break;
                 }
                 ++result.newCount;
-                // Stored without what could not be saved; the mail's text says which.
-                if (!unsaved.isEmpty()) {
-                    ++result.unsavedCount;
-                    result.unsaved = unsaved;
+                // Stored without a file it can never have; the mail's text says which.
+                if (!leftOut.isEmpty()) {
+                    ++result.leftOutCount;
+                    result.leftOut = leftOut;
                 }
             }
         } catch (const ReceiveStopped &) {

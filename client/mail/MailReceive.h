@@ -49,7 +49,7 @@ struct ReceiveResult {
     int newCount = 0;
     // The run ended at a database failure.
     bool storeFailed = false;
-    // Mails stored without an attachment that could not be saved, and the last reason.
+    // Mails left on the server because an attachment could not be saved, and the last reason.
     int unsavedCount = 0;
     QString unsaved;
     // The session ran over TLS.
@@ -58,6 +58,9 @@ struct ReceiveResult {
     int tooLargeCount = 0;
     // Why the session was refused or ended early by a bound or the TLS rule; empty otherwise.
     QString ended;
+    // Mails stored without an attachment this file system never takes, and the last reason.
+    int leftOutCount = 0;
+    QString leftOut;
 };
 
 // The most a message's answer may hold when the server gave its size as `announced` bytes

@@ -122,6 +122,18 @@ inline QByteArray longNameMail()
                  QByteArray("the long one").toBase64(), "--l--"});
 }
 
+// A file of a plain name and one whose name holds a right-to-left override.
+inline QByteArray disguisedNameMail()
+{
+    return crlf({"From: eve@example.org", "To: me@example.org", "Subject: disguised",
+                 "Message-ID: <disguised-6@example.org>", "MIME-Version: 1.0",
+                 "Content-Type: multipart/mixed; boundary=\"d\"", "", "--d", "Content-Type: text/plain", "",
+                 "two files", "--d", "Content-Type: application/pdf",
+                 "Content-Disposition: attachment; filename=\"report.pdf\"", "", "pdf", "--d",
+                 "Content-Type: application/octet-stream",
+                 "Content-Disposition: attachment; filename*=utf-8''photo%E2%80%AEgpj.exe", "", "exe", "--d--"});
+}
+
 // HTML mails with Chinese text, as most HTML mail comes: one in UTF-8 that names its charset in
 // the page too, with characters that GBK lacks; one in GBK whose page names gb2312.
 inline const QString Utf8HtmlText = QStringLiteral("统一码邮件 한국어 ✓");

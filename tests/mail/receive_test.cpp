@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -214,7 +213,7 @@ private slots:
         QCOMPARE(readAll(preview), QByteArray("\xEF\xBB\xBF<html><body>mail</body></html>"));
     }
 
-    void aMailWhoseAttachmentCannotBeSavedIsStoredWithoutIt()
+    void aMailWhoseAttachmentCannotBeSavedStaysOnTheServer()
     {
         // A plain file where the mailbox folder belongs: no attachment folder can be made.
         QFile blocker(MailboxPath());
@@ -224,29 +223,40 @@ private slots:
         MailKeepCopy = false;
         ReceiveMail(false);
         waitForRun();
-        // Both are stored and deleted; the status line and the mail say what is missing.
-        QVERIFY2(frame->statusText().startsWith(QStringLiteral("You have 2 new e-mail; 1 e-mail stored without an "
-                                                               "attachment that cannot be saved: ") + MailboxPath()),
+        // The mail without attachments is stored and deleted; the other is neither.
+        QVERIFY2(frame->statusText().startsWith(QStringLiteral("You have 1 new e-mail; 1 e-mail left on the server, its "
+                                                               "attachment cannot be saved: ") + MailboxPath()),
                  qPrintable(frame->statusText()));
-        QCOMPARE(rowCount(QStringLiteral("mail")), 2);
-        QCOMPARE(server->messageCount(), 0);
-        QVERIFY(mailIds().contains(QStringLiteral("<multi-1@example.org>")));
-        db::Query row(DataM->ADOConnection1, QStringLiteral("select ATTACH, CONTENT from mail where CONTENT like '%html%'"));
-        QVERIFY(row.Open());
-        QCOMPARE(row.asText(QStringLiteral("ATTACH")), QString());
-        const QStringList notes =
-            row.asText(QStringLiteral("CONTENT")).split(QStringLiteral("\r\n")).filter(QRegularExpression(QStringLiteral("^The attachment ")));
-        QCOMPARE(notes.size(), 2);
-        QVERIFY2(notes[0].startsWith(QStringLiteral("The attachment \"中文.bin\" was not saved: ") + MailboxPath()),
-                 qPrintable(notes[0]));
-        QVERIFY2(notes[1].startsWith(QStringLiteral("The attachment \"附件.doc\" was not saved: ")), qPrintable(notes[1]));
+        QCOMPARE(rowCount(QStringLiteral("mail")), 1);
+        QCOMPARE(server->messageCount(), 1);
+        QVERIFY(!mailIds().contains(QStringLiteral("<multi-1@example.org>")));
 
-        // The next receive finds nothing left to take.
+        // The next receive, with the folder back, takes it.
         QVERIFY(QFile::remove(MailboxPath()));
         ReceiveMail(false);
         waitForRun();
-        QCOMPARE(frame->statusText(), QStringLiteral("No new mail"));
+        QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail"));
         QCOMPARE(rowCount(QStringLiteral("mail")), 2);
+        QCOMPARE(server->messageCount(), 0);
+        QVERIFY(mailIds().contains(QStringLiteral("<multi-1@example.org>")));
+    }
+
+    // A name no file may have (a right-to-left override would show "gpj.exe" as "exe.jpg") never
+    // comes right: the mail is stored and deleted without that file, and says so.
+    void anAttachmentThatCanNeverBeSavedIsLeftOutAndSaidInTheMail()
+    {
+        startServer({{samples::disguisedNameMail()}});
+        MailKeepCopy = false;
+        ReceiveMail(false);
+        waitForRun();
+        QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail; 1 e-mail stored without an attachment that "
+                                                     "cannot be saved: its name cannot be used as a file name"));
+        QCOMPARE(rowCount(QStringLiteral("mail")), 1);
+        QCOMPARE(server->messageCount(), 0);
+        const QString folder = attachFolder(QStringLiteral("disguised"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.pdf")});
+        QCOMPARE(queryText(QStringLiteral("select CONTENT from mail")),
+                 QStringLiteral("two files\r\n\r\nAn attachment was not saved: its name cannot be used as a file name."));
     }
 
     // Five attachments of one name (as phones send them) and one name longer than a file name

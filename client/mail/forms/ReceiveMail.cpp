@@ -144,7 +144,10 @@ void finishRun(const std::shared_ptr<Run> &run, const ReceiveResult &result)
                                           : QStringLiteral("You have ") + QString::number(result.newCount) + QStringLiteral(" new e-mail");
     if (result.unsavedCount > 0)
         status += QStringLiteral("; ") + QString::number(result.unsavedCount)
-                  + QStringLiteral(" e-mail stored without an attachment that cannot be saved: ") + result.unsaved;
+                  + QStringLiteral(" e-mail left on the server, its attachment cannot be saved: ") + result.unsaved;
+    if (result.leftOutCount > 0)
+        status += QStringLiteral("; ") + QString::number(result.leftOutCount)
+                  + QStringLiteral(" e-mail stored without an attachment that cannot be saved: ") + result.leftOut;
     const QString bounds = ReceiveBoundsText(result);
     if (!bounds.isEmpty())
         status += QStringLiteral("; ") + bounds;
