@@ -69,6 +69,23 @@ class ChatTest(DesktopTestCase):
         b.raise_window()
         self.screenshot('chat-received')
 
+    def test_a_forged_header_shows_under_the_sources_directory_name(self):
+        # c sends b a chat line in a's name; b shows it under c, at the time it arrived.
+        b = self.b
+        b.open_page('Network', 'Image17')
+        forged = '  2020-01-01 00:00:00  (销售部)李四 said:\r明天放假\r\r'.encode('gbk')
+        self.ws.c.run('/usr/bin/python3', '-c',
+                      'import socket, sys; socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto('
+                      'bytes.fromhex(sys.argv[1]), (sys.argv[2], 8267))', forged.hex(), self.ws.b.address)
+        header = b.wait_log('  ')
+        self.assertTrue(header.endswith('  (财务部)赵六 said:'), header)
+        self.assertNotIn('2020-01-01', header)
+        lines = b.log().splitlines()
+        self.assertEqual(lines[lines.index(header) + 1], '明天放假')
+        self.assertNotIn('李四', b.log())
+        b.raise_window()
+        self.screenshot('chat-forged-header')
+
     def test_short_message_to_two_colleagues(self):
         a = self.a
         a.open_page('Network', 'Image38')

@@ -108,6 +108,18 @@ class InstanceTest : public QObject {
     QTemporaryDir runtime_;
     const QString title_ = QStringLiteral("Quorvel Tavrel");
 
+    // This copy listens, and a later copy wakes it.
+    void runningCopyIsWoken()
+    {
+        SingleInstance running(title_);
+        QSignalSpy woken(&running, &SingleInstance::wakeRequested);
+        QVERIFY(running.listen());
+        auto later = wakeFromAnotherCopy(title_, "1124 513");
+        QTRY_VERIFY_WITH_TIMEOUT(ready(later), 60000);
+        QVERIFY(later.get());
+        QTRY_COMPARE(woken.size(), 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -150,13 +162,7 @@ private slots:
         ::close(fd);
         QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(path)));
         QVERIFY(!SingleInstance::wakeRunningCopy(title_, "1124 513"));
-        SingleInstance running(title_);
-        QSignalSpy woken(&running, &SingleInstance::wakeRequested);
-        QVERIFY(running.listen());
-        auto later = wakeFromAnotherCopy(title_, "1124 513");
-        QTRY_VERIFY_WITH_TIMEOUT(ready(later), 60000);
-        QVERIFY(later.get());
-        QTRY_COMPARE(woken.size(), 1);
+        runningCopyIsWoken();
     }
 
     // The copy running when a new build is installed may be the one built before, on Qt's local
@@ -210,15 +216,9 @@ private slots:
         QCOMPARE(::lstat(QFile::encodeName(own).constData(), &st), 0);
         QVERIFY(S_ISDIR(st.st_mode));
         QCOMPARE(st.st_mode & 0777, mode_t(0700));
-        {
-            SingleInstance running(title_);
-            QSignalSpy woken(&running, &SingleInstance::wakeRequested);
-            QVERIFY(running.listen());
-            auto later = wakeFromAnotherCopy(title_, "1124 513");
-            QTRY_VERIFY_WITH_TIMEOUT(ready(later), 60000);
-            QVERIFY(later.get());
-            QTRY_COMPARE(woken.size(), 1);
-        }
+        runningCopyIsWoken();
+        if (QTest::currentTestFailed())
+            return;
 
         // Names the user's folder cannot be: open to others, a link, a file, another user's.
         const QByteArray ownName = QFile::encodeName(own);
@@ -267,15 +267,9 @@ private slots:
             QSKIP("needs root and setpriv to run a listener as another user");
         }
         QVERIFY(!SingleInstance::wakeRunningCopy(title_, "1124 513"));
-        {
-            SingleInstance running(title_);
-            QSignalSpy woken(&running, &SingleInstance::wakeRequested);
-            QVERIFY(running.listen());
-            auto later = wakeFromAnotherCopy(title_, "1124 513");
-            QTRY_VERIFY_WITH_TIMEOUT(ready(later), 60000);
-            QVERIFY(later.get());
-            QTRY_COMPARE(woken.size(), 1);
-        }
+        runningCopyIsWoken();
+        if (QTest::currentTestFailed())
+            return;
         // It was connected to once, and sent no byte.
         QCOMPARE(other.stop(), QByteArray("1 0"));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
