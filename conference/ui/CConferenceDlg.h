@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QSystemTrayIcon;
@@ -118,6 +119,7 @@ private:
 
     ConferenceOptions options_;
     QListWidget *ContactList = nullptr;
+    QLabel *ShareStatus = nullptr;
     QRect WorkArea;
     QString CallTarget;
     bool HasCallTarget = false;
