@@ -96,6 +96,13 @@ CConferenceDlg::CConferenceDlg(ConferenceOptions options, QWidget *parent)
         ++i;
     }
     layout->addLayout(grid);
+    // What the screen share is doing while it starts or ends.
+    ShareStatus = new QLabel(this);
+    ShareStatus->setObjectName(QStringLiteral("ShareStatus"));
+    ShareStatus->setAccessibleName(QStringLiteral("ShareStatus"));
+    ShareStatus->setTextFormat(Qt::PlainText);
+    ShareStatus->hide();
+    layout->addWidget(ShareStatus);
     resize(260, 360);
 
     connect(ContactList, &QListWidget::currentRowChanged, this, [this] { OnContactSelChange(); });
@@ -371,7 +378,11 @@ bool CConferenceDlg::InitRtc()
     CRtcClient *rtc = RtcClient.get();
     RemoteAssistance = new CRemoteAssistance(
         this, [rtc](const QString &peer, const QString &line) { rtc->sendAppletData(peer, rtc::RTCTA_APPSHARING, line); },
-        this);
+        &CRtcClient::localAddressToward, this);
+    connect(RemoteAssistance, &CRemoteAssistance::statusChanged, this, [this](const QString &text) {
+        ShareStatus->setText(text);
+        ShareStatus->setVisible(!text.isEmpty());
+    });
     RtcClient->setAppletHooks(rtc::RTCTA_APPSHARING,
                               {[this] { return RemoteAssistance && RemoteAssistance->running(); },
                                [this] { return RemoteAssistance && RemoteAssistance->share(sessionPeer()); },
@@ -379,7 +390,10 @@ bool CConferenceDlg::InitRtc()
                                    if (RemoteAssistance)
                                        RemoteAssistance->stop();
                                }});
-    connect(RtcClient.get(), &CRtcClient::appletData, this, &CConferenceDlg::OnAppletData);
+    // The applets' messages arrive inside the engine's own handling of a message: they are
+    // taken once it is done, so that nothing an applet does (opening a question, starting a
+    // process) holds up the engine.
+    connect(RtcClient.get(), &CRtcClient::appletData, this, &CConferenceDlg::OnAppletData, Qt::QueuedConnection);
     return true;
 }
 

@@ -123,6 +123,7 @@ private:
     ConferenceOptions options_;
     QListWidget *ContactList = nullptr;
     QLabel *ContactsNotice = nullptr;
+    QLabel *ShareStatus = nullptr;
     QRect WorkArea;
     QString CallTarget;
     bool HasCallTarget = false;

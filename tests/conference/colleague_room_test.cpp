@@ -4,6 +4,7 @@
 
 #include "conference/rtc/RtcClient.h"
 #include "tests/conference/SippPeer.h"
+#include "tests/conference/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int Patience = 30000;
-
 // The clients' timers and the engine's iteration need an event loop.
 QCoreApplication &application()
 {
@@ -30,20 +29,6 @@ QCoreApplication &application()
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
-}
-
-// Runs the event loop until `done` holds or the patience runs out.
-bool waitFor(const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(Patience);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 // The texts of the chat messages a client receives.

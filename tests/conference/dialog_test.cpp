@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -65,6 +66,76 @@ void answerNextPrompt(const QString &button, int *count, std::function<void(T *)
         prompt->template findChild<QPushButton *>(button)->click();
     });
     timer->start();
+}
+
+// Stand-ins for the VNC server and viewer, first on the PATH while they exist. Each writes its
+// arguments (and the viewer its password) beside its gate files and waits: the server for the
+// file "<gate>.port" before it tells its port, and once asked to end for "<gate>.end".
+class FakeVnc {
+public:
+    FakeVnc()
+    {
+        write(QStringLiteral("x11vnc"), QStringLiteral(
+            "#!/bin/sh\n"
+            "printf '%s\\n' \"$@\" > '%1/server.args'\n"
+            "trap 'while [ ! -e \"%1/server.end\" ]; do sleep 0.05; done; exit 0' TERM\n"
+            "while [ ! -e '%1/server.port' ]; do sleep 0.05; done\n"
+            "echo PORT=5999\n"
+            "while :; do sleep 0.05; done\n").arg(dir.path()));
+        write(QStringLiteral("xtigervncviewer"), QStringLiteral(
+            "#!/bin/sh\n"
+            "printf '%s\\n' \"$@\" \"$VNC_PASSWORD\" > '%1/viewer.args'\n"
+            "trap 'exit 0' TERM\n"
+            "while :; do sleep 0.05; done\n").arg(dir.path()));
+        path = qgetenv("PATH");
+        qputenv("PATH", dir.path().toLocal8Bit() + ':' + path);
+        display = qgetenv("DISPLAY");
+        if (display.isEmpty())
+            qputenv("DISPLAY", ":0");
+    }
+    ~FakeVnc()
+    {
+        qputenv("PATH", path);
+        if (display.isEmpty())
+            qunsetenv("DISPLAY");
+    }
+    void open(const char *gate) { QFile(dir.filePath(QString::fromLatin1(gate))).open(QIODevice::WriteOnly); }
+    QStringList args(const char *who) const
+    {
+        QFile f(dir.filePath(QString::fromLatin1(who) + QStringLiteral(".args")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    void write(const QString &name, const QString &script)
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(script.toUtf8());
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QTemporaryDir dir;
+    QByteArray path;
+    QByteArray display;
+};
+
+// The open questions about screen shares.
+int openQuestions()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    return int(std::count_if(windows.begin(), windows.end(), [](QWidget *w) {
+        return w->objectName() == QLatin1String("RemoteAssistanceQuestion") && w->isVisible();
+    }));
+}
+
+// Whether the GUI thread gets to a posted call: the window answers.
+bool windowAnswers(QObject *context)
+{
+    bool answered = false;
+    QMetaObject::invokeMethod(context, [&answered] { answered = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return answered; }, Patience);
 }
 
 }  // namespace
@@ -671,6 +742,99 @@ private slots:
         QVERIFY(window);
         window->OnMediaChange(rtc::RTCMT_VIDEO_RECEIVE, rtc::RTCMET_STOPPED, 0);
         QTRY_VERIFY_WITH_TIMEOUT(!window, 30000);
+    }
+
+    void shareStartsAndEndsWhileTheWindowAnswers()
+    {
+        FakeVnc vnc;
+        CConferenceDlg dlg(options());
+        dlg.show();
+        CRemoteAssistance *share = dlg.remoteAssistance();
+        auto *status = dlg.findChild<QLabel *>(QStringLiteral("ShareStatus"));
+        QVERIFY(status);
+        QVERIFY(status->isHidden());
+        // The colleague at an address of this machine where nobody listens for the offer.
+        QVERIFY(share->share(QStringLiteral("sip:127.0.0.1:%1").arg(SippPort)));
+        QCOMPARE(share->statusText(), QStringLiteral("Connecting"));
+        QCOMPARE(status->text(), QStringLiteral("Connecting"));
+        QVERIFY(status->isVisible());
+        // The server has not told its port: the window answers all the same.
+        QTRY_VERIFY_WITH_TIMEOUT(!vnc.args("server").isEmpty(), Patience);
+        QVERIFY(windowAnswers(&dlg));
+        QCOMPARE(share->port(), 0);
+        QCOMPARE(share->statusText(), QStringLiteral("Connecting"));
+        // It listens on the address toward the colleague, for the colleague's address alone, for
+        // one viewer, and not past a minute without one.
+        const QStringList args = vnc.args("server");
+        const auto after = [&](const QString &option) { return args.value(args.indexOf(option) + 1); };
+        QCOMPARE(after(QStringLiteral("-listen")), QStringLiteral("127.0.0.1"));
+        QCOMPARE(after(QStringLiteral("-allow")), QStringLiteral("127.0.0.1"));
+        QCOMPARE(after(QStringLiteral("-timeout")), QStringLiteral("60"));
+        QCOMPARE(after(QStringLiteral("-rfbportv6")), QStringLiteral("-1"));
+        for (const char *option : {"-noipv6", "-once", "-nevershared", "-dontdisconnect"})
+            QVERIFY2(args.contains(QLatin1String(option)), option);
+
+        vnc.open("server.port");
+        QTRY_COMPARE_WITH_TIMEOUT(share->port(), 5999, Patience);
+        QCOMPARE(share->statusText(), QString());
+        QVERIFY(status->isHidden());
+
+        // The end: asked for, and under way while the server takes its time.
+        share->stop();
+        QCOMPARE(share->statusText(), QStringLiteral("Disconnecting"));
+        QVERIFY(windowAnswers(&dlg));
+        QVERIFY(share->running());
+        QCOMPARE(status->text(), QStringLiteral("Disconnecting"));
+        vnc.open("server.end");
+        QTRY_VERIFY_WITH_TIMEOUT(!share->running(), Patience);
+        QCOMPARE(share->statusText(), QString());
+        QVERIFY(status->isHidden());
+    }
+
+    void offersAreAskedOnceWhileTheEngineRuns()
+    {
+        FakeVnc vnc;
+        CConferenceDlg dlg(options());
+        dlg.show();
+        const QString target = QStringLiteral("127.0.0.1:%1").arg(ParlexPort);
+        // One MESSAGE from the listed colleague at `from`; sipp's code: 0 when it was answered 200.
+        auto send = [&](const QString &contentType, const QString &body, quint16 port = SippPort,
+                        const QString &from = QStringLiteral("127.0.0.1")) {
+            SippPeer sipp;
+            sipp.start(port, {QStringLiteral("-sf"), sipp.scenario(QStringLiteral("msg"), SippPeer::message(body, contentType)), target},
+                       20, from);
+            if (!QTest::qWaitFor([&] { return sipp.finished(); }, Patience))
+                return -1;
+            return sipp.exitCode();
+        };
+        const QString applet = QStringLiteral("application/x-parlex-applet");
+        // Five offers in a row from one colleague: one question, about the newest.
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(send(applet, QStringLiteral("1;offer;%1;secret%2").arg(5901 + i).arg(i)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.remoteAssistance()->question(), Patience);
+        // While it is open, a chat message is taken and shown, and an offer from another
+        // colleague is refused without a question.
+        QCOMPARE(send(QStringLiteral("text/plain;charset=UTF-8"), QStringLiteral("(销售部)李四;hello")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.chatWindow() && dlg.chatWindow()->lines().size() == 3, Patience);
+        QCOMPARE(send(applet, QStringLiteral("1;offer;5911;other"), SecondSippPort, QStringLiteral("127.0.0.2")), 0);
+        QVERIFY(windowAnswers(&dlg));
+        QCOMPARE(openQuestions(), 1);
+        QMessageBox *question = dlg.remoteAssistance()->question();
+        QVERIFY(question->text().startsWith(QStringLiteral("127.0.0.1 offers to share the screen")));
+
+        // "Yes" views the newest offer.
+        question->findChild<QPushButton *>(QStringLiteral("Yes"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!vnc.args("viewer").isEmpty(), Patience);
+        QCOMPARE(vnc.args("viewer"), (QStringList{QStringLiteral("127.0.0.1::5905"), QStringLiteral("secret4")}));
+        QCOMPARE(openQuestions(), 0);
+        // While the viewer runs, another offer is refused without a question.
+        QCOMPARE(send(applet, QStringLiteral("1;offer;5912;again")), 0);
+        QVERIFY(windowAnswers(&dlg));
+        QVERIFY(!dlg.remoteAssistance()->question());
+        QCOMPARE(openQuestions(), 0);
+        // The colleague ends its share: the viewer ends.
+        QCOMPARE(send(applet, QStringLiteral("1;end")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.remoteAssistance()->running(), Patience);
     }
 
     void levelPercentages()

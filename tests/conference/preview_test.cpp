@@ -3,6 +3,7 @@
 // source's picture is on the screen in the window of that round.
 
 #include "conference/rtc/RtcClient.h"
+#include "tests/conference/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,19 +34,6 @@ namespace {
 constexpr int Patience = 60000;
 const char *const PictureFile = "/usr/share/mediastreamer2/images/nowebcamCIF.jpg";
 const QString StaticCamera = QStringLiteral("StaticImage: Static picture");
-
-bool waitFor(const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(Patience);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // An X server of the test's own (Xvfb), which tells its display number once it takes clients.
 class XServer {
@@ -224,7 +212,7 @@ TEST(Preview, StartsStopsAndStartsAgainInANewWindowEachTime)
             EXPECT_TRUE(waitFor([&] {
                 seen = screen.middleOf(x, y);
                 return seen.near(expected, 60);
-            })) << "seen " << seen.r << "," << seen.g << "," << seen.b << "; expected about " << expected.r << ","
+            }, Patience)) << "seen " << seen.r << "," << seen.g << "," << seen.b << "; expected about " << expected.r << ","
                 << expected.g << "," << expected.b;
             // The dialog's way out: the picture stops, the window is let go, then destroyed.
             ASSERT_TRUE(client.setVideoPreview(false));

@@ -1,7 +1,7 @@
 """"Remote Assistance" during a call between two parlex workstations: A shares its display, B
-accepts the prompt and its viewer shows A's screen (a known picture on it); a third address is
-closed out before it is offered any authentication; and after "Disconnect" nothing listens on the
-share's port."""
+accepts the prompt and its viewer shows A's screen (a known picture on it); the share listens on
+A's address toward B alone, and a third address is closed out before it is offered any
+authentication; and after "Disconnect" nothing listens on the share's port."""
 
 import shutil
 import unittest
@@ -43,13 +43,15 @@ class ParlexRemoteAssistanceTest(DesktopTestCase):
         self.a.main()
         self.b.main()
 
+    def share_sockets(self):
+        """The local addresses ("host:port") x11vnc listens on in A's namespace."""
+        out = self.ws.a.run('ss', '-Hltnp').stdout.decode()
+        return [line.split()[3] for line in out.splitlines() if 'x11vnc' in line]
+
     def share_port(self):
         """The TCP port x11vnc listens on in A's namespace, or None."""
-        out = self.ws.a.run('ss', '-Hltnp').stdout.decode()
-        for line in out.splitlines():
-            if 'x11vnc' in line:
-                return int(line.split()[3].rsplit(':', 1)[1])
-        return None
+        sockets = self.share_sockets()
+        return int(sockets[0].rsplit(':', 1)[1]) if sockets else None
 
     def viewer_window(self):
         ids = self.desktop.x_command('xdotool', 'search', '--onlyvisible', '--name', 'TigerVNC',
@@ -68,6 +70,8 @@ class ParlexRemoteAssistanceTest(DesktopTestCase):
 
         a.press('Remote Assistance')
         port = wait_until(self.share_port, MEDIA_TIMEOUT, "A's share to listen")
+        # It listens on the address toward B alone, not on every address of A.
+        self.assertEqual(self.share_sockets(), ['%s:%d' % (self.ws.a.address, port)])
         # While B's user still decides, a third address is closed out.
         said = self.ws.c.run('/usr/bin/python3', '-c', _HANDSHAKE, self.ws.a.address, str(port),
                              check=False).stdout.decode().strip()
