@@ -28,6 +28,11 @@ class NoDatabaseTest(DesktopTestCase):
         installation = self.install(config('王小明', 'secret'))
         database = installation.file('Data/tavdb.db')
         open(database, 'wb').close()
+        # The build's own open of the program folder's database may leave its shared-memory and
+        # log files there; an emptied database has neither.
+        for leftover in (database + '-wal', database + '-shm'):
+            if os.path.exists(leftover):
+                os.remove(leftover)
         program = self.start(installation)
         program.alert()
         self.screenshot('empty-database')
