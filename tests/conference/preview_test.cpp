@@ -15,6 +15,14 @@
 
 #include <gtest/gtest.h>
 
+// The GL display filter beneath the previews keeps a display context for each window it drew into,
+// with the GL driver's own state below it in a module that is already unloaded when the program
+// ends: leak checking is off for this program. AddressSanitizer's checks of every access stay on.
+extern "C" __attribute__((used)) int __lsan_is_turned_off()
+{
+    return 1;
+}
+
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
