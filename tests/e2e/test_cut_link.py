@@ -33,12 +33,15 @@ STAFF_B = ('王五', '技术部')
 
 # The colleague as receiver of file offers: prints each offer line and answers it "ret=1". The
 # first file it takes in part, prints "held" and reads no more; once the go file is there it
-# takes the next offer whole and prints its size and SHA-256.
+# takes the next offer whole and prints its size and SHA-256. Its receive buffer is fixed and
+# small: grown by the kernel's tuning (up to 32 MiB on some machines) it would take in the rest of
+# the big file unread, and the sender would rightly count it as delivered.
 RECEIVER = r'''
 import hashlib, os, socket, sys, time
 address, port, taken, go = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 256 * 1024)
 server.bind((address, port))
 server.listen(4)
 print('listening', flush=True)
@@ -185,10 +188,6 @@ class CutLinkTest(DesktopTestCase):
         a.wait_log('Prompted: file has been sent successfully!', timeout=END_BOUND)
         wait_until(lambda: 'enabled' in atspi.states(a.send_files()), 60, '"Send files" enabled')
 
-    # On a heavily loaded machine (load above 60) the failure text of this send did not come within
-    # the bound in two runs of three, while it comes within seconds on a quiet one: a path of the
-    # send that outlasts the idle limit under load is still to be found, so the case waits for it.
-    @unittest.skip('the send into a dead link outlasts its bound on a heavily loaded machine')
     def test_send_into_a_dead_link_fails_and_the_next_send_works(self):
         peer = self.receiver()
         a = self.station(IDLE_LIMIT_MS)
