@@ -98,8 +98,8 @@ CConferenceDlg::CConferenceDlg(ConferenceOptions options, QWidget *parent)
     layout->addLayout(grid);
     // What the screen share is doing while it starts or ends.
     ShareStatus = new QLabel(this);
+    // Its text is its name for a screen reader.
     ShareStatus->setObjectName(QStringLiteral("ShareStatus"));
-    ShareStatus->setAccessibleName(QStringLiteral("ShareStatus"));
     ShareStatus->setTextFormat(Qt::PlainText);
     ShareStatus->hide();
     layout->addWidget(ShareStatus);
@@ -379,9 +379,9 @@ bool CConferenceDlg::InitRtc()
     RemoteAssistance = new CRemoteAssistance(
         this, [rtc](const QString &peer, const QString &line) { rtc->sendAppletData(peer, rtc::RTCTA_APPSHARING, line); },
         &CRtcClient::localAddressToward, this);
-    connect(RemoteAssistance, &CRemoteAssistance::statusChanged, this, [this](const QString &text) {
-        ShareStatus->setText(text);
-        ShareStatus->setVisible(!text.isEmpty());
+    connect(RemoteAssistance, &CRemoteAssistance::statusChanged, ShareStatus, [label = ShareStatus](const QString &text) {
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
     });
     RtcClient->setAppletHooks(rtc::RTCTA_APPSHARING,
                               {[this] { return RemoteAssistance && RemoteAssistance->running(); },

@@ -89,6 +89,10 @@ CRemoteAssistance::CRemoteAssistance(QWidget *window, Send send, LocalAddress lo
 
 CRemoteAssistance::~CRemoteAssistance()
 {
+    // What ends now is told to nobody: the window that shows the status may be gone already.
+    server_.disconnect();
+    viewer_.disconnect();
+    blockSignals(true);
     delete question_;
     // The program ends: nothing may listen afterwards.
     for (QProcess *p : {&viewer_, &server_}) {

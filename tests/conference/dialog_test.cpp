@@ -791,6 +791,17 @@ private slots:
         QVERIFY(status->isHidden());
     }
 
+    void programEndsWhileAShareStarts()
+    {
+        FakeVnc vnc;
+        auto dlg = std::make_unique<CConferenceDlg>(options());
+        dlg->show();
+        QVERIFY(dlg->remoteAssistance()->share(QStringLiteral("sip:127.0.0.1:%1").arg(SippPort)));
+        QTRY_VERIFY_WITH_TIMEOUT(!vnc.args("server").isEmpty(), Patience);
+        // The server still starting (and slow to end) goes with the program, which ends cleanly.
+        dlg.reset();
+    }
+
     void offersAreAskedOnceWhileTheEngineRuns()
     {
         FakeVnc vnc;
