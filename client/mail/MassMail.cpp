@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <mutex>
+
 std::atomic<int> MassMailIndex{0};
 std::atomic<bool> MassMailStop{false};
 
@@ -40,7 +42,61 @@ QByteArray crlfLines(const QStringList &lines)
 
 SmtpClient::Settings smtpSettings(const MassMailSettings &settings, int port, int connectTimeoutMs)
 {
-    return SmtpAccountSettings(settings.host, port, settings.address, settings.password, connectTimeoutMs);
+    return SmtpAccountSettings(settings.host, port, settings.address, settings.password, connectTimeoutMs,
+                               MailTlsRequired(MassMailTlsHost(), settings.host));
+}
+
+// The settings file is written by "Save Configuration" on the GUI thread and by a run that
+// remembers a TLS host on its worker: one at a time, each reading what the other wrote.
+std::mutex settingsMutex;
+// The TLS host of this session while no settings file holds it, and the file it is for.
+QString unsavedTlsHost;
+QString unsavedTlsHostFile;
+
+constexpr int TlsHostLine = 6;
+
+// The lines of the settings file without their CR LF; nothing when it cannot be read.
+std::optional<QList<QByteArray>> settingsLines()
+{
+    QFile file(MassMailSettingsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString tlsHostLocked()
+{
+    const auto lines = settingsLines();
+    const QString stored = lines ? ansi::decode(lines->value(TlsHostLine)).trimmed() : QString();
+    return stored.isEmpty() && unsavedTlsHostFile == MassMailSettingsPath() ? unsavedTlsHost : stored;
+}
+
+// Remembers that `host` offered TLS: in the settings file when there is one (its other lines as
+// they are), else for this session, and the next save writes it.
+void rememberTls(const QString &host)
+{
+    std::lock_guard lock(settingsMutex);
+    if (MailTlsRequired(tlsHostLocked(), host))
+        return;
+    unsavedTlsHost = host.trimmed();
+    unsavedTlsHostFile = MassMailSettingsPath();
+    auto lines = settingsLines();
+    if (!lines)
+        return;
+    while (lines->size() <= TlsHostLine)
+        lines->append(QByteArray());
+    (*lines)[TlsHostLine] = ansi::encode(unsavedTlsHost);
+    QByteArray content;
+    for (const QByteArray &line : *lines)
+        content += line + "\r\n";
+    WritePrivateFile(MassMailSettingsPath(), content);
 }
 
 }  // namespace
@@ -62,11 +118,15 @@ QString MassMailAddressListPath()
 
 bool SaveMassMailSettings(const MassMailSettings &s)
 {
+    std::lock_guard lock(settingsMutex);
     QByteArray content;
     for (const QByteArray &line : {ansi::encode(s.address), ScrambleMailPassword(ansi::encode(s.password)), ansi::encode(s.host),
                                    ansi::encode(s.attach), ansi::encode(s.subject),
                                    s.anonymous ? QByteArrayLiteral("Anonymous") : QByteArrayLiteral("no")})
         content += line + "\r\n";
+    const QString tlsHost = tlsHostLocked();
+    if (!tlsHost.isEmpty())
+        content += ansi::encode(tlsHost) + "\r\n";
     QString body = s.body;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return WritePrivateFile(MassMailSettingsPath(), content) && WritePrivateFile(MassMailBodyPath(), crlfLines(body.split(QLatin1Char('\n'))));
@@ -108,6 +168,12 @@ QStringList FilterMassMailAddresses(const QStringList &lines)
     return kept;
 }
 
+QString MassMailTlsHost()
+{
+    std::lock_guard lock(settingsMutex);
+    return tlsHostLocked();
+}
+
 bool ImportMassMailAddresses(const QString &path)
 {
     bool ok = false;
@@ -142,8 +208,13 @@ MassMailResult RunMassMail(const MassMailSettings &settings, int port, MassMailL
     SmtpClient client;
     if (!client.connect(smtpSettings(settings, port, 5000))) {
         log(QStringLiteral(">E-mail server connection failure!"));
+        if (client.ruleBroken())
+            log(QStringLiteral(">") + client.lastError());
         return result;
     }
+    // A server that has offered TLS gets no plain session from then on.
+    if (client.secure())
+        rememberTls(settings.host);
 
     // The envelope always names the account: a bare "hi" is no address a server takes.
     OutgoingMail mail;

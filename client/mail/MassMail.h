@@ -1,8 +1,10 @@
 #pragma once
 // Mass mailing: one prepared mail (subject, body, at most one file) sent to every address of an
 // imported list, one SMTP message per address, from an account of its own. The files: the
-// settings Data/mailconfig (six lines), the body Data/mailconfig.dat and the list Data/mails.dat,
-// all GBK with CR LF line ends. A run goes on from the address after the last one tried.
+// settings Data/mailconfig (six lines, and a seventh once the SMTP server has offered TLS: that
+// host, from then on spoken to over TLS only), the body Data/mailconfig.dat and the list
+// Data/mails.dat, all GBK with CR LF line ends. A run goes on from the address after the last one
+// tried.
 
 #include <QString>
 #include <QStringList>
@@ -29,7 +31,8 @@ QString MassMailSettingsPath();
 QString MassMailBodyPath();
 QString MassMailAddressListPath();
 
-// Writes the settings (password scrambled, the file its owner's only) and the body file.
+// Writes the settings (password scrambled, the file its owner's only) and the body file. The host
+// known to have offered TLS stays as it was.
 bool SaveMassMailSettings(const MassMailSettings &settings);
 struct LoadedMassMailSettings {
     MassMailSettings settings;
@@ -60,5 +63,10 @@ struct MassMailResult {
     int failures = 0;
 };
 
-// The run, on a worker thread. `port` is the SMTP port (25).
+// The SMTP host that has offered TLS to a run: the settings file's seventh line, or this
+// session's memory while no settings were saved; empty when none has.
+QString MassMailTlsHost();
+
+// The run, on a worker thread. `port` is the SMTP port (25). A host that has offered TLS gets no
+// plain session from then on: the run then ends at once and its log says why.
 MassMailResult RunMassMail(const MassMailSettings &settings, int port, MassMailListener &listener);

@@ -5,6 +5,7 @@
 #include "SmtpServer.h"
 
 #include "client/core/Globals.h"
+#include "client/mail/MailLineSession.h"
 #include "client/mail/MassMail.h"
 
 #include <QDir>
@@ -189,6 +190,67 @@ private slots:
         QCOMPARE(log.lines, QStringList({QStringLiteral(">E-mail server is connected ......"),
                                          QStringLiteral(">E-mail server connection failure!")}));
         QCOMPARE(MassMailIndex.load(), 0);
+    }
+
+    void aServerThatOfferedTlsGetsNoPlainSession()
+    {
+        // Trusted: the run goes over TLS, and the host is remembered in the saved settings,
+        // whose other lines stay as they were.
+        QVERIFY(SaveMassMailSettings(settings(false)));
+        QFile raw(MassMailSettingsPath());
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray saved = raw.readAll();
+        raw.close();
+        SmtpServer::Options options;
+        options.startTls = true;
+        QVERIFY2(server->start(User, Password, options), qPrintable(server->error()));
+        SetMailTrustedCertificates(QFile::encodeName(server->certificateFile()));
+        writeList(2);
+        Recorder secure;
+        QCOMPARE(RunMassMail(settings(false), server->port(), secure).successes, 2);
+        QCOMPARE(server->commands().value(1), QStringLiteral("STARTTLS"));
+        QCOMPARE(MassMailTlsHost(), QStringLiteral("127.0.0.1"));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QCOMPARE(raw.readAll(), saved + "127.0.0.1\r\n");
+        raw.close();
+        // Saved again from the page's fields: the host is kept.
+        QVERIFY(SaveMassMailSettings(settings(true)));
+        QCOMPARE(MassMailTlsHost(), QStringLiteral("127.0.0.1"));
+        QVERIFY(LoadMassMailSettings()->settings.anonymous);
+
+        // The same host without the offer: refused before the login, and the log says why.
+        SmtpServer plain;
+        QVERIFY2(plain.start(User, Password), qPrintable(plain.error()));
+        writeList(2);
+        Recorder refused;
+        const MassMailResult result = RunMassMail(settings(false), plain.port(), refused);
+        SetMailTrustedCertificates({});
+        QCOMPARE(result.successes, 0);
+        QCOMPARE(refused.lines, QStringList({QStringLiteral(">E-mail server is connected ......"),
+                                             QStringLiteral(">E-mail server connection failure!"),
+                                             QStringLiteral(">") + MailTlsMissingText()}));
+        for (const QString &command : plain.commands())
+            QVERIFY2(!command.startsWith(QStringLiteral("AUTH")), qPrintable(plain.commands().join(QLatin1Char('\n'))));
+        QVERIFY(plain.messages().empty());
+    }
+
+    void aRunWithoutSavedSettingsRemembersTlsForTheSession()
+    {
+        SmtpServer::Options options;
+        options.startTls = true;
+        QVERIFY2(server->start(User, Password, options), qPrintable(server->error()));
+        SetMailTrustedCertificates(QFile::encodeName(server->certificateFile()));
+        writeList(1);
+        Recorder secure;
+        QCOMPARE(RunMassMail(settings(false), server->port(), secure).successes, 1);
+        SetMailTrustedCertificates({});
+        QVERIFY(!QFile::exists(MassMailSettingsPath()));
+        QCOMPARE(MassMailTlsHost(), QStringLiteral("127.0.0.1"));
+        // The first save writes it.
+        QVERIFY(SaveMassMailSettings(settings(false)));
+        QFile raw(MassMailSettingsPath());
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(raw.readAll().endsWith("no\r\n127.0.0.1\r\n"));
     }
 
 private:
