@@ -223,7 +223,7 @@ void ChatUiTest::enterSendsAndTheLogShowsBothSidesInTheirColours()
     QCOMPARE(colourAt(page->RichEdit1, 0), QColor(0, 128, 192));
     QCOMPARE(colourAt(page->RichEdit1, int(log().indexOf(QStringLiteral("first")))), QColor(0, 0, 233));
     // It shows under the directory's entry at its source address, whatever its header says.
-    QTRY_VERIFY_WITH_TIMEOUT(log().contains(u("(技术部)王五 said:")), Wait);
+    QTRY_VERIFY2_WITH_TIMEOUT(log().contains(u("(技术部)王五 said:")), qPrintable(log()), Wait);
     QVERIFY(!log().contains(u("(销售部)李四 said:")));
 
     const QString text = log();
