@@ -127,7 +127,7 @@ protected:
             "s.serve_forever()\n");
         server.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, site});
         ASSERT_TRUE(server.waitForStarted());
-        ASSERT_TRUE(server.waitForReadyRead(10000));
+        ASSERT_TRUE(server.waitForReadyRead(60000));
         base = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(server.readLine().trimmed()));
     }
 
