@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-TDataM *DataM = nullptr;
+DataModulePointer DataM;
 
 TDataM::TDataM()
     : dataSets_{&planQuery,      &appointQuery,   &memoQuery,      &diaryQuery,    &awakeQuery,    &mailQuery,
@@ -18,29 +18,47 @@ namespace {
 
 std::mutex beforeDestroyMutex;
 
-std::vector<std::function<void()>> &beforeDestroy()
+std::vector<std::function<bool()>> &beforeDestroy()
 {
-    static std::vector<std::function<void()>> waits;
+    static std::vector<std::function<bool()>> waits;
     return waits;
 }
 
 }  // namespace
 
-void TDataM::addBeforeDestroy(std::function<void()> wait)
+void TDataM::addBeforeDestroy(std::function<bool()> wait)
 {
     std::lock_guard lock(beforeDestroyMutex);
     beforeDestroy().push_back(std::move(wait));
 }
 
-TDataM::~TDataM()
+bool TDataM::waitForUsers()
 {
-    std::vector<std::function<void()>> waits;
+    std::vector<std::function<bool()>> waits;
     {
         std::lock_guard lock(beforeDestroyMutex);
         waits = beforeDestroy();
     }
+    bool ended = true;
     for (const auto &wait : waits)
-        wait();
+        ended = wait() && ended;
+    return ended;
+}
+
+bool TDataM::release(std::unique_ptr<TDataM> module)
+{
+    DataM = nullptr;
+    if (!waitForUsers()) {
+        static_cast<void>(module.release());
+        return false;
+    }
+    module.reset();
+    return true;
+}
+
+TDataM::~TDataM()
+{
+    waitForUsers();
     CloseConnection();
 }
 

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,8 +26,16 @@ public:
     // opened or one of those datasets fails.
     static std::unique_ptr<TDataM> Create(const QString &databasePath, QString *error);
     // Waits that run first when a data module goes: the threads that query the data module
-    // (the counters) end before its connection closes. Any thread may add one, once.
-    static void addBeforeDestroy(std::function<void()> wait);
+    // (the counters, the record sends) end before its connection closes. Each wait has a bound
+    // of its own and says whether its threads ended. Any thread may add one, once.
+    static void addBeforeDestroy(std::function<bool()> wait);
+    // Runs those waits; true when every one of them saw its threads end, so that the module may
+    // go. The destructor runs them too.
+    static bool waitForUsers();
+    // The close's last step: DataM is cleared, then the module goes once the threads that use
+    // its connection have ended. When one is still running after its wait the module is left to
+    // the end of the process, never freed under it. True when the module was freed.
+    static bool release(std::unique_ptr<TDataM> module);
     ~TDataM();
     TDataM(const TDataM &) = delete;
     TDataM &operator=(const TDataM &) = delete;
@@ -124,5 +133,20 @@ private:
     std::vector<db::Query *> dataSets_;
 };
 
-// The one data module of the process, made at start-up before the main window.
-extern TDataM *DataM;
+// The one data module of the process, made at start-up before the main window. Worker threads
+// read it while the GUI thread sets and clears it: the pointer is published atomically, and a
+// worker reads it once and keeps what it read.
+class DataModulePointer {
+public:
+    DataModulePointer &operator=(TDataM *module)
+    {
+        module_.store(module, std::memory_order_release);
+        return *this;
+    }
+    operator TDataM *() const { return module_.load(std::memory_order_acquire); }
+    TDataM *operator->() const { return *this; }
+
+private:
+    std::atomic<TDataM *> module_{nullptr};
+};
+extern DataModulePointer DataM;

@@ -5,6 +5,7 @@
 #include "client/desk/SpeechEngine.h"
 #include "platform/speech/PcmSink.h"
 #include "platform/thread/GuiThread.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <QList>
 // The default voice's name only: the engine itself is the speech module's.
@@ -12,7 +13,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -49,7 +49,6 @@ struct ReadingRequest {
 // a reading thread still ending while the process exits must not meet a dead mutex.
 struct ServiceState {
     std::mutex lock;
-    std::condition_variable threadEnded;
     QString SpeechText;
     bool SpeechShowError = false;
     std::thread::id SpeechThread;
@@ -57,7 +56,8 @@ struct ServiceState {
     // Number of the last start or stop. A thread whose start is older has been overtaken by a
     // later reading or a stop, and speaks nothing.
     quint64 latestRequest = 0;
-    int runningThreads = 0;
+    // The reading threads (the group has a lock of its own).
+    workers::Group readers;
     std::function<void(const QString &)> errorHandler;
     std::function<QString(const QString &)> voiceChooser;
 };
@@ -160,6 +160,7 @@ void SpeakThreadProc(ReadingRequest request)
     {
         std::lock_guard guard(s.lock);
         if (request.number == s.latestRequest) {
+            s.SpeechThread = std::this_thread::get_id();
             // The voice of an earlier reading is paused and released; this reading's own voice
             // becomes the current one. The earlier thread leaves the engine at its next buffer.
             if (s.SpeechVoice)
@@ -176,9 +177,6 @@ void SpeakThreadProc(ReadingRequest request)
         if (s.SpeechVoice == voice)
             s.SpeechVoice.reset();
     }
-    std::lock_guard guard(s.lock);
-    --s.runningThreads;
-    s.threadEnded.notify_all();
 }
 
 }  // namespace
@@ -192,15 +190,8 @@ void StartReading(const QString &text, bool showError)
     s.SpeechShowError = showError;
     s.SpeechText = text;
     ReadingRequest request{s.SpeechText, s.SpeechShowError, ++s.latestRequest};
-    ++s.runningThreads;
-    try {
-        std::thread thread(SpeakThreadProc, std::move(request));
-        s.SpeechThread = thread.get_id();
-        thread.detach();
-    } catch (const std::system_error &) {
-        // No thread could be started: this reading does not take place.
-        --s.runningThreads;
-    }
+    // When no thread can be started, this reading does not take place.
+    s.readers.start([request = std::move(request)] { SpeakThreadProc(request); });
 }
 
 void StopReading()
@@ -215,16 +206,15 @@ void StopReading()
 void ShutdownSpeech()
 {
     ServiceState &s = state();
-    bool allEnded = false;
     {
-        std::unique_lock guard(s.lock);
+        std::lock_guard guard(s.lock);
         ++s.latestRequest;
         if (s.SpeechVoice) {
             s.SpeechVoice->Pause();
             s.SpeechVoice.reset();
         }
-        allEnded = s.threadEnded.wait_for(guard, ShutdownWait, [&s] { return s.runningThreads == 0; });
     }
+    const bool allEnded = s.readers.waitAll(ShutdownWait);
     // A thread that is still inside the engine keeps it; the process ends around it.
     if (!allEnded)
         return;
@@ -239,7 +229,7 @@ void ShutdownSpeech()
 bool ReadingActive()
 {
     std::lock_guard guard(state().lock);
-    return state().runningThreads > 0;
+    return state().readers.running() > 0;
 }
 
 QString ReadingVoiceName()

@@ -5,31 +5,30 @@
 #include "client/exchange/PeerSender.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/thread/GuiThread.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <QPointer>
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
-// The probes waiting, and whether a worker is draining them. The worker ends (and frees itself)
-// when nothing is left.
-struct ChatService::Probes : std::enable_shared_from_this<ChatService::Probes> {
+// The probes waiting, and the worker that drains them: it ends when nothing is left, and the
+// next probe starts another. The group is the last member, so that it joins the worker before
+// the queue goes.
+struct ChatService::Probes {
     std::mutex mutex;
-    std::condition_variable idle;
     std::deque<std::function<void()>> jobs;
-    bool running = false;
+    bool draining = false;
+    workers::Group worker;
 
     void add(std::function<void()> job)
     {
         std::lock_guard lock(mutex);
         jobs.push_back(std::move(job));
-        if (running)
+        if (draining)
             return;
-        running = true;
-        std::thread([self = shared_from_this()] { self->drain(); }).detach();
+        draining = worker.start([this] { drain(); });
     }
 
     void drain()
@@ -39,8 +38,7 @@ struct ChatService::Probes : std::enable_shared_from_this<ChatService::Probes> {
             {
                 std::lock_guard lock(mutex);
                 if (jobs.empty()) {
-                    running = false;
-                    idle.notify_all();
+                    draining = false;
                     return;
                 }
                 job = std::move(jobs.front());
@@ -49,17 +47,11 @@ struct ChatService::Probes : std::enable_shared_from_this<ChatService::Probes> {
             job();
         }
     }
-
-    bool waitIdle(int ms)
-    {
-        std::unique_lock lock(mutex);
-        return idle.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !running; });
-    }
 };
 
 ChatService::ChatService(const PeerCheck &check, Options options, QObject *parent)
     : QObject(parent), check_(check), options_(options), socket_(new net::UdpSocket(this)),
-      probes_(std::make_shared<Probes>())
+      probes_(std::make_unique<Probes>())
 {
     connect(socket_, &net::UdpSocket::datagram, this,
             [this](const QByteArray &payload, const QString &fromIp, quint16) { UDP1DataReceived(payload, fromIp); });
@@ -80,7 +72,7 @@ bool ChatService::bind(QString *error)
 void ChatService::close(int waitMs)
 {
     socket_->close();
-    probes_->waitIdle(waitMs);
+    probes_->worker.waitAll(std::chrono::milliseconds(waitMs));
 }
 
 quint16 ChatService::port() const

@@ -69,5 +69,5 @@ private:
     const PeerCheck &check_;
     Options options_;
     net::UdpSocket *socket_;
-    std::shared_ptr<Probes> probes_;
+    std::unique_ptr<Probes> probes_;
 };

@@ -4,13 +4,12 @@
 #include "client/core/TDataM.h"
 #include "platform/db/Query.h"
 #include "platform/thread/GuiThread.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -43,9 +42,13 @@ std::array<Generation, Tables.size()> generations;
 std::array<std::uint64_t, Tables.size()> shownGeneration{};
 CounterDisplay display;
 
-std::mutex runningMutex;
-std::condition_variable runningChanged;
-int runningThreads = 0;
+// The counter threads. Made once and never destroyed: a thread still counting after the
+// close's wait ends with the process.
+workers::Group &counterThreads()
+{
+    static workers::Group &group = workers::Group::forProcess();
+    return group;
+}
 
 // The row's place in the table; Tables.size() for a row that is not one of them.
 std::size_t indexOf(const CounterTable &table)
@@ -175,26 +178,18 @@ void StartCounterUpdate()
         return;
     // A data module does not go while a counter thread may still query it.
     [[maybe_unused]] static const bool waitedFor = [] {
-        TDataM::addBeforeDestroy([] { WaitForCounterThreads(std::chrono::seconds(30)); });
+        TDataM::addBeforeDestroy([] { return WaitForCounterThreads(std::chrono::seconds(30)); });
         return true;
     }();
-    {
-        std::lock_guard lock(runningMutex);
-        ++runningThreads;
-    }
-    std::thread([] {
+    counterThreads().start([] {
         for (const CounterTable &table : Tables)
             UpdateCounter(table);
-        std::lock_guard lock(runningMutex);
-        --runningThreads;
-        runningChanged.notify_all();
-    }).detach();
+    });
 }
 
 bool WaitForCounterThreads(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(runningMutex);
-    return runningChanged.wait_for(lock, timeout, [] { return runningThreads == 0; });
+    return counterThreads().waitAll(timeout);
 }
 
 void setCounterDisplay(CounterDisplay newDisplay)

@@ -57,8 +57,9 @@ std::shared_ptr<const PeerDirectory> StaffDirectoryFromDatabase()
 {
     return std::make_shared<StaffPeerDirectory>([] {
         QList<StaffEntry> entries;
-        if (DataM)
-            ReadStaff(DataM->ADOConnection1, &entries);
+        // Read once: connection threads ask, while the GUI thread clears it at the close.
+        if (TDataM *const data = DataM)
+            ReadStaff(data->ADOConnection1, &entries);
         return entries;
     });
 }

@@ -69,10 +69,6 @@ struct FileTransfer::Shared : std::enable_shared_from_this<FileTransfer::Shared>
     // One send at a time on the one client.
     std::mutex sendMutex;
 
-    std::mutex workerMutex;
-    std::condition_variable workersDone;
-    int workers = 0;
-
     // Work for the view, handed to the GUI thread.
     void show(std::function<void(FileTransferView &)> work)
     {
@@ -109,24 +105,6 @@ struct FileTransfer::Shared : std::enable_shared_from_this<FileTransfer::Shared>
         return AppClosing ? QString() : answer->path;
     }
 
-    class Worker {
-    public:
-        explicit Worker(Shared &s) : s_(s)
-        {
-            std::lock_guard lock(s_.workerMutex);
-            ++s_.workers;
-        }
-        ~Worker()
-        {
-            std::lock_guard lock(s_.workerMutex);
-            if (--s_.workers == 0)
-                s_.workersDone.notify_all();
-        }
-
-    private:
-        Shared &s_;
-    };
-
     void send(const FileContact &contact, const QString &path);
     void receive(PeerThread &AThread, const FileOffer &offer, const QString &name);
     void receiveInto(PeerThread &AThread, const FileOffer &offer, const QString &path);
@@ -159,10 +137,7 @@ void FileTransfer::disconnect()
 
 void FileTransfer::startSend(const FileContact &contact, const QString &path)
 {
-    std::thread([shared = shared_, contact, path] {
-        Shared::Worker mark(*shared);
-        shared->send(contact, path);
-    }).detach();
+    threads_.start([shared = shared_, contact, path] { shared->send(contact, path); });
 }
 
 void FileTransfer::Shared::send(const FileContact &contact, const QString &path)
@@ -248,7 +223,7 @@ void FileTransfer::HandleSendFileCMD(PeerThread &AThread, const QString &Line)
         shared_->accepted = false;
         shared_->refused = false;
     }
-    Shared::Worker mark(*shared_);
+    const workers::Group::Member handler(threads_);
     shared_->receive(AThread, *offer, name);
     std::lock_guard lock(shared_->offerMutex);
     shared_->pending = false;
@@ -378,6 +353,5 @@ bool FileTransfer::offerPending() const
 
 bool FileTransfer::waitForWorkers(int ms)
 {
-    std::unique_lock lock(shared_->workerMutex);
-    return shared_->workersDone.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shared_->workers == 0; });
+    return threads_.waitAll(std::chrono::milliseconds(ms));
 }

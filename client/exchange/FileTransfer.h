@@ -11,6 +11,7 @@
 // created new inside the chosen folder (never over an existing file, never executable).
 
 #include "client/exchange/PeerDispatch.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <QString>
 
@@ -104,4 +105,7 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
+    // The send workers, and the offer handlers as members; declared last, so that they are
+    // joined before the rest goes.
+    workers::Group threads_;
 };

@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -54,8 +53,8 @@ QString PartialFileName(const QString &title, qint64 id)
 struct ResourceDownloads::Shared : std::enable_shared_from_this<ResourceDownloads::Shared> {
     explicit Shared(ResourceDownloadOptions o) : options(std::move(o)) {}
     ResourceDownloadOptions options;
+    // The tasks whose thread runs.
     mutable std::mutex mutex;
-    std::condition_variable done;
     std::set<qint64> running;
 
     void status(const QString &text) const
@@ -102,20 +101,23 @@ struct ResourceDownloads::Shared : std::enable_shared_from_this<ResourceDownload
         status(QStringLiteral("Prompted: ") + task.title + QStringLiteral(" cannot be saved: ") + reason);
     }
 
-    bool launch(const DownloadTaskBlock &block)
+    bool launch(workers::Group &threads, const DownloadTaskBlock &block)
     {
         {
             std::lock_guard lock(mutex);
             if (!running.insert(block.id).second)
                 return false;
         }
-        std::thread([self = shared_from_this(), block] {
+        const bool started = threads.start([self = shared_from_this(), block] {
             self->DownloadThreadProc(block);
             std::lock_guard lock(self->mutex);
             self->running.erase(block.id);
-            self->done.notify_all();
-        }).detach();
-        return true;
+        });
+        if (!started) {
+            std::lock_guard lock(mutex);
+            running.erase(block.id);
+        }
+        return started;
     }
 
     void DownloadThreadProc(const DownloadTaskBlock &task);
@@ -304,7 +306,7 @@ ResourceDownloads::Added ResourceDownloads::add(const NetDocHit &hit, qint64 *id
     const qint64 newId = insert.lastInsertId();
     if (id)
         *id = newId;
-    shared_->launch({newId, hit.title, hit.kind, hit.Author, hit.ip, 0});
+    shared_->launch(threads_, {newId, hit.title, hit.kind, hit.Author, hit.ip, 0});
     return Added::Started;
 }
 
@@ -319,7 +321,7 @@ bool ResourceDownloads::start(qint64 id)
     // whose file could not be saved.
     if (status == Complete || isRunning(id) || (status != Pause && status != Start && status != Failed))
         return false;
-    return shared_->launch({id, q.asText(QStringLiteral("filename")), q.asText(QStringLiteral("kind")),
+    return shared_->launch(threads_, {id, q.asText(QStringLiteral("filename")), q.asText(QStringLiteral("kind")),
                             q.asText(QStringLiteral("Author")), q.asText(QStringLiteral("ip")),
                             q.asInt(QStringLiteral("curIndex"))});
 }
@@ -364,6 +366,5 @@ bool ResourceDownloads::isRunning(qint64 id) const
 
 bool ResourceDownloads::waitForWorkers(int ms)
 {
-    std::unique_lock lock(shared_->mutex);
-    return shared_->done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shared_->running.empty(); });
+    return threads_.waitAll(std::chrono::milliseconds(ms));
 }

@@ -8,6 +8,7 @@
 // a file that cannot be written or named there makes it "Failed", with its pieces kept.
 
 #include "client/exchange/ResourceSearch.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <QString>
 
@@ -82,4 +83,6 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
+    // The download threads; declared last, so that they are joined before the rest goes.
+    workers::Group threads_;
 };

@@ -13,8 +13,6 @@
 #include <QTime>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -109,10 +107,6 @@ void SearchUserResources(const StaffMember &user, const QString &kind, const QSt
 struct ResourceSearch::Shared {
     explicit Shared(ResourceSearchOptions o) : options(std::move(o)) {}
     ResourceSearchOptions options;
-    mutable std::mutex mutex;
-    std::condition_variable ended;
-    bool running = false;
-
     void status(const QString &text) const
     {
         if (options.status)
@@ -128,29 +122,24 @@ ResourceSearch::~ResourceSearch() = default;
 
 bool ResourceSearch::running() const
 {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->running;
+    return thread_.running() > 0;
 }
 
 bool ResourceSearch::waitForEnd(int ms)
 {
-    std::unique_lock lock(shared_->mutex);
-    return shared_->ended.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !shared_->running; });
+    return thread_.waitAll(std::chrono::milliseconds(ms));
 }
 
 bool ResourceSearch::StartResourceSearch(const QString &Kind, const QString &Keyword, const std::optional<QString> &author)
 {
-    {
-        std::lock_guard lock(shared_->mutex);
-        if (shared_->running)
-            return false;
-        shared_->running = true;
-    }
+    // Started on the GUI thread only: nothing else starts a search between this test and the start.
+    if (running())
+        return false;
     const auto &o = shared_->options;
     db::Query(*o.connection, QStringLiteral("delete from netdoc")).ExecSQL();
     if (o.cleared)
         o.cleared();
-    std::thread([shared = shared_, Kind, Keyword, author] {
+    return thread_.start([shared = shared_, Kind, Keyword, author] {
         const auto &o = shared->options;
         QList<StaffMember> users;
         ReadStaff(*o.connection, &users);
@@ -186,9 +175,5 @@ bool ResourceSearch::StartResourceSearch(const QString &Kind, const QString &Key
             if (shared->options.finished)
                 shared->options.finished();
         });
-        std::lock_guard lock(shared->mutex);
-        shared->running = false;
-        shared->ended.notify_all();
-    }).detach();
-    return true;
+    });
 }

@@ -7,6 +7,7 @@
 // next.
 
 #include "client/core/StaffDirectory.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <QString>
 
@@ -72,4 +73,6 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
+    // The search thread; declared last, so that it is joined before the rest goes.
+    workers::Group thread_;
 };

@@ -3,6 +3,7 @@
 #include "client/core/Config.h"
 #include "client/core/Globals.h"
 #include "client/core/NetEngine.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -31,9 +31,13 @@ namespace {
 
 constexpr qint64 MaxSignatureSize = 1024;
 
-std::mutex runMutex;
-std::condition_variable runEnded;
-bool running = false;
+// The update thread, one at a time. Made once and never destroyed: a run that is still going
+// when the process ends ends with it.
+workers::Group &runThread()
+{
+    static workers::Group &group = workers::Group::forProcess();
+    return group;
+}
 
 // What was verified of the two files of a ready update (their SHA-256).
 std::mutex readyMutex;
@@ -332,33 +336,24 @@ RunReport RunUpdate(const Settings &settings)
 
 bool TUpdateThread::Start(Settings settings, std::function<void(const RunReport &)> finished)
 {
-    {
-        std::lock_guard lock(runMutex);
-        if (running)
-            return false;
-        running = true;
-    }
-    std::thread([settings = std::move(settings), finished = std::move(finished)] {
-        const RunReport report = RunUpdate(settings);
-        if (finished)
-            finished(report);
-        std::lock_guard lock(runMutex);
-        running = false;
-        runEnded.notify_all();
-    }).detach();
-    return true;
+    return runThread().start(
+        [settings = std::move(settings), finished = std::move(finished)] {
+            const RunReport report = RunUpdate(settings);
+            if (finished)
+                finished(report);
+        },
+        1);
 }
 
 bool TUpdateThread::Running()
 {
-    std::lock_guard lock(runMutex);
-    return running;
+    return runThread().running() > 0;
 }
 
 void TUpdateThread::WaitIdle()
 {
-    std::unique_lock lock(runMutex);
-    runEnded.wait(lock, [] { return !running; });
+    while (!runThread().waitAll(std::chrono::hours(1))) {
+    }
 }
 
 void StartUpdate(const Settings &settings, const std::function<void()> &askRestart)

@@ -65,7 +65,7 @@ RunReport RunUpdate(const Settings &settings);
 
 class TUpdateThread {
 public:
-    // Starts a run on a thread of its own that frees itself; false when one is running already.
+    // Starts a run on a thread of its own; false when one is running already.
     static bool Start(Settings settings, std::function<void(const RunReport &)> finished = {});
     static bool Running();
     // Blocks until no run is going (tests and shutdown).

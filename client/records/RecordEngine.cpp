@@ -15,6 +15,7 @@
 #include "platform/locale/Locale.h"
 #include "platform/net/ReceivedFile.h"
 #include "platform/thread/GuiThread.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,6 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -44,10 +44,21 @@ constexpr qint64 MaxAttachmentBytes = 2147483647;
 std::mutex providerMutex;
 std::function<RecordContext()> provider;
 
-// Send threads that are running, and the guarded types among them.
+// How long the data module waits, before it goes, for send threads that are still running: a
+// row that is under way when the close begins ends after its connect, its reply and the
+// receiver's store.
+constexpr std::chrono::seconds SendCloseWait{30};
+
+// The send threads. Made once and never destroyed: a run still going after the close's wait
+// ends with the process.
+workers::Group &sendThreads()
+{
+    static workers::Group &group = workers::Group::forProcess();
+    return group;
+}
+
+// The guarded types whose run is going.
 std::mutex runningMutex;
-std::condition_variable runningChanged;
-int runningThreads = 0;
 std::set<QString> runningTypes;
 // Guarded types started again while their run was going: the run goes over the table once more.
 std::set<QString> rerunTypes;
@@ -587,7 +598,9 @@ bool NamesLocalUser(const FieldValues &fields, const RecordContext &context)
 RecordContext ProgramContext()
 {
     RecordContext context;
-    context.connection = DataM ? &DataM->ADOConnection1 : nullptr;
+    // Read once: the GUI thread clears it at the close.
+    TDataM *const data = DataM;
+    context.connection = data ? &data->ADOConnection1 : nullptr;
     // Receivers build it on connection threads: from the published identity, taken once.
     const std::shared_ptr<const LocalIdentity> identity = CurrentIdentity();
     context.identity = identity->signerIdentity;
@@ -629,6 +642,11 @@ void RunSend(const RecordType &type, const RecordContext &context)
 
 bool StartSend(const RecordType &type)
 {
+    // The data module does not go while a send thread may still use its connection.
+    [[maybe_unused]] static const bool waitedFor = [] {
+        TDataM::addBeforeDestroy([] { return WaitForSendThreads(int(SendCloseWait.count() * 1000)); });
+        return true;
+    }();
     {
         std::lock_guard lock(runningMutex);
         if (AppClosing)
@@ -639,10 +657,9 @@ bool StartSend(const RecordType &type)
             rerunTypes.insert(type.table);
             return false;
         }
-        ++runningThreads;
     }
     const RecordContext context = CurrentContext();
-    std::thread([&type, context] {
+    const bool started = sendThreads().start([&type, context] {
         for (bool again = true; again;) {
             RunSend(type, context);
             std::lock_guard lock(runningMutex);
@@ -652,11 +669,14 @@ bool StartSend(const RecordType &type)
             rerunTypes.erase(type.table);
             if (type.guarded)
                 runningTypes.erase(type.table);
-            --runningThreads;
-            runningChanged.notify_all();
         }
-    }).detach();
-    return true;
+    });
+    if (!started && type.guarded) {
+        std::lock_guard lock(runningMutex);
+        runningTypes.erase(type.table);
+        rerunTypes.erase(type.table);
+    }
+    return started;
 }
 
 bool SendRunning(const RecordType &type)
@@ -667,14 +687,12 @@ bool SendRunning(const RecordType &type)
 
 int RunningSendThreads()
 {
-    std::lock_guard lock(runningMutex);
-    return runningThreads;
+    return sendThreads().running();
 }
 
 bool WaitForSendThreads(int timeoutMs)
 {
-    std::unique_lock lock(runningMutex);
-    return runningChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return runningThreads == 0; });
+    return sendThreads().waitAll(std::chrono::milliseconds(timeoutMs));
 }
 
 void Receive(const RecordType &type, PeerThread &thread, const QString &line, const RecordContext &context)

@@ -3,6 +3,7 @@
 #include "conference/rtc/RtcClient.h"
 #include "conference/ui/SessionWindows.h"
 #include "platform/speech/PcmSink.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -244,7 +245,10 @@ void CTuningWizardDlg::PlayTestTone()
 {
     if (toneOn_->exchange(true))
         return;  // one tone at a time
-    std::thread([on = toneOn_] {
+    // Never destroyed: the tone uses nothing of the dialog, which may close while it plays, and
+    // a tone still playing when the program ends ends with it.
+    static workers::Group &toneThread = workers::Group::forProcess();
+    const bool started = toneThread.start([on = toneOn_] {
         auto sink = pcm::openSink({Rate, 1}, QStringLiteral("parlex speaker test"));
         const int count = int(Rate * ToneSeconds);
         std::vector<std::int16_t> tone(static_cast<std::size_t>(count));
@@ -253,7 +257,9 @@ void CTuningWizardDlg::PlayTestTone()
         sink->write(tone.data(), tone.size());
         sink->drain();
         on->store(false);
-    }).detach();
+    });
+    if (!started)
+        toneOn_->store(false);
 }
 
 void CTuningWizardDlg::startListening()

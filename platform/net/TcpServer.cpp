@@ -234,10 +234,9 @@ void TcpServer::acceptLoop(std::shared_ptr<State> state)
                 state->work.notify_one();
                 continue;
             }
-            try {
-                std::thread(&TcpServer::serve, state).detach();
+            if (connectionThreads_.start([state] { serve(state); })) {
                 ++state->threads;
-            } catch (const std::system_error &) {
+            } else {
                 state->queue.pop_back();
                 state->ended(address);
                 ::close(fd);

@@ -10,6 +10,7 @@
 // connection thread has ended.
 
 #include "platform/net/TcpConnection.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <QString>
 
@@ -74,6 +75,8 @@ private:
     int listenFd_ = -1;
     int wakeFds_[2] = {-1, -1};
     quint16 port_ = 0;
+    // The connection threads; declared last, so that the server joins them before it goes.
+    workers::Group connectionThreads_;
 };
 
 }  // namespace net

@@ -129,9 +129,9 @@ int RunVelbo(int argc, char **argv, const VelboModules &modules)
             lifecycle::runClose(lifecycle::ClosePhase::CloseSharedMemory);
         }
     }
-    // 10. Forms freed, then the data module (after the workers have seen AppClosing), process ends.
+    // 10. Forms freed (with the workers their modules own), then the data module once the
+    // workers that use its connection have ended, process ends.
     frame.reset();
-    DataM = nullptr;
-    dataModule.reset();
+    TDataM::release(std::move(dataModule));
     return result;
 }

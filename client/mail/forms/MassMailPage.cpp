@@ -6,6 +6,7 @@
 #include "client/exchange/forms/LaunchEntry.h"
 #include "client/mail/MassMail.h"
 #include "platform/thread/GuiThread.h"
+#include "platform/thread/WorkerGroup.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
@@ -236,7 +237,10 @@ void MassMailPage::Button236Click()
     const MassMailSettings s = settings();
     const int port = massMailPort;
     QPointer<MassMailPage> page(this);
-    std::thread([s, port, page] {
+    // Never destroyed, and not waited for at the close: the run uses no database, and a run
+    // still going ends with the process.
+    static workers::Group &massMailThread = workers::Group::forProcess();
+    const bool started = massMailThread.start([s, port, page] {
         PageListener listener(page);
         RunMassMail(s, port, listener);
         gui_thread::post([page] {
@@ -246,7 +250,12 @@ void MassMailPage::Button236Click()
             page->Button236->setEnabled(true);
             page->Button238->setEnabled(false);
         });
-    }).detach();
+    });
+    if (!started) {
+        running_ = false;
+        Button236->setEnabled(true);
+        Button238->setEnabled(false);
+    }
 }
 
 void MassMailPage::Button238Click()

@@ -8,6 +8,7 @@
 #include "client/mail/forms/TprogressFrm.h"
 #include "client/mail/forms/TsetAccountFrm.h"
 #include "platform/thread/GuiThread.h"
+#include "platform/thread/WorkerGroup.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QLabel>
@@ -197,12 +198,17 @@ void ReceiveMail(bool ShowProgress)
     account.keepCopy = MailKeepCopy;
     account.requireTls = MailTlsRequired(MailPop3TlsHost, MailPop3Host);
     run->host = MailPop3Host;
-    std::thread([run, account] {
+    // Never destroyed, and not waited for at the close: the run reaches the database only through
+    // the GUI thread, and a run still going ends with the process.
+    static workers::Group &receiveThread = workers::Group::forProcess();
+    const bool started = receiveThread.start([run, account] {
         // The shown window gets its moment to paint before the connection is tried.
         if (run->shown)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         GuiListener listener(run);
         const ReceiveResult result = RunMailReceive(account, listener);
         gui_thread::post([run, result] { finishRun(run, result); });
-    }).detach();
+    });
+    if (!started)
+        finishRun(run, ReceiveResult{});
 }

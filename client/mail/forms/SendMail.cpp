@@ -7,6 +7,7 @@
 #include "client/mail/MailOutbox.h"
 #include "client/mail/forms/TprogressFrm.h"
 #include "platform/thread/GuiThread.h"
+#include "platform/thread/WorkerGroup.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -20,6 +21,17 @@ namespace {
 
 int smtpPort = 25;
 std::atomic<bool> running{false};
+
+// How long the data module waits, before it goes, for an outbox run that is still going: the
+// run stops after the mail under way once the program is closing.
+constexpr std::chrono::seconds CloseWait{30};
+
+// The outbox runs; never destroyed: a run still going after the close's wait ends with the process.
+workers::Group &sendThreads()
+{
+    static workers::Group &group = workers::Group::forProcess();
+    return group;
+}
 QPointer<TprogressFrm> progressWindow;
 
 bool closing()
@@ -74,8 +86,13 @@ void StartSendMail(bool ShowProgress)
     account.user = MailAddress;
     account.password = MailPassword;
     account.requireTls = MailTlsRequired(MailSmtpTlsHost, MailSmtpHost);
+    // The data module does not go while an outbox run may still use its connection.
+    [[maybe_unused]] static const bool waitedFor = [] {
+        TDataM::addBeforeDestroy([] { return sendThreads().waitAll(CloseWait); });
+        return true;
+    }();
     db::Connection *connection = &DataM->ADOConnection1;
-    std::thread([account, connection] {
+    const bool started = sendThreads().start([account, connection] {
         GuiListener listener;
         const OutboxResult result = RunOutbox(account, *connection, listener);
         gui_thread::post([result, host = account.host] {
@@ -87,7 +104,9 @@ void StartSendMail(bool ShowProgress)
                 mainFrm->SetStatusText(result.finalText);
             running = false;
         });
-    }).detach();
+    });
+    if (!started)
+        running = false;
 }
 
 bool SendMailRunning()
