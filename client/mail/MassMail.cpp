@@ -134,14 +134,14 @@ bool SaveMassMailSettings(const MassMailSettings &s)
 
 std::optional<LoadedMassMailSettings> LoadMassMailSettings()
 {
-    QFile file(MassMailSettingsPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QList<QByteArray> lines = file.readAll().split('\n');
-    for (QByteArray &line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+    std::optional<QList<QByteArray>> read;
+    {
+        std::lock_guard lock(settingsMutex);
+        read = settingsLines();
     }
+    if (!read)
+        return std::nullopt;
+    QList<QByteArray> &lines = *read;
     while (lines.size() < 6)
         lines.append(QByteArray());
     LoadedMassMailSettings loaded;

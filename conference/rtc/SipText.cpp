@@ -103,6 +103,8 @@ std::optional<AssistanceMessage> ReadAssistanceMessage(const QString &line)
     const QStringList f = line.split(QLatin1Char(';'));
     if (f.value(0) == QLatin1String("end"))
         return AssistanceMessage{};
+    if (f.value(0) == QLatin1String("refuse"))
+        return AssistanceMessage{AssistanceMessage::Kind::Refuse, 0, {}};
     bool ok = false;
     const int port = f.value(1).toInt(&ok);
     if (f.value(0) != QLatin1String("offer") || f.size() != 3 || !ok || port <= 0 || port > 65535)

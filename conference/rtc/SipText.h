@@ -41,9 +41,9 @@ struct WhiteBoardMessage {
 };
 std::optional<WhiteBoardMessage> ReadWhiteBoardMessage(const QString &line);
 
-// A line of remote assistance: "offer;<port>;<password>" or "end".
+// A line of remote assistance: "offer;<port>;<password>", "end" or "refuse".
 struct AssistanceMessage {
-    enum class Kind { Offer, End };
+    enum class Kind { Offer, End, Refuse };
     Kind kind = Kind::End;
     int port = 0;
     QString password;

@@ -193,9 +193,10 @@ void CRemoteAssistance::readPort()
 
 void CRemoteAssistance::received(const QString &peerUri, const QString &line)
 {
-    const QStringList f = line.split(QLatin1Char(';'));
-    const QString what = f.value(0);
-    if (what == QLatin1String("end")) {
+    const std::optional<AssistanceMessage> message = ReadAssistanceMessage(line);
+    if (!message)
+        return;
+    if (message->kind == AssistanceMessage::Kind::End) {
         // The colleague ended its share: the question about it goes, or the viewing ends.
         if (pending_ && sameHost(pending_->peerUri, peerUri)) {
             pending_.reset();
@@ -207,7 +208,7 @@ void CRemoteAssistance::received(const QString &peerUri, const QString &line)
         }
         return;
     }
-    if (what == QLatin1String("refuse")) {
+    if (message->kind == AssistanceMessage::Kind::Refuse) {
         // The colleague will not view our share: nobody is to come.
         if (sameHost(peerUri_, peerUri)) {
             peerUri_.clear();
@@ -215,11 +216,7 @@ void CRemoteAssistance::received(const QString &peerUri, const QString &line)
         }
         return;
     }
-    bool ok = false;
-    const int port = f.value(1).toInt(&ok);
-    if (what != QLatin1String("offer") || f.size() != 3 || !ok || port <= 0 || port > 65535)
-        return;
-    const Offer offer{peerUri, port, f.value(2)};
+    const Offer offer{peerUri, message->port, message->password};
     // The colleague asked about offers again: the newest is the one the answer takes.
     if (question_ && pending_ && sameHost(pending_->peerUri, peerUri)) {
         pending_ = offer;

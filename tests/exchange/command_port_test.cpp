@@ -117,7 +117,8 @@ TEST_F(CommandPort, OnlyASenderAtItsOwnAddressStoresARecord)
     ASSERT_TRUE(waitUntil([&] { return server->tcp().connectionCount() == 0; }));
     accepted.sort();
     EXPECT_EQ(stored(), accepted);
-    EXPECT_EQ(server->tcp().unadmittedCount(), 4);
+    // A stranger sees its connection closed before the server has counted it.
+    EXPECT_TRUE(waitUntil([&] { return server->tcp().unadmittedCount() == 4; })) << server->tcp().unadmittedCount();
 }
 
 TEST_F(CommandPort, DripsFromOneAddressDoNotHoldUpAColleague)
