@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
+#include <unistd.h>
 
 using namespace socket_test;
 using net::TcpConnection;
@@ -500,4 +504,48 @@ TEST(NetAddresses, OwnAddressesAreLoopbackAndInterfaces)
             EXPECT_TRUE(net::isOwnAddress(a.toString())) << a.toString().toStdString();
         }
     }
+}
+
+namespace {
+
+// In a network namespace of its own (the child of a death test): whether the machine's addresses
+// are known again as soon as an interface gets or loses one. The exit code names the first step
+// that went wrong.
+[[noreturn]] void ownAddressesFollowChanges()
+{
+    if (::unshare(CLONE_NEWNET) != 0)
+        std::_Exit(10);
+    const QString address = QStringLiteral("10.77.0.1");
+    struct Step {
+        const char *command;
+        bool own;
+    };
+    const Step steps[] = {
+        {nullptr, false},
+        {"ip addr add 10.77.0.1/32 dev lo", true},
+        {nullptr, true},
+        {"ip addr del 10.77.0.1/32 dev lo", false},
+        {"ip addr add 10.77.0.1/24 dev lo", true},
+        {"ip addr flush dev lo", false},
+    };
+    int code = 20;
+    for (const Step &step : steps) {
+        if (step.command && std::system(step.command) != 0)
+            std::_Exit(11);
+        if (net::isOwnAddress(address) != step.own)
+            std::_Exit(code);
+        ++code;
+    }
+    std::_Exit(0);
+}
+
+}  // namespace
+
+TEST(NetAddresses, OwnAddressesFollowTheInterfacesAsTheyChange)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a network namespace of its own needs root";
+    // A fresh process, so that no thread of this one is copied half-way into the child.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ownAddressesFollowChanges(), ::testing::ExitedWithCode(0), "");
 }
