@@ -118,8 +118,8 @@ bool TcpServer::startThread(const std::shared_ptr<State> &state)
 bool TcpServer::take(const std::shared_ptr<State> &state, Taken &taken, bool served)
 {
     State &s = *state;
-    // This thread takes a connection on: it no longer waits.
-    auto busy = [&s, served] {
+    // This thread no longer waits: it takes a connection on, or ends.
+    auto stopWaiting = [&s, served] {
         --s.waiting;
         if (served)
             --s.idleServed;
@@ -130,7 +130,7 @@ bool TcpServer::take(const std::shared_ptr<State> &state, Taken &taken, bool ser
         std::unique_lock lock(s.mutex);
         // A thread that waited in vain ends, unless it is one of the last ones waiting.
         if (s.stopping || (n == 0 && s.waiting > SpareThreads)) {
-            busy();
+            stopWaiting();
             return false;
         }
         lock.unlock();
@@ -152,7 +152,7 @@ bool TcpServer::take(const std::shared_ptr<State> &state, Taken &taken, bool ser
             taken = std::move(s.handed.front());
             s.handed.pop_front();
             s.handedTaken.notify_all();
-            busy();
+            stopWaiting();
             return true;
         }
         sockaddr_in peer{};
@@ -212,7 +212,7 @@ bool TcpServer::take(const std::shared_ptr<State> &state, Taken &taken, bool ser
             s.handedTaken.wait(lock, [&s] { return s.handed.empty() || s.stopping; });
             continue;
         }
-        busy();
+        stopWaiting();
         // The last waiting thread takes a connection: another waits in its place, so that the
         // next connection is served at once, or closed at once beyond the limits.
         if (s.waiting == 0) {

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -428,6 +430,34 @@ TEST(TcpServer, BusyPortFailsAndCanBeRetried)
     holder.reset();
     EXPECT_TRUE(server.start(port, &error)) << error.toStdString();
     EXPECT_EQ(server.port(), port);
+}
+
+TEST(TcpServer, ThePortIsFreeAgainWhileAThreadOutlivesTheStop)
+{
+    // A handler that does not heed the abort keeps its thread past the stop's wait; the port is
+    // still free for the next server at once, and the thread ends when its handler returns.
+    const int before = threadCount();
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto first = std::make_unique<net::TcpServer>([release](TcpConnection &c) {
+        c.writeLine("held");
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    ASSERT_TRUE(first->start(0));
+    const quint16 port = first->port();
+    auto held = connectTo(port);
+    ASSERT_EQ(replyOf(*held), "held");
+    EXPECT_FALSE(first->stop(100));
+    net::TcpServer second([](TcpConnection &c) { c.writeLine("second"); });
+    QString error;
+    ASSERT_TRUE(second.start(port, &error)) << error.toStdString();
+    auto next = connectTo(port);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(replyOf(*next), "second");
+    *release = true;
+    first.reset();
+    EXPECT_TRUE(second.stop());
+    EXPECT_TRUE(waitUntil([&] { return threadCount() <= before; }));
 }
 
 TEST(TcpClient, TakesTheNextFreePortOfItsRangeOnAClash)
