@@ -1,7 +1,13 @@
-// A document's attachment received over loopback: throughput beside writing the same bytes to a
-// local file in the same run, and how far the receiving process's peak memory grows with the
-// file's size (a receiver that streams to disk stays flat; one that holds the file grows by it).
+// A document's attachment received over loopback: throughput beside a raw copy of the same bytes
+// in the same run, and how far the receiving process's peak memory grows with the file's size (a
+// receiver that streams to disk stays flat; one that holds the file grows by it).
+//
+// The raw copy sends the same bytes from memory over a plain loopback socket to a receiver thread
+// that writes them to a new file in the same folder (RawCopy.h): the socket, the kernel's copies
+// and the file's writes that the document's receiver cannot avoid either, with nothing of the
+// program's. Its time ends when the file is written, as the receiver's ends when it is stored.
 
+#include "bench/RawCopy.h"
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerServer.h"
 #include "client/records/Doc.h"
@@ -67,15 +73,17 @@ double receive(PeerCommandServer &server, db::Connection &connection, qint64 siz
     return q.asInt(QStringLiteral("n")) == n ? took : -1;
 }
 
-double writeLocally(const QString &path, qint64 size)
+// Seconds until the raw copy of `size` bytes is written to `target`.
+double copyRaw(raw::RawReceiver &receiver, const QString &target, qint64 size)
 {
     const QByteArray piece(MiB, 'x');
     const auto start = std::chrono::steady_clock::now();
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    for (qint64 done = 0; done < size; done += MiB)
-        f.write(piece.constData(), std::min(MiB, size - done));
-    f.close();
+    std::thread writer([&] { receiver.receiveOne(target); });
+    const int fd = raw::connectRaw(receiver.port());
+    for (qint64 done = 0; done < size && fd >= 0; done += MiB)
+        raw::sendAll(fd, piece.constData(), size_t(std::min(MiB, size - done)));
+    ::close(fd);
+    writer.join();
     return seconds(start);
 }
 
@@ -100,13 +108,16 @@ int main()
     PeerCommandServer server(table, OpenPeerCheck(), PeerCommandServer::Options{0, {}});
     server.activate();
 
-    std::printf("%10s %12s %12s %8s %14s\n", "file MiB", "recv MiB/s", "local MiB/s", "ratio", "peak growth MiB");
+    raw::RawReceiver rawReceiver;
+    std::printf("%10s %12s %12s %8s %14s\n", "file MiB", "recv MiB/s", "raw MiB/s", "ratio", "peak growth MiB");
     int n = 0;
     for (qint64 size : {16 * MiB, 256 * MiB, 1024 * MiB}) {
         const long before = peakKiB();
         const double took = receive(server, connection, size, ++n);
         const long growth = peakKiB() - before;
-        const double local = writeLocally(dir.filePath(QStringLiteral("local.bin")), size);
+        const QString rawTarget = dir.filePath(QStringLiteral("raw.bin"));
+        const double local = copyRaw(rawReceiver, rawTarget, size);
+        QFile::remove(rawTarget);
         const double mib = double(size) / MiB;
         std::printf("%10.0f %12.1f %12.1f %8.2f %14.1f\n", mib, took > 0 ? mib / took : 0.0, mib / local,
                     took > 0 ? local / took : 0.0, growth / 1024.0);

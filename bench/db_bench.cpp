@@ -5,11 +5,14 @@
 //   2. single-row upserts (look up by name and MsgID, insert or update, in one write
 //      transaction, as the receivers do) from 1, 8 and 32 threads at once.
 //
-// Both sides prepare each statement when they run it (the layer keeps no statement cache), open
-// one handle per thread with the same settings (WAL, synchronous NORMAL, 5 s busy time-out) and
-// copy every value they read into a QString. Printed: times, rates and the ratios
-// layer / raw (within 1.5 is the goal) and 100k / 1k (near 1: the page open must not grow with
-// the table).
+// The raw side does the same work the honest way: one handle per thread with the same settings
+// (WAL, synchronous NORMAL, 5 s busy time-out), each statement prepared once per handle and
+// reset after use (the layer keeps its handles' statements too), every value it reads copied into
+// a QString. Its writers take turns at one mutex of the process, woken as soon as the writer
+// before them commits, as the layer's do; left to SQLite's busy handler, they would sleep in
+// steps of a millisecond and more on the file lock, and the ratio would measure those sleeps.
+// Printed: times, rates and the ratios layer / raw (within 1.5 is the goal) and 100k / 1k (near
+// 1: the page open must not grow with the table).
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -24,6 +27,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -111,9 +116,9 @@ double rawPageOpen(const QString &path, int repeats)
     sqlite3 *handle = rawHandle(path);
     qint64 sink = 0;
     const auto start = Clock::now();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(handle, "select * from T_leave order by id desc limit 20", -1, &stmt, nullptr);
     for (int r = 0; r < repeats; ++r) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(handle, "select * from T_leave order by id desc limit 20", -1, &stmt, nullptr);
         std::vector<std::vector<QString>> rows;
         const int columns = sqlite3_column_count(stmt);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -123,12 +128,13 @@ double rawPageOpen(const QString &path, int repeats)
                                            sqlite3_column_bytes(stmt, c));
             rows.push_back(std::move(row));
         }
-        sqlite3_finalize(stmt);
+        sqlite3_reset(stmt);
         for (const auto &row : rows)
             for (const QString &v : row)
                 sink += v.size();
     }
     const double seconds = secondsSince(start) / repeats;
+    sqlite3_finalize(stmt);
     sqlite3_close_v2(handle);
     if (sink == 42)
         std::puts("");
@@ -159,32 +165,64 @@ bool layerUpsert(db::Connection &connection, const QString &name, const QString 
     return write.ExecSQL() && transaction.commit();
 }
 
-bool rawUpsert(sqlite3 *handle, const QString &name, const QString &msgId, int days)
+// One thread's raw handle with its statements, prepared once.
+struct RawWriter {
+    sqlite3 *handle;
+    sqlite3_stmt *begin = nullptr, *commit = nullptr, *rollback = nullptr, *find = nullptr, *insert = nullptr,
+                 *update = nullptr;
+
+    explicit RawWriter(const QString &path) : handle(rawHandle(path))
+    {
+        sqlite3_prepare_v2(handle, "BEGIN IMMEDIATE", -1, &begin, nullptr);
+        sqlite3_prepare_v2(handle, "COMMIT", -1, &commit, nullptr);
+        sqlite3_prepare_v2(handle, "ROLLBACK", -1, &rollback, nullptr);
+        sqlite3_prepare_v2(handle, "select id from T_leave where name=?1 and MsgID=?2", -1, &find, nullptr);
+        sqlite3_prepare_v2(handle, "insert into T_leave (name, MsgID, days, sendstate) values (?1, ?2, ?3, '新')", -1,
+                           &insert, nullptr);
+        sqlite3_prepare_v2(handle, "update T_leave set days=?3, sendstate='新' where id=?4", -1, &update, nullptr);
+    }
+    ~RawWriter()
+    {
+        for (sqlite3_stmt *stmt : {begin, commit, rollback, find, insert, update})
+            sqlite3_finalize(stmt);
+        sqlite3_close_v2(handle);
+    }
+    RawWriter(const RawWriter &) = delete;
+    RawWriter &operator=(const RawWriter &) = delete;
+};
+
+// Runs a statement that returns no rows and resets it.
+bool step(sqlite3_stmt *stmt)
 {
-    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    return done;
+}
+
+// The process's one writer at a time, as in the layer.
+std::mutex rawWriterTurn;
+
+bool rawUpsert(RawWriter &w, const QString &name, const QString &msgId, int days)
+{
+    std::lock_guard turn(rawWriterTurn);
+    if (!step(w.begin))
         return false;
     const QByteArray n = name.toUtf8(), m = msgId.toUtf8();
-    sqlite3_stmt *find = nullptr;
-    sqlite3_prepare_v2(handle, "select id from T_leave where name=?1 and MsgID=?2", -1, &find, nullptr);
-    sqlite3_bind_text(find, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(find, 2, m.constData(), int(m.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(find) == SQLITE_ROW;
-    const qint64 id = found ? sqlite3_column_int64(find, 0) : 0;
-    sqlite3_finalize(find);
-    sqlite3_stmt *write = nullptr;
+    sqlite3_bind_text(w.find, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(w.find, 2, m.constData(), int(m.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(w.find) == SQLITE_ROW;
+    const qint64 id = found ? sqlite3_column_int64(w.find, 0) : 0;
+    sqlite3_reset(w.find);
+    sqlite3_stmt *write = found ? w.update : w.insert;
     if (!found) {
-        sqlite3_prepare_v2(handle, "insert into T_leave (name, MsgID, days, sendstate) values (?1, ?2, ?3, '新')", -1,
-                           &write, nullptr);
         sqlite3_bind_text(write, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(write, 2, m.constData(), int(m.size()), SQLITE_TRANSIENT);
     } else {
-        sqlite3_prepare_v2(handle, "update T_leave set days=?3, sendstate='新' where id=?4", -1, &write, nullptr);
         sqlite3_bind_int64(write, 4, id);
     }
     sqlite3_bind_int(write, 3, days);
-    const bool ok = sqlite3_step(write) == SQLITE_DONE;
-    sqlite3_finalize(write);
-    return sqlite3_exec(handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    const bool ok = step(write);
+    return step(ok ? w.commit : w.rollback) && ok;
 }
 
 // Upserts per second from `threads` threads doing `total` upserts between them; every second
@@ -199,15 +237,13 @@ double upsertRate(const QString &path, int threads, int total, bool layer)
     const auto start = Clock::now();
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            sqlite3 *handle = layer ? nullptr : rawHandle(path);
+            std::unique_ptr<RawWriter> writer = layer ? nullptr : std::make_unique<RawWriter>(path);
             const QString name = QStringLiteral("receiver%1").arg(t);
             for (int i = 0; i < each; ++i) {
                 const QString msgId = QStringLiteral("2024-03-10%1").arg(i / 2);
-                const bool ok = layer ? layerUpsert(connection, name, msgId, i) : rawUpsert(handle, name, msgId, i);
+                const bool ok = layer ? layerUpsert(connection, name, msgId, i) : rawUpsert(*writer, name, msgId, i);
                 failures[t] += !ok;
             }
-            if (handle)
-                sqlite3_close_v2(handle);
         });
     }
     for (auto &w : workers)

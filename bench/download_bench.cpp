@@ -4,6 +4,10 @@
 // plain read-send-receive-write of the same bytes between two sockets. The owner's pacing between
 // pieces is left out of the comparison (it is a deliberate limit, shown on its own line); the
 // download must reach at least 0.8 of the raw copy; the exit code says whether it did.
+//
+// The raw copy (RawCopy.h) reads the same file, sends it over a plain loopback socket and has a
+// thread of its own write it to a new file: the reads, the socket and the writes that the download
+// cannot avoid either, with nothing of the program's, so the ratio is the program's own cost.
 
 #include "bench/RawCopy.h"
 #include "client/core/Globals.h"

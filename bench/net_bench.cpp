@@ -3,6 +3,12 @@
 //   2. lines dispatched per second with one connection per line, as the senders do it;
 //   3. FileChunkStream throughput against a raw read-and-send copy of the same file.
 // The stream must reach at least 0.8 of the raw copy; the exit code says whether it did.
+//
+// The raw server is a fixed pool of as many threads as the command server serves connections at
+// once, each blocking in accept() on the one listening socket and then serving its connection: the
+// plain form of a threaded server that holds up under load (a thread made per connection does
+// not), doing per connection what the command server does with nothing of the program's on it.
+// The raw senders and the raw copy use plain sockets the same way (see RawCopy.h).
 
 #include "bench/RawSockets.h"
 #include "client/core/Globals.h"
@@ -47,9 +53,12 @@ void endExchange(int fd)
     ::close(fd);
 }
 
-// A bare server: accept, one thread per connection, handled by `serve` on the raw socket.
+// A bare server: a fixed pool of threads, each accepting for itself and serving the connection
+// with `serve` on the raw socket.
 class RawServer {
 public:
+    static constexpr int Threads = 64;
+
     template <class Serve>
     explicit RawServer(Serve serve)
     {
@@ -62,22 +71,24 @@ public:
         socklen_t len = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len);
         port_ = ntohs(a.sin_port);
-        accept_ = std::thread([this, serve] {
-            for (;;) {
-                const int c = ::accept(fd_, nullptr, nullptr);
-                if (c < 0)
-                    return;
-                std::thread([c, serve] {
+        for (int t = 0; t < Threads; ++t) {
+            pool_.emplace_back([this, serve] {
+                for (;;) {
+                    const int c = ::accept(fd_, nullptr, nullptr);
+                    if (c < 0)
+                        return;
                     serve(c);
                     ::close(c);
-                }).detach();
-            }
-        });
+                }
+            });
+        }
     }
     ~RawServer()
     {
+        // Ends every accept() that waits on the socket.
         ::shutdown(fd_, SHUT_RDWR);
-        accept_.join();
+        for (auto &t : pool_)
+            t.join();
         ::close(fd_);
     }
     quint16 port() const { return port_; }
@@ -85,7 +96,7 @@ public:
 private:
     int fd_;
     quint16 port_;
-    std::thread accept_;
+    std::vector<std::thread> pool_;
 };
 
 // The raw counterpart of the dispatcher: one reply per line.

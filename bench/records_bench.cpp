@@ -1,9 +1,24 @@
 // Leave applications received per second over loopback, with 1, 8 and 32 senders at once, beside
-// two baselines of the same run: the same exchange done with raw sockets and raw SQLite (connect,
-// line, reply, body, close; the look-up and the insert in one transaction on a handle each server
-// thread keeps open), and the same rows inserted straight into SQLite.
+// two baselines of the same run.
+//
+// velbo's side is the program's own: the command server, the dispatcher and the leave receiver
+// over the data module's connection, and for every arrival the work the receiver hands to the
+// GUI thread (the reopen of the leave grid's dataset and the leave queue counter), run there by a
+// waiting event loop; the time ends when the GUI thread has done the last of it.
+//
+// The raw exchange does the same work with nothing of the program's: a fixed pool of as many
+// threads as senders, each blocking in accept() on the one listening socket and keeping its
+// SQLite handle and statements open; each connection is the line, the reply, the body up to the
+// sender's close, then the look-up and the insert in one write transaction; then, like velbo, the
+// server thread queues the arrival for one other thread, which runs the grid's statement (its rows
+// read whole, every column as text, as a dataset's snapshot holds them) and the counter's two
+// counts. It is the fair comparison because each side stores the same rows the same way and shows
+// them once per arrival; what is left between them is the program's own cost.
+//
+// The raw inserts are the rows stored straight into SQLite: the most any server could reach.
 
 #include "client/core/Globals.h"
+#include "client/core/TDataM.h"
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerServer.h"
 #include "client/records/Leave.h"
@@ -12,10 +27,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
 #include "platform/net/TcpClient.h"
+#include "platform/thread/GuiThread.h"
 #include "tests/support/OpenPeerCheck.h"
 
 #include "RawSockets.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -23,8 +42,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -112,6 +135,7 @@ int countRows(const QString &path)
 {
     sqlite3 *handle = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(handle, 5000);
     sqlite3_stmt *count = nullptr;
     sqlite3_prepare_v2(handle, "select count(*) from T_leave", -1, &count, nullptr);
     const int n = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
@@ -130,13 +154,21 @@ double receivedPerSecond(int senders)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tavdb.db"));
     db::applySchema(path, QStringLiteral(TAV_SCHEMA_FILE), nullptr);
-    db::Connection connection;
-    connection.open(path);
+    QString error;
+    const std::unique_ptr<TDataM> module = TDataM::Create(path, &error);
+    if (!module) {
+        std::fprintf(stderr, "data module: %s\n", qPrintable(error));
+        return 0;
+    }
+    DataM = module.get();
     PeerDispatchTable table;
-    table.add("SendLeave", [&connection](PeerThread &thread, const QString &line) {
+    table.add("SendLeave", [](PeerThread &thread, const QString &line) {
         records::RecordContext c;
-        c.connection = &connection;
-        c.runHooksOnGuiThread = false;
+        c.connection = &DataM->ADOConnection1;
+        // The program's hooks: the grid's reopen and the counter, handed to the GUI thread.
+        c.reopen = [](const records::RecordType &type) { type.reopen(); };
+        c.count = [](const records::RecordType &type) { type.count(); };
+        c.runHooksOnGuiThread = true;
         records::Receive(records::LeaveType(), thread, line, c);
     });
     // Up to 32 senders, all from 127.0.0.1, each connecting again as soon as its exchange ends
@@ -146,28 +178,121 @@ double receivedPerSecond(int senders)
     PeerCommandServer server(table, OpenPeerCheck(), PeerCommandServer::Options{0, limits});
     server.activate();
     const QByteArray body = ansi::encode(Reason);
+    QEventLoop guiLoop;
     const auto start = std::chrono::steady_clock::now();
-    runSenders(senders, [&](int s, int i) {
-        net::TcpClient client;
-        if (!client.connect(QStringLiteral("127.0.0.1"), server.port(), 5000))
-            return;
-        const QString line = leaveLine(s, i, body.size());
-        client.connection()->writeLine(ansi::encode(line));
-        QByteArray reply;
-        client.connection()->readLine(reply, 5000);
-        client.connection()->write(body);
-        client.disconnect(5000);
+    std::thread senderThreads([&] {
+        runSenders(senders, [&](int s, int i) {
+            net::TcpClient client;
+            if (!client.connect(QStringLiteral("127.0.0.1"), server.port(), 5000))
+                return;
+            const QString line = leaveLine(s, i, body.size());
+            client.connection()->writeLine(ansi::encode(line));
+            QByteArray reply;
+            client.connection()->readLine(reply, 5000);
+            client.connection()->write(body);
+            client.disconnect(5000);
+        });
+        // Every arrival has handed its work to the GUI thread before its connection ended: the
+        // end of the loop queues behind the last of it.
+        while (server.tcp().connectionCount() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gui_thread::post([&guiLoop] { guiLoop.quit(); });
     });
-    while (server.tcp().connectionCount() > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    guiLoop.exec();
     const double elapsed = seconds(start);
+    senderThreads.join();
     server.deactivate();
-    connection.close();
+    DataM = nullptr;
     const int stored = countRows(path);
     if (stored != senders * PerSender)
         std::fprintf(stderr, "received: %d rows stored of %d sent\n", stored, senders * PerSender);
     return senders * PerSender / elapsed;
 }
+
+// The raw side of what velbo's GUI thread does for every arrival: the leave grid's statement, its
+// rows read whole as text, and the counter's two counts, on a handle of its own.
+class RawShow {
+public:
+    explicit RawShow(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle_, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(handle_, 5000);
+        sqlite3_prepare_v2(handle_, "select * from T_leave order by id desc limit 20", -1, &grid_, nullptr);
+        sqlite3_prepare_v2(handle_, "select count(*) as n from t_leave where sendstate=?1", -1, &count_, nullptr);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~RawShow()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        queued_.notify_one();
+        thread_.join();
+        sqlite3_finalize(grid_);
+        sqlite3_finalize(count_);
+        sqlite3_close(handle_);
+    }
+    // A server thread: one arrival to show.
+    void arrived()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++pending_;
+        }
+        queued_.notify_one();
+    }
+    // Waits until every arrival so far is shown.
+    void waitShown()
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return pending_ == 0 && !showing_; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            queued_.wait(lock, [this] { return ending_ || pending_ > 0; });
+            if (pending_ == 0)
+                return;
+            --pending_;
+            showing_ = true;
+            lock.unlock();
+            show();
+            lock.lock();
+            showing_ = false;
+            if (pending_ == 0)
+                idle_.notify_all();
+        }
+    }
+    void show()
+    {
+        QStringList snapshot;
+        while (sqlite3_step(grid_) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(grid_); ++c)
+                snapshot.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(grid_, c))));
+        }
+        sqlite3_reset(grid_);
+        for (const char *state : {"待发送", "新"}) {
+            sqlite3_bind_text(count_, 1, state, -1, SQLITE_STATIC);
+            sqlite3_step(count_);
+            sqlite3_reset(count_);
+        }
+    }
+
+    sqlite3 *handle_ = nullptr;
+    sqlite3_stmt *grid_ = nullptr;
+    sqlite3_stmt *count_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable idle_;
+    int pending_ = 0;
+    bool showing_ = false;
+    bool ending_ = false;
+    std::thread thread_;
+};
 
 // One raw exchange on an accepted socket: the line, the reply, the body up to the sender's close,
 // then the look-up and the insert.
@@ -213,6 +338,7 @@ double rawExchangesPerSecond(int senders)
     const quint16 port = ntohs(a.sin_port);
     const int total = senders * PerSender;
     std::atomic<int> served = 0;
+    RawShow shown(path);
     // As many server threads as senders, each with its handle and statements kept open.
     std::vector<std::thread> servers;
     for (int t = 0; t < senders; ++t) {
@@ -222,7 +348,8 @@ double rawExchangesPerSecond(int senders)
                 const int fd = ::accept(listenFd, nullptr, nullptr);
                 if (fd < 0)
                     return;
-                serveRaw(fd, db);
+                if (serveRaw(fd, db))
+                    shown.arrived();
                 ::close(fd);
             }
         });
@@ -251,6 +378,7 @@ double rawExchangesPerSecond(int senders)
     });
     for (auto &t : servers)
         t.join();
+    shown.waitShown();
     const double elapsed = seconds(start);
     ::close(listenFd);
     const int stored = countRows(path);
@@ -302,24 +430,35 @@ double rawInsertsPerSecond(int threadsCount)
     return threadsCount * PerSender / seconds(start);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
+    gui_thread::init();
     net::ignoreSigpipe();
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::printf("%-8s %12s %14s %14s %14s %14s\n", "senders", "received/s", "raw exchange/s", "raw inserts/s",
                 "vs exchange", "vs inserts");
     for (int senders : {1, 8, 32}) {
-        // The best of three rounds of each, taken in turns, so that a burst of other work on the
-        // machine does not decide a ratio.
-        double received = 0, exchange = 0, inserts = 0;
-        for (int round = 0; round < 3; ++round) {
-            received = std::max(received, receivedPerSecond(senders));
-            exchange = std::max(exchange, rawExchangesPerSecond(senders));
-            inserts = std::max(inserts, rawInsertsPerSecond(senders));
+        // Medians of rounds taken in turns, so that a burst of other work on the machine does not
+        // decide a ratio; the ratio is the median of the rounds' own ratios.
+        std::vector<double> received, exchange, inserts, toExchange, toInserts;
+        for (int round = 0; round < rounds; ++round) {
+            received.push_back(receivedPerSecond(senders));
+            exchange.push_back(rawExchangesPerSecond(senders));
+            inserts.push_back(rawInsertsPerSecond(senders));
+            toExchange.push_back(received.back() / exchange.back());
+            toInserts.push_back(received.back() / inserts.back());
         }
-        std::printf("%-8d %12.0f %14.0f %14.0f %14.2f %14.2f\n", senders, received, exchange, inserts,
-                    received / exchange, received / inserts);
+        std::printf("%-8d %12.0f %14.0f %14.0f %14.2f %14.2f\n", senders, median(received), median(exchange),
+                    median(inserts), median(toExchange), median(toInserts));
     }
     return 0;
 }

@@ -4,6 +4,10 @@
 // 1,000 and after 20,000 connections; the second should be within 5 MiB of the first. Then 64
 // connections at once (32 from each of two addresses) that each announce a description of 64 MiB
 // and send none of it: the resident set while they wait should be within 50 MiB of the idle one.
+//
+// The baseline is the same server in the same process a moment before: its resident set after
+// the first 1,000 connections (or idle), so that what is measured is only what the connections
+// leave behind or hold, not the libraries and the database handles every run has.
 
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerServer.h"

@@ -2,6 +2,12 @@
 // run: the offer, the answer and the FileChunkStream from one FileTransfer to another, which saves
 // it as a new file, against a plain read-send-receive-write of the same bytes between two sockets.
 // The transfer must reach at least 0.8 of the raw copy; the exit code says whether it did.
+//
+// The baseline (RawCopy.h) reads the file, sends it over a plain loopback socket and has a thread
+// of its own write it to a new file: the same bytes through the same kernel paths, with nothing of
+// the program's. The transfer's GUI thread waits in an event loop until the receiver reports the
+// file saved, as the program's does, so neither side spends a core on polling while it waits; the
+// transfer's time is its offer, its answer, its stream and its save.
 
 #include "bench/RawCopy.h"
 #include "client/core/Globals.h"
@@ -12,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,6 +44,8 @@ public:
     QString target;
     std::atomic<bool> received{false};
     std::atomic<bool> failed{false};
+    // The GUI thread's wait for the end of the transfer.
+    QEventLoop *waiting = nullptr;
 
     void log(const QString &text) override
     {
@@ -44,6 +53,13 @@ public:
             received = true;
         else if (text.contains(QLatin1String("END!")) || text.contains(QLatin1String("failed")))
             failed = true;
+        else
+            return;
+        // Queued, so that it also ends a wait that has not begun yet.
+        gui_thread::post([this] {
+            if (waiting)
+                waiting->quit();
+        });
     }
     void setProgress(const QString &) override {}
     void showProgress(bool) override {}
@@ -62,10 +78,13 @@ double transferMiBps(FileTransfer &sender, AcceptingView &view, const QString &s
     view.target = target;
     view.received = false;
     view.failed = false;
+    QEventLoop waiting;
+    view.waiting = &waiting;
     const auto start = Clock::now();
     sender.startSend({QStringLiteral("Bench"), QStringLiteral("Office"), QStringLiteral("127.0.0.1")}, source);
     while (!view.received && !view.failed)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        waiting.exec();
+    view.waiting = nullptr;
     const double rate = view.received ? size / 1048576.0 / seconds(start) : 0;
     sender.waitForWorkers(60000);
     return rate;

@@ -51,7 +51,8 @@ PeerCheck::PeerCheck(std::shared_ptr<const PeerDirectory> directory, OwnAddressT
 
 bool PeerCheck::admits(const QString &remoteIp) const
 {
-    return isOwnAddress_(remoteIp) || directory_->isColleagueAddress(remoteIp);
+    // The directory first: nearly every connection comes from a colleague.
+    return directory_->isColleagueAddress(remoteIp) || isOwnAddress_(remoteIp);
 }
 
 bool PeerCheck::accepts(const QString &remoteIp, bool recordCommand, const QByteArray &line) const

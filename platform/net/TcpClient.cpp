@@ -1,15 +1,22 @@
 #include "platform/net/TcpClient.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace net {
 namespace {
@@ -152,6 +159,87 @@ void TcpClient::disconnect(int drainMs)
         connection->abort();
 }
 
+namespace {
+
+// This machine's interface addresses, read again only when the kernel reports that they changed:
+// a routing socket that subscribes to IPv4 address changes is looked at, without waiting, at each
+// question, so that a question costs one system call instead of a walk over every interface
+// (which the command server would otherwise make for every connection it admits). The kernel
+// queues the report before the call that made the change returns, so a question asked after a
+// change gets the new answer.
+class OwnAddresses {
+public:
+    OwnAddresses()
+    {
+        // Subscribed before the first read, so that no change between the two goes unseen.
+        fd_ = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+        sockaddr_nl local{};
+        local.nl_family = AF_NETLINK;
+        local.nl_groups = RTMGRP_IPV4_IFADDR;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        addresses_.store(read());
+    }
+    ~OwnAddresses()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OwnAddresses(const OwnAddresses &) = delete;
+    OwnAddresses &operator=(const OwnAddresses &) = delete;
+
+    bool contains(in_addr_t address)
+    {
+        if (changed()) {
+            // One reader at a time, so that the last list stored is the last one read.
+            std::lock_guard lock(readMutex_);
+            addresses_.store(read());
+        }
+        const std::shared_ptr<const std::vector<in_addr_t>> addresses = addresses_.load();
+        return std::find(addresses->begin(), addresses->end(), address) != addresses->end();
+    }
+
+private:
+    // Whether a change was reported since the last look; without the routing socket, always.
+    bool changed()
+    {
+        if (fd_ < 0)
+            return true;
+        bool any = false;
+        char report[8192];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, report, sizeof report, MSG_DONTWAIT);
+            // ENOBUFS: reports were lost, so something changed.
+            if (n > 0 || (n < 0 && errno == ENOBUFS))
+                any = true;
+            else if (!(n < 0 && errno == EINTR))
+                return any;
+        }
+    }
+
+    static std::shared_ptr<const std::vector<in_addr_t>> read()
+    {
+        auto addresses = std::make_shared<std::vector<in_addr_t>>();
+        ifaddrs *list = nullptr;
+        if (::getifaddrs(&list) != 0)
+            return addresses;
+        for (const ifaddrs *a = list; a; a = a->ifa_next) {
+            if (a->ifa_addr && a->ifa_addr->sa_family == AF_INET)
+                addresses->push_back(reinterpret_cast<const sockaddr_in *>(a->ifa_addr)->sin_addr.s_addr);
+        }
+        ::freeifaddrs(list);
+        return addresses;
+    }
+
+    int fd_ = -1;
+    std::mutex readMutex_;
+    std::atomic<std::shared_ptr<const std::vector<in_addr_t>>> addresses_;
+};
+
+}  // namespace
+
 bool isOwnAddress(const QString &ip)
 {
     in_addr wanted{};
@@ -159,16 +247,8 @@ bool isOwnAddress(const QString &ip)
         return false;
     if ((ntohl(wanted.s_addr) >> 24) == 127)
         return true;
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return false;
-    bool found = false;
-    for (const ifaddrs *a = list; a && !found; a = a->ifa_next) {
-        if (a->ifa_addr && a->ifa_addr->sa_family == AF_INET)
-            found = reinterpret_cast<const sockaddr_in *>(a->ifa_addr)->sin_addr.s_addr == wanted.s_addr;
-    }
-    ::freeifaddrs(list);
-    return found;
+    static OwnAddresses own;
+    return own.contains(wanted.s_addr);
 }
 
 }  // namespace net

@@ -51,7 +51,9 @@ private:
     std::shared_ptr<TcpConnection> connection_;
 };
 
-// True for a loopback address and for every IPv4 address of an interface of this machine.
+// True for a loopback address and for every IPv4 address of an interface of this machine. The
+// interfaces' addresses are kept and read again when the kernel reports a change of them. Any
+// thread.
 bool isOwnAddress(const QString &ip);
 
 }  // namespace net

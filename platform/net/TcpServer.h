@@ -1,14 +1,15 @@
 #pragma once
-// A blocking TCP server on every IPv4 address of the machine. Each accepted connection is served
-// by a thread of its own that runs the handler and then closes the connection; a thread that has
-// served one waits a while for the next before it ends, so threads are reused. At most
-// `maxConnections` are served at once, and at most `maxPerAddress` of them from one address, so
-// that one peer cannot take them all; a connection beyond either limit, or from an address the
-// admission test refuses, is closed as soon as it is accepted, before a byte of it is read.
-// Bodies that connections hold whole share one budget of `maxBytesInFlight` bytes. stop() closes
-// the listening socket and every open connection and waits, for a bounded time, until every
-// connection thread has ended.
-
+// A blocking TCP server on every IPv4 address of the machine. Each connection is served by a
+// thread that accepts it for itself, runs the handler and then closes it; there is no accepting
+// thread that hands connections on, so a connection costs one wake-up, as with a plain server.
+// A thread that has served one goes back to wait for the next, and a thread that has had nothing
+// to do for a while ends; there is always one thread waiting while fewer than `maxConnections`
+// are served. At most `maxConnections` are served at once, and at most `maxPerAddress` of them
+// from one address, so that one peer cannot take them all; a connection beyond either limit, or
+// from an address the admission test refuses, is closed as soon as it is accepted, before a byte
+// of it is read. Bodies that connections hold whole share one budget of `maxBytesInFlight`
+// bytes. stop() closes the listening socket and every open connection and waits, for a bounded
+// time, until every connection thread has ended.
 #include "platform/net/TcpConnection.h"
 #include "platform/thread/WorkerGroup.h"
 
@@ -16,7 +17,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace net {
 
@@ -34,8 +34,8 @@ public:
     };
     // Serves one connection for as long as it wants; the connection is closed when it returns.
     using Handler = std::function<void(TcpConnection &)>;
-    // Whether a connection from the dotted IPv4 address may be served at all (the accepting thread
-    // asks it for every connection).
+    // Whether a connection from the dotted IPv4 address may be served at all (the thread that
+    // accepted the connection asks it, so it must be safe to call from many threads at once).
     using Admission = std::function<bool(const QString &peerAddress)>;
 
     explicit TcpServer(Handler handler);
@@ -64,16 +64,21 @@ public:
 
 private:
     struct State;
-    void acceptLoop(std::shared_ptr<State> state);
-    static void serve(const std::shared_ptr<State> &state);
+    struct Taken;
+    static void serve(std::shared_ptr<State> state);
+    // Waits for a connection and takes it on; false when the thread is to end. `served`: the
+    // thread has served a connection before.
+    static bool take(const std::shared_ptr<State> &state, Taken &taken, bool served);
+    // Ends the connection of `taken`; afterwards `taken` holds a handed connection to serve
+    // next, if there is one.
+    static void end(State &state, Taken &taken);
+    static bool startThread(const std::shared_ptr<State> &state);
 
     Handler handler_;
     Settings settings_;
     Admission admission_;
     std::shared_ptr<State> state_;
-    std::thread acceptThread_;
     int listenFd_ = -1;
-    int wakeFds_[2] = {-1, -1};
     quint16 port_ = 0;
     // The connection threads; declared last, so that the server joins them before it goes.
     workers::Group connectionThreads_;

@@ -8,11 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
+#include <unistd.h>
 
 using namespace socket_test;
 using net::TcpConnection;
@@ -426,6 +432,34 @@ TEST(TcpServer, BusyPortFailsAndCanBeRetried)
     EXPECT_EQ(server.port(), port);
 }
 
+TEST(TcpServer, ThePortIsFreeAgainWhileAThreadOutlivesTheStop)
+{
+    // A handler that does not heed the abort keeps its thread past the stop's wait; the port is
+    // still free for the next server at once, and the thread ends when its handler returns.
+    const int before = threadCount();
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto first = std::make_unique<net::TcpServer>([release](TcpConnection &c) {
+        c.writeLine("held");
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    ASSERT_TRUE(first->start(0));
+    const quint16 port = first->port();
+    auto held = connectTo(port);
+    ASSERT_EQ(replyOf(*held), "held");
+    EXPECT_FALSE(first->stop(100));
+    net::TcpServer second([](TcpConnection &c) { c.writeLine("second"); });
+    QString error;
+    ASSERT_TRUE(second.start(port, &error)) << error.toStdString();
+    auto next = connectTo(port);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(replyOf(*next), "second");
+    *release = true;
+    first.reset();
+    EXPECT_TRUE(second.stop());
+    EXPECT_TRUE(waitUntil([&] { return threadCount() <= before; }));
+}
+
 TEST(TcpClient, TakesTheNextFreePortOfItsRangeOnAClash)
 {
     // The preferred port is busy: the client binds the next one; at the range's end it wraps.
@@ -500,4 +534,48 @@ TEST(NetAddresses, OwnAddressesAreLoopbackAndInterfaces)
             EXPECT_TRUE(net::isOwnAddress(a.toString())) << a.toString().toStdString();
         }
     }
+}
+
+namespace {
+
+// In a network namespace of its own (the child of a death test): whether the machine's addresses
+// are known again as soon as an interface gets or loses one. The exit code names the first step
+// that went wrong.
+[[noreturn]] void ownAddressesFollowChanges()
+{
+    if (::unshare(CLONE_NEWNET) != 0)
+        std::_Exit(10);
+    const QString address = QStringLiteral("10.77.0.1");
+    struct Step {
+        const char *command;
+        bool own;
+    };
+    const Step steps[] = {
+        {nullptr, false},
+        {"ip addr add 10.77.0.1/32 dev lo", true},
+        {nullptr, true},
+        {"ip addr del 10.77.0.1/32 dev lo", false},
+        {"ip addr add 10.77.0.1/24 dev lo", true},
+        {"ip addr flush dev lo", false},
+    };
+    int code = 20;
+    for (const Step &step : steps) {
+        if (step.command && std::system(step.command) != 0)
+            std::_Exit(11);
+        if (net::isOwnAddress(address) != step.own)
+            std::_Exit(code);
+        ++code;
+    }
+    std::_Exit(0);
+}
+
+}  // namespace
+
+TEST(NetAddresses, OwnAddressesFollowTheInterfacesAsTheyChange)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a network namespace of its own needs root";
+    // A fresh process, so that no thread of this one is copied half-way into the child.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ownAddressesFollowChanges(), ::testing::ExitedWithCode(0), "");
 }
