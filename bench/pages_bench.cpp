@@ -10,8 +10,10 @@
 //   record sort   a click on its "Make Date" title, the whole table in that order
 //
 // The baseline is the same build doing the same steps on the empty database of the program
-// folder: what a step costs beyond it is what the history costs, so the ratios say whether a page
-// grows with the table. One run of each warms the caches and is not counted; the figures are the
+// folder with one unread mail in the inbox: what a step costs beyond it is what the history costs,
+// so the ratios say whether a page grows with the table. The one mail makes the mail page of both
+// runs preview a mail; without it the baseline would never start the web engine of the preview,
+// a cost of the first mail shown and none of the history. One run of each warms the caches and is not counted; the figures are the
 // medians of N pairs.
 //
 //   pages_bench [--pairs N] [--dist DIR]
@@ -206,8 +208,11 @@ int main(int argc, char **argv)
         fs::copy(dist, install, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         fs::copy_file(self, install / self.filename());
     }
-    if (!history::fill((full / "Data" / "tavdb.db").string()))
-        fail("cannot fill the database with the history");
+    history::Sizes one{};
+    one.mails = 1;
+    one.messages = one.personalRows = one.recordRows = 0;
+    if (!history::fill((full / "Data" / "tavdb.db").string()) || !history::fill((empty / "Data" / "tavdb.db").string(), one))
+        fail("cannot fill the databases");
 
     const auto runOnce = [&self](const fs::path &install) { return runIn((install / self.filename()).string(), install); };
     runOnce(empty);
