@@ -16,6 +16,17 @@
 //
 // DIR is the program folder (default: the build's dist/); the bench runs a copy of it in a
 // temporary folder. `startup_bench --bare-dialog` is the yardstick itself.
+//
+//   startup_bench --history [--pairs N] [--dist DIR]
+//
+// measures the start against the size of the data instead: a second copy of the program folder
+// holds several years of history (HistoryFill.h), and velbo starts in turns on the empty copy and
+// on the full one (the same build, the same machine, the same order of work), N pairs after one
+// pair that warms the caches. Compared: the login on the screen from the start of the process, the
+// resident memory at the login, and the main window after the login. The empty database is the
+// fair baseline: what the start costs beyond it is what the history costs.
+
+#include "HistoryFill.h"
 
 #include "client/core/StaffDirectory.h"
 #include "platform/db/Connection.h"
@@ -491,14 +502,21 @@ int main(int argc, char **argv)
 
     int pairs = 9;
     int records = 2000;
+    bool history = false;
     fs::path dist = TAV_DIST_DIR;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--history") == 0) {
+            history = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
         if (std::strcmp(argv[i], "--pairs") == 0)
-            pairs = std::max(1, std::atoi(argv[i + 1]));
+            pairs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--records") == 0)
-            records = std::max(0, std::atoi(argv[i + 1]));
+            records = std::max(0, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--dist") == 0)
-            dist = argv[i + 1];
+            dist = argv[++i];
     }
     if (!fs::exists(dist / "velbo"))
         fail("no velbo in " + dist.string());
@@ -537,11 +555,11 @@ int main(int argc, char **argv)
             fail("the bare dialog never showed");
         return seconds(shown->first - start);
     };
-    auto velboRun = [&]() -> VelboRun {
+    auto velboRun = [&](const std::string &program) -> VelboRun {
         VelboRun r;
         watcher.drain();
         const auto start = Clock::now();
-        const pid_t pid = spawn({velbo}, env);
+        const pid_t pid = spawn({program}, env);
         const auto login = watcher.waitForMap(isLogin, WindowLimit);
         if (!login) {
             finish(pid);
@@ -569,13 +587,50 @@ int main(int argc, char **argv)
         return r;
     };
 
+    if (history) {
+        const fs::path full = scratch / "full";
+        fs::copy(dist, full, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        if (!history::fill((full / "Data" / "tavdb.db").string()))
+            fail("cannot fill the database with the history");
+        const std::string fullVelbo = (full / "velbo").string();
+        velboRun(velbo);
+        velboRun(fullVelbo);
+        std::vector<double> emptyLogin, fullLogin, loginRatio, emptyMiB, fullMiB, emptyMain, fullMain, mainRatio;
+        for (int i = 0; i < pairs; ++i) {
+            const VelboRun e = velboRun(velbo);
+            const VelboRun f = velboRun(fullVelbo);
+            emptyLogin.push_back(e.toLogin);
+            fullLogin.push_back(f.toLogin);
+            loginRatio.push_back(f.toLogin / e.toLogin);
+            emptyMiB.push_back(e.atLogin.residentMiB);
+            fullMiB.push_back(f.atLogin.residentMiB);
+            emptyMain.push_back(e.toMain);
+            fullMain.push_back(f.toMain);
+            mainRatio.push_back(f.toMain / e.toMain);
+            std::printf("pair %d: login empty %.3f s, full %.3f s (%.2fx); resident %.1f / %.1f MiB; main window "
+                        "%.3f / %.3f s\n",
+                        i + 1, e.toLogin, f.toLogin, f.toLogin / e.toLogin, e.atLogin.residentMiB,
+                        f.atLogin.residentMiB, e.toMain, f.toMain);
+            std::fflush(stdout);
+        }
+        std::printf("\nmedians of %d pairs, empty database against several years of history\n", pairs);
+        std::printf("login on screen:                %.3f s / %.3f s, %.2fx (median of the pairs' ratios)\n",
+                    median(emptyLogin), median(fullLogin), median(loginRatio));
+        std::printf("resident at the login:          %.1f MiB / %.1f MiB, %+.1f MiB\n", median(emptyMiB),
+                    median(fullMiB), median(fullMiB) - median(emptyMiB));
+        std::printf("main window after the login:    %.3f s / %.3f s, %.2fx\n", median(emptyMain), median(fullMain),
+                    median(mainRatio));
+        fs::remove_all(scratch);
+        return 0;
+    }
+
     // One pair to warm the caches, not counted.
     bareRun();
-    velboRun();
+    velboRun(velbo);
     std::vector<double> bare, login, ratio, toMain, mainRatio, loginMiB, mainMiB, loginThreads, mainThreads;
     for (int i = 0; i < pairs; ++i) {
         const double b = bareRun();
-        const VelboRun v = velboRun();
+        const VelboRun v = velboRun(velbo);
         bare.push_back(b);
         login.push_back(v.toLogin);
         ratio.push_back(v.toLogin / b);

@@ -12,6 +12,12 @@ TDataM::TDataM()
                 &TAssetQuery,    &TthingsQuery,   &TuseThingsQuery, &TAppointQuery, &TDocQuery,     &TFinanceQuery,
                 &TPayQuery,      &TPayInfoQuery,  &TEmployeeQuery, &TExamineQuery}
 {
+    // The datasets of the grids read a row's fields when it is reached, so that opening one over a
+    // table of years costs its rowids only; the scratch queries read what they select at once.
+    for (db::Query *query : dataSets_) {
+        if (query != &ExecQuery && query != &ExecQuery2)
+            query->setFetchOnDemand(true);
+    }
 }
 
 namespace {

@@ -154,13 +154,68 @@ bool joinsOrGroups(QStringView rest)
     return false;
 }
 
+// Where the top-level words "order by" and "limit" begin in the rest of a select (-1 for none),
+// outside texts, quoted names and parentheses.
+struct RestClauses {
+    qsizetype order = -1, limit = -1;
+};
+
+RestClauses clausesOf(QStringView rest)
+{
+    const StatementScan scan(rest);
+    RestClauses found;
+    int depth = 0;
+    for (qsizetype at = 0; at < rest.size(); ++at) {
+        const QChar c = rest[at];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const qsizetype close = rest.indexOf(c == u'[' ? u']' : c, at + 1);
+            if (close < 0)
+                break;
+            at = close;
+            continue;
+        }
+        if (c == u'(' || c == u')') {
+            depth += c == u'(' ? 1 : -1;
+            continue;
+        }
+        if (depth > 0 || (at > 0 && isWordChar(rest[at - 1])))
+            continue;
+        if (found.order < 0 && scan.wordAt(at, QLatin1StringView("order")) && scan.blankAt(at + 5) &&
+            scan.wordAt(scan.skipBlanks(at + 5), QLatin1StringView("by")))
+            found.order = at;
+        else if (found.limit < 0 && scan.wordAt(at, QLatin1StringView("limit")))
+            found.limit = at;
+    }
+    return found;
+}
+
+// The rest of an editable select in a fixed order: without an order of its own, the table's
+// (rowid), as a scan of the table gives it. Without it the order would follow whichever index
+// the planner takes for the filter, and the rowids alone (fetching on demand) would come from
+// any index at all, so that a new index could reorder what a page shows.
+QString inTableOrder(QStringView rest)
+{
+    const RestClauses clauses = clausesOf(rest);
+    if (clauses.order >= 0)
+        return rest.toString();
+    const qsizetype limit = clauses.limit < 0 ? rest.size() : clauses.limit;
+    return rest.first(limit).toString() + QStringLiteral(" order by rowid ") + rest.sliced(limit).toString();
+}
+
 // What a statement's text becomes before it is prepared: SQLite's dialect and, for a select of
 // one table's rows, the table and the form that also reads each row's rowid.
 struct StatementForm {
     QByteArray sql;        // in UTF-8, as prepared
     QString table;
     QByteArray withRowid;  // prepared instead of sql when rows are wanted of an editable select
+    // Fetching on demand: the rowids of the rows in the statement's order, and the fields of up
+    // to FetchWindow rows given by their rowids (parameters in order, NULL for none).
+    QByteArray rowids;
+    QByteArray fetch;
 };
+
+// The rows fetched at once on demand: a grid's page and more, one statement kept by the handle.
+constexpr int FetchWindow = 128;
 
 StatementForm formOf(const QString &text)
 {
@@ -170,10 +225,17 @@ StatementForm formOf(const QString &text)
     const std::optional<EditableSelect> select = editableSelect(sql);
     if (select && !joinsOrGroups(select->rest)) {
         form.table = unquoted(select->table.toString());
+        const QString rest = inTableOrder(select->rest);
         QString withRowid = QStringLiteral("select rowid, ");
-        for (const QStringView part : {select->columns, QStringView(u" from "), select->table, select->rest})
+        for (const QStringView part : {select->columns, QStringView(u" from "), select->table})
             withRowid += part;
-        form.withRowid = withRowid.toUtf8();
+        form.withRowid = (withRowid + rest).toUtf8();
+        form.rowids = (QStringLiteral("select rowid from ") + select->table.toString() + rest).toUtf8();
+        QString fetch = QStringLiteral("select rowid, ");
+        for (const QStringView part : {select->columns, QStringView(u" from "), select->table})
+            fetch += part;
+        fetch += QStringLiteral(" where rowid in (?") + QStringLiteral(",?").repeated(FetchWindow - 1) + QLatin1Char(')');
+        form.fetch = fetch.toUtf8();
     }
     return form;
 }
@@ -339,6 +401,7 @@ void Query::clearSnapshot()
     fieldIndex_.clear();
     rows_.clear();
     rowids_.clear();
+    fetchSql_.clear();
     table_.clear();
     buffer_.clear();
     changed_.clear();
@@ -383,6 +446,8 @@ bool Query::run(bool wantRows)
         return fail(lease.error());
     const StatementForm form = cachedFormOf(sql_);
     const QString table = wantRows ? form.table : QString();
+    if (onDemand_ && !table.isEmpty())
+        return readRowids(lease, form.rowids, form.fetch, table);
     Statement stmt = prepare(lease, table.isEmpty() ? form.sql : form.withRowid, bindings_, &error_);
     if (!stmt)
         return false;
@@ -418,6 +483,79 @@ bool Query::run(bool wantRows)
         return fail(errorText(lease.handle()));
     table_ = table;
     return true;
+}
+
+bool Query::readRowids(Lease &lease, const QByteArray &rowids, const QByteArray &fetch, const QString &table)
+{
+    {
+        Statement stmt = prepare(lease, rowids, bindings_, &error_);
+        if (!stmt)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+            rowids_.append(sqlite3_column_int64(stmt.get(), 0));
+        if (rc != SQLITE_DONE)
+            return fail(errorText(lease.handle()));
+    }
+    // The fields are named by the fetch statement, stepped once with no rowid so that a statement
+    // the handle kept from before a change of the table is prepared again first.
+    Statement stmt = prepareInOrder(lease, fetch, QVector<QVariant>(FetchWindow), &error_);
+    if (!stmt)
+        return false;
+    if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+        return fail(errorText(lease.handle()));
+    const FieldSet fieldSet = fieldsOf(stmt.get(), 1);
+    fields_ = fieldSet.names;
+    fieldIndex_ = fieldSet.index;
+    rows_.resize(rowids_.size());
+    fetchSql_ = fetch;
+    table_ = table;
+    return true;
+}
+
+const QVector<QVariant> &Query::rowAt(int row) const
+{
+    if (rows_[row].size() != fields_.size())
+        fetchAround(row);
+    return rows_[row];
+}
+
+// Reads the row and the unreached rows after it (a few before it too, for a grid scrolled
+// upwards) up to one window, in one statement.
+void Query::fetchAround(int row) const
+{
+    QVector<QVariant> wanted(FetchWindow);
+    QHash<qint64, int> places;
+    const auto unreached = [this](int r) { return rows_[r].size() != fields_.size(); };
+    int first = row;
+    while (first > 0 && row - first < FetchWindow / 8 && unreached(first - 1))
+        --first;
+    for (int r = first; r < rows_.size() && places.size() < FetchWindow; ++r) {
+        if (!unreached(r))
+            continue;
+        wanted[places.size()] = rowids_[r];
+        places.insert(rowids_[r], r);
+    }
+    Lease lease(*connection_);
+    QString error;
+    Statement stmt = lease.handle() ? prepareInOrder(lease, fetchSql_, wanted, &error) : Statement();
+    const int columns = int(fields_.size());
+    if (stmt) {
+        while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+            const auto place = places.constFind(sqlite3_column_int64(stmt.get(), 0));
+            if (place == places.cend())
+                continue;
+            QVector<QVariant> values(columns);
+            for (int c = 0; c < columns; ++c)
+                values[c] = columnValue(stmt.get(), c + 1);
+            rows_[*place] = std::move(values);
+        }
+    }
+    // Rows gone meanwhile (or a read that failed) read as NULL fields rather than again and again.
+    for (const int r : std::as_const(places)) {
+        if (unreached(r))
+            rows_[r] = QVector<QVariant>(columns);
+    }
 }
 
 bool Query::Requery()
@@ -533,7 +671,7 @@ const QVariant &Query::cell(const QString &field) const
         return null;
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return column < buffer_.size() ? buffer_[column] : null;
-    return rows_[current_][column];
+    return rowAt(current_)[column];
 }
 
 QVariant Query::value(const QString &field) const
@@ -547,7 +685,7 @@ QVariant Query::valueAt(int row, int column) const
         return {};
     if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
         return buffer_.value(column);
-    return rows_[row][column];
+    return rowAt(row)[column];
 }
 
 bool Query::isNull(const QString &field) const
@@ -657,7 +795,7 @@ bool Query::Edit()
         return fail(QStringLiteral("The rows of this query cannot be changed."));
     if (current_ < 0)
         return fail(QStringLiteral("There is no current row to edit."));
-    buffer_ = rows_[current_];
+    buffer_ = rowAt(current_);
     changed_ = QVector<bool>(fields_.size(), false);
     state_ = DataSetState::Edit;
     return true;

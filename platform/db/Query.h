@@ -32,6 +32,13 @@
 //     q.Delete();                     // deletes the current row
 //
 // Moving to another row while editing posts first; Close and a new Open drop the pending row.
+//
+// Fetching on demand (setFetchOnDemand, for the datasets that grids show over tables that grow
+// for years): Open of an editable select reads only the rowids of its rows, in the statement's
+// order (from an index where the order and the filter have one), so RecordCount, the order and
+// the rows are fixed at Open as for any other query; a row's fields are read when a reader or a
+// grid first reaches it, together with the rows around it. A row deleted by others before it was
+// reached reads as NULL fields. Any other select is read whole, as without it.
 // Field names match without regard to case. Methods named as the dataset operations of the
 // program's design (Open, First, Next, Eof, Post, ...) keep those names; the rest are camelCase.
 //
@@ -148,6 +155,10 @@ public:
 
     void setObserver(QueryObserver *observer) { observer_ = observer; }
 
+    // Takes effect at the next Open.
+    void setFetchOnDemand(bool onDemand) { onDemand_ = onDemand; }
+    bool fetchOnDemand() const { return onDemand_; }
+
     // The text of a value as the program shows it: numbers without a trailing ".0", NULL as "".
     static QString displayText(const QVariant &value);
 
@@ -155,6 +166,10 @@ private:
     const QVariant &cell(const QString &field) const;
     bool fail(const QString &error);
     bool run(bool wantRows);
+    bool readRowids(Lease &lease, const QByteArray &rowids, const QByteArray &fetch, const QString &table);
+    // The fields of a row, read first when the row has not been reached yet.
+    const QVector<QVariant> &rowAt(int row) const;
+    void fetchAround(int row) const;
     bool postIfEditing();
     bool readRow(qint64 rowid, QVector<QVariant> *values);
     enum class Posted { Done, Failed, NotPrepared };
@@ -174,8 +189,11 @@ private:
     DataSetState state_ = DataSetState::Inactive;
     QStringList fields_;
     QHash<QString, int> fieldIndex_;  // name as spelled and in lower case -> column
-    QVector<QVector<QVariant>> rows_;
+    // A row fetched on demand that has not been reached yet is empty.
+    mutable QVector<QVector<QVariant>> rows_;
     QVector<qint64> rowids_;           // for an editable query: each row's rowid
+    bool onDemand_ = false;
+    QByteArray fetchSql_;              // fetching on demand: the fields of the rows with the given rowids
     QString table_;                    // the one table of an editable query
     int current_ = -1;
     bool eof_ = true;

@@ -512,3 +512,156 @@ TEST_F(Queries, AStatementRunAgainSeesNewValuesNewTablesAndRefusesWhatWasRefused
     gone.bind(QStringLiteral("one"), 1);
     EXPECT_FALSE(gone.Open());
 }
+
+namespace {
+
+// Every field of every row of an open query, in its order, with the values' types.
+QStringList everyRow(const db::Query &q)
+{
+    QStringList rows;
+    for (int r = 0; r < q.RecordCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            const QVariant v = q.valueAt(r, c);
+            fields << QString::number(v.typeId()) + QLatin1Char(':') + db::Query::displayText(v);
+        }
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+}  // namespace
+
+// A dataset that fetches on demand gives its readers what a whole read gives: the same count,
+// fields, order and values, row by row or from the far end first, over more rows than one fetch,
+// with bound values, a limit, a table without id and a select that is no table's rows.
+TEST_F(Queries, FetchedOnDemandReadsWhatAWholeReadReads)
+{
+    ASSERT_TRUE(t.exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 700) "
+        "insert into T_leave (name, days, kind, [date], sendstate) select 'p' || (i % 7), i % 5 + 0.5, "
+        "case when i % 3 = 0 then null else 'Leave' end, '2026-' || (i % 12 + 10) || '-01', i % 4 from n")));
+    ASSERT_TRUE(t.exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+        "insert into plan (NAME, CONTENT) select 'plan' || i, i from n")));
+    struct Case {
+        const char *sql;
+        const char *name;  // bound to :name when the statement has it
+    };
+    const Case cases[] = {
+        {"select * from T_leave order by id desc", nullptr},
+        {"select top 20 * from T_leave order by id desc", nullptr},
+        {"select * from T_leave where name=:name order by [date] desc", "p3"},
+        {"select id, name, days from T_leave where days > 2 order by [date], id", nullptr},
+        {"select * from T_leave where 1=2", nullptr},
+        // No order: the table's, though the rowids alone could be read from an index's.
+        {"select * from T_leave", nullptr},
+        {"select top 30 * from T_leave", nullptr},
+        {"select * from plan", nullptr},
+        {"select name, count(*) as n from T_leave group by name", nullptr},
+    };
+    for (const Case &c : cases) {
+        db::Query whole(t.connection, QString::fromUtf8(c.sql));
+        db::Query onDemand(t.connection, QString::fromUtf8(c.sql));
+        onDemand.setFetchOnDemand(true);
+        if (c.name) {
+            whole.bind(QStringLiteral("name"), QString::fromUtf8(c.name));
+            onDemand.bind(QStringLiteral("name"), QString::fromUtf8(c.name));
+        }
+        ASSERT_TRUE(whole.Open()) << c.sql << whole.lastError().toStdString();
+        ASSERT_TRUE(onDemand.Open()) << c.sql << onDemand.lastError().toStdString();
+        EXPECT_EQ(onDemand.fieldNames(), whole.fieldNames()) << c.sql;
+        EXPECT_EQ(onDemand.RecordCount(), whole.RecordCount()) << c.sql;
+        EXPECT_EQ(onDemand.canModify(), whole.canModify()) << c.sql;
+        // The far end first, then everything.
+        if (whole.RecordCount() > 0) {
+            const int last = whole.RecordCount() - 1;
+            for (int col = 0; col < whole.fieldCount(); ++col)
+                EXPECT_EQ(onDemand.valueAt(last, col), whole.valueAt(last, col)) << c.sql;
+        }
+        EXPECT_EQ(everyRow(onDemand), everyRow(whole)) << c.sql;
+        QStringList walked, walkedWhole;
+        for (onDemand.First(); !onDemand.Eof(); onDemand.Next())
+            walked << onDemand.asText(QStringLiteral("name"));
+        for (whole.First(); !whole.Eof(); whole.Next())
+            walkedWhole << whole.asText(QStringLiteral("name"));
+        EXPECT_EQ(walked, walkedWhole) << c.sql;
+    }
+}
+
+// Editing a dataset that fetches on demand: rows not reached yet are edited and deleted by their
+// rowid, a new row gets its id, Requery keeps the current row, and a row that others deleted
+// before it was reached reads as NULL fields until the next Open leaves it out.
+TEST_F(Queries, FetchedOnDemandEditsDeletesAndRequeries)
+{
+    ASSERT_TRUE(t.exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
+        "insert into T_leave (name, days) select 'p' || i, i from n")));
+    db::Query q(t.connection, QStringLiteral("select * from T_leave order by id desc"));
+    q.setFetchOnDemand(true);
+    ASSERT_TRUE(q.Open()) << q.lastError().toStdString();
+    ASSERT_EQ(q.RecordCount(), 500);
+
+    // Others delete a row far down and change another before either is reached.
+    ASSERT_TRUE(t.exec(QStringLiteral("delete from T_leave where name='p3'")));
+    ASSERT_TRUE(t.exec(QStringLiteral("update T_leave set days=0.5 where name='p2'")));
+    EXPECT_EQ(q.RecordCount(), 500);
+    ASSERT_TRUE(q.setCurrentRow(497));  // id 3, gone
+    EXPECT_TRUE(q.isNull(QStringLiteral("id")));
+    ASSERT_TRUE(q.setCurrentRow(498));  // id 2
+    EXPECT_EQ(q.asText(QStringLiteral("days")), QStringLiteral("0.5"));
+
+    ASSERT_TRUE(q.setCurrentRow(400));  // id 100
+    ASSERT_TRUE(q.Edit());
+    EXPECT_EQ(q.asText(QStringLiteral("name")), QStringLiteral("p100"));
+    ASSERT_TRUE(q.setValue(QStringLiteral("name"), QStringLiteral("edited")));
+    ASSERT_TRUE(q.Post()) << q.lastError().toStdString();
+    EXPECT_EQ(t.rows(QStringLiteral("select name from T_leave where id=100")), QStringList{QStringLiteral("edited")});
+
+    ASSERT_TRUE(q.setCurrentRow(450));  // id 50
+    ASSERT_TRUE(q.Delete()) << q.lastError().toStdString();
+    EXPECT_EQ(q.RecordCount(), 499);
+    EXPECT_EQ(q.asInt(QStringLiteral("id")), 49);  // the following row is current
+    EXPECT_EQ(t.rows(QStringLiteral("select count(*) from T_leave where id=50")), QStringList{QStringLiteral("0")});
+
+    ASSERT_TRUE(q.Append());
+    ASSERT_TRUE(q.setValue(QStringLiteral("name"), QStringLiteral("new")));
+    ASSERT_TRUE(q.Post()) << q.lastError().toStdString();
+    EXPECT_EQ(q.asInt(QStringLiteral("id")), 501);
+    EXPECT_EQ(q.currentRow(), 499);
+
+    ASSERT_TRUE(q.setCurrentRow(300));  // id 200
+    ASSERT_TRUE(q.Requery()) << q.lastError().toStdString();
+    EXPECT_EQ(q.RecordCount(), 499);  // 501 and 500 down to 1 without 3 and 50
+    EXPECT_EQ(q.asInt(QStringLiteral("id")), 200);
+    EXPECT_EQ(q.asText(QStringLiteral("name")), QStringLiteral("p200"));
+    ASSERT_TRUE(q.First());
+    EXPECT_EQ(q.asText(QStringLiteral("name")), QStringLiteral("new"));
+}
+
+// A select without an order gives the table's rows in the table's order, whichever index serves
+// its filter, read whole or on demand: an index added for a page does not reorder another.
+TEST_F(Queries, ASelectWithoutOrderKeepsTheTablesOrder)
+{
+    ASSERT_TRUE(t.exec(QStringLiteral("insert into message (name, kind, state) values "
+                                      "('a', '1', 'z'), ('b', '1', 'a'), ('c', '2', 'm'), ('d', '1', 'b')")));
+    const struct {
+        const char *sql;
+        const char *names;
+    } cases[] = {
+        {"select * from message where kind='1'", "abd"},
+        {"select top 2 * from message where kind='1'", "ab"},
+        {"select name from message where state > 'a'", "acd"},
+    };
+    for (const bool onDemand : {false, true}) {
+        for (const auto &c : cases) {
+            db::Query q(t.connection, QString::fromUtf8(c.sql));
+            q.setFetchOnDemand(onDemand);
+            ASSERT_TRUE(q.Open()) << c.sql << q.lastError().toStdString();
+            QString names;
+            for (q.First(); !q.Eof(); q.Next())
+                names += q.asText(QStringLiteral("name"));
+            EXPECT_EQ(names, QString::fromUtf8(c.names)) << c.sql << (onDemand ? " on demand" : " whole");
+        }
+    }
+}

@@ -128,7 +128,7 @@ TEST(Schema, MakesACompletePrivateDatabase)
     TestDatabase t;
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     expectComplete(t.path());
-    EXPECT_EQ(db::schemaVersion(t.path()), 1);
+    EXPECT_EQ(db::schemaVersion(t.path()), 2);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(t.path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -160,7 +160,7 @@ TEST(Schema, BringsAnOlderFileUpToDateAndKeepsItsRows)
     }
     ASSERT_TRUE(db::applySchema(path, QStringLiteral(TAV_SCHEMA_FILE), &error)) << error.toStdString();
     expectComplete(path);
-    EXPECT_EQ(db::schemaVersion(path), 1);
+    EXPECT_EQ(db::schemaVersion(path), 2);
 
     db::Connection c;
     ASSERT_TRUE(c.open(path, &error)) << error.toStdString();
@@ -212,4 +212,62 @@ TEST(Schema, TheProgramFoldersDatabaseListsEveryTable)
     EXPECT_EQ(sqlite3_exec(handle, schema.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
     sqlite3_close(handle);
     expectComplete(replay);
+}
+
+// The orders and filters of the pages read an index, in a new database and in one made before the
+// indexes existed: the mail folders in date order and by any of their column titles, the short
+// messages, a record page's column title, and the counters' send states. A plan that scans the
+// table or sorts its rows in a temporary tree reads every row of a table that grows for years.
+TEST(Schema, PagesOrdersAndCountersReadAnIndexInAnOlderFileToo)
+{
+    const char *const statements[] = {
+        "select * from mail where kind='0' order by [date] desc",
+        "select * from mail where kind = '2' order by [SUBJECT] asc",
+        "select * from mail where kind = '0' order by [Size] desc",
+        "select count(*) from mail where kind='0'",
+        "select * from message where kind='1' order by [TIME] asc",
+        "select * from t_plan order by [fromdate] asc",
+        "select top 100 * from t_leave order by [startdate] desc",
+        "select * from t_pay order by [Name] desc",
+        "select count(*) as n from T_expense where sendstate='待发送'",
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tavdb.db"));
+    QString error;
+    ASSERT_TRUE(db::applySchema(path, QStringLiteral(TAV_SCHEMA_FILE), &error)) << error.toStdString();
+    {
+        // The file as version 1 made it: none of the page indexes, some rows.
+        db::Connection c;
+        ASSERT_TRUE(c.open(path, &error)) << error.toStdString();
+        db::Query indexes(c, QStringLiteral("select name from sqlite_master where type='index' and "
+                                            "(name like 'mail_kind_%' or name like 'message_kind%' or "
+                                            "name in ('T_Plan_fromdate', 'T_leave_startdate', 'T_pay_Name'))"));
+        ASSERT_TRUE(indexes.Open()) << indexes.lastError().toStdString();
+        ASSERT_GE(indexes.RecordCount(), 9);
+        for (indexes.First(); !indexes.Eof(); indexes.Next())
+            ASSERT_TRUE(db::Query(c, QStringLiteral("drop index ") + indexes.asText(QStringLiteral("name"))).ExecSQL());
+        ASSERT_TRUE(db::Query(c, QStringLiteral("update tav_meta set value='1' where key='schema_version'")).ExecSQL());
+        ASSERT_TRUE(db::Query(c, QStringLiteral("insert into mail (subject, [date]) values ('kept', '12-16-2026 09:30:00')")).ExecSQL());
+    }
+    ASSERT_EQ(db::schemaVersion(path), 1);
+    ASSERT_TRUE(db::applySchema(path, QStringLiteral(TAV_SCHEMA_FILE), &error)) << error.toStdString();
+    EXPECT_EQ(db::schemaVersion(path), 2);
+
+    db::Connection c;
+    ASSERT_TRUE(c.open(path, &error)) << error.toStdString();
+    // Statistics as a grown table has them, so that the planner weighs an index as it will there.
+    ASSERT_TRUE(db::Query(c, QStringLiteral("analyze")).ExecSQL());
+    for (const char *statement : statements) {
+        db::Query plan(c, QStringLiteral("explain query plan ") + QString::fromUtf8(statement));
+        ASSERT_TRUE(plan.Open()) << statement << ": " << plan.lastError().toStdString();
+        QStringList steps;
+        for (plan.First(); !plan.Eof(); plan.Next())
+            steps << plan.asText(QStringLiteral("detail"));
+        const QString text = steps.join(QStringLiteral("; "));
+        EXPECT_TRUE(text.contains(QLatin1StringView("INDEX"))) << statement << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1StringView("TEMP B-TREE"))) << statement << ": " << text.toStdString();
+    }
+    db::Query kept(c, QStringLiteral("select subject from mail"));
+    ASSERT_TRUE(kept.Open());
+    EXPECT_EQ(kept.asText(QStringLiteral("subject")), QStringLiteral("kept"));
 }

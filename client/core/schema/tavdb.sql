@@ -11,7 +11,7 @@ CREATE TABLE tav_meta (
   "key"   TEXT PRIMARY KEY,
   "value" TEXT
 );
-INSERT INTO tav_meta ("key", "value") VALUES ('schema_version', '1');
+INSERT INTO tav_meta ("key", "value") VALUES ('schema_version', '2');
 
 -- ---------------------------------------------------------------------------------------------
 -- Staff directory
@@ -513,3 +513,104 @@ CREATE INDEX T_use_things_sendstate ON T_use_things (sendstate);
 CREATE INDEX T_appoint_sendstate ON T_appoint (sendstate);
 CREATE INDEX mail_kind ON mail (kind);
 CREATE INDEX mailid_msgid ON mailid (msgid);
+
+-- ---------------------------------------------------------------------------------------------
+-- The orders and filters of the pages, so that a page's first rows, its count and a click on a
+-- column title read an index instead of every row (version 2). The long free texts (content,
+-- description) have none: a sort by them is rare and an index would hold the text twice.
+
+-- The mail page: a folder (kind) in the order of a column of its grids.
+CREATE INDEX mail_kind_date ON mail (kind, "date");
+CREATE INDEX mail_kind_subject ON mail (kind, subject);
+CREATE INDEX mail_kind_from ON mail (kind, "from");
+CREATE INDEX mail_kind_to ON mail (kind, "to");
+CREATE INDEX mail_kind_size ON mail (kind, size);
+CREATE INDEX mail_kind_ReadFlag ON mail (kind, ReadFlag);
+
+-- The short message page: received or sent, in the order of a column.
+CREATE INDEX message_kind ON message (kind);
+CREATE INDEX message_kind_time ON message (kind, "time");
+CREATE INDEX message_kind_name ON message (kind, name);
+CREATE INDEX message_kind_state ON message (kind, state);
+
+-- The record pages: each column whose title sorts the grid.
+CREATE INDEX T_appoint_todate ON T_appoint (todate);
+CREATE INDEX T_appoint_totime ON T_appoint (totime);
+CREATE INDEX T_appoint_department ON T_appoint (department);
+CREATE INDEX T_appoint_recorder ON T_appoint (recorder);
+CREATE INDEX T_asset_no ON T_asset ("no");
+CREATE INDEX T_asset_department ON T_asset (department);
+CREATE INDEX T_asset_name ON T_asset (name);
+CREATE INDEX T_asset_state ON T_asset (state);
+CREATE INDEX T_doc_department ON T_doc (department);
+CREATE INDEX T_doc_name ON T_doc (name);
+CREATE INDEX T_doc_title ON T_doc (title);
+CREATE INDEX T_doc_kind ON T_doc ("kind");
+CREATE INDEX T_doc_checked ON T_doc (checked);
+CREATE INDEX T_doc_status ON T_doc (status);
+CREATE INDEX T_duty_date ON T_duty ("date");
+CREATE INDEX T_duty_name ON T_duty (name);
+CREATE INDEX T_duty_department ON T_duty (department);
+CREATE INDEX T_duty_intime ON T_duty (intime);
+CREATE INDEX T_duty_outtime ON T_duty (outtime);
+CREATE INDEX T_duty_state ON T_duty (state);
+CREATE INDEX T_duty_checked ON T_duty (checked);
+CREATE INDEX T_evection_department ON T_evection (department);
+CREATE INDEX T_evection_name ON T_evection (name);
+CREATE INDEX T_evection_date ON T_evection ("date");
+CREATE INDEX T_evection_days ON T_evection (days);
+CREATE INDEX T_evection_checked ON T_evection (checked);
+CREATE INDEX T_evection_state ON T_evection (state);
+CREATE INDEX T_expense_department ON T_expense (department);
+CREATE INDEX T_expense_name ON T_expense (name);
+CREATE INDEX T_expense_date ON T_expense ("date");
+CREATE INDEX T_expense_kind ON T_expense ("kind");
+CREATE INDEX T_expense_money ON T_expense (money);
+CREATE INDEX T_expense_checked ON T_expense (checked);
+CREATE INDEX T_expense_state ON T_expense (state);
+CREATE INDEX T_finance_ondate ON T_finance (ondate);
+CREATE INDEX T_finance_title ON T_finance (title);
+CREATE INDEX T_finance_money ON T_finance (money);
+CREATE INDEX T_leave_department ON T_leave (department);
+CREATE INDEX T_leave_name ON T_leave (name);
+CREATE INDEX T_leave_kind ON T_leave ("kind");
+CREATE INDEX T_leave_date ON T_leave ("date");
+CREATE INDEX T_leave_startdate ON T_leave (startdate);
+CREATE INDEX T_leave_enddate ON T_leave (enddate);
+CREATE INDEX T_leave_days ON T_leave (days);
+CREATE INDEX T_leave_checked ON T_leave (checked);
+CREATE INDEX T_leave_state ON T_leave (state);
+CREATE INDEX T_employee_indate ON T_employee (indate);
+CREATE INDEX T_employee_name ON T_employee (name);
+CREATE INDEX T_Examine_ondate ON T_Examine (ondate);
+CREATE INDEX T_Examine_no ON T_Examine ("no");
+CREATE INDEX T_Examine_department ON T_Examine (department);
+CREATE INDEX T_Examine_name ON T_Examine (name);
+CREATE INDEX T_Examine_title ON T_Examine (title);
+CREATE INDEX T_Examine_score ON T_Examine (score);
+CREATE INDEX T_Examine_status ON T_Examine (status);
+CREATE INDEX T_pay_ondate ON T_pay (ondate);
+CREATE INDEX T_pay_Name ON T_pay (Name);
+CREATE INDEX T_pay_money ON T_pay (money);
+CREATE INDEX T_payInfo_NO ON T_payInfo ("NO");
+CREATE INDEX T_payInfo_Name ON T_payInfo (Name);
+CREATE INDEX T_use_things_date ON T_use_things ("date");
+CREATE INDEX T_use_things_department ON T_use_things (department);
+CREATE INDEX T_use_things_name ON T_use_things (name);
+CREATE INDEX T_use_things_title ON T_use_things (title);
+CREATE INDEX T_use_things_state ON T_use_things (state);
+CREATE INDEX T_things_date ON T_things ("date");
+CREATE INDEX T_things_department ON T_things (department);
+CREATE INDEX T_things_name ON T_things (name);
+CREATE INDEX T_things_price ON T_things (price);
+CREATE INDEX T_things_count ON T_things ("count");
+CREATE INDEX T_things_remain ON T_things (remain);
+CREATE INDEX T_things_state ON T_things (state);
+CREATE INDEX T_diary_date ON T_diary ("date");
+CREATE INDEX T_diary_department ON T_diary (department);
+CREATE INDEX T_diary_name ON T_diary (name);
+CREATE INDEX T_Plan_planname ON T_Plan (planname);
+CREATE INDEX T_Plan_fromdate ON T_Plan (fromdate);
+CREATE INDEX T_Plan_todate ON T_Plan (todate);
+CREATE INDEX T_Plan_department ON T_Plan (department);
+CREATE INDEX T_Plan_name ON T_Plan (name);
