@@ -201,13 +201,7 @@ private slots:
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray saved = raw.readAll();
         raw.close();
-        SmtpServer::Options options;
-        options.startTls = true;
-        QVERIFY2(server->start(User, Password, options), qPrintable(server->error()));
-        SetMailTrustedCertificates(QFile::encodeName(server->certificateFile()));
-        writeList(2);
-        Recorder secure;
-        QCOMPARE(RunMassMail(settings(false), server->port(), secure).successes, 2);
+        QCOMPARE(runOverTls(2), 2);
         QCOMPARE(server->commands().value(1), QStringLiteral("STARTTLS"));
         QCOMPARE(MassMailTlsHost(), QStringLiteral("127.0.0.1"));
         QVERIFY(raw.open(QIODevice::ReadOnly));
@@ -224,7 +218,6 @@ private slots:
         writeList(2);
         Recorder refused;
         const MassMailResult result = RunMassMail(settings(false), plain.port(), refused);
-        SetMailTrustedCertificates({});
         QCOMPARE(result.successes, 0);
         QCOMPARE(refused.lines, QStringList({QStringLiteral(">E-mail server is connected ......"),
                                              QStringLiteral(">E-mail server connection failure!"),
@@ -236,14 +229,7 @@ private slots:
 
     void aRunWithoutSavedSettingsRemembersTlsForTheSession()
     {
-        SmtpServer::Options options;
-        options.startTls = true;
-        QVERIFY2(server->start(User, Password, options), qPrintable(server->error()));
-        SetMailTrustedCertificates(QFile::encodeName(server->certificateFile()));
-        writeList(1);
-        Recorder secure;
-        QCOMPARE(RunMassMail(settings(false), server->port(), secure).successes, 1);
-        SetMailTrustedCertificates({});
+        QCOMPARE(runOverTls(1), 1);
         QVERIFY(!QFile::exists(MassMailSettingsPath()));
         QCOMPARE(MassMailTlsHost(), QStringLiteral("127.0.0.1"));
         // The first save writes it.
@@ -254,6 +240,24 @@ private slots:
     }
 
 private:
+    // A run of `count` mails through the test's server offering STARTTLS with a trusted
+    // certificate; how many went.
+    int runOverTls(int count)
+    {
+        SmtpServer::Options options;
+        options.startTls = true;
+        if (!server->start(User, Password, options)) {
+            qWarning("%s", qPrintable(server->error()));
+            return -1;
+        }
+        SetMailTrustedCertificates(QFile::encodeName(server->certificateFile()));
+        writeList(count);
+        Recorder log;
+        const int successes = RunMassMail(settings(false), server->port(), log).successes;
+        SetMailTrustedCertificates({});
+        return successes;
+    }
+
     void writeList(int count)
     {
         const QString list = dir->filePath(QStringLiteral("list.txt"));
