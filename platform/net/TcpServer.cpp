@@ -166,9 +166,11 @@ bool TcpServer::take(const std::shared_ptr<State> &state, Taken &taken, bool ser
             continue;
         const quint32 address = ntohl(peer.sin_addr.s_addr);
         if (s.admission && !s.admission(dottedAddress(address))) {
-            ::close(fd);
+            // Counted before the close, as a refusal is: whoever sees the close sees the count.
             lock.lock();
             ++s.unadmitted;
+            lock.unlock();
+            ::close(fd);
             continue;
         }
         std::unique_ptr<TcpConnection> connection;
