@@ -167,6 +167,10 @@ class CutLinkTest(DesktopTestCase):
 
     def cable(self, state):
         processes.run(['ip', '-n', self.ws.b.netns, 'link', 'set', 'tav0', state])
+        if state == 'up':
+            # The ends carry packets only once the kernel has seen the carrier come back, up to a
+            # second later; velbo's file offer gives its connect one second.
+            wait_until(lambda: self.ws.a.reaches(self.ws.b), 60, 'the link to carry packets again')
 
     def offer_big_file(self, a, peer):
         big, _ = self.file('大文件.bin', BIG)

@@ -35,6 +35,20 @@ except OSError:
     print("no")
 '''
 
+# Run inside the namespace: "yes" when a packet to the address reaches it and its answer comes back
+# within a second, whether the port listens (accepted) or not (refused); "no" on a time-out or an
+# unreachable network.
+_REACHES = '''
+import socket, sys
+try:
+    socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=1).close()
+    print("yes")
+except ConnectionRefusedError:
+    print("yes")
+except OSError:
+    print("no")
+'''
+
 # Run inside the namespace: a private /dev/shm, filled with the files of the folder given as the
 # first argument (when it is not empty, keeping their modes), then the program itself.
 _WITH_OWN_SHM = ('files=$1; shift; mount -t tmpfs -o mode=1777,size=64m tav-shm /dev/shm'
@@ -101,6 +115,12 @@ class Workstation:
     def listens(self, port):
         """True when a TCP connect to this workstation's address and port succeeds."""
         answer = self.run('/usr/bin/python3', '-c', _LISTENS, self.address, str(port)).stdout
+        return answer.decode().strip() == 'yes'
+
+    def reaches(self, other, port=9):
+        """True when a packet from this workstation reaches the other one and its answer comes
+        back: after a link comes up, the kernel may drop packets for up to a second more."""
+        answer = self.run('/usr/bin/python3', '-c', _REACHES, other.address, str(port)).stdout
         return answer.decode().strip() == 'yes'
 
     def sound(self, frequency, logs_dir=None):
