@@ -75,7 +75,8 @@ std::unique_ptr<TDataM> TDataM::Create(const QString &databasePath, QString *err
         return nullptr;
     // The datasets of the personal desk, mail, library, staff directory, messages, search
     // results and downloads are active from the start; the record pages and the scratch
-    // queries are not.
+    // queries are not. Each reads its rows when first used, so that the ones the login does not
+    // need cost the start nothing.
     db::Query *const openedAtCreation[] = {
         &module->planQuery,   &module->appointQuery, &module->memoQuery,   &module->diaryQuery,
         &module->awakeQuery,  &module->mailQuery,    &module->linksQuery,  &module->linkmanQuery,
@@ -83,7 +84,7 @@ std::unique_ptr<TDataM> TDataM::Create(const QString &databasePath, QString *err
         &module->userT,       &module->msgQuery,     &module->netDocQuery, &module->downQuery,
     };
     for (db::Query *query : openedAtCreation) {
-        if (!query->Open()) {
+        if (!query->openDeferred()) {
             if (error)
                 *error = QStringLiteral("The database %1 cannot be read: %2").arg(databasePath, query->lastError());
             return nullptr;

@@ -358,6 +358,14 @@ const PostText &postTextOf(const PostKey &key)
     return *texts.insert(key, std::move(text));
 }
 
+bool stepRowids(sqlite3_stmt *stmt, QVector<qint64> *rowids)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        rowids->append(sqlite3_column_int64(stmt, 0));
+    return rc == SQLITE_DONE;
+}
+
 }  // namespace
 
 QString singleTableOf(const QString &select)
@@ -402,6 +410,8 @@ void Query::clearSnapshot()
     rows_.clear();
     rowids_.clear();
     fetchSql_.clear();
+    unreadSql_.clear();
+    unreadBindings_.clear();
     table_.clear();
     buffer_.clear();
     changed_.clear();
@@ -427,7 +437,9 @@ bool Query::Open()
     }
     if (observer_) {
         observer_->queryReset();
-        observer_->queryCurrentChanged(current_);
+        // A deferred read makes the first row current once it is read, as Open does.
+        if (unreadSql_.isEmpty())
+            observer_->queryCurrentChanged(current_);
     }
     return ok;
 }
@@ -491,11 +503,12 @@ bool Query::readRowids(Lease &lease, const QByteArray &rowids, const QByteArray 
         Statement stmt = prepare(lease, rowids, bindings_, &error_);
         if (!stmt)
             return false;
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
-            rowids_.append(sqlite3_column_int64(stmt.get(), 0));
-        if (rc != SQLITE_DONE)
+        if (deferRead_) {
+            unreadSql_ = rowids;
+            unreadBindings_ = bindings_;
+        } else if (!stepRowids(stmt.get(), &rowids_)) {
             return fail(errorText(lease.handle()));
+        }
     }
     // The fields are named by the fetch statement, stepped once with no rowid so that a statement
     // the handle kept from before a change of the table is prepared again first.
@@ -511,6 +524,41 @@ bool Query::readRowids(Lease &lease, const QByteArray &rowids, const QByteArray 
     fetchSql_ = fetch;
     table_ = table;
     return true;
+}
+
+bool Query::openDeferred()
+{
+    deferRead_ = true;
+    const bool ok = Open();
+    deferRead_ = false;
+    return ok;
+}
+
+// The query is never a const object: only the rowids that a deferred Open left for later are
+// read here, as Open would have read them.
+void Query::readDeferred() const
+{
+    if (unreadSql_.isEmpty())
+        return;
+    auto *self = const_cast<Query *>(this);
+    const QByteArray sql = std::exchange(self->unreadSql_, {});
+    const QHash<QString, QVariant> bindings = std::exchange(self->unreadBindings_, {});
+    Lease lease(*connection_);
+    if (!lease.handle()) {
+        self->error_ = lease.error();
+        return;
+    }
+    Statement stmt = prepare(lease, sql, bindings, &self->error_);
+    // A read that fails leaves the query open without rows, its reason in lastError().
+    if (stmt && !stepRowids(stmt.get(), &self->rowids_)) {
+        self->error_ = errorText(lease.handle());
+        self->rowids_.clear();
+    }
+    rows_.resize(rowids_.size());
+    if (!rows_.isEmpty()) {
+        self->current_ = 0;
+        self->eof_ = false;
+    }
 }
 
 const QVector<QVariant> &Query::rowAt(int row) const
@@ -560,6 +608,7 @@ void Query::fetchAround(int row) const
 
 bool Query::Requery()
 {
+    readDeferred();
     if (!Active())
         return Open();
     const int row = current_;
@@ -619,6 +668,7 @@ bool Query::moveTo(int row, bool *edge)
 
 bool Query::First()
 {
+    readDeferred();
     if (!moveTo(0, &bof_))
         return false;
     bof_ = true;
@@ -627,16 +677,19 @@ bool Query::First()
 
 bool Query::Next()
 {
+    readDeferred();
     return moveTo(current_ + 1, &eof_);
 }
 
 bool Query::Prior()
 {
+    readDeferred();
     return moveTo(current_ - 1, &bof_);
 }
 
 bool Query::Last()
 {
+    readDeferred();
     if (!moveTo(int(rows_.size()) - 1, &eof_))
         return false;
     eof_ = true;  // as after a Next past the last row
@@ -645,6 +698,7 @@ bool Query::Last()
 
 bool Query::setCurrentRow(int row)
 {
+    readDeferred();
     if (row < 0 || row >= rows_.size())
         return fail(QStringLiteral("There is no row %1.").arg(row));
     if (row == current_)
@@ -665,6 +719,7 @@ int Query::fieldIndex(const QString &field) const
 
 const QVariant &Query::cell(const QString &field) const
 {
+    readDeferred();
     static const QVariant null;
     const int column = fieldIndex(field);
     if (column < 0 || current_ < 0)
@@ -681,6 +736,7 @@ QVariant Query::value(const QString &field) const
 
 QVariant Query::valueAt(int row, int column) const
 {
+    readDeferred();
     if (row < 0 || row >= rows_.size() || column < 0 || column >= fields_.size())
         return {};
     if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
@@ -765,6 +821,7 @@ bool Query::asBool(const QString &field) const
 
 bool Query::Append()
 {
+    readDeferred();
     if (!Active())
         return fail(QStringLiteral("The query is not open."));
     if (!canModify())
@@ -787,6 +844,7 @@ bool Query::Append()
 
 bool Query::Edit()
 {
+    readDeferred();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return true;
     if (!Active())
@@ -978,6 +1036,7 @@ void Query::settleAt(int row)
 
 bool Query::Delete()
 {
+    readDeferred();
     if (state_ == DataSetState::Insert) {
         Cancel();
         return true;
@@ -993,6 +1052,7 @@ bool Query::Delete()
 
 bool Query::deleteRows(QList<int> rows)
 {
+    readDeferred();
     if (!Active())
         return fail(QStringLiteral("The query is not open."));
     if (!canModify())

@@ -98,6 +98,11 @@ public:
     const QHash<QString, QVariant> &boundValues() const { return bindings_; }
 
     bool Open();
+    // Open for a dataset that may not be used for a while (the ones opened at the start): the
+    // statement is checked and the fields are named at once, but the rows are read by the first
+    // call that needs them (their count, a move, a field), so an unused dataset costs nothing.
+    // The rows are those of that moment. Without fetching on demand, the same as Open.
+    bool openDeferred();
     bool ExecSQL();
     // Opens the same statement again and stays on the same row when it is still there.
     bool Requery();
@@ -110,15 +115,15 @@ public:
     qint64 lastInsertId() const { return lastInsertId_; }
 
     // Rows of the snapshot and the current row (0-based; -1 when there is none).
-    int RecordCount() const { return int(rows_.size()); }
-    bool IsEmpty() const { return rows_.isEmpty(); }
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
+    int RecordCount() const { readDeferred(); return int(rows_.size()); }
+    bool IsEmpty() const { readDeferred(); return rows_.isEmpty(); }
+    bool Eof() const { readDeferred(); return eof_; }
+    bool Bof() const { readDeferred(); return bof_; }
     bool First();
     bool Next();
     bool Prior();
     bool Last();
-    int currentRow() const { return current_; }
+    int currentRow() const { readDeferred(); return current_; }
     bool setCurrentRow(int row);
 
     QStringList fieldNames() const { return fields_; }
@@ -167,6 +172,7 @@ private:
     bool fail(const QString &error);
     bool run(bool wantRows);
     bool readRowids(Lease &lease, const QByteArray &rowids, const QByteArray &fetch, const QString &table);
+    void readDeferred() const;
     // The fields of a row, read first when the row has not been reached yet.
     const QVector<QVariant> &rowAt(int row) const;
     void fetchAround(int row) const;
@@ -194,6 +200,9 @@ private:
     QVector<qint64> rowids_;           // for an editable query: each row's rowid
     bool onDemand_ = false;
     QByteArray fetchSql_;              // fetching on demand: the fields of the rows with the given rowids
+    bool deferRead_ = false;           // set during openDeferred
+    QByteArray unreadSql_;             // after openDeferred: the rowids still to read, with their values
+    QHash<QString, QVariant> unreadBindings_;
     QString table_;                    // the one table of an editable query
     int current_ = -1;
     bool eof_ = true;

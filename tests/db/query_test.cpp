@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -664,4 +666,55 @@ TEST_F(Queries, ASelectWithoutOrderKeepsTheTablesOrder)
             EXPECT_EQ(names, QString::fromUtf8(c.names)) << c.sql << (onDemand ? " on demand" : " whole");
         }
     }
+}
+
+// A dataset opened for later checks its statement at once and reads its rows at the first call
+// that needs them, whichever call that is, as Open would have read them then.
+TEST_F(Queries, OpenedDeferredReadsItsRowsAtTheFirstUse)
+{
+    const QString sql = QStringLiteral("select * from T_leave where days >= :least order by name desc");
+    const struct {
+        const char *first;
+        std::function<QString(db::Query &)> use;
+    } cases[] = {
+        {"count", [](db::Query &q) { return QString::number(q.RecordCount()); }},
+        {"empty", [](db::Query &q) { return QString::number(q.IsEmpty()); }},
+        {"edges", [](db::Query &q) { return QStringLiteral("%1%2").arg(q.Eof()).arg(q.Bof()); }},
+        {"current row", [](db::Query &q) { return QString::number(q.currentRow()); }},
+        {"field", [](db::Query &q) { return q.asText(QStringLiteral("name")); }},
+        {"cell", [](db::Query &q) { return q.valueAt(1, q.fieldIndex(QStringLiteral("name"))).toString(); }},
+        {"next", [](db::Query &q) { return QStringLiteral("%1 ").arg(q.Next()) + q.asText(QStringLiteral("name")); }},
+        {"last", [](db::Query &q) { return QStringLiteral("%1 ").arg(q.Last()) + q.asText(QStringLiteral("name")); }},
+        {"edit", [](db::Query &q) { return QStringLiteral("%1 ").arg(q.Edit()) + q.asText(QStringLiteral("days")); }},
+        {"delete", [](db::Query &q) {
+             return QStringLiteral("%1 %2 ").arg(q.Delete()).arg(q.RecordCount()) + q.asText(QStringLiteral("name"));
+         }},
+    };
+    const auto fill = [this] {
+        return t.exec(QStringLiteral("delete from T_leave")) &&
+               t.exec(QStringLiteral("insert into T_leave (name, days) values ('a', 1), ('b', 2), ('c', 3)"));
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(fill());
+        db::Query now(t.connection, sql);
+        now.bind(QStringLiteral("least"), 2);
+        ASSERT_TRUE(now.Open());
+        const QString expected = c.use(now);
+
+        ASSERT_TRUE(fill());
+        db::Query later(t.connection, sql);
+        later.setFetchOnDemand(true);
+        later.bind(QStringLiteral("least"), 2);
+        ASSERT_TRUE(later.openDeferred()) << later.lastError().toStdString();
+        EXPECT_TRUE(later.Active());
+        EXPECT_EQ(later.fieldIndex(QStringLiteral("days")), now.fieldIndex(QStringLiteral("days")));
+        // The values are those bound at the open, not the next open's.
+        later.bind(QStringLiteral("least"), 9);
+        EXPECT_EQ(c.use(later), expected) << c.first;
+    }
+
+    db::Query missing(t.connection, QStringLiteral("select * from T_nothing"));
+    missing.setFetchOnDemand(true);
+    EXPECT_FALSE(missing.openDeferred());
+    EXPECT_FALSE(missing.lastError().isEmpty());
 }
