@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -218,6 +219,26 @@ QString argumentText(sqlite3_value *value)
     return QString::fromUtf8(text, sqlite3_value_bytes(value));
 }
 
+double serialOf(const QDate &date, const QTime &time)
+{
+    static const QDate epoch(1899, 12, 30);
+    return double(epoch.daysTo(date)) + time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+// A date, or a date and a time, as StrToDateTime reads them, to its serial from the fields alone:
+// a QDateTime in local time asks the C library for the time zone, a stat of /etc/localtime each
+// time, and a filter on a date column calls this for every row of its table.
+std::optional<double> dateTimeSerial(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype space = t.indexOf(QLatin1Char(' '));
+    const auto date = locale_fmt::StrToDate(space < 0 ? t : t.left(space));
+    const auto time = space < 0 ? std::optional<QTime>(QTime(0, 0)) : locale_fmt::StrToTime(t.mid(space + 1));
+    if (!date || !time)
+        return std::nullopt;
+    return serialOf(*date, *time);
+}
+
 void cdateFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
     switch (sqlite3_value_type(argv[0])) {
@@ -232,8 +253,8 @@ void cdateFunction(sqlite3_context *context, int, sqlite3_value **argv)
         break;
     }
     const QString text = argumentText(argv[0]);
-    if (const auto dateTime = locale_fmt::StrToDateTime(text)) {
-        sqlite3_result_double(context, jetSerial(*dateTime));
+    if (const auto serial = dateTimeSerial(text)) {
+        sqlite3_result_double(context, *serial);
         return;
     }
     if (const auto time = locale_fmt::StrToTime(text)) {
@@ -273,8 +294,7 @@ QString translateJet(const QString &sql)
 
 double jetSerial(const QDateTime &dateTime)
 {
-    static const QDate epoch(1899, 12, 30);
-    return double(epoch.daysTo(dateTime.date())) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+    return serialOf(dateTime.date(), dateTime.time());
 }
 
 bool registerJetFunctions(sqlite3 *handle)
