@@ -1,5 +1,6 @@
 #include "client/desk/Reminders.h"
 
+#include "platform/db/JetDialect.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
 
@@ -111,7 +112,10 @@ bool PowerOffSchedule::takeDue(const QDateTime &now)
 
 std::optional<int> PlanDaysLeft(db::Connection &connection, const QDateTime &now)
 {
-    db::Query plans(connection, QStringLiteral("select * from plan where cdate(todate)>now"));
+    // The time is given once, as Jet reads Now() once a query: SQLite would ask now() anew for
+    // every plan of the table, each a look at the time zone.
+    db::Query plans(connection, QStringLiteral("select * from plan where cdate(todate)>:moment"));
+    plans.bind(QStringLiteral("moment"), db::jetSerial(now));
     if (!plans.Open() || plans.IsEmpty())
         return std::nullopt;
     plans.First();
