@@ -29,9 +29,9 @@ RecordType &AppointType()
         };
         t.bodyRead = BodyRead::Exact;
         t.attachmentColumn = QStringLiteral("attach");
-        t.notificationKind = 15;
+        t.notificationKind = NotificationKind::Meeting;
         t.dataSets = {&TDataM::TAppointQuery};
-        t.counter = counterTable(QStringLiteral("UpdateAppointCounter"));
+        t.counter = &counterTable(Counter::Appoint);
         return t;
     }();
     return type;

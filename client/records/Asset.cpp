@@ -24,9 +24,9 @@ RecordType &AssetType()
         };
         t.receiverKey = {QStringLiteral("title"), QStringLiteral("no")};
         t.bodyRead = BodyRead::UntilClose;
-        t.notificationKind = 17;
+        t.notificationKind = NotificationKind::Asset;
         t.dataSets = {&TDataM::TAssetQuery};
-        t.counter = counterTable(QStringLiteral("UpdateAssetCounter"));
+        t.counter = &counterTable(Counter::Asset);
         return t;
     }();
     return type;

@@ -23,9 +23,9 @@ RecordType &DiaryType()
         t.store = ReceiverStore::InsertOnly;
         t.arrivalText = QStringLiteral(" send Work Log to you");
         t.bodyRead = BodyRead::WholeUntilClose;
-        t.notificationKind = 5;
+        t.notificationKind = NotificationKind::WorkLog;
         t.dataSets = {&TDataM::TDiaryQuery};
-        t.counter = counterTable(QStringLiteral("UpdateDiaryCounter"));
+        t.counter = &counterTable(Counter::Diary);
         return t;
     }();
     return type;

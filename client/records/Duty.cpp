@@ -135,7 +135,7 @@ void confirmNormal(PeerThread &thread, const QString &identity, QString rest, co
     }
     thread.writeLine(DutyType().acceptReply());
     if (fromServer && context.notify)
-        context.notify(DutyType().notificationKind, identity);
+        context.notify(*DutyType().notificationKind, identity);
 }
 
 // Writes the fields a positive reply carries into the row; a field the reply lacks (or leaves
@@ -215,9 +215,9 @@ RecordType &DutyType()
         };
         t.acceptCode = QStringLiteral("3");
         t.ownExchange = dutyExchange;
-        t.notificationKind = 6;
+        t.notificationKind = NotificationKind::Attendance;
         t.dataSets = {&TDataM::TDutyQuery};
-        t.counter = counterTable(QStringLiteral("UpdateDutyCounter"));
+        t.counter = &counterTable(Counter::Duty);
         return t;
     }();
     return type;

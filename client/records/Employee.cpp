@@ -38,9 +38,9 @@ RecordType &EmployeeType()
         t.attachmentSendColumn = QStringLiteral("photo");
         t.stateColumn = QStringLiteral("status");
         t.replyToColumn = QStringLiteral("replyto");
-        t.notificationKind = 13;
+        t.notificationKind = NotificationKind::StaffFile;
         t.dataSets = {&TDataM::TEmployeeQuery};
-        t.counter = counterTable(QStringLiteral("UpdateEmployeeCounter"));
+        t.counter = &counterTable(Counter::Employee);
         return t;
     }();
     return type;

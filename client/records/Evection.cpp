@@ -21,9 +21,9 @@ RecordType &EvectionType()
         };
         t.numericColumns = {QStringLiteral("days")};
         t.bodyRead = BodyRead::UntilClose;
-        t.notificationKind = 11;
+        t.notificationKind = NotificationKind::BusinessTrip;
         t.dataSets = {&TDataM::TEvectionQuery};
-        t.counter = counterTable(QStringLiteral("UpdateEvectionCounter"));
+        t.counter = &counterTable(Counter::Evection);
         return t;
     }();
     return type;

@@ -21,9 +21,9 @@ RecordType &ExpenseType()
         };
         t.numericColumns = {QStringLiteral("money")};
         t.bodyRead = BodyRead::UntilClose;
-        t.notificationKind = 7;
+        t.notificationKind = NotificationKind::ExpenseLoan;
         t.dataSets = {&TDataM::TExpenseQuery};
-        t.counter = counterTable(QStringLiteral("UpdateExpenseCounter"));
+        t.counter = &counterTable(Counter::Expense);
         return t;
     }();
     return type;

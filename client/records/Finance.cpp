@@ -30,9 +30,9 @@ RecordType &FinanceType()
         t.bodyRead = BodyRead::Exact;
         t.stateColumn = QStringLiteral("status");
         t.replyToColumn = QStringLiteral("ReplyTo");
-        t.notificationKind = 18;
+        t.notificationKind = NotificationKind::Finance;
         t.dataSets = {&TDataM::TFinanceQuery};
-        t.counter = counterTable(QStringLiteral("UpdateFinanceCounter"));
+        t.counter = &counterTable(Counter::Finance);
         return t;
     }();
     return type;

@@ -31,9 +31,9 @@ RecordType &PlanType()
                 && fields.value(QStringLiteral("name")) == context.userName;
         };
         t.bodyRead = BodyRead::UntilClose;
-        t.notificationKind = 4;
+        t.notificationKind = NotificationKind::WorkPlan;
         t.dataSets = {&TDataM::TPlanQuery};
-        t.counter = counterTable(QStringLiteral("UpdatePlanCounter"));
+        t.counter = &counterTable(Counter::Plan);
         return t;
     }();
     return type;

@@ -769,8 +769,8 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
         if (stored != Stored::Yes)
             return;
     }
-    if (context.notify)
-        context.notify(type.notificationKind, parsed->identity);
+    if (context.notify && type.notificationKind)
+        context.notify(*type.notificationKind, parsed->identity);
     runHooks(type, context);
 }
 

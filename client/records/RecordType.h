@@ -3,6 +3,8 @@
 // how a receiver finds its copy and what it writes. The engine runs every record type from its
 // descriptor; a record type's own module adds only what is truly its own (its dialog, its page).
 
+#include "client/exchange/Notification.h"
+#include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerSender.h"
 
 #include <QString>
@@ -178,7 +180,8 @@ struct RecordType {
     // with each address, or nullopt to leave the row to the engine's exchanges. Empty: none.
     std::function<std::optional<OwnExchange>(const FieldValues &row, const RecordContext &context)> ownExchange;
 
-    int notificationKind = 0;
+    // What an arrival announces; none: nothing is announced.
+    std::optional<NotificationKind> notificationKind;
     // The data module's datasets that show the table, reopened in this order after a send run or
     // an arrival (office supplies: the purchases, then the requisitions).
     std::vector<db::Query TDataM::*> dataSets;

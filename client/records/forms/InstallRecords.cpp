@@ -61,7 +61,7 @@ void InstallRecords(TmainFrm &frame)
             if (mainFrm)
                 mainFrm->SetStatusText(text);
         };
-        context.notify = [](int kind, const QString &who) { ShowNotification(NotificationKind(kind), who); };
+        context.notify = ShowNotification;
         return context;
     });
 
