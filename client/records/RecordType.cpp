@@ -48,12 +48,12 @@ QString RecordType::replyWord() const
 
 QString RecordType::acceptReply() const
 {
-    return replyWord() + QStringLiteral(";ret=") + acceptCode;
+    return PeerReplyLine::head(command) + acceptCode;
 }
 
 QString RecordType::refuseReply() const
 {
-    return replyWord() + QStringLiteral(";ret=0");
+    return PeerReplyLine::make(command, 0);
 }
 
 const ApplicationAction *RecordType::applicationActionFor(const QString &action) const

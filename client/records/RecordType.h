@@ -214,7 +214,7 @@ struct RecordType {
 
     // The long texts of the body, in the order of their lengths on the line.
     QStringList longTexts() const;
-    // "Rp" + the command word less a trailing "CMD", then ";ret=1" or ";ret=0".
+    // "Rp" + the command word less a trailing "CMD"; the replies add ";ret=" and the code.
     QString replyWord() const;
     QString acceptReply() const;
     QString refuseReply() const;
