@@ -216,6 +216,7 @@ RecordType &DutyType()
         };
         t.acceptCode = QStringLiteral("3");
         t.ownExchange = dutyExchange;
+        t.ownReceiver = ::HandleSendDutyCMD;
         t.notificationKind = NotificationKind::Attendance;
         t.dataSets = {&TDataM::TDutyQuery};
         t.counter = &counterTable(Counter::Duty);

@@ -781,6 +781,10 @@ void RunHooks(const RecordType &type, const RecordContext &context)
 
 void RegisterReceiver(const RecordType &type)
 {
+    if (type.ownReceiver) {
+        PeerCommands().add(type.command.toLatin1(), type.ownReceiver);
+        return;
+    }
     PeerCommands().add(type.command.toLatin1(), [&type](PeerThread &thread, const QString &line) {
         Receive(type, thread, line, CurrentContext());
     });

@@ -180,6 +180,9 @@ struct RecordType {
     // with each address, or nullopt to leave the row to the engine's exchanges. Empty: none.
     std::function<std::optional<OwnExchange>(const FieldValues &row, const RecordContext &context)> ownExchange;
 
+    // The receiver of the type's command when it is one of the type's own (attendance); empty:
+    // the engine's.
+    PeerHandler ownReceiver;
     // What an arrival announces; none: nothing is announced.
     std::optional<NotificationKind> notificationKind;
     // The data module's datasets that show the table, reopened in this order after a send run or

@@ -8,5 +8,7 @@
 namespace records {
 
 std::span<RecordType *const> RecordTypes();
+// Makes every type's command word live in the program's dispatch table, with its receiver.
+void RegisterRecordCommands();
 
 }  // namespace records

@@ -49,12 +49,7 @@
 
 void InstallRecords(TmainFrm &frame)
 {
-    // Attendance has a receiver of its own.
-    for (const records::RecordType *type : records::RecordTypes()) {
-        if (type != &records::DutyType())
-            records::RegisterReceiver(*type);
-    }
-    PeerCommands().add(records::DutyType().command.toLatin1(), HandleSendDutyCMD);
+    records::RegisterRecordCommands();
     records::SetContextProvider([] {
         records::RecordContext context = records::ProgramContext();
         context.status = [](const QString &text) {
