@@ -32,6 +32,10 @@ RecordType &AppointType()
         t.notificationKind = NotificationKind::Meeting;
         t.dataSets = {&TDataM::TAppointQuery};
         t.counter = &counterTable(Counter::Appoint);
+        t.queue = QueuePage{QStringLiteral("Meeting"), QStringLiteral("subject,todate,totime,sendto,sendstate"),
+                   {{QStringLiteral("subject"), QStringLiteral("Subject")}, {QStringLiteral("todate"), QStringLiteral("Date")},
+                   {QStringLiteral("totime"), QStringLiteral("Time")}, SendToColumn}};
+        t.queue->condition = QStringLiteral("sendstate like '") + StatePendingSend + QStringLiteral("%'");
         return t;
     }();
     return type;

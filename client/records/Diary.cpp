@@ -26,6 +26,8 @@ RecordType &DiaryType()
         t.notificationKind = NotificationKind::WorkLog;
         t.dataSets = {&TDataM::TDiaryQuery};
         t.counter = &counterTable(Counter::Diary);
+        t.queue = QueuePage{QStringLiteral("Work Log"), QStringLiteral("department,name,[date],sendto,sendstate"),
+                   {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

@@ -34,6 +34,8 @@ RecordType &DocType()
         };
         t.dataSets = {&TDataM::TDocQuery};
         t.counter = &counterTable(Counter::Doc);
+        t.queue = QueuePage{QStringLiteral("Documents"), QStringLiteral("title,department,name,sendto,sendstate"),
+                   {DepartmentColumn, NameColumn, {QStringLiteral("title"), QStringLiteral("Title")}, SendToColumn}};
         return t;
     }();
     return type;

@@ -220,6 +220,8 @@ RecordType &DutyType()
         t.notificationKind = NotificationKind::Attendance;
         t.dataSets = {&TDataM::TDutyQuery};
         t.counter = &counterTable(Counter::Duty);
+        t.queue = QueuePage{QStringLiteral("Attendance"), QStringLiteral("department,name,[date],sendto,sendstate"),
+                   {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

@@ -2,6 +2,7 @@
 
 #include "client/core/TDataM.h"
 #include "client/exchange/Counters.h"
+#include "client/records/Examine.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -41,6 +42,10 @@ RecordType &EmployeeType()
         t.notificationKind = NotificationKind::StaffFile;
         t.dataSets = {&TDataM::TEmployeeQuery};
         t.counter = &counterTable(Counter::Employee);
+        t.queue = QueuePage{QStringLiteral("Employees"), QStringLiteral("indate,department,name,sendto,sendstate"),
+                   {{QStringLiteral("indate"), QStringLiteral("Entry Date")}, DepartmentColumn, NameColumn, SendToColumn}};
+        // The evaluations' queue is pushed along with the staff files.
+        t.queue->alsoSends = {ExamineType};
         return t;
     }();
     return type;

@@ -24,6 +24,8 @@ RecordType &EvectionType()
         t.notificationKind = NotificationKind::BusinessTrip;
         t.dataSets = {&TDataM::TEvectionQuery};
         t.counter = &counterTable(Counter::Evection);
+        t.queue = QueuePage{QStringLiteral("Evection"), QStringLiteral("department,name,[date],sendto,sendstate"),
+                   {{QStringLiteral("date"), QStringLiteral("Travel Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

@@ -24,6 +24,8 @@ RecordType &ExpenseType()
         t.notificationKind = NotificationKind::ExpenseLoan;
         t.dataSets = {&TDataM::TExpenseQuery};
         t.counter = &counterTable(Counter::Expense);
+        t.queue = QueuePage{QStringLiteral("Expense / Loan"), QStringLiteral("department,name,[date],sendto,sendstate"),
+                   {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

@@ -33,6 +33,9 @@ RecordType &FinanceType()
         t.notificationKind = NotificationKind::Finance;
         t.dataSets = {&TDataM::TFinanceQuery};
         t.counter = &counterTable(Counter::Finance);
+        t.queue = QueuePage{QStringLiteral("Finance"), QStringLiteral("title,ondate,kind,sendto,sendstate"),
+                   {{QStringLiteral("ondate"), QStringLiteral("Date")}, {QStringLiteral("kind"), QStringLiteral("Kind")},
+                   {QStringLiteral("title"), QStringLiteral("TItle")}, SendToColumn}};
         return t;
     }();
     return type;

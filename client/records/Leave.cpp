@@ -31,6 +31,8 @@ RecordType &LeaveType()
         t.msgIdOnRequest = MsgIdPolicy::Always;
         t.dataSets = {&TDataM::TLeaveQuery};
         t.counter = &counterTable(Counter::Leave);
+        t.queue = QueuePage{QStringLiteral("Overtime / Leave"), QStringLiteral("department,name,[date],sendto,sendstate"),
+                   {{QStringLiteral("date"), QStringLiteral("Apply Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

@@ -71,6 +71,8 @@ RecordType &PayType()
         t.notificationKind = NotificationKind::Salary;
         t.dataSets = {&TDataM::TPayQuery};
         t.counter = &counterTable(Counter::Pay);
+        t.queue = QueuePage{QStringLiteral("Salary"), QStringLiteral("ondate,department,name,sendto,sendstate"),
+                   {{QStringLiteral("ondate"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

@@ -34,6 +34,8 @@ RecordType &PlanType()
         t.notificationKind = NotificationKind::WorkPlan;
         t.dataSets = {&TDataM::TPlanQuery};
         t.counter = &counterTable(Counter::Plan);
+        t.queue = QueuePage{QStringLiteral("Work Plan"), QStringLiteral("department,name,planname,sendto,sendstate"),
+                   {DepartmentColumn, NameColumn, {QStringLiteral("planname"), QStringLiteral("Plan Name")}, SendToColumn}};
         return t;
     }();
     return type;

@@ -41,6 +41,12 @@ QStringList RecordType::longTexts() const
     return out;
 }
 
+QString RecordType::queueStatement() const
+{
+    return QStringLiteral("select ") + queue->selected + QStringLiteral(" from ") + table + QStringLiteral(" where ")
+           + (queue->condition.isEmpty() ? PendingSendCondition() : queue->condition);
+}
+
 QString RecordType::replyWord() const
 {
     return PeerReplyLine::replyWord(command);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TDataM;
@@ -109,6 +110,34 @@ struct OwnExchange {
     QString refusedText;
 };
 
+struct RecordType;
+
+// A grid column: the field it shows and its title.
+struct GridColumn {
+    QString field;
+    QString title;
+};
+inline const GridColumn DepartmentColumn{QStringLiteral("department"), QStringLiteral("Department")};
+inline const GridColumn NameColumn{QStringLiteral("name"), QStringLiteral("Name")};
+inline const GridColumn SendToColumn{QStringLiteral("sendto"), QStringLiteral("Send to")};
+
+// A type's page in the send-queue viewer: its rows still waiting for delivery, with the
+// addresses not reached yet.
+struct QueuePage {
+    QueuePage(QString caption, QString selected, std::vector<GridColumn> columns)
+        : caption(std::move(caption)), selected(std::move(selected)), columns(std::move(columns))
+    {
+    }
+    QString caption;            // the tab's caption
+    QString selected;           // the columns the page's statement selects
+    std::vector<GridColumn> columns;
+    // The rows listed, as a condition of "where"; empty: those exactly "待发送".
+    QString condition;
+    // Types whose queues "Send immediately" pushes after this one's, which have no page of
+    // their own (office-supply purchases with the requisitions, evaluations with staff files).
+    std::vector<RecordType &(*)()> alsoSends;
+};
+
 struct RecordType {
     QString table;    // "T_leave"
     QString command;  // "SendLeave"
@@ -190,6 +219,8 @@ struct RecordType {
     std::vector<db::Query TDataM::*> dataSets;
     // The table's queue counter; null for a table without one (purchases, evaluations).
     const CounterTable *counter = nullptr;
+    // The type's page in the send-queue viewer; none for a type without one.
+    std::optional<QueuePage> queue;
 
     // Queuing a row (QueueRow): the MsgID it gets from a dialog's "Send to" / "Submit", from a
     // dialog's "Request approval", and from a page's "Send to" or "Request approval" on a row of
@@ -231,6 +262,8 @@ struct RecordType {
     void reopen() const;
     // The table's queue counter runs, if it has one (any thread).
     void count() const;
+    // The statement of the type's queue page (with a queue page only).
+    QString queueStatement() const;
 };
 
 // The common part of the work-plan and work-log types: no approval, no guard (every "Submit"

@@ -30,6 +30,16 @@ std::span<RecordType *const> RecordTypes()
     return types;
 }
 
+std::span<RecordType *const> QueueTypes()
+{
+    static const std::array<RecordType *, 13> types = {
+        &PlanType(),      &DiaryType(),   &DutyType(), &LeaveType(),     &EvectionType(),
+        &ExpenseType(),   &AssetType(),   &UseThingsType(), &AppointType(), &DocType(),
+        &EmployeeType(),  &FinanceType(), &PayType(),
+    };
+    return types;
+}
+
 void RegisterRecordCommands()
 {
     for (const RecordType *type : RecordTypes())

@@ -69,6 +69,10 @@ RecordType &UseThingsType()
         // The purchases and the requisitions share one page: both grids are reopened.
         t.dataSets = {&TDataM::TthingsQuery, &TDataM::TuseThingsQuery};
         t.counter = &counterTable(Counter::UseThings);
+        t.queue = QueuePage{QStringLiteral("Office supplies"), QStringLiteral("department,name,title,sendto,sendstate"),
+                   {{QStringLiteral("title"), QStringLiteral("Title")}, DepartmentColumn, NameColumn, SendToColumn}};
+        // The purchases' queue is pushed along with the requisitions.
+        t.queue->alsoSends = {ThingsType};
         return t;
     }();
     return type;

@@ -41,3 +41,15 @@ TEST(RecordTypes, EachTypeReopensAndCountsItsOwnTable)
     // Every counter of the notification surfaces belongs to one type.
     EXPECT_EQ(counted.size(), counterTables().size());
 }
+
+TEST(RecordTypes, TheQueueViewerShowsEachTypeWithAQueuePageOnce)
+{
+    std::set<const RecordType *> listed;
+    for (const RecordType *type : QueueTypes()) {
+        SCOPED_TRACE(type->table.toStdString());
+        EXPECT_TRUE(type->queue);
+        EXPECT_TRUE(listed.insert(type).second);
+    }
+    for (const RecordType *type : RecordTypes())
+        EXPECT_EQ(bool(type->queue), listed.count(type) == 1) << type->table.toStdString();
+}
