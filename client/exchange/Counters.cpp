@@ -13,20 +13,20 @@
 
 namespace {
 
-constexpr std::array<CounterTable, 13> Tables = {{
-    {"UpdatePlanCounter", "t_plan", " Work Plan", "TPlanMsg", "LabelTPlan", "LabelTPlan", "Panel24"},
-    {"UpdateDiaryCounter", "t_diary", " Work Log", "Label211", "Label192", "Label192", "Panel25"},
-    {"UpdateDutyCounter", "t_duty", " Attendance", "Label212", "Label195", "Label195", "Panel18"},
-    {"UpdateLeaveCounter", "t_leave", " Overtime / Leave", "Label215", "Label194", "Label194", "Panel19"},
-    {"UpdateEvectionCounter", "t_evection", " Evection", "Label216", "Label197", "Label197", "Panel20"},
-    {"UpdateExpenseCounter", "t_expense", " Expense / Loan", "Label217", "Label196", "Label196", "Panel21"},
-    {"UpdateAssetCounter", "t_asset", " Asset", "Label225", "Label198", "Label198", "Panel23"},
-    {"UpdateUseThingsCounter", "t_use_things", " Office supplies", "Label229", "Label237", "Label3", "Panel37"},
-    {"UpdateAppointCounter", "t_appoint", " Meeting", "Label236", "Label200", "Label200", "Panel38"},
-    {"UpdateDocCounter", "t_doc", " Documents", "Label244", "Label201", "Label201", "Panel39"},
-    {"UpdateFinanceCounter", "t_finance", " Finance", "Label245", "Label239", "Label1", "Panel40"},
-    {"UpdatePayCounter", "t_pay", " Salary", "Label250", "Label240", "Label2", "Panel41"},
-    {"UpdateEmployeeCounter", "t_Employee", " Employees", "Label258", "Label238", "Label4", "Panel42"},
+constexpr std::array<CounterTable, CounterCount> Tables = {{
+    {Counter::Plan, "t_plan", " Work Plan", "TPlanMsg", "LabelTPlan", "LabelTPlan", "Panel24"},
+    {Counter::Diary, "t_diary", " Work Log", "Label211", "Label192", "Label192", "Panel25"},
+    {Counter::Duty, "t_duty", " Attendance", "Label212", "Label195", "Label195", "Panel18"},
+    {Counter::Leave, "t_leave", " Overtime / Leave", "Label215", "Label194", "Label194", "Panel19"},
+    {Counter::Evection, "t_evection", " Evection", "Label216", "Label197", "Label197", "Panel20"},
+    {Counter::Expense, "t_expense", " Expense / Loan", "Label217", "Label196", "Label196", "Panel21"},
+    {Counter::Asset, "t_asset", " Asset", "Label225", "Label198", "Label198", "Panel23"},
+    {Counter::UseThings, "t_use_things", " Office supplies", "Label229", "Label237", "Label3", "Panel37"},
+    {Counter::Appoint, "t_appoint", " Meeting", "Label236", "Label200", "Label200", "Panel38"},
+    {Counter::Doc, "t_doc", " Documents", "Label244", "Label201", "Label201", "Panel39"},
+    {Counter::Finance, "t_finance", " Finance", "Label245", "Label239", "Label1", "Panel40"},
+    {Counter::Pay, "t_pay", " Salary", "Label250", "Label240", "Label2", "Panel41"},
+    {Counter::Employee, "t_Employee", " Employees", "Label258", "Label238", "Label4", "Panel42"},
 }};
 
 std::mutex sourceMutex;
@@ -50,14 +50,16 @@ workers::Group &counterThreads()
     return group;
 }
 
-// The row's place in the table; Tables.size() for a row that is not one of them.
-std::size_t indexOf(const CounterTable &table)
+// Each row stands at the place its counter names.
+constexpr bool rowsInPlace()
 {
-    const std::less<const CounterTable *> before;
-    if (before(&table, Tables.data()) || !before(&table, Tables.data() + Tables.size()))
-        return Tables.size();
-    return std::size_t(&table - Tables.data());
+    for (std::size_t i = 0; i < Tables.size(); ++i) {
+        if (std::size_t(Tables[i].id) != i)
+            return false;
+    }
+    return true;
 }
+static_assert(rowsInPlace(), "the counter rows follow the order of Counter");
 
 // Rows of the table whose sendstate is exactly `state`, with a query of this thread's own.
 std::optional<int> countRows(TDataM &data, const CounterTable &table, const QString &state)
@@ -104,13 +106,9 @@ std::span<const CounterTable> counterTables()
     return Tables;
 }
 
-const CounterTable *counterTable(const QString &routine)
+const CounterTable &counterTable(Counter counter)
 {
-    for (const CounterTable &table : Tables) {
-        if (routine == QLatin1String(table.routine))
-            return &table;
-    }
-    return nullptr;
+    return Tables[std::size_t(counter)];
 }
 
 QString counterPageText(CounterCounts counts)
@@ -136,9 +134,7 @@ QString counterSurfaceInitialText(const CounterTable &table)
 
 void UpdateCounter(const CounterTable &table)
 {
-    const std::size_t index = indexOf(table);
-    if (index >= Tables.size())
-        return;
+    const std::size_t index = std::size_t(table.id);
     std::uint64_t generation = 0;
     std::optional<CounterCounts> counts;
     {
@@ -169,8 +165,13 @@ void UpdateCounter(const CounterTable &table)
         gui_thread::post(std::move(show));
 }
 
-void UpdateLeaveCounter() { UpdateCounter(Tables[3]); }
-void UpdateEmployeeCounter() { UpdateCounter(Tables[12]); }
+void UpdateCounter(Counter counter)
+{
+    UpdateCounter(counterTable(counter));
+}
+
+void UpdateLeaveCounter() { UpdateCounter(Counter::Leave); }
+void UpdateEmployeeCounter() { UpdateCounter(Counter::Employee); }
 
 void StartCounterUpdate()
 {

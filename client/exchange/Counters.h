@@ -13,12 +13,31 @@
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
 
+// The record tables with a queue counter, in the order of a counter run.
+enum class Counter {
+    Plan,       // UpdatePlanCounter
+    Diary,      // UpdateDiaryCounter
+    Duty,       // UpdateDutyCounter
+    Leave,      // UpdateLeaveCounter
+    Evection,   // UpdateEvectionCounter
+    Expense,    // UpdateExpenseCounter
+    Asset,      // UpdateAssetCounter
+    UseThings,  // UpdateUseThingsCounter
+    Appoint,    // UpdateAppointCounter
+    Doc,        // UpdateDocCounter
+    Finance,    // UpdateFinanceCounter
+    Pay,        // UpdatePayCounter
+    Employee,   // UpdateEmployeeCounter
+};
+inline constexpr std::size_t CounterCount = std::size_t(Counter::Employee) + 1;
+
 struct CounterTable {
-    const char *routine;     // UpdatePlanCounter ...
+    Counter id;
     const char *table;       // record table
     const char *word;        // after the unread count on the notification surfaces
     const char *pageLabel;   // on the record page
@@ -29,8 +48,7 @@ struct CounterTable {
 
 // The thirteen tables, in the order of a counter run.
 std::span<const CounterTable> counterTables();
-// The row of a table by its routine's name, or nullptr.
-const CounterTable *counterTable(const QString &routine);
+const CounterTable &counterTable(Counter counter);
 
 struct CounterCounts {
     int received = 0;
@@ -47,8 +65,9 @@ QString counterSurfaceInitialText(const CounterTable &table);
 // The leave and staff-file routines by name (any thread); every table runs through its row too.
 void UpdateLeaveCounter();
 void UpdateEmployeeCounter();
-// One routine by its table row.
+// One routine by its table row, or by its table.
 void UpdateCounter(const CounterTable &table);
+void UpdateCounter(Counter counter);
 
 // Starts one new thread that runs the thirteen routines in order and ends. Every call starts
 // another; none starts once the program is closing.

@@ -355,3 +355,16 @@ bool FileTransfer::waitForWorkers(int ms)
 {
     return threads_.waitAll(std::chrono::milliseconds(ms));
 }
+
+void RegisterFileTransferCommands(const std::weak_ptr<FileTransfer> &transfer)
+{
+    PeerCommands().add("SendFileCMD", [transfer](PeerThread &AThread, const QString &Line) {
+        if (const auto t = transfer.lock())
+            t->HandleSendFileCMD(AThread, Line);
+    });
+}
+
+void UnregisterFileTransferCommands()
+{
+    PeerCommands().remove("SendFileCMD");
+}

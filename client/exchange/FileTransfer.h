@@ -109,3 +109,8 @@ private:
     // joined before the rest goes.
     workers::Group threads_;
 };
+
+// Makes "SendFileCMD" live in the program's dispatch table for the transfer while it lives (a
+// connection thread may outlive it), and takes it out again.
+void RegisterFileTransferCommands(const std::weak_ptr<FileTransfer> &transfer);
+void UnregisterFileTransferCommands();

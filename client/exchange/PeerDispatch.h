@@ -23,28 +23,31 @@ struct PeerCommandEntry {
     // The second field is the SignerIdentity or PeerLabel of the sending colleague, who must then
     // send from that colleague's address.
     bool recordCommand;
+    // How the handler's reply spells its code field: "ret=" (record and file commands) or
+    // "Ret=" (resource search and download).
+    const char *replyCode;
 };
 
 // The dispatch table, in the order in which the command word is compared.
 inline constexpr std::array<PeerCommandEntry, 18> PeerCommandTable = {{
-    {"SendFileCMD", false},
-    {"SearchResCMD", false},
-    {"DownLoadCMD", false},
-    {"SendPlanCMD", true},
-    {"SendDiaryCMD", true},
-    {"SendDutyCMD", true},
-    {"SendLeave", true},
-    {"SendEvection", true},
-    {"SendExpense", true},
-    {"SendAsset", true},
-    {"SendThings", true},
-    {"SendUseThings", true},
-    {"SendAppoint", true},
-    {"SendDoc", true},
-    {"SendFinance", true},
-    {"SendPay", true},
-    {"SendEmployee", true},
-    {"SendExamine", true},
+    {"SendFileCMD", false, "ret="},
+    {"SearchResCMD", false, "Ret="},
+    {"DownLoadCMD", false, "Ret="},
+    {"SendPlanCMD", true, "ret="},
+    {"SendDiaryCMD", true, "ret="},
+    {"SendDutyCMD", true, "ret="},
+    {"SendLeave", true, "ret="},
+    {"SendEvection", true, "ret="},
+    {"SendExpense", true, "ret="},
+    {"SendAsset", true, "ret="},
+    {"SendThings", true, "ret="},
+    {"SendUseThings", true, "ret="},
+    {"SendAppoint", true, "ret="},
+    {"SendDoc", true, "ret="},
+    {"SendFinance", true, "ret="},
+    {"SendPay", true, "ret="},
+    {"SendEmployee", true, "ret="},
+    {"SendExamine", true, "ret="},
 }};
 
 // The table row of a command word, or null.

@@ -1,6 +1,7 @@
 #include "client/exchange/PeerWire.h"
 
 #include "client/core/Globals.h"
+#include "client/exchange/PeerDispatch.h"
 #include "platform/ansi/Ansi.h"
 
 #include <limits>
@@ -44,11 +45,15 @@ QString PeerReplyLine::replyWord(const QString &commandWord)
     return QStringLiteral("Rp") + word;
 }
 
+QString PeerReplyLine::head(const QString &commandWord)
+{
+    const PeerCommandEntry *entry = FindPeerCommand(commandWord.toLatin1());
+    return replyWord(commandWord) + QLatin1Char(';') + QLatin1String(entry ? entry->replyCode : "ret=");
+}
+
 QString PeerReplyLine::make(const QString &commandWord, int code)
 {
-    const bool resource = commandWord == QLatin1String("SearchResCMD") || commandWord == QLatin1String("DownLoadCMD");
-    const QString ret = (resource ? QStringLiteral(";Ret=") : QStringLiteral(";ret=")) + QString::number(code);
-    return replyWord(commandWord) + ret;
+    return head(commandWord) + QString::number(code);
 }
 
 QString PeerLabel()

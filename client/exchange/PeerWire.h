@@ -23,11 +23,13 @@ public:
     static QString join(const QStringList &fields);
 };
 
-// The handler's answer: "Rp", the command word less a trailing "CMD", ";", then "ret=" (record
-// and file commands) or "Ret=" (resource search and download) and the code.
+// The handler's answer: "Rp", the command word less a trailing "CMD", ";", then the code field
+// as the dispatch table spells it for the command ("ret=" or "Ret=") and the code.
 class PeerReplyLine {
 public:
     static QString replyWord(const QString &commandWord);
+    // Everything before the code: "RpSendLeave;ret=".
+    static QString head(const QString &commandWord);
     static QString make(const QString &commandWord, int code);
 };
 

@@ -188,3 +188,19 @@ void HandleDownLoadCMD(PeerThread &AThread, const QString &Line, const ResourceO
         return true;
     });
 }
+
+void RegisterResourceCommands(const ResourceOwner &owner)
+{
+    PeerCommands().add("SearchResCMD", [owner](PeerThread &AThread, const QString &Line) {
+        HandleSearchResCMD(AThread, Line, owner);
+    });
+    PeerCommands().add("DownLoadCMD", [owner](PeerThread &AThread, const QString &Line) {
+        HandleDownLoadCMD(AThread, Line, owner);
+    });
+}
+
+void UnregisterResourceCommands()
+{
+    PeerCommands().remove("SearchResCMD");
+    PeerCommands().remove("DownLoadCMD");
+}

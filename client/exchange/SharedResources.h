@@ -63,3 +63,7 @@ struct ResourceOwner {
 // The dispatcher's handlers (dispatch orders 2 and 3), on the connection's thread.
 void HandleSearchResCMD(PeerThread &AThread, const QString &Line, const ResourceOwner &owner);
 void HandleDownLoadCMD(PeerThread &AThread, const QString &Line, const ResourceOwner &owner);
+// Makes both live in the program's dispatch table, holding the owner's settings by value (a
+// connection thread may outlive the window), and takes them out again.
+void RegisterResourceCommands(const ResourceOwner &owner);
+void UnregisterResourceCommands();

@@ -29,9 +29,13 @@ RecordType &AppointType()
         };
         t.bodyRead = BodyRead::Exact;
         t.attachmentColumn = QStringLiteral("attach");
-        t.notificationKind = 15;
+        t.notificationKind = NotificationKind::Meeting;
         t.dataSets = {&TDataM::TAppointQuery};
-        t.counter = counterTable(QStringLiteral("UpdateAppointCounter"));
+        t.counter = &counterTable(Counter::Appoint);
+        t.queue = QueuePage{QStringLiteral("Meeting"), QStringLiteral("subject,todate,totime,sendto,sendstate"),
+                   {{QStringLiteral("subject"), QStringLiteral("Subject")}, {QStringLiteral("todate"), QStringLiteral("Date")},
+                   {QStringLiteral("totime"), QStringLiteral("Time")}, SendToColumn}};
+        t.queue->condition = QStringLiteral("sendstate like '") + StatePendingSend + QStringLiteral("%'");
         return t;
     }();
     return type;

@@ -24,9 +24,11 @@ RecordType &AssetType()
         };
         t.receiverKey = {QStringLiteral("title"), QStringLiteral("no")};
         t.bodyRead = BodyRead::UntilClose;
-        t.notificationKind = 17;
+        t.notificationKind = NotificationKind::Asset;
         t.dataSets = {&TDataM::TAssetQuery};
-        t.counter = counterTable(QStringLiteral("UpdateAssetCounter"));
+        t.counter = &counterTable(Counter::Asset);
+        t.queue = QueuePage{QStringLiteral("Asset"), QStringLiteral("department,name,title,sendto,sendstate"),
+                   {{QStringLiteral("title"), QStringLiteral("Asset Name")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

@@ -23,9 +23,11 @@ RecordType &DiaryType()
         t.store = ReceiverStore::InsertOnly;
         t.arrivalText = QStringLiteral(" send Work Log to you");
         t.bodyRead = BodyRead::WholeUntilClose;
-        t.notificationKind = 5;
+        t.notificationKind = NotificationKind::WorkLog;
         t.dataSets = {&TDataM::TDiaryQuery};
-        t.counter = counterTable(QStringLiteral("UpdateDiaryCounter"));
+        t.counter = &counterTable(Counter::Diary);
+        t.queue = QueuePage{QStringLiteral("Work Log"), QStringLiteral("department,name,[date],sendto,sendstate"),
+                   {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

@@ -27,13 +27,15 @@ RecordType &DocType()
         t.attachmentNameColumn = QStringLiteral("title");
         t.stateColumn = QStringLiteral("status");
         t.replyToColumn = QStringLiteral("ReplyTo");
-        t.notificationKind = 12;
+        t.notificationKind = NotificationKind::Document;
         // The author's own workstation does not take its document back.
         t.refuse = [](const FieldValues &fields, const RecordContext &context) {
             return fields.value(QStringLiteral("name")) == context.userName;
         };
         t.dataSets = {&TDataM::TDocQuery};
-        t.counter = counterTable(QStringLiteral("UpdateDocCounter"));
+        t.counter = &counterTable(Counter::Doc);
+        t.queue = QueuePage{QStringLiteral("Documents"), QStringLiteral("title,department,name,sendto,sendstate"),
+                   {DepartmentColumn, NameColumn, {QStringLiteral("title"), QStringLiteral("Title")}, SendToColumn}};
         return t;
     }();
     return type;

@@ -6,6 +6,7 @@
 #include "client/core/Helpers.h"
 #include "client/core/StaffDirectory.h"
 #include "client/exchange/PeerDispatch.h"
+#include "client/exchange/PeerWire.h"
 #include "client/records/Approval.h"
 #include "client/records/LineCodec.h"
 #include "client/records/RecordEngine.h"
@@ -111,7 +112,7 @@ std::optional<QString> stampDay(const QString &action, const QString &identity, 
     }
     if (!q.Post() || !transaction.commit())
         return std::nullopt;
-    const QString head = DutyType().replyWord() + QStringLiteral(";ret=1;");
+    const QString head = PeerReplyLine::make(DutyType().command, 1) + QLatin1Char(';');
     return checkIn ? head + today + QLatin1Char(';') + timeText + QLatin1Char(';') + state
                    : head + timeText + QLatin1Char(';') + state;
 }
@@ -135,7 +136,7 @@ void confirmNormal(PeerThread &thread, const QString &identity, QString rest, co
     }
     thread.writeLine(DutyType().acceptReply());
     if (fromServer && context.notify)
-        context.notify(DutyType().notificationKind, identity);
+        context.notify(*DutyType().notificationKind, identity);
 }
 
 // Writes the fields a positive reply carries into the row; a field the reply lacks (or leaves
@@ -161,7 +162,7 @@ std::optional<OwnExchange> dutyExchange(const FieldValues &row, const RecordCont
     const QString sendstate = row.value(QStringLiteral("sendstate"));
     const QString head = DutyType().command + QLatin1Char(';') + LineValue(context.identity) + QLatin1Char(';');
     const qint64 id = row.value(QStringLiteral("id")).toLongLong();
-    const QString positive = DutyType().replyWord() + QStringLiteral(";ret=1");
+    const QString positive = PeerReplyLine::make(DutyType().command, 1);
     OwnExchange exchange;
     if (sendstate == PendingCheckIn || sendstate == PendingCheckOut) {
         const bool checkIn = sendstate == PendingCheckIn;
@@ -215,9 +216,12 @@ RecordType &DutyType()
         };
         t.acceptCode = QStringLiteral("3");
         t.ownExchange = dutyExchange;
-        t.notificationKind = 6;
+        t.ownReceiver = ::HandleSendDutyCMD;
+        t.notificationKind = NotificationKind::Attendance;
         t.dataSets = {&TDataM::TDutyQuery};
-        t.counter = counterTable(QStringLiteral("UpdateDutyCounter"));
+        t.counter = &counterTable(Counter::Duty);
+        t.queue = QueuePage{QStringLiteral("Attendance"), QStringLiteral("department,name,[date],sendto,sendstate"),
+                   {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

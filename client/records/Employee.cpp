@@ -2,6 +2,7 @@
 
 #include "client/core/TDataM.h"
 #include "client/exchange/Counters.h"
+#include "client/records/Examine.h"
 #include "client/records/RecordEngine.h"
 
 namespace records {
@@ -38,9 +39,13 @@ RecordType &EmployeeType()
         t.attachmentSendColumn = QStringLiteral("photo");
         t.stateColumn = QStringLiteral("status");
         t.replyToColumn = QStringLiteral("replyto");
-        t.notificationKind = 13;
+        t.notificationKind = NotificationKind::StaffFile;
         t.dataSets = {&TDataM::TEmployeeQuery};
-        t.counter = counterTable(QStringLiteral("UpdateEmployeeCounter"));
+        t.counter = &counterTable(Counter::Employee);
+        t.queue = QueuePage{QStringLiteral("Employees"), QStringLiteral("indate,department,name,sendto,sendstate"),
+                   {{QStringLiteral("indate"), QStringLiteral("Entry Date")}, DepartmentColumn, NameColumn, SendToColumn}};
+        // The evaluations' queue is pushed along with the staff files.
+        t.queue->alsoSends = {ExamineType};
         return t;
     }();
     return type;

@@ -21,9 +21,11 @@ RecordType &EvectionType()
         };
         t.numericColumns = {QStringLiteral("days")};
         t.bodyRead = BodyRead::UntilClose;
-        t.notificationKind = 11;
+        t.notificationKind = NotificationKind::BusinessTrip;
         t.dataSets = {&TDataM::TEvectionQuery};
-        t.counter = counterTable(QStringLiteral("UpdateEvectionCounter"));
+        t.counter = &counterTable(Counter::Evection);
+        t.queue = QueuePage{QStringLiteral("Evection"), QStringLiteral("department,name,[date],sendto,sendstate"),
+                   {{QStringLiteral("date"), QStringLiteral("Travel Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

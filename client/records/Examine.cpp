@@ -28,7 +28,7 @@ RecordType &ExamineType()
         t.attachmentColumn = QStringLiteral("attach");
         t.stateColumn = QStringLiteral("status");
         t.replyToColumn = QStringLiteral("ReplyTo");
-        t.notificationKind = 8;
+        t.notificationKind = NotificationKind::Evaluation;
         t.dataSets = {&TDataM::TExamineQuery};
         return t;
     }();

@@ -21,9 +21,11 @@ RecordType &ExpenseType()
         };
         t.numericColumns = {QStringLiteral("money")};
         t.bodyRead = BodyRead::UntilClose;
-        t.notificationKind = 7;
+        t.notificationKind = NotificationKind::ExpenseLoan;
         t.dataSets = {&TDataM::TExpenseQuery};
-        t.counter = counterTable(QStringLiteral("UpdateExpenseCounter"));
+        t.counter = &counterTable(Counter::Expense);
+        t.queue = QueuePage{QStringLiteral("Expense / Loan"), QStringLiteral("department,name,[date],sendto,sendstate"),
+                   {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

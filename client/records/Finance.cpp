@@ -30,9 +30,12 @@ RecordType &FinanceType()
         t.bodyRead = BodyRead::Exact;
         t.stateColumn = QStringLiteral("status");
         t.replyToColumn = QStringLiteral("ReplyTo");
-        t.notificationKind = 18;
+        t.notificationKind = NotificationKind::Finance;
         t.dataSets = {&TDataM::TFinanceQuery};
-        t.counter = counterTable(QStringLiteral("UpdateFinanceCounter"));
+        t.counter = &counterTable(Counter::Finance);
+        t.queue = QueuePage{QStringLiteral("Finance"), QStringLiteral("title,ondate,kind,sendto,sendstate"),
+                   {{QStringLiteral("ondate"), QStringLiteral("Date")}, {QStringLiteral("kind"), QStringLiteral("Kind")},
+                   {QStringLiteral("title"), QStringLiteral("TItle")}, SendToColumn}};
         return t;
     }();
     return type;

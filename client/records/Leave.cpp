@@ -22,7 +22,7 @@ RecordType &LeaveType()
         };
         t.numericColumns = {QStringLiteral("days")};
         t.bodyRead = BodyRead::UntilClose;
-        t.notificationKind = 10;
+        t.notificationKind = NotificationKind::Leave;
         // Receivers find their copy by name and MsgID: a record sent without one would take the
         // place of the applicant's every other such record on each receiver. Each request for
         // approval from the dialog goes out as a new application.
@@ -30,7 +30,9 @@ RecordType &LeaveType()
         t.msgIdOnForward = MsgIdPolicy::WhenMissing;
         t.msgIdOnRequest = MsgIdPolicy::Always;
         t.dataSets = {&TDataM::TLeaveQuery};
-        t.counter = counterTable(QStringLiteral("UpdateLeaveCounter"));
+        t.counter = &counterTable(Counter::Leave);
+        t.queue = QueuePage{QStringLiteral("Overtime / Leave"), QStringLiteral("department,name,[date],sendto,sendstate"),
+                   {{QStringLiteral("date"), QStringLiteral("Apply Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

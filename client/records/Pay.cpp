@@ -68,9 +68,11 @@ RecordType &PayType()
         // "Send to" from the page pays the record out.
         t.forwardState = StatePaid;
         t.replyToColumn = QStringLiteral("ReplyTo");
-        t.notificationKind = 14;
+        t.notificationKind = NotificationKind::Salary;
         t.dataSets = {&TDataM::TPayQuery};
-        t.counter = counterTable(QStringLiteral("UpdatePayCounter"));
+        t.counter = &counterTable(Counter::Pay);
+        t.queue = QueuePage{QStringLiteral("Salary"), QStringLiteral("ondate,department,name,sendto,sendstate"),
+                   {{QStringLiteral("ondate"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

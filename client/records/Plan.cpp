@@ -31,9 +31,11 @@ RecordType &PlanType()
                 && fields.value(QStringLiteral("name")) == context.userName;
         };
         t.bodyRead = BodyRead::UntilClose;
-        t.notificationKind = 4;
+        t.notificationKind = NotificationKind::WorkPlan;
         t.dataSets = {&TDataM::TPlanQuery};
-        t.counter = counterTable(QStringLiteral("UpdatePlanCounter"));
+        t.counter = &counterTable(Counter::Plan);
+        t.queue = QueuePage{QStringLiteral("Work Plan"), QStringLiteral("department,name,planname,sendto,sendstate"),
+                   {DepartmentColumn, NameColumn, {QStringLiteral("planname"), QStringLiteral("Plan Name")}, SendToColumn}};
         return t;
     }();
     return type;

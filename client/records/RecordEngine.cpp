@@ -769,8 +769,8 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
         if (stored != Stored::Yes)
             return;
     }
-    if (context.notify)
-        context.notify(type.notificationKind, parsed->identity);
+    if (context.notify && type.notificationKind)
+        context.notify(*type.notificationKind, parsed->identity);
     runHooks(type, context);
 }
 
@@ -781,6 +781,10 @@ void RunHooks(const RecordType &type, const RecordContext &context)
 
 void RegisterReceiver(const RecordType &type)
 {
+    if (type.ownReceiver) {
+        PeerCommands().add(type.command.toLatin1(), type.ownReceiver);
+        return;
+    }
     PeerCommands().add(type.command.toLatin1(), [&type](PeerThread &thread, const QString &line) {
         Receive(type, thread, line, CurrentContext());
     });

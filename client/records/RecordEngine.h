@@ -31,7 +31,7 @@ struct RecordContext {
     // Status panel 1 of the main window (any thread).
     std::function<void(const QString &)> status;
     // ShowNotification(kind, who) (any thread).
-    std::function<void(int kind, const QString &who)> notify;
+    std::function<void(NotificationKind kind, const QString &who)> notify;
     // After a send run or an arrival changed the type's table: the reopen of its grids and its
     // queue counter. The program's context runs the type's own; empty ones run nothing.
     std::function<void(const RecordType &type)> reopen;

@@ -41,6 +41,12 @@ QStringList RecordType::longTexts() const
     return out;
 }
 
+QString RecordType::queueStatement() const
+{
+    return QStringLiteral("select ") + queue->selected + QStringLiteral(" from ") + table + QStringLiteral(" where ")
+           + (queue->condition.isEmpty() ? PendingSendCondition() : queue->condition);
+}
+
 QString RecordType::replyWord() const
 {
     return PeerReplyLine::replyWord(command);
@@ -48,12 +54,12 @@ QString RecordType::replyWord() const
 
 QString RecordType::acceptReply() const
 {
-    return replyWord() + QStringLiteral(";ret=") + acceptCode;
+    return PeerReplyLine::head(command) + acceptCode;
 }
 
 QString RecordType::refuseReply() const
 {
-    return replyWord() + QStringLiteral(";ret=0");
+    return PeerReplyLine::make(command, 0);
 }
 
 const ApplicationAction *RecordType::applicationActionFor(const QString &action) const

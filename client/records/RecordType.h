@@ -3,6 +3,8 @@
 // how a receiver finds its copy and what it writes. The engine runs every record type from its
 // descriptor; a record type's own module adds only what is truly its own (its dialog, its page).
 
+#include "client/exchange/Notification.h"
+#include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerSender.h"
 
 #include <QString>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TDataM;
@@ -107,6 +110,34 @@ struct OwnExchange {
     QString refusedText;
 };
 
+struct RecordType;
+
+// A grid column: the field it shows and its title.
+struct GridColumn {
+    QString field;
+    QString title;
+};
+inline const GridColumn DepartmentColumn{QStringLiteral("department"), QStringLiteral("Department")};
+inline const GridColumn NameColumn{QStringLiteral("name"), QStringLiteral("Name")};
+inline const GridColumn SendToColumn{QStringLiteral("sendto"), QStringLiteral("Send to")};
+
+// A type's page in the send-queue viewer: its rows still waiting for delivery, with the
+// addresses not reached yet.
+struct QueuePage {
+    QueuePage(QString caption, QString selected, std::vector<GridColumn> columns)
+        : caption(std::move(caption)), selected(std::move(selected)), columns(std::move(columns))
+    {
+    }
+    QString caption;            // the tab's caption
+    QString selected;           // the columns the page's statement selects
+    std::vector<GridColumn> columns;
+    // The rows listed, as a condition of "where"; empty: those exactly "待发送".
+    QString condition;
+    // Types whose queues "Send immediately" pushes after this one's, which have no page of
+    // their own (office-supply purchases with the requisitions, evaluations with staff files).
+    std::vector<RecordType &(*)()> alsoSends;
+};
+
 struct RecordType {
     QString table;    // "T_leave"
     QString command;  // "SendLeave"
@@ -178,12 +209,18 @@ struct RecordType {
     // with each address, or nullopt to leave the row to the engine's exchanges. Empty: none.
     std::function<std::optional<OwnExchange>(const FieldValues &row, const RecordContext &context)> ownExchange;
 
-    int notificationKind = 0;
+    // The receiver of the type's command when it is one of the type's own (attendance); empty:
+    // the engine's.
+    PeerHandler ownReceiver;
+    // What an arrival announces; none: nothing is announced.
+    std::optional<NotificationKind> notificationKind;
     // The data module's datasets that show the table, reopened in this order after a send run or
     // an arrival (office supplies: the purchases, then the requisitions).
     std::vector<db::Query TDataM::*> dataSets;
     // The table's queue counter; null for a table without one (purchases, evaluations).
     const CounterTable *counter = nullptr;
+    // The type's page in the send-queue viewer; none for a type without one.
+    std::optional<QueuePage> queue;
 
     // Queuing a row (QueueRow): the MsgID it gets from a dialog's "Send to" / "Submit", from a
     // dialog's "Request approval", and from a page's "Send to" or "Request approval" on a row of
@@ -211,7 +248,7 @@ struct RecordType {
 
     // The long texts of the body, in the order of their lengths on the line.
     QStringList longTexts() const;
-    // "Rp" + the command word less a trailing "CMD", then ";ret=1" or ";ret=0".
+    // "Rp" + the command word less a trailing "CMD"; the replies add ";ret=" and the code.
     QString replyWord() const;
     QString acceptReply() const;
     QString refuseReply() const;
@@ -225,6 +262,8 @@ struct RecordType {
     void reopen() const;
     // The table's queue counter runs, if it has one (any thread).
     void count() const;
+    // The statement of the type's queue page (with a queue page only).
+    QString queueStatement() const;
 };
 
 // The common part of the work-plan and work-log types: no approval, no guard (every "Submit"

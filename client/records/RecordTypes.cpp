@@ -13,6 +13,7 @@
 #include "client/records/Leave.h"
 #include "client/records/Pay.h"
 #include "client/records/Plan.h"
+#include "client/records/RecordEngine.h"
 #include "client/records/Things.h"
 
 #include <array>
@@ -27,6 +28,22 @@ std::span<RecordType *const> RecordTypes()
         &DocType(),    &FinanceType(),  &PayType(),       &EmployeeType(), &ExamineType(),
     };
     return types;
+}
+
+std::span<RecordType *const> QueueTypes()
+{
+    static const std::array<RecordType *, 13> types = {
+        &PlanType(),      &DiaryType(),   &DutyType(), &LeaveType(),     &EvectionType(),
+        &ExpenseType(),   &AssetType(),   &UseThingsType(), &AppointType(), &DocType(),
+        &EmployeeType(),  &FinanceType(), &PayType(),
+    };
+    return types;
+}
+
+void RegisterRecordCommands()
+{
+    for (const RecordType *type : RecordTypes())
+        RegisterReceiver(*type);
 }
 
 }  // namespace records

@@ -42,7 +42,7 @@ RecordType &ThingsType()
         t.numericColumns = {QStringLiteral("price"), QStringLiteral("count"), QStringLiteral("remain")};
         // A received purchase is never an unread arrival.
         t.arrivalMarksNew = false;
-        t.notificationKind = 9;
+        t.notificationKind = NotificationKind::SupplyPurchase;
         // The purchases and the requisitions share one page: both grids are reopened.
         t.dataSets = {&TDataM::TthingsQuery, &TDataM::TuseThingsQuery};
         return t;
@@ -63,12 +63,16 @@ RecordType &UseThingsType()
         };
         t.receiverKey = {QStringLiteral("title"), QStringLiteral("msgid")};
         t.replyToColumn = QStringLiteral("replyto");
-        t.notificationKind = 16;
+        t.notificationKind = NotificationKind::SupplyRequisition;
         // Each forward from the page reaches the recipients as a new requisition.
         t.msgIdOnForward = MsgIdPolicy::Always;
         // The purchases and the requisitions share one page: both grids are reopened.
         t.dataSets = {&TDataM::TthingsQuery, &TDataM::TuseThingsQuery};
-        t.counter = counterTable(QStringLiteral("UpdateUseThingsCounter"));
+        t.counter = &counterTable(Counter::UseThings);
+        t.queue = QueuePage{QStringLiteral("Office supplies"), QStringLiteral("department,name,title,sendto,sendstate"),
+                   {{QStringLiteral("title"), QStringLiteral("Title")}, DepartmentColumn, NameColumn, SendToColumn}};
+        // The purchases' queue is pushed along with the requisitions.
+        t.queue->alsoSends = {ThingsType};
         return t;
     }();
     return type;

@@ -38,14 +38,11 @@ private slots:
 
     void labelTexts()
     {
-        const CounterTable *leave = counterTable(QStringLiteral("UpdateLeaveCounter"));
-        QVERIFY(leave);
+        const CounterTable &leave = counterTable(Counter::Leave);
         QCOMPARE(counterPageText({2, 1}), QStringLiteral("2 received,   1 in the queue"));
         QCOMPARE(counterPageInitialText(), QStringLiteral("0 received,   0 in the queue"));
-        QCOMPARE(counterSurfaceText(*leave, 2), QStringLiteral("2 Overtime / Leave"));
-        QCOMPARE(counterSurfaceInitialText(*counterTable(QStringLiteral("UpdatePlanCounter"))),
-                 QStringLiteral("0  Work Plan"));
-        QVERIFY(!counterTable(QStringLiteral("UpdateExamineCounter")));
+        QCOMPARE(counterSurfaceText(leave, 2), QStringLiteral("2 Overtime / Leave"));
+        QCOMPARE(counterSurfaceInitialText(counterTable(Counter::Plan)), QStringLiteral("0  Work Plan"));
     }
 
     void aRunCountsEveryTableInOrder()

@@ -68,7 +68,7 @@ private slots:
         makeFrame();
         lifecycle::runActivate();
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
-        QLabel *page = windows->pageCounterLabel(*counterTable(QStringLiteral("UpdateLeaveCounter")));
+        QLabel *page = windows->pageCounterLabel(counterTable(Counter::Leave));
         QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);
         QCOMPARE(labelColour(page), QColor(Qt::red));
         QLabel *panel = windows->panelLabel(QStringLiteral("Label194"));
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(addRows(QStringLiteral("T_leave"), {QStringLiteral("新")}));
         makeFrame();
         UpdateLeaveCounter();
-        QLabel *page = windows->pageCounterLabel(*counterTable(QStringLiteral("UpdateLeaveCounter")));
+        QLabel *page = windows->pageCounterLabel(counterTable(Counter::Leave));
         QCOMPARE(page->text(), QStringLiteral("1 received,   0 in the queue"));
         QVERIFY(addRows(QStringLiteral("T_leave"), {QStringLiteral("新")}));
         DataM->CloseConnection();

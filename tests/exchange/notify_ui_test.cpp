@@ -120,7 +120,7 @@ private slots:
         QVERIFY(popup->findChildren<QLabel *>().isEmpty());
         leaveCounts = CounterCounts{2, 1};
         UpdateLeaveCounter();
-        QLabel *page = windows->pageCounterLabel(*counterTable(QStringLiteral("UpdateLeaveCounter")));
+        QLabel *page = windows->pageCounterLabel(counterTable(Counter::Leave));
         QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
         windows->setChatText(QStringLiteral("李四 find you chat"));
@@ -205,8 +205,8 @@ private slots:
             header->layout()->addWidget(placed);
         });
         leaveCounts = CounterCounts{2, 1};
-        UpdateCounter(*counterTable(QStringLiteral("UpdateLeaveCounter")));
-        UpdateCounter(*counterTable(QStringLiteral("UpdatePayCounter")));
+        UpdateCounter(counterTable(Counter::Leave));
+        UpdateCounter(counterTable(Counter::Pay));
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
         QCoreApplication::processEvents();
         for (const CounterTable &table : counterTables())
@@ -215,7 +215,7 @@ private slots:
         frame->makePage(QStringLiteral("Panel19"));
         QVERIFY(placed && header->isAncestorOf(placed));
         QCOMPARE(placed->text(), QStringLiteral("2 received,   1 in the queue"));
-        QVERIFY(counterLabelsOn(*counterTable(QStringLiteral("UpdatePayCounter"))).isEmpty());
+        QVERIFY(counterLabelsOn(counterTable(Counter::Pay)).isEmpty());
 
         showFrame();
         for (const CounterTable &table : counterTables()) {
@@ -228,7 +228,7 @@ private slots:
             QCOMPARE(labels.front()->text(), leave ? QStringLiteral("2 received,   1 in the queue")
                                                    : QStringLiteral("0 received,   0 in the queue"));
         }
-        QCOMPARE(counterLabelsOn(*counterTable(QStringLiteral("UpdateLeaveCounter"))).front(), placed);
+        QCOMPARE(counterLabelsOn(counterTable(Counter::Leave)).front(), placed);
         QVERIFY(header->isAncestorOf(placed));
     }
 
@@ -314,7 +314,7 @@ private slots:
     {
         leaveCounts = CounterCounts{2, 1};
         lifecycle::runActivate();
-        QLabel *page = windows->pageCounterLabel(*counterTable(QStringLiteral("UpdateLeaveCounter")));
+        QLabel *page = windows->pageCounterLabel(counterTable(Counter::Leave));
         QLabel *panel = windows->panelLabel(QStringLiteral("Label194"));
         QLabel *popup = windows->notifyWindow()->label(QStringLiteral("Label194"));
         QTRY_COMPARE_WITH_TIMEOUT(page->text(), QStringLiteral("2 received,   1 in the queue"), 30000);

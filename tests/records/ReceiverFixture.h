@@ -47,9 +47,9 @@ protected:
                 std::lock_guard lock(mutex_);
                 statuses_ << text;
             };
-            c.notify = [this](int kind, const QString &who) {
+            c.notify = [this](NotificationKind kind, const QString &who) {
                 std::lock_guard lock(mutex_);
-                notices_ << QString::number(kind) + QLatin1Char(':') + who;
+                notices_ << QString::number(int(kind)) + QLatin1Char(':') + who;
             };
             if (receive)
                 receive(thread, line, c);

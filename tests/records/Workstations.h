@@ -64,9 +64,9 @@ struct Workstation {
             std::lock_guard lock(mutex);
             statuses << text;
         };
-        c.notify = [this](int kind, const QString &who) {
+        c.notify = [this](NotificationKind kind, const QString &who) {
             std::lock_guard lock(mutex);
-            notices << QString::number(kind) + QLatin1Char(':') + who;
+            notices << QString::number(int(kind)) + QLatin1Char(':') + who;
         };
         c.peerPort = [this](const QString &to) { return ports.count(to) ? ports.at(to) : quint16(1); };
         return c;

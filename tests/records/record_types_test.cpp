@@ -22,7 +22,7 @@ TEST(RecordTypes, EachTypeReopensAndCountsItsOwnTable)
     ASSERT_TRUE(module) << error.toStdString();
 
     std::set<const RecordType *> seen;
-    std::set<QString> counted;
+    std::set<Counter> counted;
     for (const RecordType *type : RecordTypes()) {
         SCOPED_TRACE(type->table.toStdString());
         EXPECT_TRUE(seen.insert(type).second);
@@ -35,9 +35,21 @@ TEST(RecordTypes, EachTypeReopensAndCountsItsOwnTable)
         EXPECT_TRUE(ownTable);
         if (type->counter) {
             EXPECT_EQ(QString::fromLatin1(type->counter->table).toLower(), type->table.toLower());
-            counted.insert(QString::fromLatin1(type->counter->routine));
+            counted.insert(type->counter->id);
         }
     }
     // Every counter of the notification surfaces belongs to one type.
     EXPECT_EQ(counted.size(), counterTables().size());
+}
+
+TEST(RecordTypes, TheQueueViewerShowsEachTypeWithAQueuePageOnce)
+{
+    std::set<const RecordType *> listed;
+    for (const RecordType *type : QueueTypes()) {
+        SCOPED_TRACE(type->table.toStdString());
+        EXPECT_TRUE(type->queue);
+        EXPECT_TRUE(listed.insert(type).second);
+    }
+    for (const RecordType *type : RecordTypes())
+        EXPECT_EQ(bool(type->queue), listed.count(type) == 1) << type->table.toStdString();
 }

@@ -4,6 +4,11 @@
 #include "RecordsUiFixture.h"
 
 #include "client/core/forms/Startup.h"
+#include "client/records/Appoint.h"
+#include "client/records/Finance.h"
+#include "client/records/Leave.h"
+#include "client/records/Plan.h"
+#include "client/records/Things.h"
 #include "client/records/forms/LeavePage.h"
 #include "client/records/forms/TfrmQueue.h"
 #include "platform/thread/GuiThread.h"
@@ -65,35 +70,44 @@ private slots:
         leavePage->button(QStringLiteral("Button272"))->click();
         QVERIFY(dialogSeen);
         QCOMPARE(viewer->windowTitle(), QStringLiteral("Send Queue"));
-        QCOMPARE(viewer->PageControl1->count(), int(TfrmQueue::PageCount));
+        QStringList tabs;
+        for (int i = 0; i < viewer->PageControl1->count(); ++i)
+            tabs << viewer->PageControl1->tabText(i);
+        QCOMPARE(tabs, (QStringList{QStringLiteral("Work Plan"), QStringLiteral("Work Log"), QStringLiteral("Attendance"),
+                                    QStringLiteral("Overtime / Leave"), QStringLiteral("Evection"),
+                                    QStringLiteral("Expense / Loan"), QStringLiteral("Asset"),
+                                    QStringLiteral("Office supplies"), QStringLiteral("Meeting"),
+                                    QStringLiteral("Documents"), QStringLiteral("Employees"), QStringLiteral("Finance"),
+                                    QStringLiteral("Salary")}));
 
         // The page of the button that opened it, read as the viewer showed.
-        QCOMPARE(viewer->PageControl1->currentIndex(), int(TfrmQueue::LeavePage));
-        QCOMPARE(viewer->PageControl1->tabText(TfrmQueue::LeavePage), QStringLiteral("Overtime / Leave"));
-        QTableView *leave = viewer->grid(TfrmQueue::LeavePage);
+        QCOMPARE(viewer->PageControl1->currentIndex(), viewer->pageOf(records::LeaveType()));
+        QCOMPARE(viewer->PageControl1->tabText(viewer->pageOf(records::LeaveType())), QStringLiteral("Overtime / Leave"));
+        QTableView *leave = viewer->grid(records::LeaveType());
         QCOMPARE(leave->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Apply Date"));
         QCOMPARE(column(leave, 0), (QStringList{QStringLiteral("2026-12-01"), QStringLiteral("2026-12-02")}));
         QCOMPARE(column(leave, 3), (QStringList{QStringLiteral("127.0.0.12"), QStringLiteral("127.0.0.13")}));
 
         // Each page is read when it is chosen.
         struct Expected {
-            int page;
+            records::RecordType &(*type)();
             const char *tab;
             const char *title;
             int column;
             QStringList texts;
         };
         const Expected expected[] = {
-            {TfrmQueue::AppointPage, "Meeting", "Subject", 0, {QStringLiteral("周会")}},
-            {TfrmQueue::UseThingsPage, "Office supplies", "Title", 0, {QStringLiteral("订书机")}},
-            {TfrmQueue::FinancePage, "Finance", "TItle", 2, {QStringLiteral("差旅")}},
-            {TfrmQueue::PlanPage, "Work Plan", "Plan Name", 2, {}},
+            {records::AppointType, "Meeting", "Subject", 0, {QStringLiteral("周会")}},
+            {records::UseThingsType, "Office supplies", "Title", 0, {QStringLiteral("订书机")}},
+            {records::FinanceType, "Finance", "TItle", 2, {QStringLiteral("差旅")}},
+            {records::PlanType, "Work Plan", "Plan Name", 2, {}},
         };
         for (const Expected &e : expected) {
+            const int page = viewer->pageOf(e.type());
             viewer->show();
-            viewer->PageControl1->setCurrentIndex(e.page);
-            QCOMPARE(viewer->PageControl1->tabText(e.page), QString::fromUtf8(e.tab));
-            QTableView *grid = viewer->grid(e.page);
+            viewer->PageControl1->setCurrentIndex(page);
+            QCOMPARE(viewer->PageControl1->tabText(page), QString::fromUtf8(e.tab));
+            QTableView *grid = viewer->grid(e.type());
             QCOMPARE(grid->model()->headerData(e.column, Qt::Horizontal).toString(), QString::fromUtf8(e.title));
             QCOMPARE(column(grid, e.column), e.texts);
             viewer->hide();
@@ -107,9 +121,9 @@ private slots:
     {
         TfrmQueue *viewer = records_ui::frmQueue();
         QCOMPARE(viewer->parent(), frame.get());
-        viewer->PageControl1->setCurrentIndex(TfrmQueue::LeavePage);
+        viewer->PageControl1->setCurrentIndex(viewer->pageOf(records::LeaveType()));
         viewer->show();
-        QTableView *leave = viewer->grid(TfrmQueue::LeavePage);
+        QTableView *leave = viewer->grid(records::LeaveType());
         // Both rows selected, the second current: only the second is given up.
         leave->selectAll();
         leave->setCurrentIndex(leave->model()->index(1, 0));
@@ -135,7 +149,7 @@ private slots:
     void sendImmediatelyStartsThePagesSendThreads()
     {
         TfrmQueue *viewer = records_ui::frmQueue();
-        viewer->PageControl1->setCurrentIndex(TfrmQueue::UseThingsPage);
+        viewer->PageControl1->setCurrentIndex(viewer->pageOf(records::UseThingsType()));
         viewer->show();
         // The requisition and the purchase go out, and find nobody at their address.
         viewer->N2Click();
@@ -146,7 +160,7 @@ private slots:
                  QStringList{QStringLiteral("待发送|127.0.0.12")});
         QTRY_COMPARE_WITH_TIMEOUT(frame->statusText(), QStringLiteral("The current user is not online!"), 30000);
         // The page is not read again by it.
-        QCOMPARE(column(viewer->grid(TfrmQueue::UseThingsPage), 0), QStringList{QStringLiteral("订书机")});
+        QCOMPARE(column(viewer->grid(records::UseThingsType()), 0), QStringList{QStringLiteral("订书机")});
         viewer->hide();
     }
 

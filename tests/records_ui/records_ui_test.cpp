@@ -223,7 +223,7 @@ private slots:
                 QStringLiteral("1"), QStringLiteral("Request approval"), QStringLiteral("新")});
         UpdateLeaveCounter();
         auto *windows = frame->findChild<NotificationWindows *>();
-        QLabel *counter = windows->pageCounterLabel(*counterTable(QStringLiteral("UpdateLeaveCounter")));
+        QLabel *counter = windows->pageCounterLabel(counterTable(Counter::Leave));
         QVERIFY(counter && panel->isAncestorOf(counter));
         QCOMPARE(counter->text(), QStringLiteral("1 received,   0 in the queue"));
         QVERIFY(!panel->findChild<QTableView *>());
@@ -571,8 +571,9 @@ private slots:
 
     void pagePatternRequestsApproval()
     {
-        // A page of another approval type, made from the pattern alone.
-        records::RecordType trip;
+        // A page of another approval type, made from the pattern alone. The type outlives the
+        // test: its send run's reopen and counter reach the GUI thread after the test returns.
+        static records::RecordType trip;
         trip.table = QStringLiteral("T_evection");
         trip.command = QStringLiteral("SendTrip");
         trip.pendingCondition = QStringLiteral("sendstate like '待%'");

@@ -103,12 +103,8 @@ void InstallChat(TmainFrm &frame, ChatOptions options)
 {
     auto *c = new ChatComponents(frame, options);
     installed() = c;
-    const std::weak_ptr<FileTransfer> transfer = c->transfer;
-    PeerCommands().add("SendFileCMD", [transfer](PeerThread &AThread, const QString &Line) {
-        if (const auto t = transfer.lock())
-            t->HandleSendFileCMD(AThread, Line);
-    });
-    QObject::connect(c, &QObject::destroyed, [] { PeerCommands().remove("SendFileCMD"); });
+    RegisterFileTransferCommands(c->transfer);
+    QObject::connect(c, &QObject::destroyed, [] { UnregisterFileTransferCommands(); });
 
     // The pages make their widgets at their first showing.
     c->page = new ChatPage(frame, c->chat, *c->transfer, frame.page(QStringLiteral("Panel13")));

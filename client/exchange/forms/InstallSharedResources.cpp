@@ -133,18 +133,8 @@ void InstallSharedResources(TmainFrm &frame, SharedResourceOptions options)
 {
     auto *c = new SharedResourceComponents(frame, options);
     installed() = c;
-    // The handlers hold the owner's settings by value: a connection thread may outlive the window.
-    const ResourceOwner owner = c->owner;
-    PeerCommands().add("SearchResCMD", [owner](PeerThread &AThread, const QString &Line) {
-        HandleSearchResCMD(AThread, Line, owner);
-    });
-    PeerCommands().add("DownLoadCMD", [owner](PeerThread &AThread, const QString &Line) {
-        HandleDownLoadCMD(AThread, Line, owner);
-    });
-    QObject::connect(c, &QObject::destroyed, [] {
-        PeerCommands().remove("SearchResCMD");
-        PeerCommands().remove("DownLoadCMD");
-    });
+    RegisterResourceCommands(c->owner);
+    QObject::connect(c, &QObject::destroyed, [] { UnregisterResourceCommands(); });
     lifecycle::onClose(lifecycle::ClosePhase::StopNetwork, [] {
         if (!installed())
             return;

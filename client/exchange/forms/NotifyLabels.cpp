@@ -9,24 +9,34 @@
 
 namespace {
 
-const std::array<NotifyLabel, 14> Labels = [] {
-    auto counter = [](const char *routine) { return counterTable(QLatin1String(routine)); };
-    return std::array<NotifyLabel, 14>{{
-        {"Label190", "Label190", "Panel13", nullptr},
-        {"LabelTPlan", "LabelTPlan", "Panel24", counter("UpdatePlanCounter")},
-        {"Label192", "Label192", "Panel25", counter("UpdateDiaryCounter")},
-        {"Label195", "Label195", "Panel18", counter("UpdateDutyCounter")},
-        {"Label194", "Label194", "Panel19", counter("UpdateLeaveCounter")},
-        {"Label197", "Label197", "Panel20", counter("UpdateEvectionCounter")},
-        {"Label196", "Label196", "Panel21", counter("UpdateExpenseCounter")},
-        {"Label198", "Label198", "Panel23", counter("UpdateAssetCounter")},
-        {"Label200", "Label200", "Panel38", counter("UpdateAppointCounter")},
-        {"Label201", "Label201", "Panel39", counter("UpdateDocCounter")},
-        {"Label237", "Label3", "Panel37", counter("UpdateUseThingsCounter")},
-        {"Label238", "Label4", "Panel42", counter("UpdateEmployeeCounter")},
-        {"Label239", "Label1", "Panel40", counter("UpdateFinanceCounter")},
-        {"Label240", "Label2", "Panel41", counter("UpdatePayCounter")},
-    }};
+// The counts in the order the surfaces show them; their names and pages are their counter rows'.
+constexpr std::array<Counter, CounterCount> SurfaceOrder = {
+    Counter::Plan,    Counter::Diary, Counter::Duty,      Counter::Leave,    Counter::Evection,
+    Counter::Expense, Counter::Asset, Counter::Appoint,   Counter::Doc,      Counter::UseThings,
+    Counter::Employee, Counter::Finance, Counter::Pay,
+};
+
+constexpr bool eachCounterOnce()
+{
+    for (std::size_t c = 0; c < CounterCount; ++c) {
+        int seen = 0;
+        for (Counter shown : SurfaceOrder)
+            seen += std::size_t(shown) == c;
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(eachCounterOnce(), "the surfaces show every counter once");
+
+const std::array<NotifyLabel, CounterCount + 1> Labels = [] {
+    std::array<NotifyLabel, CounterCount + 1> labels{};
+    labels[0] = {"Label190", "Label190", "Panel13", nullptr};
+    for (std::size_t i = 0; i < SurfaceOrder.size(); ++i) {
+        const CounterTable &table = counterTable(SurfaceOrder[i]);
+        labels[i + 1] = {table.panelLabel, table.popupLabel, table.page, &table};
+    }
+    return labels;
 }();
 
 }  // namespace

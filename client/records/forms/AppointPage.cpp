@@ -11,12 +11,6 @@
 
 AppointPage *appointPage = nullptr;
 
-namespace {
-
-constexpr int AppointQueuePage = 8;
-
-}  // namespace
-
 records_ui::CardReport *RepParlex()
 {
     static QPointer<records_ui::CardReport> form;
@@ -151,7 +145,7 @@ void AppointPage::Button325Click()
 
 void AppointPage::Button324Click()
 {
-    ViewQueue(AppointQueuePage);
+    ViewQueue();
 }
 
 void AppointPage::Button322Click()

@@ -8,7 +8,6 @@ AssetPage *assetPage = nullptr;
 
 namespace {
 
-constexpr int AssetQueuePage = 6;
 constexpr int DescriptionColumn = 4;
 
 }  // namespace
@@ -161,7 +160,7 @@ void AssetPage::Button300Click()
 
 void AssetPage::Button299Click()
 {
-    ViewQueue(AssetQueuePage);
+    ViewQueue();
 }
 
 void AssetPage::Button297Click()

@@ -7,12 +7,6 @@
 
 DocPage *docPage = nullptr;
 
-namespace {
-
-constexpr int DocQueuePage = 9;
-
-}  // namespace
-
 records_ui::PageDescriptor DocPage::Describe(DocPage *page)
 {
     using records_ui::PageListFilter;
@@ -166,5 +160,5 @@ void DocPage::Button141Click()
 
 void DocPage::Button334Click()
 {
-    ViewQueue(DocQueuePage);
+    ViewQueue();
 }

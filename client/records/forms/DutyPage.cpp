@@ -13,12 +13,6 @@
 
 DutyPage *dutyPage = nullptr;
 
-namespace {
-
-constexpr int DutyQueuePage = 2;
-
-}  // namespace
-
 records_ui::PageDescriptor DutyPage::Describe(DutyPage *page)
 {
     using records_ui::PageListFilter;
@@ -207,5 +201,5 @@ void DutyPage::Button268Click()
 
 void DutyPage::Button157Click()
 {
-    ViewQueue(DutyQueuePage);
+    ViewQueue();
 }

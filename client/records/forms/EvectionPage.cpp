@@ -6,12 +6,6 @@
 
 EvectionPage *evectionPage = nullptr;
 
-namespace {
-
-constexpr int EvectionQueuePage = 4;
-
-}  // namespace
-
 records_ui::ReportDescriptor EvectionPage::RepEvection()
 {
     using records_ui::ReportSummary;
@@ -160,7 +154,7 @@ void EvectionPage::Button278Click()
 
 void EvectionPage::Button281Click()
 {
-    ViewQueue(EvectionQueuePage);
+    ViewQueue();
 }
 
 void EvectionPage::Button279Click()

@@ -6,12 +6,6 @@
 
 ExpensePage *expensePage = nullptr;
 
-namespace {
-
-constexpr int ExpenseQueuePage = 5;
-
-}  // namespace
-
 records_ui::ReportDescriptor ExpensePage::RepExpense()
 {
     using records_ui::ReportSummary;
@@ -173,7 +167,7 @@ void ExpensePage::Button286Click()
 
 void ExpensePage::Button289Click()
 {
-    ViewQueue(ExpenseQueuePage);
+    ViewQueue();
 }
 
 void ExpensePage::Button287Click()

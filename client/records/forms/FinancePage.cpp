@@ -6,12 +6,6 @@
 
 FinancePage *financePage = nullptr;
 
-namespace {
-
-constexpr int FinanceQueuePage = 11;
-
-}  // namespace
-
 records_ui::ReportDescriptor FinancePage::RepFinance()
 {
     using records_ui::ReportSummary;
@@ -157,7 +151,7 @@ void FinancePage::Button346Click()
 
 void FinancePage::Button341Click()
 {
-    ViewQueue(FinanceQueuePage);
+    ViewQueue();
 }
 
 void FinancePage::Button332Click()

@@ -49,19 +49,14 @@
 
 void InstallRecords(TmainFrm &frame)
 {
-    // Attendance has a receiver of its own.
-    for (const records::RecordType *type : records::RecordTypes()) {
-        if (type != &records::DutyType())
-            records::RegisterReceiver(*type);
-    }
-    PeerCommands().add(records::DutyType().command.toLatin1(), HandleSendDutyCMD);
+    records::RegisterRecordCommands();
     records::SetContextProvider([] {
         records::RecordContext context = records::ProgramContext();
         context.status = [](const QString &text) {
             if (mainFrm)
                 mainFrm->SetStatusText(text);
         };
-        context.notify = [](int kind, const QString &who) { ShowNotification(NotificationKind(kind), who); };
+        context.notify = ShowNotification;
         return context;
     });
 

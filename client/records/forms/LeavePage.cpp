@@ -6,12 +6,6 @@
 
 LeavePage *leavePage = nullptr;
 
-namespace {
-
-constexpr int LeaveQueuePage = 3;
-
-}  // namespace
-
 records_ui::ReportDescriptor LeavePage::RepLeave()
 {
     using records_ui::ReportSummary;
@@ -194,7 +188,7 @@ void LeavePage::Button270Click()
 
 void LeavePage::Button272Click()
 {
-    ViewQueue(LeaveQueuePage);
+    ViewQueue();
 }
 
 void LeavePage::Button55Click()

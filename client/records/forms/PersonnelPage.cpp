@@ -17,7 +17,6 @@ ExaminePage *examinePage = nullptr;
 
 namespace {
 
-constexpr int EmployeeQueuePage = 10;
 const QString Panel = QStringLiteral("Panel42");
 const QString Heading = QStringLiteral("Personnel Management");
 
@@ -210,7 +209,7 @@ void EmployeePage::Button371Click()
 
 void EmployeePage::Button366Click()
 {
-    ViewQueue(EmployeeQueuePage);
+    ViewQueue();
 }
 
 void EmployeePage::Button368Click()

@@ -12,7 +12,13 @@
 
 #include "client/core/forms/Controls.h"
 
+#include "platform/ui/FieldBinding.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleValidator>
 #include <QGridLayout>
+#include <QTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +32,15 @@
 
 namespace records_ui {
 
-RecordDialog::RecordDialog(db::DataSource &source, QWidget *parent) : QDialog(parent), query_(source.dataSet()) {}
+RecordDialog::RecordDialog(const records::RecordType &type, db::DataSource &source, QWidget *parent)
+    : QDialog(parent), type_(&type), source_(source), query_(source.dataSet())
+{
+}
+
+RecordDialog::RecordDialog(db::DataSource &source, QWidget *parent)
+    : QDialog(parent), source_(source), query_(source.dataSet())
+{
+}
 
 QLineEdit *RecordDialog::fixedEdit(const char *name)
 {
@@ -64,6 +78,84 @@ QLabel *RecordDialog::caption(const char *text, QWidget *buddy)
     auto *label = new QLabel(QString::fromUtf8(text), this);
     label->setBuddy(buddy);
     return label;
+}
+
+void RecordDialog::addFields(QGridLayout *grid, std::span<const DialogField> fields)
+{
+    using Kind = DialogField::Kind;
+    QWidget *previous = nullptr;
+    for (const DialogField &field : fields) {
+        const QString column = field.column ? QLatin1String(field.column) : QString();
+        QWidget *made = nullptr;
+        switch (field.kind) {
+        case Kind::Edit:
+        case Kind::Number:
+        case Kind::Shown: {
+            auto *edit = namedControl<QLineEdit>(this, field.control);
+            if (field.kind == Kind::Shown)
+                edit->setEnabled(false);
+            if (field.kind == Kind::Number) {
+                auto *number = new QDoubleValidator(0, 9999, 2, edit);
+                number->setNotation(QDoubleValidator::StandardNotation);
+                number->setLocale(QLocale::c());
+                edit->setValidator(number);
+            }
+            ui::bindEdit(edit, &source_, column);
+            made = edit;
+            break;
+        }
+        case Kind::Memo: {
+            auto *memo = memoEdit(field.control);
+            ui::bindMemo(memo, &source_, column);
+            made = memo;
+            break;
+        }
+        case Kind::Choice: {
+            auto *box = namedControl<QComboBox>(this, field.control);
+            box->setEditable(true);
+            if (field.choices)
+                box->addItems(QString::fromUtf8(field.choices).split(QLatin1Char('|')));
+            box->setCurrentIndex(-1);
+            ui::bindComboBox(box, &source_, column);
+            made = box;
+            break;
+        }
+        case Kind::DatePicker:
+        case Kind::TimePicker: {
+            QDateTimeEdit *picker = nullptr;
+            if (field.kind == Kind::DatePicker) {
+                picker = namedControl<QDateEdit>(this, field.control);
+                picker->setCalendarPopup(true);
+                picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            } else {
+                picker = namedControl<QTimeEdit>(this, field.control);
+                picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+            }
+            // Into the cell of the field it serves, at its right.
+            int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+            grid->getItemPosition(grid->indexOf(previous), &row, &col, &rowSpan, &colSpan);
+            grid->removeWidget(previous);
+            auto *both = new QHBoxLayout;
+            both->addWidget(previous, 1);
+            both->addWidget(picker);
+            grid->addLayout(both, row, col, rowSpan, colSpan);
+            continue;
+        }
+        }
+        const bool memo = field.kind == Kind::Memo;
+        auto *label = new QLabel(QLatin1String(field.label), this);
+        grid->addWidget(label, field.row, field.col, memo ? Qt::AlignTop : Qt::Alignment());
+        grid->addWidget(made, field.row, field.col + 1, 1, field.span);
+        previous = made;
+    }
+}
+
+ApprovalButtons RecordDialog::approvalButtons(const char *save, const char *request, const char *sign,
+                                              const char *send, const char *close, const QString &sendText)
+{
+    return {namedButton(this, save, QStringLiteral("Save")), namedButton(this, request, QStringLiteral("Request approval")),
+            namedButton(this, sign, QStringLiteral("Sign")), namedButton(this, send, sendText),
+            namedButton(this, close, QStringLiteral("Close"))};
 }
 
 void RecordDialog::layOut(QGridLayout *fields, std::initializer_list<QPushButton *> buttons)
@@ -112,8 +204,9 @@ void RecordDialog::postOrCancel()
         query_.Cancel();
 }
 
-void RecordDialog::submit(const records::RecordType &type, bool close)
+void RecordDialog::submit(bool close)
 {
+    const records::RecordType &type = *type_;
     if (const auto choice = ChooseRecipients(this)) {
         records::QueueRow(type, query_, {choice->ips, {}, records::QueueAction::Send, records::QueueOrigin::Dialog});
         postOrCancel();
@@ -123,8 +216,9 @@ void RecordDialog::submit(const records::RecordType &type, bool close)
         accept();
 }
 
-void RecordDialog::requestApproval(const records::RecordType &type)
+void RecordDialog::requestApproval()
 {
+    const records::RecordType &type = *type_;
     if (const auto choice = ChooseRecipients(this)) {
         records::QueueRow(type, query_,
                           {choice->ips, CheckerOf(*choice), records::QueueAction::RequestApproval,
@@ -135,8 +229,9 @@ void RecordDialog::requestApproval(const records::RecordType &type)
     accept();
 }
 
-void RecordDialog::sign(const records::RecordType &type)
+void RecordDialog::sign()
 {
+    const records::RecordType &type = *type_;
     records::SignRow(type, query_, SignerIdentity);
     postOrCancel();
     records::StartSend(type);

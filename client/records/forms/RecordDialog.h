@@ -5,9 +5,11 @@
 // refreshed.
 
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 
 class QGridLayout;
 class QLabel;
@@ -26,9 +28,46 @@ struct RecordType;
 
 namespace records_ui {
 
+// One field of a record dialog: its control by its name in the system, the column of the row it
+// shows, how, its caption and its place in the dialog's grid (the caption at `row`, `col`, the
+// control right of it over `span` grid columns). A picker goes beside the field before it, in
+// that field's cell, and writes the field through the dialog's own change handler.
+struct DialogField {
+    enum class Kind {
+        Edit,        // the user types it
+        Number,      // a number of 0 to 9999 with two decimals, as receivers take it
+        Shown,       // shown disabled: the program fills it
+        Memo,        // a memo with its vertical scroll bar, its caption at the top
+        Choice,      // an editable list of choices, none chosen at first
+        DatePicker,  // a calendar ("yyyy-MM-dd") beside the field before it
+        TimePicker,  // a time ("HH:mm:ss") beside the field before it
+    };
+    const char *control;
+    const char *column;
+    Kind kind;
+    const char *label = nullptr;
+    int row = 0;
+    int col = 0;
+    int span = 1;
+    // A choice list's entries, joined by "|".
+    const char *choices = nullptr;
+};
+
+// The buttons of a dialog that applies and signs, by their names in the system.
+struct ApprovalButtons {
+    QPushButton *save;     // "Save"
+    QPushButton *request;  // "Request approval"
+    QPushButton *sign;     // "Sign"
+    QPushButton *send;     // "Send to"
+    QPushButton *close;    // "Close"
+};
+
 class RecordDialog : public QDialog {
     Q_OBJECT
 public:
+    // A dialog over a row of the type's table; the second over a table that is no record type
+    // (wage base data), which sends nothing.
+    RecordDialog(const records::RecordType &type, db::DataSource &source, QWidget *parent);
     RecordDialog(db::DataSource &source, QWidget *parent);
 
     // Runs when the dialog is first shown: the new row's values, or the existing row's rules.
@@ -56,6 +95,17 @@ protected:
     // A field that takes only a number: an optional "-", digits and the locale's decimal separator.
     QLineEdit *amountEdit(const char *name);
     QLabel *caption(const char *text, QWidget *buddy);
+    // Makes the controls of `fields` in their order, each bound to its column of the row, with
+    // their captions, into `grid`. The controls are found by name afterwards (`control`).
+    void addFields(QGridLayout *grid, std::span<const DialogField> fields);
+    template <class Control>
+    Control *control(const char *name) const
+    {
+        return findChild<Control *>(QLatin1String(name));
+    }
+    // The five buttons "Save", "Request approval", "Sign", "Send to" (or `sendText`), "Close".
+    ApprovalButtons approvalButtons(const char *save, const char *request, const char *sign, const char *send,
+                                    const char *close, const QString &sendText = QStringLiteral("Send to"));
     // The fields above a row of buttons on the right; the dialog keeps the size they need.
     void layOut(QGridLayout *fields, std::initializer_list<QPushButton *> buttons);
 
@@ -76,12 +126,12 @@ protected:
     // "Send to" / "Submit": the recipient chooser; on OK the row is queued to the chosen ones
     // (records::QueueRow) and posted. Then, in any case, the type's send run starts and the
     // dialog closes (unless `close` is false: the asset dialog stays open).
-    void submit(const records::RecordType &type, bool close = true);
+    void submit(bool close = true);
     // "Request approval": the recipient chooser; on OK the row is queued to the chosen ones as
     // its approvers and posted. Then the type's send run starts and the dialog closes.
-    void requestApproval(const records::RecordType &type);
+    void requestApproval();
     // "Sign": the row signed by the local user and posted, the type's send run started, closed.
-    void sign(const records::RecordType &type);
+    void sign();
     // "Attach": a file-open dialog; the chosen full path goes into `field`.
     void chooseFile(const QString &field, const QString &title);
     // "Open Annex": the file that `field` names, opened with the program the desktop associates
@@ -89,6 +139,8 @@ protected:
     void openFile(const QString &field);
 
 private:
+    const records::RecordType *type_ = nullptr;
+    db::DataSource &source_;
     db::Query &query_;
     bool activated_ = false;
     bool closed_ = false;

@@ -472,10 +472,10 @@ void RecordPage::reopen()
     query().Open();
 }
 
-void RecordPage::ViewQueue(int page)
+void RecordPage::ViewQueue()
 {
     if (queueViewer)
-        queueViewer(page);
+        queueViewer(*descriptor_.type);
 }
 
 void RecordPage::ReadCurrent()

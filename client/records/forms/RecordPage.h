@@ -143,9 +143,8 @@ void SetReadAloud(ReadAloudService service);
 void ReadAloud(const QString &text);
 void StopReadAloud();
 
-// Tells a later page of the send-queue viewer which of its pages to show; nothing is shown
-// while no viewer is installed.
-using QueueViewer = std::function<void(int page)>;
+// Shows the send-queue viewer on a type's page; nothing is shown while no viewer is installed.
+using QueueViewer = std::function<void(const records::RecordType &type)>;
 void SetQueueViewer(QueueViewer viewer);
 
 class RecordPage : public QWidget {
@@ -187,8 +186,8 @@ public:
     // "Delete" (the selected rows) and "Clear" (every row of the table), behind the password.
     void DeleteSelected();
     void ClearAll();
-    // "View the queue".
-    void ViewQueue(int page);
+    // "View the queue": the viewer on the page's type.
+    void ViewQueue();
     // "Reading": the current row's `content`, when the grid has rows.
     void ReadCurrent();
     // "Print Report": the statistics report over the page's current statement.

@@ -18,7 +18,6 @@ WageInfoPage *wageInfoPage = nullptr;
 
 namespace {
 
-constexpr int SalaryQueuePage = 12;
 const QString Salary = QStringLiteral("Panel41");
 // The tool tip of the buttons that act on this month's wages.
 const QString ThisMonth = QStringLiteral("本月");
@@ -207,7 +206,7 @@ void SalaryPage::Button350Click()
 
 void SalaryPage::Button351Click()
 {
-    ViewQueue(SalaryQueuePage);
+    ViewQueue();
 }
 
 void SalaryPage::Button348Click()

@@ -43,7 +43,7 @@ QString TfrmAppoint::NewCaption()
 
 TfrmAppoint::TfrmAppoint(db::DataSource &appointDS, db::DataSource &departments, db::DataSource &users,
                          QWidget *parent)
-    : RecordDialog(appointDS, parent)
+    : RecordDialog(records::AppointType(), appointDS, parent)
 {
     setObjectName(QStringLiteral("frmAppoint"));
     setWindowTitle(QStringLiteral("Meeting"));
@@ -204,7 +204,7 @@ void TfrmAppoint::Button1Click()
 
 void TfrmAppoint::Button4Click()
 {
-    submit(records::AppointType());
+    submit();
 }
 
 void TfrmAppoint::Button2Click()

@@ -25,7 +25,7 @@ QString TfrmAsset::RegisterCaption()
     return QStringLiteral("Register");
 }
 
-TfrmAsset::TfrmAsset(db::DataSource &assetDS, QWidget *parent) : RecordDialog(assetDS, parent)
+TfrmAsset::TfrmAsset(db::DataSource &assetDS, QWidget *parent) : RecordDialog(records::AssetType(), assetDS, parent)
 {
     setObjectName(QStringLiteral("frmAsset"));
     setWindowTitle(QStringLiteral("Asset"));
@@ -107,7 +107,7 @@ void TfrmAsset::Button1Click()
 void TfrmAsset::Button3Click()
 {
     // As "Send to" elsewhere, but the dialog stays open; a later "Save" finds nothing to post.
-    submit(records::AssetType(), false);
+    submit(false);
 }
 
 void TfrmAsset::Button2Click()

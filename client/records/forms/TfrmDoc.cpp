@@ -41,7 +41,7 @@ QStringList TfrmDoc::Kinds()
             QStringLiteral("Report"), QStringLiteral("Statements")};
 }
 
-TfrmDoc::TfrmDoc(db::DataSource &docDS, QWidget *parent) : RecordDialog(docDS, parent)
+TfrmDoc::TfrmDoc(db::DataSource &docDS, QWidget *parent) : RecordDialog(records::DocType(), docDS, parent)
 {
     setObjectName(QStringLiteral("frmDoc"));
     setWindowTitle(QStringLiteral("Document"));
@@ -143,17 +143,17 @@ void TfrmDoc::SaveClick()
 
 void TfrmDoc::RequestClick()
 {
-    requestApproval(records::DocType());
+    requestApproval();
 }
 
 void TfrmDoc::SignClick()
 {
-    sign(records::DocType());
+    sign();
 }
 
 void TfrmDoc::SendClick()
 {
-    submit(records::DocType());
+    submit();
 }
 
 void TfrmDoc::OpenClick()

@@ -33,7 +33,7 @@ QString TfrmDuty::AbsentCaption()
     return QStringLiteral("Absent");
 }
 
-TfrmDuty::TfrmDuty(db::DataSource &dutyDS, QWidget *parent) : RecordDialog(dutyDS, parent)
+TfrmDuty::TfrmDuty(db::DataSource &dutyDS, QWidget *parent) : RecordDialog(records::DutyType(), dutyDS, parent)
 {
     setObjectName(QStringLiteral("frmDuty"));
     setWindowTitle(QStringLiteral("Attendance"));

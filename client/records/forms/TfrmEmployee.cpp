@@ -60,7 +60,7 @@ QString TfrmEmployee::NewCaption()
     return QStringLiteral("Register");
 }
 
-TfrmEmployee::TfrmEmployee(db::DataSource &employeeDS, QWidget *parent) : RecordDialog(employeeDS, parent)
+TfrmEmployee::TfrmEmployee(db::DataSource &employeeDS, QWidget *parent) : RecordDialog(records::EmployeeType(), employeeDS, parent)
 {
     setObjectName(QStringLiteral("frmEmployee"));
     setWindowTitle(QStringLiteral("Staff information"));
@@ -323,7 +323,7 @@ void TfrmEmployee::Button2Click()
 
 void TfrmEmployee::Button1Click()
 {
-    requestApproval(records::EmployeeType());
+    requestApproval();
 }
 
 void TfrmEmployee::Button4Click()
@@ -336,5 +336,5 @@ void TfrmEmployee::Button4Click()
 
 void TfrmEmployee::Button5Click()
 {
-    submit(records::EmployeeType());
+    submit();
 }

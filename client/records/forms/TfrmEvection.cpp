@@ -25,7 +25,7 @@ QString TfrmEvection::ApplyCaption()
     return QStringLiteral("Apply");
 }
 
-TfrmEvection::TfrmEvection(db::DataSource &evectionDS, QWidget *parent) : RecordDialog(evectionDS, parent)
+TfrmEvection::TfrmEvection(db::DataSource &evectionDS, QWidget *parent) : RecordDialog(records::EvectionType(), evectionDS, parent)
 {
     setObjectName(QStringLiteral("frmEvection"));
     setWindowTitle(QStringLiteral("Business Travel"));
@@ -146,17 +146,17 @@ void TfrmEvection::Button9Click()
 
 void TfrmEvection::Button1Click()
 {
-    requestApproval(records::EvectionType());
+    requestApproval();
 }
 
 void TfrmEvection::Button4Click()
 {
-    sign(records::EvectionType());
+    sign();
 }
 
 void TfrmEvection::Button5Click()
 {
-    submit(records::EvectionType());
+    submit();
 }
 
 void TfrmEvection::Button2Click()

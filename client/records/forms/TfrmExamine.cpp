@@ -24,7 +24,7 @@ QString TfrmExamine::NewCaption()
     return QStringLiteral("Evaluation");
 }
 
-TfrmExamine::TfrmExamine(db::DataSource &examineDS, QWidget *parent) : RecordDialog(examineDS, parent)
+TfrmExamine::TfrmExamine(db::DataSource &examineDS, QWidget *parent) : RecordDialog(records::ExamineType(), examineDS, parent)
 {
     setObjectName(QStringLiteral("frmExamine"));
     setWindowTitle(QStringLiteral("Assessment records"));
@@ -125,7 +125,7 @@ void TfrmExamine::Button9Click()
 
 void TfrmExamine::Button5Click()
 {
-    submit(records::ExamineType());
+    submit();
 }
 
 void TfrmExamine::Button2Click()

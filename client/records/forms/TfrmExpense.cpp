@@ -53,7 +53,7 @@ QString TfrmExpense::NoticeText()
     return QStringLiteral("Please come recipients!");
 }
 
-TfrmExpense::TfrmExpense(db::DataSource &expenseDS, QWidget *parent) : RecordDialog(expenseDS, parent)
+TfrmExpense::TfrmExpense(db::DataSource &expenseDS, QWidget *parent) : RecordDialog(records::ExpenseType(), expenseDS, parent)
 {
     setObjectName(QStringLiteral("frmExpense"));
     setWindowTitle(QStringLiteral("Reimbursement and Loan"));
@@ -167,17 +167,17 @@ void TfrmExpense::Button3Click()
 
 void TfrmExpense::Button1Click()
 {
-    requestApproval(records::ExpenseType());
+    requestApproval();
 }
 
 void TfrmExpense::Button4Click()
 {
-    sign(records::ExpenseType());
+    sign();
 }
 
 void TfrmExpense::Button5Click()
 {
-    submit(records::ExpenseType());
+    submit();
 }
 
 void TfrmExpense::Button6Click()

@@ -23,7 +23,7 @@ QString TfrmFinance::AddCaption()
     return QStringLiteral("Add");
 }
 
-TfrmFinance::TfrmFinance(db::DataSource &financeDS, QWidget *parent) : RecordDialog(financeDS, parent)
+TfrmFinance::TfrmFinance(db::DataSource &financeDS, QWidget *parent) : RecordDialog(records::FinanceType(), financeDS, parent)
 {
     setObjectName(QStringLiteral("frmFinance"));
     setPlacement(Placement::MainWindow);
@@ -116,17 +116,17 @@ void TfrmFinance::Button9Click()
 
 void TfrmFinance::Button1Click()
 {
-    requestApproval(records::FinanceType());
+    requestApproval();
 }
 
 void TfrmFinance::Button4Click()
 {
-    sign(records::FinanceType());
+    sign();
 }
 
 void TfrmFinance::Button5Click()
 {
-    submit(records::FinanceType());
+    submit();
 }
 
 void TfrmFinance::Button2Click()

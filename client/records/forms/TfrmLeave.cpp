@@ -30,13 +30,6 @@ namespace {
 const QString StateRequestApproval = QStringLiteral("Request approval");
 const QString StateSigned = QStringLiteral("Signed");
 
-QLineEdit *shownText(const char *name, QWidget *parent)
-{
-    auto *edit = namedControl<QLineEdit>(parent, name);
-    edit->setEnabled(false);
-    return edit;
-}
-
 }  // namespace
 
 QString TfrmLeave::ApplyCaption()
@@ -44,84 +37,52 @@ QString TfrmLeave::ApplyCaption()
     return QStringLiteral("Apply");
 }
 
-TfrmLeave::TfrmLeave(db::DataSource &leaveDS, QWidget *parent) : RecordDialog(leaveDS, parent)
+TfrmLeave::TfrmLeave(db::DataSource &leaveDS, QWidget *parent) : RecordDialog(records::LeaveType(), leaveDS, parent)
 {
     setObjectName(QStringLiteral("frmLeave"));
     setWindowTitle(QStringLiteral("Overtime / Leave"));
 
-    kindBox = namedControl<QComboBox>(this, "kindBox");
-    kindBox->setEditable(true);
-    kindBox->addItems({QStringLiteral("Overtime"), QStringLiteral("Leave")});
-    kindBox->setCurrentIndex(-1);
-    dateEdit = shownText("dateEdit", this);
-    dt3 = namedControl<QDateEdit>(this, "dt3");
-    dt3->setCalendarPopup(true);
-    dt3->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    daysEdit = namedControl<QLineEdit>(this, "daysEdit");
-    // The days travel as a number; a receiver drops a record whose days are not one.
-    auto *days = new QDoubleValidator(0, 9999, 2, daysEdit);
-    days->setNotation(QDoubleValidator::StandardNotation);
-    days->setLocale(QLocale::c());
-    daysEdit->setValidator(days);
-    startEdit = shownText("startEdit", this);
-    dt1 = namedControl<QTimeEdit>(this, "dt1");
-    dt1->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    endEdit = shownText("endEdit", this);
-    dt2 = namedControl<QTimeEdit>(this, "dt2");
-    dt2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    departmentEdit = shownText("departmentEdit", this);
-    departmentEdit->setReadOnly(true);
-    nameEdit = shownText("nameEdit", this);
-    reasonMemo = memoEdit("reasonMemo");
-    checkedEdit = shownText("checkedEdit", this);
-    stateEdit = shownText("stateEdit", this);
-
-    ui::bindComboBox(kindBox, &leaveDS, QStringLiteral("kind"));
-    ui::bindEdit(dateEdit, &leaveDS, QStringLiteral("date"));
-    ui::bindEdit(daysEdit, &leaveDS, QStringLiteral("days"));
-    ui::bindEdit(startEdit, &leaveDS, QStringLiteral("startdate"));
-    ui::bindEdit(endEdit, &leaveDS, QStringLiteral("enddate"));
-    ui::bindEdit(departmentEdit, &leaveDS, QStringLiteral("department"));
-    ui::bindEdit(nameEdit, &leaveDS, QStringLiteral("name"));
-    ui::bindMemo(reasonMemo, &leaveDS, QStringLiteral("description"));
-    ui::bindEdit(checkedEdit, &leaveDS, QStringLiteral("checked"));
-    ui::bindEdit(stateEdit, &leaveDS, QStringLiteral("state"));
-
-    auto *grid = new QGridLayout;
-    auto label = [this](const char *text) { return new QLabel(QLatin1String(text), this); };
-    auto withPicker = [this](QLineEdit *edit, QWidget *picker) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(edit, 1);
-        row->addWidget(picker);
-        return row;
+    using Kind = records_ui::DialogField::Kind;
+    static const records_ui::DialogField Fields[] = {
+        {"kindBox", "kind", Kind::Choice, "Apply Kind", 0, 0, 1, "Overtime|Leave"},
+        {"dateEdit", "date", Kind::Shown, "Date", 0, 2},
+        {"dt3", nullptr, Kind::DatePicker},
+        // The days travel as a number; a receiver drops a record whose days are not one.
+        {"daysEdit", "days", Kind::Number, "days", 1, 0},
+        {"startEdit", "startdate", Kind::Shown, "Start Time", 2, 0},
+        {"dt1", nullptr, Kind::TimePicker},
+        {"endEdit", "enddate", Kind::Shown, "End Time", 2, 2},
+        {"dt2", nullptr, Kind::TimePicker},
+        {"departmentEdit", "department", Kind::Shown, "Department", 3, 0},
+        {"nameEdit", "name", Kind::Shown, "Name", 3, 2},
+        {"reasonMemo", "description", Kind::Memo, "Reason", 4, 0, 3},
+        {"checkedEdit", "checked", Kind::Shown, "Sign", 5, 0},
+        {"stateEdit", "state", Kind::Shown, "State", 5, 2},
     };
-    grid->addWidget(label("Apply Kind"), 0, 0);
-    grid->addWidget(kindBox, 0, 1);
-    grid->addWidget(label("Date"), 0, 2);
-    grid->addLayout(withPicker(dateEdit, dt3), 0, 3);
-    grid->addWidget(label("days"), 1, 0);
-    grid->addWidget(daysEdit, 1, 1);
-    grid->addWidget(label("Start Time"), 2, 0);
-    grid->addLayout(withPicker(startEdit, dt1), 2, 1);
-    grid->addWidget(label("End Time"), 2, 2);
-    grid->addLayout(withPicker(endEdit, dt2), 2, 3);
-    grid->addWidget(label("Department"), 3, 0);
-    grid->addWidget(departmentEdit, 3, 1);
-    grid->addWidget(label("Name"), 3, 2);
-    grid->addWidget(nameEdit, 3, 3);
-    grid->addWidget(label("Reason"), 4, 0, Qt::AlignTop);
-    grid->addWidget(reasonMemo, 4, 1, 1, 3);
-    grid->addWidget(label("Sign"), 5, 0);
-    grid->addWidget(checkedEdit, 5, 1);
-    grid->addWidget(label("State"), 5, 2);
-    grid->addWidget(stateEdit, 5, 3);
+    auto *grid = new QGridLayout;
+    addFields(grid, Fields);
+    kindBox = control<QComboBox>("kindBox");
+    dateEdit = control<QLineEdit>("dateEdit");
+    dt3 = control<QDateEdit>("dt3");
+    daysEdit = control<QLineEdit>("daysEdit");
+    startEdit = control<QLineEdit>("startEdit");
+    dt1 = control<QTimeEdit>("dt1");
+    endEdit = control<QLineEdit>("endEdit");
+    dt2 = control<QTimeEdit>("dt2");
+    departmentEdit = control<QLineEdit>("departmentEdit");
+    departmentEdit->setReadOnly(true);
+    nameEdit = control<QLineEdit>("nameEdit");
+    reasonMemo = control<QPlainTextEdit>("reasonMemo");
     reasonMemo->setMinimumSize(460, 140);
+    checkedEdit = control<QLineEdit>("checkedEdit");
+    stateEdit = control<QLineEdit>("stateEdit");
 
-    Button9 = namedButton(this, "Button9", QStringLiteral("Save"));
-    Button1 = namedButton(this, "Button1", QStringLiteral("Request approval"));
-    Button3 = namedButton(this, "Button3", QStringLiteral("Sign"));
-    Button4 = namedButton(this, "Button4", QStringLiteral("Send to"));
-    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
+    const records_ui::ApprovalButtons buttons = approvalButtons("Button9", "Button1", "Button3", "Button4", "Button2");
+    Button9 = buttons.save;
+    Button1 = buttons.request;
+    Button3 = buttons.sign;
+    Button4 = buttons.send;
+    Button2 = buttons.close;
     layOut(grid, {Button9, Button1, Button3, Button4, Button2});
 
     connect(Button9, &QPushButton::clicked, this, &TfrmLeave::Button9Click);
@@ -210,8 +171,7 @@ void TfrmLeave::keepReasonLength()
 
 void TfrmLeave::Button9Click()
 {
-    postOrCancel();
-    accept();
+    saveAndClose();
 }
 
 void TfrmLeave::Button1Click()
@@ -220,21 +180,20 @@ void TfrmLeave::Button1Click()
         ui::message(this, QStringLiteral("Please select Apply Kind!"));
         return;
     }
-    requestApproval(records::LeaveType());
+    requestApproval();
 }
 
 void TfrmLeave::Button4Click()
 {
-    submit(records::LeaveType());
+    submit();
 }
 
 void TfrmLeave::Button3Click()
 {
-    sign(records::LeaveType());
+    sign();
 }
 
 void TfrmLeave::Button2Click()
 {
-    query().Cancel();
-    reject();
+    cancelAndClose();
 }

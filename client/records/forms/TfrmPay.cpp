@@ -50,7 +50,7 @@ QString TfrmPay::WagesCaption()
     return QStringLiteral("Wages");
 }
 
-TfrmPay::TfrmPay(db::DataSource &payDS, QWidget *parent) : RecordDialog(payDS, parent)
+TfrmPay::TfrmPay(db::DataSource &payDS, QWidget *parent) : RecordDialog(records::PayType(), payDS, parent)
 {
     setObjectName(QStringLiteral("frmPay"));
     setPlacement(Placement::MainWindow);
@@ -237,17 +237,17 @@ void TfrmPay::Button9Click()
 
 void TfrmPay::Button1Click()
 {
-    requestApproval(records::PayType());
+    requestApproval();
 }
 
 void TfrmPay::Button4Click()
 {
-    sign(records::PayType());
+    sign();
 }
 
 void TfrmPay::Button5Click()
 {
-    submit(records::PayType());
+    submit();
 }
 
 void TfrmPay::Button2Click()

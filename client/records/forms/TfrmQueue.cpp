@@ -2,20 +2,8 @@
 
 #include "client/core/TDataM.h"
 #include "client/core/forms/TmainFrm.h"
-#include "client/records/Appoint.h"
-#include "client/records/Asset.h"
-#include "client/records/Diary.h"
-#include "client/records/Doc.h"
-#include "client/records/Duty.h"
-#include "client/records/Employee.h"
-#include "client/records/Evection.h"
-#include "client/records/Examine.h"
-#include "client/records/Expense.h"
-#include "client/records/Finance.h"
-#include "client/records/Leave.h"
-#include "client/records/Pay.h"
-#include "client/records/Plan.h"
-#include "client/records/Things.h"
+#include "client/records/RecordEngine.h"
+#include "client/records/RecordTypes.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/GridBinding.h"
@@ -33,75 +21,12 @@ namespace records_ui {
 
 namespace {
 
-struct PageInfo {
-    const char *caption;
-    QString statement;
+QList<db::DataSource::Column> gridColumns(const records::QueuePage &page)
+{
     QList<db::DataSource::Column> columns;
-    std::vector<std::function<void()>> starters;
-    records::RecordType &(*type)();  // whose counter runs after "Send canceled"
-};
-
-db::DataSource::Column col(const char *field, const char *title)
-{
-    return {QLatin1String(field), QLatin1String(title)};
-}
-
-const std::vector<PageInfo> &pageInfos()
-{
-    static const std::vector<PageInfo> infos = [] {
-        const auto department = col("department", "Department");
-        const auto name = col("name", "Name");
-        const auto sendto = col("sendto", "Send to");
-        const auto pending = [](const char *columns, const char *table) {
-            return QStringLiteral("select ") + QLatin1String(columns) + QStringLiteral(" from ") + QLatin1String(table)
-                + QStringLiteral(" where ") + records::PendingSendCondition();
-        };
-        std::vector<PageInfo> p;
-        p.push_back({"Work Plan", pending("department,name,planname,sendto,sendstate", "t_plan"),
-                     {department, name, col("planname", "Plan Name"), sendto}, {[] { StartSendPlan(); }},
-                     records::PlanType});
-        p.push_back({"Work Log", pending("department,name,[date],sendto,sendstate", "t_diary"),
-                     {col("date", "Date"), department, name, sendto}, {[] { StartSendDiary(); }}, records::DiaryType});
-        p.push_back({"Attendance", pending("department,name,[date],sendto,sendstate", "t_duty"),
-                     {col("date", "Date"), department, name, sendto}, {[] { StartSendTDutyThread(); }},
-                     records::DutyType});
-        p.push_back({"Overtime / Leave", pending("department,name,[date],sendto,sendstate", "t_leave"),
-                     {col("date", "Apply Date"), department, name, sendto}, {[] { StartSendTLeaveThread(); }},
-                     records::LeaveType});
-        p.push_back({"Evection", pending("department,name,[date],sendto,sendstate", "t_evection"),
-                     {col("date", "Travel Date"), department, name, sendto}, {[] { StartSendTEvectionThread(); }},
-                     records::EvectionType});
-        p.push_back({"Expense / Loan", pending("department,name,[date],sendto,sendstate", "t_expense"),
-                     {col("date", "Date"), department, name, sendto}, {[] { StartSendTExpenseThread(); }},
-                     records::ExpenseType});
-        p.push_back({"Asset", pending("department,name,title,sendto,sendstate", "t_asset"),
-                     {col("title", "Asset Name"), department, name, sendto}, {[] { StartSendTAssetThread(); }},
-                     records::AssetType});
-        // Requisitions only; the purchases' queue is pushed along with them.
-        p.push_back({"Office supplies", pending("department,name,title,sendto,sendstate", "t_use_things"),
-                     {col("title", "Title"), department, name, sendto},
-                     {[] { StartSendTUseThingsThread(); }, [] { StartSendTThingsThread(); }}, records::UseThingsType});
-        p.push_back({"Meeting",
-                     QStringLiteral("select subject,todate,totime,sendto,sendstate from t_appoint where sendstate like '")
-                         + records::StatePendingSend + QStringLiteral("%'"),
-                     {col("subject", "Subject"), col("todate", "Date"), col("totime", "Time"), sendto},
-                     {[] { StartSendTAppointThread(); }}, records::AppointType});
-        p.push_back({"Documents", pending("title,department,name,sendto,sendstate", "t_doc"),
-                     {department, name, col("title", "Title"), sendto}, {[] { StartSendTDocThread(); }},
-                     records::DocType});
-        // Staff files; the evaluations' queue is pushed along with them.
-        p.push_back({"Employees", pending("indate,department,name,sendto,sendstate", "t_employee"),
-                     {col("indate", "Entry Date"), department, name, sendto},
-                     {[] { StartSendTEmployeeThread(); }, [] { StartSendTExamineThread(); }}, records::EmployeeType});
-        p.push_back({"Finance", pending("title,ondate,kind,sendto,sendstate", "t_finance"),
-                     {col("ondate", "Date"), col("kind", "Kind"), col("title", "TItle"), sendto},
-                     {[] { StartSendTFinanceThread(); }}, records::FinanceType});
-        p.push_back({"Salary", pending("ondate,department,name,sendto,sendstate", "t_pay"),
-                     {col("ondate", "Date"), department, name, sendto}, {[] { StartSendTPayThread(); }},
-                     records::PayType});
-        return p;
-    }();
-    return infos;
+    for (const records::GridColumn &column : page.columns)
+        columns.push_back({column.field, column.title});
+    return columns;
 }
 
 QPointer<TfrmQueue> theQueue;
@@ -109,8 +34,12 @@ QPointer<TfrmQueue> theQueue;
 }  // namespace
 
 struct TfrmQueue::QueuePage {
-    explicit QueuePage(db::Connection &connection, const QString &sql) : query(connection, sql) {}
+    QueuePage(db::Connection &connection, const QString &sql, const records::RecordType &type)
+        : query(connection, sql), type(type)
+    {
+    }
     db::Query query;
+    const records::RecordType &type;
     db::DataSource *source = nullptr;
     QTableView *grid = nullptr;
 };
@@ -140,9 +69,10 @@ TfrmQueue::TfrmQueue(QWidget *parent) : QDialog(parent)
     connect(PageControl1, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint &pos) { popup(PageControl1, pos); });
 
-    for (int i = 0; i < PageCount; ++i) {
-        const PageInfo &info = pageInfos()[std::size_t(i)];
-        auto page = std::make_unique<QueuePage>(DataM->ADOConnection1, info.statement);
+    const auto types = records::QueueTypes();
+    for (int i = 0; i < int(types.size()); ++i) {
+        const records::RecordType &type = *types[std::size_t(i)];
+        auto page = std::make_unique<QueuePage>(DataM->ADOConnection1, type.queueStatement(), type);
         auto *sheet = new QWidget;
         sheet->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
         auto *sheetLayout = new QVBoxLayout(sheet);
@@ -151,14 +81,14 @@ TfrmQueue::TfrmQueue(QWidget *parent) : QDialog(parent)
         page->grid->setObjectName(gridName);
         page->grid->setAccessibleName(gridName);
         page->source = new db::DataSource(page->query, this);
-        page->source->setColumns(info.columns);
+        page->source->setColumns(gridColumns(*type.queue));
         ui::bindGrid(page->grid, page->source);
         ui::fitColumnsToTexts(page->grid, page->source);
         page->grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(page->grid, &QWidget::customContextMenuRequested, this,
                 [grid = page->grid, popup](const QPoint &pos) { popup(grid->viewport(), pos); });
         sheetLayout->addWidget(page->grid);
-        PageControl1->addTab(sheet, QLatin1String(info.caption));
+        PageControl1->addTab(sheet, type.queue->caption);
         pages_.push_back(std::move(page));
     }
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmQueue::PageControl1Change);
@@ -166,9 +96,18 @@ TfrmQueue::TfrmQueue(QWidget *parent) : QDialog(parent)
 
 TfrmQueue::~TfrmQueue() = default;
 
-QTableView *TfrmQueue::grid(int page) const
+int TfrmQueue::pageOf(const records::RecordType &type) const
 {
-    return pages_.at(std::size_t(page))->grid;
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        if (&pages_[i]->type == &type)
+            return int(i);
+    }
+    return -1;
+}
+
+QTableView *TfrmQueue::grid(const records::RecordType &type) const
+{
+    return pages_.at(std::size_t(pageOf(type)))->grid;
 }
 
 db::Query &TfrmQueue::query(int page) const
@@ -184,7 +123,7 @@ void TfrmQueue::showEvent(QShowEvent *event)
 
 void TfrmQueue::reopen(int page)
 {
-    if (page < 0 || page >= PageCount)
+    if (page < 0 || page >= int(pages_.size()))
         return;
     // A failure leaves the page empty and the viewer open.
     db::Query &q = query(page);
@@ -206,16 +145,18 @@ void TfrmQueue::PageControl1Change()
 void TfrmQueue::N2Click()
 {
     const int page = PageControl1->currentIndex();
-    if (page < 0 || page >= PageCount)
+    if (page < 0 || page >= int(pages_.size()))
         return;
-    for (const auto &start : pageInfos()[std::size_t(page)].starters)
-        start();
+    const records::RecordType &type = pages_[std::size_t(page)]->type;
+    records::StartSend(type);
+    for (const auto also : type.queue->alsoSends)
+        records::StartSend(also());
 }
 
 void TfrmQueue::N1Click()
 {
     const int page = PageControl1->currentIndex();
-    if (page < 0 || page >= PageCount)
+    if (page < 0 || page >= int(pages_.size()))
         return;
     db::Query &q = query(page);
     if (!q.Active() || q.IsEmpty())
@@ -229,7 +170,7 @@ void TfrmQueue::N1Click()
         return;
     }
     reopen(page);
-    pageInfos()[std::size_t(page)].type().count();
+    pages_[std::size_t(page)]->type.count();
 }
 
 TfrmQueue *frmQueue()
@@ -239,9 +180,10 @@ TfrmQueue *frmQueue()
     return theQueue;
 }
 
-void ShowQueue(int page)
+void ShowQueue(const records::RecordType &type)
 {
     TfrmQueue *viewer = frmQueue();
+    const int page = viewer->pageOf(type);
     {
         // The show reads the selected page; selecting it while hidden reads nothing.
         const QSignalBlocker quiet(viewer->PageControl1);

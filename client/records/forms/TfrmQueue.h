@@ -1,8 +1,8 @@
 #pragma once
-// The send-queue viewer ("Send Queue"): one page per record queue, each a read-only grid of the
-// rows still waiting for delivery ("待发送") with the addresses not reached yet. Its popup menu
-// pushes the active page's queue at once ("Send immediately") or gives up the current row
-// ("Send canceled"). Made once on first use, owned by the main window, shown modally.
+// The send-queue viewer ("Send Queue"): one page per record type with a queue page, in the order
+// of QueueTypes, each a read-only grid of the rows still waiting for delivery ("待发送") with the
+// addresses not reached yet. Its popup menu pushes the active page's queue at once ("Send
+// immediately") or gives up the current row ("Send canceled"). Made once on first use, owned by the main window, shown modally.
 
 #include <QDialog>
 
@@ -18,18 +18,15 @@ namespace db {
 class DataSource;
 class Query;
 }
+namespace records {
+struct RecordType;
+}
 
 namespace records_ui {
 
 class TfrmQueue : public QDialog {
     Q_OBJECT
 public:
-    // The pages, in the order callers select them by.
-    enum Page {
-        PlanPage, DiaryPage, DutyPage, LeavePage, EvectionPage, ExpensePage, AssetPage, UseThingsPage,
-        AppointPage, DocPage, EmployeePage, FinancePage, PayPage, PageCount
-    };
-
     explicit TfrmQueue(QWidget *parent = nullptr);
     ~TfrmQueue() override;
 
@@ -38,7 +35,9 @@ public:
     QAction *N2 = nullptr;  // "Send immediately"
     QAction *N1 = nullptr;  // "Send canceled"
 
-    QTableView *grid(int page) const;
+    // The page of a type (its place in QueueTypes), or -1 for a type without one.
+    int pageOf(const records::RecordType &type) const;
+    QTableView *grid(const records::RecordType &type) const;
     db::Query &query(int page) const;
 
     // The page shows the queue as it is now.
@@ -62,8 +61,8 @@ private:
 
 // The viewer, made the first time (owned by the main window).
 TfrmQueue *frmQueue();
-// Shows the viewer modally with the page selected (a record page's "View the queue").
-void ShowQueue(int page);
+// Shows the viewer modally with the type's page selected (a record page's "View the queue").
+void ShowQueue(const records::RecordType &type);
 // The menus' "View the queue": the viewer on the page it last showed.
 void N159Click();
 

@@ -55,7 +55,7 @@ QComboBox *stateList(QWidget *parent, const QStringList &states)
 }  // namespace
 
 TfrmOfficeSupply::TfrmOfficeSupply(db::DataSource &source, const records::RecordType &type, QWidget *parent)
-    : RecordDialog(source, parent), type_(type)
+    : RecordDialog(type, source, parent)
 {
     Button1 = namedButton(this, "Button1", QStringLiteral("Save"));
     Button4 = namedButton(this, "Button4", QStringLiteral("Send to"));
@@ -84,7 +84,7 @@ void TfrmOfficeSupply::Button1Click()
 
 void TfrmOfficeSupply::Button4Click()
 {
-    submit(type_);
+    submit();
 }
 
 void TfrmOfficeSupply::Button2Click()

@@ -33,9 +33,6 @@ public:
 protected:
     TfrmOfficeSupply(db::DataSource &source, const records::RecordType &type, QWidget *parent);
     void layOutRows(std::initializer_list<std::pair<const char *, QWidget *>> rows);
-
-private:
-    const records::RecordType &type_;
 };
 
 class TfrmThings : public TfrmOfficeSupply {

@@ -23,7 +23,7 @@ QString TfrmWorkDiary::NewCaption()
     return QStringLiteral("Write log");
 }
 
-TfrmWorkDiary::TfrmWorkDiary(db::DataSource &diaryDS, QWidget *parent) : RecordDialog(diaryDS, parent)
+TfrmWorkDiary::TfrmWorkDiary(db::DataSource &diaryDS, QWidget *parent) : RecordDialog(records::DiaryType(), diaryDS, parent)
 {
     setObjectName(QStringLiteral("frmWorkDiary"));
     setWindowTitle(QStringLiteral("Work Log"));
@@ -96,5 +96,5 @@ void TfrmWorkDiary::Button3Click()
 
 void TfrmWorkDiary::Button4Click()
 {
-    submit(records::DiaryType());
+    submit();
 }

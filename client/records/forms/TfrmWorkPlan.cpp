@@ -26,7 +26,7 @@ QString TfrmWorkPlan::NewCaption()
     return QStringLiteral("Plan");
 }
 
-TfrmWorkPlan::TfrmWorkPlan(db::DataSource &planDS, QWidget *parent) : RecordDialog(planDS, parent)
+TfrmWorkPlan::TfrmWorkPlan(db::DataSource &planDS, QWidget *parent) : RecordDialog(records::PlanType(), planDS, parent)
 {
     setObjectName(QStringLiteral("frmWorkPlan"));
     setWindowTitle(QStringLiteral("Work Plan"));
@@ -147,7 +147,7 @@ void TfrmWorkPlan::Button4Click()
 
 void TfrmWorkPlan::Button5Click()
 {
-    submit(records::PlanType());
+    submit();
 }
 
 void TfrmWorkPlan::Button6Click()

@@ -11,7 +11,6 @@ ThingsPage *thingsPage = nullptr;
 
 namespace {
 
-constexpr int ThingsQueuePage = 7;
 const QString Panel = QStringLiteral("Panel37");
 const QString Title = QStringLiteral("Office supplies");
 
@@ -246,7 +245,7 @@ void ThingsPage::Button308Click()
 
 void ThingsPage::Button307Click()
 {
-    useThings_->ViewQueue(ThingsQueuePage);
+    useThings_->ViewQueue();
 }
 
 void ThingsPage::Button305Click()

@@ -10,7 +10,6 @@ WorkDiaryPage *workDiaryPage = nullptr;
 
 namespace {
 
-constexpr int DiaryQueuePage = 1;
 // The content column, over which the grid writes "Double-click to view".
 constexpr int ContentColumn = 3;
 
@@ -144,5 +143,5 @@ void WorkDiaryPage::Button263Click()
 
 void WorkDiaryPage::Button264Click()
 {
-    ViewQueue(DiaryQueuePage);
+    ViewQueue();
 }

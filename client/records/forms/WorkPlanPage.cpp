@@ -9,7 +9,6 @@ WorkPlanPage *workPlanPage = nullptr;
 
 namespace {
 
-constexpr int PlanQueuePage = 0;
 // The content column, over which the grid writes "Double-click to view".
 constexpr int ContentColumn = 5;
 
@@ -165,5 +164,5 @@ void WorkPlanPage::Button255Click()
 
 void WorkPlanPage::Button256Click()
 {
-    ViewQueue(PlanQueuePage);
+    ViewQueue();
 }

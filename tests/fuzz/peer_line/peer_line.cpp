@@ -42,7 +42,7 @@ struct Receiver {
         context.savePath = ScratchFolder() + QStringLiteral("/received");
         context.runHooksOnGuiThread = false;
         context.status = [](const QString &) {};
-        context.notify = [](int, const QString &) {};
+        context.notify = [](NotificationKind, const QString &) {};
         for (records::RecordType *type : records::RecordTypes()) {
             const records::RecordType &t = *type;
             table.add(t.command.toLatin1(), [this, &t](PeerThread &thread, const QString &line) {
