@@ -11,6 +11,10 @@ if(TAV_SANITIZE)
   target_compile_options(tav_settings INTERFACE ${tav_sanitize_flags})
   target_link_options(tav_settings INTERFACE ${tav_sanitize_flags})
 endif()
+if(TAV_TSAN)
+  target_compile_options(tav_settings INTERFACE -fsanitize=thread)
+  target_link_options(tav_settings INTERFACE -fsanitize=thread)
+endif()
 target_compile_definitions(tav_settings INTERFACE
   QT_NO_CAST_FROM_BYTEARRAY
   QT_NO_URL_CAST_FROM_STRING

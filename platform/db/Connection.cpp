@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +22,34 @@
 #include <vector>
 
 namespace db::detail {
+
+// A lock taken with a time-out: a flag under a mutex, and a condition its release signals. Not
+// std::timed_mutex: its timed lock is pthread_mutex_clocklock, which ThreadSanitizer does not
+// see, so the race checks would take every writer for one that never locked.
+class TimedLock {
+public:
+    bool tryLockFor(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        if (!released_.wait_for(lock, timeout, [this] { return !held_; }))
+            return false;
+        held_ = true;
+        return true;
+    }
+    void unlock()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;
+};
 
 // The statements one handle prepared, kept for the next statement of the same text. Only the
 // handle's thread uses it, under a lease; closing the handle finalizes them first.
@@ -73,7 +102,7 @@ struct ConnectionState {
     // The one writer of this process: a thread that wants to write waits here, woken as soon as
     // the writer before it commits, instead of in SQLite's busy handler, which polls the file
     // lock with sleeps of 1 ms and more. Other processes still meet the file lock.
-    std::timed_mutex writer;
+    TimedLock writer;
     // A thread is checkpointing the log after its commit; the others leave it to that one.
     std::atomic<bool> checkpointing = false;
 };
@@ -457,7 +486,7 @@ Transaction::Transaction(Connection &connection) : lease_(connection), state_(co
     // As long as SQLite's own busy time-out; a thread inside a transaction already holds it.
     ThreadEntry &entry = threadHandles.entryFor(state_);
     if (!entry.writing) {
-        if (!state_->writer.try_lock_for(std::chrono::milliseconds(BusyTimeoutMs))) {
+        if (!state_->writer.tryLockFor(std::chrono::milliseconds(BusyTimeoutMs))) {
             error_ = QStringLiteral("database is locked");
             return;
         }
@@ -513,7 +542,7 @@ bool Transaction::commit()
         // coming, every commit past the limit checkpointing again. So what they wrote meanwhile
         // is copied under the writer lock, and the next writer starts the log over.
         sqlite3_wal_checkpoint_v2(lease_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (state_->writer.try_lock_for(std::chrono::milliseconds(5000))) {
+        if (state_->writer.tryLockFor(std::chrono::milliseconds(5000))) {
             sqlite3_wal_checkpoint_v2(lease_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             state_->writer.unlock();
         }

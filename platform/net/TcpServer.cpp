@@ -339,8 +339,12 @@ bool TcpServer::start(quint16 port, QString *error)
     state->admission = admission_;
     state->budget = std::make_shared<ByteBudget>(settings_.maxBytesInFlight);
     for (int t = 0; t < SpareThreads; ++t) {
-        ++state->threads;
-        ++state->waiting;
+        {
+            // The threads started before this one already count under the lock.
+            std::lock_guard lock(state->mutex);
+            ++state->threads;
+            ++state->waiting;
+        }
         if (!startThread(state)) {
             // The threads made so far end with the stop event.
             std::lock_guard lock(state->mutex);

@@ -48,6 +48,10 @@ struct Workstation {
         }
         server = std::make_unique<PeerCommandServer>(table, OpenPeerCheck(), PeerCommandServer::Options{0, {}});
     }
+    // The server goes first: its threads write into the logs below and use the database.
+    ~Workstation() { server.reset(); }
+    Workstation(const Workstation &) = delete;
+    Workstation &operator=(const Workstation &) = delete;
     bool start() { return database.ok() && server->activate(); }
 
     RecordContext context()
@@ -62,11 +66,11 @@ struct Workstation {
         c.runHooksOnGuiThread = false;
         c.status = [this](const QString &text) {
             std::lock_guard lock(mutex);
-            statuses << text;
+            statusLog << text;
         };
         c.notify = [this](NotificationKind kind, const QString &who) {
             std::lock_guard lock(mutex);
-            notices << QString::number(int(kind)) + QLatin1Char(':') + who;
+            noticeLog << QString::number(int(kind)) + QLatin1Char(':') + who;
         };
         c.peerPort = [this](const QString &to) { return ports.count(to) ? ports.at(to) : quint16(1); };
         return c;
@@ -78,10 +82,22 @@ struct Workstation {
         db::Query q(database.connection, QStringLiteral("select * from ") + tableName + QStringLiteral(" where ") + where);
         return q.Open() && !q.IsEmpty() ? q.asText(column) : QStringLiteral("<none>");
     }
+    // What the engine's threads showed and announced so far. The receivers' threads add to
+    // them, so they are read under the lock, as they are written.
     QStringList statusTexts()
     {
         std::lock_guard lock(mutex);
-        return statuses;
+        return statusLog;
+    }
+    QStringList notices()
+    {
+        std::lock_guard lock(mutex);
+        return noticeLog;
+    }
+    void clearStatuses()
+    {
+        std::lock_guard lock(mutex);
+        statusLog.clear();
     }
 
     TestDatabase database;
@@ -93,8 +109,8 @@ struct Workstation {
     std::unique_ptr<PeerCommandServer> server;
     std::map<QString, quint16> ports;  // where this workstation's engine finds each address
     std::mutex mutex;
-    QStringList statuses;
-    QStringList notices;
+    QStringList statusLog;
+    QStringList noticeLog;
 };
 
 // A closed port: nothing listens there.

@@ -77,13 +77,13 @@ TEST_F(EngineTest, UnreachableRecipientStaysQueued)
     RunSend(LeaveType(), a.context());
     EXPECT_EQ(a.field(QStringLiteral("sendto")), QStringLiteral("127.0.0.4"));
     EXPECT_EQ(a.field(QStringLiteral("sendstate")), QStringLiteral("待审批"));
-    EXPECT_TRUE(a.statuses.contains(QStringLiteral("The current user is not online!")));
+    EXPECT_TRUE(a.statusTexts().contains(QStringLiteral("The current user is not online!")));
     for (Workstation *w : {&b, &c}) {
         EXPECT_EQ(w->field(QStringLiteral("sendstate")), QStringLiteral("新"));
         EXPECT_EQ(w->field(QStringLiteral("description")), QStringLiteral("家里有事, 请假一天"));
         EXPECT_EQ(w->field(QStringLiteral("Replyto")), a.ip);
         EXPECT_EQ(w->field(QStringLiteral("checker")), QStringLiteral("(IT)Li"));
-        EXPECT_EQ(w->notices, QStringList{QStringLiteral("10:(财务)张三")});
+        EXPECT_EQ(w->notices(), QStringList{QStringLiteral("10:(财务)张三")});
     }
 }
 
@@ -103,8 +103,8 @@ TEST_F(EngineTest, RefusalDropsTheAddress)
     RunSend(LeaveType(), a.context());
     EXPECT_EQ(a.field(QStringLiteral("sendstate")), QStringLiteral("已发送"));
     EXPECT_EQ(a.field(QStringLiteral("sendto")), QString());
-    ASSERT_EQ(a.statuses.size(), 1);
-    EXPECT_TRUE(a.statuses[0].endsWith(QStringLiteral(" Applications were rejected!")));
+    ASSERT_EQ(a.statusTexts().size(), 1);
+    EXPECT_TRUE(a.statusTexts()[0].endsWith(QStringLiteral(" Applications were rejected!")));
     EXPECT_EQ(c.field(QStringLiteral("sendstate")), QStringLiteral("新"));
 }
 
@@ -128,7 +128,7 @@ TEST_F(EngineTest, TwoApproversSignInTurn)
 
     sign(b);  // a second signature adds nothing
     EXPECT_EQ(a.field(QStringLiteral("checked")), QStringLiteral("(IT)Li;(HR)王五"));
-    EXPECT_EQ(a.notices.size(), 3);
+    EXPECT_EQ(a.notices().size(), 3);
 }
 
 TEST_F(EngineTest, SignaturesOnlyCountFromApproversAndKnownRecords)
@@ -138,7 +138,7 @@ TEST_F(EngineTest, SignaturesOnlyCountFromApproversAndKnownRecords)
     sign(c);  // C got the record but is not its approver
     EXPECT_EQ(a.field(QStringLiteral("checked")), QString());
     EXPECT_EQ(a.field(QStringLiteral("state")), QStringLiteral("Request approval"));
-    EXPECT_EQ(a.notices.size(), 1);  // still announced
+    EXPECT_EQ(a.notices().size(), 1);  // still announced
 
     // A signature for a record A does not have: answered, announced, nothing stored.
     a.database.exec(QStringLiteral("delete from T_leave"));
@@ -202,7 +202,7 @@ TEST_F(EngineTest, ApplicantsOwnRowChangesOnlyThroughSignatures)
     EXPECT_EQ(a.field(QStringLiteral("checked")), QString());
     EXPECT_EQ(a.field(QStringLiteral("description")), QStringLiteral("own"));
     EXPECT_EQ(a.field(QStringLiteral("sendstate")), QStringLiteral("已发送"));
-    EXPECT_TRUE(a.notices.isEmpty());
+    EXPECT_TRUE(a.notices().isEmpty());
 
     // The approver's signature still counts.
     sign(b);
@@ -278,7 +278,7 @@ TEST_F(EngineTest, OnlyARefusalDropsAnOfficeSupplyRecipient)
     // The arrival is stored without a send state: a purchase is never an unread arrival.
     EXPECT_EQ(b.database.rows(QStringLiteral("select title, price, sendstate from T_things")),
               QStringList{QStringLiteral("订书机|12.5|")});
-    EXPECT_EQ(b.notices, QStringList{QStringLiteral("9:(财务)张三")});
+    EXPECT_EQ(b.notices(), QStringList{QStringLiteral("9:(财务)张三")});
 
     // Sent again to B, who holds it, and to C, now answering: B's refusal drops B, C takes it.
     c.table.remove("SendThings");
@@ -286,12 +286,12 @@ TEST_F(EngineTest, OnlyARefusalDropsAnOfficeSupplyRecipient)
         Receive(ThingsType(), thread, line, c.context());
     });
     a.database.exec(QStringLiteral("update T_things set sendto='127.0.0.2;127.0.0.3'"));
-    a.statuses.clear();
+    a.clearStatuses();
     RunSend(ThingsType(), a.context());
     EXPECT_EQ(a.field(QStringLiteral("sendto"), QStringLiteral("1=1"), things), QString());
     EXPECT_EQ(a.field(QStringLiteral("sendstate"), QStringLiteral("1=1"), things), QStringLiteral("已发送"));
-    ASSERT_EQ(a.statuses.size(), 1);
-    EXPECT_TRUE(a.statuses[0].endsWith(QStringLiteral(" Applications were rejected!")));
+    ASSERT_EQ(a.statusTexts().size(), 1);
+    EXPECT_TRUE(a.statusTexts()[0].endsWith(QStringLiteral(" Applications were rejected!")));
     EXPECT_EQ(c.database.rows(QStringLiteral("select title, count, sendstate from T_things")),
               QStringList{QStringLiteral("订书机|4|")});
 }

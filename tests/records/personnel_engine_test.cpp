@@ -92,7 +92,7 @@ TEST_F(PersonnelEngineTest, StaffFileSenderPassesOverItsOwnAddressAndSendsThePho
     const QString saved = employee(b, QStringLiteral("attach"));
     EXPECT_EQ(saved, QDir(b.database.folder()).filePath(QStringLiteral("照片.png")));
     EXPECT_EQ(readFile(saved), photo);
-    EXPECT_EQ(b.notices, QStringList{QStringLiteral("13:(财务)张三")});
+    EXPECT_EQ(b.notices(), QStringList{QStringLiteral("13:(财务)张三")});
 
     // A list of the own address alone is done without any connection.
     insertEmployee(a, a.ip, QStringLiteral("待发送"), QString());
@@ -157,7 +157,7 @@ TEST_F(PersonnelEngineTest, EvaluationGoesToEveryoneButTheEvaluatedPerson)
     EXPECT_EQ(examine(b, QStringLiteral("desc")), QStringLiteral("说明"));
     EXPECT_EQ(examine(b, QStringLiteral("ReplyTo")), a.ip);
     EXPECT_EQ(readFile(examine(b, QStringLiteral("attach"))), sheet);
-    EXPECT_EQ(b.notices, QStringList{QStringLiteral("8:(财务)张三")});
+    EXPECT_EQ(b.notices(), QStringList{QStringLiteral("8:(财务)张三")});
 
     // Sent again after the file is gone: the trailer says "NO" and the copy's attach empties.
     QFile::remove(path);

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <chrono>
+#include <condition_variable>
 #include <thread>
 
 using namespace records;
@@ -50,7 +52,7 @@ TEST_F(PlanEngineTest, MissedAddressIsKeptAndTheOthersServed)
         EXPECT_EQ(plan(*w, QStringLiteral("content")), QStringLiteral("完成审计"));
         EXPECT_EQ(plan(*w, QStringLiteral("summarize")), QStringLiteral("顺利"));
         EXPECT_EQ(plan(*w, QStringLiteral("sendstate")), QStringLiteral("新"));
-        EXPECT_EQ(w->notices, QStringList{QStringLiteral("4:(财务)张三")});
+        EXPECT_EQ(w->notices(), QStringList{QStringLiteral("4:(财务)张三")});
     }
     const QString sending = QStringLiteral(" Sending Work Plan ...");
     const QString sent = QStringLiteral(" Work Plan has been sent successfully!");
@@ -145,8 +147,17 @@ namespace {
 // What B's workstation got on one connection: the command line and the raw body bytes.
 struct Capture {
     std::mutex mutex;
+    std::condition_variable kept;
     QStringList lines;
     QList<QByteArray> bodies;
+
+    // B's handler may still read the body after A's send returned: a test waits for it before
+    // the capture goes.
+    bool waitForConnections(int count)
+    {
+        std::unique_lock lock(mutex);
+        return kept.wait_for(lock, std::chrono::seconds(30), [this, count] { return lines.size() >= count; });
+    }
 };
 
 // B answers `reply` to `command`, then keeps what follows; with `closeApp` the program starts to
@@ -163,6 +174,7 @@ void captureOn(Workstation &w, const char *command, const QString &reply, Captur
         std::lock_guard lock(capture.mutex);
         capture.lines << line;
         capture.bodies << body;
+        capture.kept.notify_all();
     });
 }
 
@@ -207,4 +219,5 @@ TEST_F(PlanEngineTest, ClosingProgramKeepsTheUntriedAddressesFirst)
     EXPECT_EQ(plan(a, QStringLiteral("sendto")), QStringLiteral("127.0.0.3;127.0.0.4"));
     EXPECT_EQ(plan(a, QStringLiteral("sendstate")), QStringLiteral("待发送"));
     EXPECT_EQ(plan(c, QStringLiteral("id")), QStringLiteral("<none>"));
+    EXPECT_TRUE(capture.waitForConnections(1));
 }

@@ -71,7 +71,7 @@ TEST_F(WageEngineTest, VoucherTravelsWholeAndIsSignedBack)
     signAndSend(c, FinanceType());
     EXPECT_EQ(a.database.rows(QStringLiteral("select status, checked from T_finance")),
               QStringList{QStringLiteral("Signed|(IT)Li;(HR)王五")});
-    EXPECT_EQ(a.notices, (QStringList{QStringLiteral("18:(IT)Li"), QStringLiteral("18:(HR)王五")}));
+    EXPECT_EQ(a.notices(), (QStringList{QStringLiteral("18:(IT)Li"), QStringLiteral("18:(HR)王五")}));
 }
 
 TEST_F(WageEngineTest, SigningALocalVoucherSendsNothing)
@@ -81,7 +81,7 @@ TEST_F(WageEngineTest, SigningALocalVoucherSendsNothing)
     signAndSend(a, FinanceType());
     EXPECT_EQ(a.database.rows(QStringLiteral("select status, checked, sendto, sendstate from T_finance")),
               QStringList{QStringLiteral("Signed|(财务)张三||已发送")});
-    EXPECT_TRUE(b.notices.isEmpty());
+    EXPECT_TRUE(b.notices().isEmpty());
 }
 
 TEST_F(WageEngineTest, WageRecordTravelsWithEveryAmount)
@@ -115,5 +115,5 @@ TEST_F(WageEngineTest, WageRecordTravelsWithEveryAmount)
     EXPECT_EQ(b.database.rows(select), a.database.rows(select));
     EXPECT_EQ(b.database.rows(QStringLiteral("select ReplyTo, sendstate from T_pay")),
               QStringList{QStringLiteral("127.0.0.1|新")});
-    EXPECT_EQ(b.notices, QStringList{QStringLiteral("14:(财务)张三")});
+    EXPECT_EQ(b.notices(), QStringList{QStringLiteral("14:(财务)张三")});
 }

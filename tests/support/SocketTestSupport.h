@@ -30,9 +30,16 @@ bool waitUntil(Condition condition, int ms = 30000)
     return true;
 }
 
-// The threads of this process now.
+// The threads of this process now. A thread is made and joined once before the first count: a
+// runtime that starts a helper thread of its own with the program's first thread (the thread
+// sanitizer's) is then already counted in every baseline a test takes.
 inline int threadCount()
 {
+    static const bool helpersStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)helpersStarted;
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
