@@ -62,7 +62,7 @@ QByteArray ConfigCipherKey()
 
 QByteArray StoredPasswordValue(const QString &plainPassword)
 {
-    const QByteArray cipher = EncryptString(ansi::encode(plainPassword), ConfigCipherKey());
+    QByteArray cipher = EncryptString(ansi::encode(plainPassword), ConfigCipherKey());
     if (survivesIniLine(cipher))
         return cipher;
     return HexPrefix + cipher.toHex();

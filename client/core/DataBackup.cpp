@@ -1,6 +1,7 @@
 #include "client/core/DataBackup.h"
 
 #include "client/core/TDataM.h"
+#include "platform/locale/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,7 @@ bool copyDatabase(const QString &from, const QString &to, QString *error)
     const int created = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                S_IRUSR | S_IWUSR);
     if (created < 0)
-        return fail(error, QStringLiteral("%1 cannot be created: %2").arg(to, QString::fromLocal8Bit(strerror(errno))));
+        return fail(error, QStringLiteral("%1 cannot be created: %2").arg(to, locale_fmt::systemErrorText(errno)));
     ::close(created);
     bool ok = false;
     {
@@ -114,7 +115,7 @@ bool copyDatabase(const QString &from, const QString &to, QString *error)
 bool replaceFile(const QString &from, const QString &to, QString *error)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return fail(error, QStringLiteral("%1 cannot be replaced: %2").arg(to, QString::fromLocal8Bit(strerror(errno))));
+        return fail(error, QStringLiteral("%1 cannot be replaced: %2").arg(to, locale_fmt::systemErrorText(errno)));
     syncPath(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
     return true;
 }

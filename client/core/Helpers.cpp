@@ -73,7 +73,7 @@ bool isLoopbackText(const QString &ip)
 
 QString DetectLocalIP()
 {
-    const QString byName = HostToIP(ComputerNameText());
+    QString byName = HostToIP(ComputerNameText());
     if (!byName.isEmpty() && !isLoopbackText(byName))
         return byName;
     // Else the first IPv4 address of an interface that is up and not the loopback one.

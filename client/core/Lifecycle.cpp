@@ -5,6 +5,7 @@
 
 #include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -78,7 +79,9 @@ void closeProgram(const std::function<void()> &hideWindow)
 void terminateProgram()
 {
     runClose(ClosePhase::CloseSharedMemory);
-    std::exit(0);
+    // At once: std::exit would run the destructors of the statics while workers may still use them.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void reset()

@@ -24,7 +24,7 @@ Modules &modules()
     return *all;
 }
 
-QObject *load(const QString &file, const std::function<QObject *()> &make)
+QObject *load(const QString &file, std::function<QObject *()> make)
 {
     if (make)
         return make();
@@ -57,5 +57,5 @@ void SetProgramModuleFactory(const QString &file, std::function<QObject *()> mak
 {
     Modules &all = modules();
     std::lock_guard lock(all.mutex);
-    all.factories.insert(file, std::move(make));
+    all.factories.emplace(file, std::move(make));
 }

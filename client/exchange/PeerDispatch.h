@@ -63,7 +63,7 @@ bool CanStartPeerCommand(QByteArrayView start);
 struct PeerTimeLimits {
     int lineMs = 10000;
     int bodyGraceMs = 10000;
-    qint64 bodyBytesPerSecond = 64 * 1024;
+    qint64 bodyBytesPerSecond = qint64(64) * 1024;
 };
 
 class PeerDispatchTable;

@@ -41,7 +41,7 @@ QString PeerLabel();
 class RecordBodyStream {
 public:
     // The largest length a line may announce, alone or in total.
-    static constexpr qint64 MaxLength = 64 * 1024 * 1024;
+    static constexpr qint64 MaxLength = qint64(64) * 1024 * 1024;
     // How a receiver reads the body (fixed per command).
     enum class Read { UntilClose, Exact };
 

@@ -6,6 +6,7 @@
 #include "client/exchange/PeerWire.h"
 #include "client/exchange/SharedResources.h"
 #include "platform/db/Query.h"
+#include "platform/locale/SystemError.h"
 #include "platform/net/ReceivedFile.h"
 #include "platform/thread/GuiThread.h"
 
@@ -31,7 +32,7 @@ const QString Failed = QStringLiteral("Failed");
 
 QString lastError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return locale_fmt::systemErrorText(errno);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "client/mail/Mailbox.h"
 #include "client/mail/MimeDecode.h"
 #include "platform/locale/Locale.h"
+#include "platform/locale/SystemError.h"
 
 #include <QDir>
 #include <QStringList>
@@ -39,7 +40,7 @@ namespace {
 
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return locale_fmt::systemErrorText(errno);
 }
 
 // A failure of the disk rather than of the file: it passes, and the mail comes again whole.

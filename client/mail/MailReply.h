@@ -7,11 +7,11 @@
 
 // The longest line of an answer, without its line end. A message line may have 998 bytes
 // (RFC 5322, 2.1.1); servers and generators exceed that now and then, so a good margin.
-inline constexpr qsizetype MailLineLimit = 64 * 1024;
+inline constexpr qsizetype MailLineLimit = qsizetype(64) * 1024;
 // The largest message taken from a POP3 server: a larger one stays on the server.
 inline constexpr qint64 MailMessageLimit = 64LL * 1024 * 1024;
 // The longest whole SMTP reply (all its lines), the text velbo keeps of it.
-inline constexpr qsizetype SmtpReplyLimit = 64 * 1024;
+inline constexpr qsizetype SmtpReplyLimit = qsizetype(64) * 1024;
 
 // The bytes received and not yet taken as lines.
 class MailLineBuffer {

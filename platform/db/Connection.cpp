@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/JetDialect.h"
+#include "platform/locale/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -230,7 +231,7 @@ sqlite3 *openHandle(const QByteArray &path, QString *error)
 
 QString systemError(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return locale_fmt::systemErrorText(code);
 }
 
 // The file as it lies, looked at without writing a byte: the reason from the call that failed,

@@ -1,6 +1,7 @@
 #include "platform/db/Schema.h"
 
 #include "platform/db/Connection.h"
+#include "platform/locale/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -118,7 +119,7 @@ bool createComplete(const QString &databasePath, const QByteArray &schema, QStri
         ::unlink((temporary + suffix).constData());
     const int fd = ::open(temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *error = QStringLiteral("Cannot create %1: %2").arg(QFile::decodeName(temporary), QString::fromLocal8Bit(strerror(errno)));
+        *error = QStringLiteral("Cannot create %1: %2").arg(QFile::decodeName(temporary), locale_fmt::systemErrorText(errno));
         return false;
     }
     ::close(fd);
@@ -130,7 +131,7 @@ bool createComplete(const QString &databasePath, const QByteArray &schema, QStri
              exec(handle.get(), "COMMIT", error);
     }  // the last handle closes: the log is written into the file and removed
     if (ok && (::chmod(temporary.constData(), 0600) != 0 || ::rename(temporary.constData(), target.constData()) != 0)) {
-        *error = QStringLiteral("Cannot put %1 in place: %2").arg(databasePath, QString::fromLocal8Bit(strerror(errno)));
+        *error = QStringLiteral("Cannot put %1 in place: %2").arg(databasePath, locale_fmt::systemErrorText(errno));
         ok = false;
     }
     if (!ok)
@@ -193,7 +194,7 @@ bool bringUpToDate(const QString &databasePath, sqlite3 *reference, QString *err
         return failed();
     handle.reset();
     if (::chmod(QFile::encodeName(databasePath).constData(), 0600) != 0) {
-        *error = QStringLiteral("Cannot make %1 private: %2").arg(databasePath, QString::fromLocal8Bit(strerror(errno)));
+        *error = QStringLiteral("Cannot make %1 private: %2").arg(databasePath, locale_fmt::systemErrorText(errno));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "platform/ini/AtomicFile.h"
 
+#include "platform/locale/SystemError.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -49,7 +51,7 @@ bool ReplaceFileAtomically(const QString &path, const QByteArray &content, mode_
     }
     if (failure) {
         if (error)
-            *error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(failure));
+            *error = path + QStringLiteral(": ") + locale_fmt::systemErrorText(failure);
         return false;
     }
     // The new name itself survives a crash once the folder is on the disk.

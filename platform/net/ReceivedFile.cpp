@@ -1,5 +1,7 @@
 #include "platform/net/ReceivedFile.h"
 
+#include "platform/locale/SystemError.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -278,7 +280,7 @@ QString ReceivedFileWriter::commit()
 
 QString ReceivedFileWriter::errorString() const
 {
-    return QString::fromLocal8Bit(std::strerror(error_ ? error_ : EINVAL));
+    return locale_fmt::systemErrorText(error_ ? error_ : EINVAL);
 }
 
 void ReceivedFileWriter::discard()

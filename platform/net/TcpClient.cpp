@@ -1,5 +1,7 @@
 #include "platform/net/TcpClient.h"
 
+#include "platform/locale/SystemError.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -117,13 +119,13 @@ bool TcpClient::connect(const QString &host, quint16 port, int timeoutMs, QStrin
         return fail(-1, QStringLiteral("unknown host %1").arg(host));
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return fail(fd, QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(fd, locale_fmt::systemErrorText(errno));
     if (localPort_ != 0 && !bindLocalPort(fd, localPort_, range_))
         return fail(fd, QStringLiteral("local port %1: %2")
                             .arg(localPort_)
-                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                            .arg(locale_fmt::systemErrorText(errno)));
     if (!connectWithin(fd, peer, timeoutMs))
-        return fail(fd, QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(fd, locale_fmt::systemErrorText(errno));
     auto connection = std::make_shared<TcpConnection>(fd, idleLimitMs_);
     std::lock_guard lock(mutex_);
     connection_ = std::move(connection);

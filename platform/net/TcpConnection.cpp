@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr qsizetype ReadChunk = 64 * 1024;
+constexpr qsizetype ReadChunk = qsizetype(64) * 1024;
 
 int msUntil(Clock::time_point deadline)
 {

@@ -25,7 +25,7 @@
 namespace net {
 
 inline constexpr int DefaultIdleLimitMs = 120 * 1000;
-inline constexpr qsizetype DefaultMaxLineLength = 64 * 1024;
+inline constexpr qsizetype DefaultMaxLineLength = qsizetype(64) * 1024;
 // A time-out value meaning "no time-out of the call's own": only the idle limit applies.
 inline constexpr int NoTimeout = -1;
 

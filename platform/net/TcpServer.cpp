@@ -1,5 +1,7 @@
 #include "platform/net/TcpServer.h"
 
+#include "platform/locale/SystemError.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -293,7 +295,7 @@ bool TcpServer::start(quint16 port, QString *error)
     state->threadGroup = &connectionThreads_;
     auto fail = [&](const char *what) {
         if (error)
-            *error = QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            *error = QString::fromLatin1(what) + QStringLiteral(": ") + locale_fmt::systemErrorText(errno);
         return false;
     };
     // Not blocking: a thread woken for a connection that another took meanwhile goes back to wait.

@@ -26,7 +26,7 @@ public:
         int backlog = 30;
         int maxConnections = 64;
         int maxPerAddress = 32;
-        qint64 maxBytesInFlight = 128 * 1024 * 1024;
+        qint64 maxBytesInFlight = qint64(128) * 1024 * 1024;
         int idleLimitMs = DefaultIdleLimitMs;
         qsizetype maxLineLength = DefaultMaxLineLength;
         // How long a connection thread waits for the next connection before it ends.

@@ -1,5 +1,7 @@
 #include "platform/net/UdpSocket.h"
 
+#include "platform/locale/SystemError.h"
+
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
@@ -16,7 +18,7 @@ namespace {
 
 QString errorText(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return locale_fmt::systemErrorText(code);
 }
 
 QString dotted(const sockaddr_in &a)
