@@ -198,12 +198,20 @@ def started_pair(case):
 
 
 def wait_for_tone(listener, frequency, heard=True, timeout=MEDIA_TIMEOUT):
-    """Waits until the listener's speaker carries the tone (heard) or no longer does."""
+    """Waits until the listener's speaker carries the tone (heard) or no longer does.
+
+    The tone has left only when no trace of it is audible for a whole second. A starved player
+    (a loaded machine) plays the tone in fragments between gaps of silence, and such a second
+    carries it in no block as most of the power though it still arrives: taken for silence, it
+    would let a test go on while what it waits for has not reached the speaker yet."""
     shares = []
 
     def judged():
-        shares.append(listener.sound.tone_share(frequency))
-        return shares[-1] >= HEARD if heard else shares[-1] == 0.0
+        if heard:
+            shares.append(listener.sound.tone_share(frequency))
+            return shares[-1] >= HEARD
+        shares.append(listener.sound.tone_share(frequency, dominant=0.0))
+        return shares[-1] == 0.0
     try:
         wait_until(judged, timeout, '%d Hz %s the speaker of %s' % (
             frequency, 'in' if heard else 'to leave', listener.label))

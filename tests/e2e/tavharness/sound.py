@@ -59,9 +59,10 @@ def _tone_power(block, frequency, rate=RATE):
     return 2.0 * (re * re + im * im) / (count * count)
 
 
-def tone_share(samples, frequency, rate=RATE):
+def tone_share(samples, frequency, rate=RATE, dominant=DOMINANT):
     """The share of 40 ms blocks of samples (16-bit integers) in which a tone of frequency is
-    audible and carries most of the power; 0.0 for no samples."""
+    audible and carries at least the share dominant of the power; 0.0 for no samples. With
+    dominant 0 a block counts wherever a trace of the tone is audible in it."""
     scaled = [s / 32768.0 for s in samples]
     blocks = [scaled[i:i + BLOCK] for i in range(0, len(scaled) - BLOCK + 1, BLOCK)]
     if not blocks:
@@ -70,7 +71,7 @@ def tone_share(samples, frequency, rate=RATE):
     for block in blocks:
         total = sum(x * x for x in block) / len(block)
         tone = _tone_power(block, frequency, rate)
-        if math.sqrt(tone) >= AUDIBLE and tone >= DOMINANT * total:
+        if math.sqrt(tone) >= AUDIBLE and tone >= dominant * total:
             carrying += 1
     return carrying / len(blocks)
 
@@ -228,6 +229,6 @@ class SoundServer:
         samples.frombytes(data)
         return samples
 
-    def tone_share(self, frequency, seconds=1.0):
+    def tone_share(self, frequency, seconds=1.0, dominant=DOMINANT):
         """The share of the next `seconds` of the speaker that carries a tone of frequency."""
-        return tone_share(self.record(seconds), frequency)
+        return tone_share(self.record(seconds), frequency, dominant=dominant)
