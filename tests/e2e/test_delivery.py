@@ -50,8 +50,17 @@ class Lines:
         return self.lines
 
     def wait_for(self, text, count, timeout, what):
-        """Waits until `text` has come `count` times."""
-        return wait_until(lambda: self.poll().count(text) >= count, timeout, what)
+        """Waits until `text` has come `count` times; a helper that ends first fails the wait at
+        once, with its exit status (its standard error is in the test's artifacts)."""
+        def come():
+            # Whatever an ended helper wrote is in the pipe before its end is seen.
+            ended = self.proc.poll() is not None
+            if self.poll().count(text) >= count:
+                return True
+            if ended:
+                raise AssertionError('%s: the helper ended with status %s' % (what, self.proc.returncode))
+            return False
+        return wait_until(come, timeout, what)
 
 
 def kill(proc):
@@ -88,18 +97,26 @@ class DeliveryTest(DesktopTestCase):
         sys.stderr.write('%s: random seed %d\n' % (self.id(), seed))
         self.random = random.Random(seed)
 
+    def log(self, name):
+        """A file in the test's artifacts for a helper's standard error."""
+        self.logs = getattr(self, 'logs', 0) + 1
+        return open(os.path.join(self.artifacts, '%s-%d.log' % (name, self.logs)), 'wb')
+
     def serve(self):
         """The receiver on workstation b, once it takes connections."""
         b = self.ws.b
-        proc = b.spawn(self.peer, 'serve', self.receiver_db, RECEIVER, b.address, stdout=subprocess.PIPE)
+        with self.log('receiver') as err:
+            proc = b.spawn(self.peer, 'serve', self.receiver_db, RECEIVER, b.address, stdout=subprocess.PIPE,
+                           stderr=err)
         Lines(proc).wait_for('listening', 1, START_TIMEOUT, 'the receiver to listen')
         return proc
 
     def stream(self, count):
         """The sender on workstation a, queuing applications up to `count` as it goes."""
         a, b = self.ws.a, self.ws.b
-        proc = a.spawn(self.peer, 'stream', self.sender_db, SENDER, a.address, b.address, str(count),
-                       stdout=subprocess.PIPE)
+        with self.log('sender') as err:
+            proc = a.spawn(self.peer, 'stream', self.sender_db, SENDER, a.address, b.address, str(count),
+                           stdout=subprocess.PIPE, stderr=err)
         return Lines(proc)
 
     def queued(self):
