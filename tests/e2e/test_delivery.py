@@ -64,7 +64,11 @@ class Lines:
 
 
 def kill(proc):
-    os.killpg(proc.pid, signal.SIGKILL)
+    # A sender may have gone over its whole queue and ended before the kill comes.
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
     proc.wait(processes.EXIT_TIMEOUT)
 
 
@@ -122,9 +126,10 @@ class DeliveryTest(DesktopTestCase):
     def queued(self):
         return rows(self.sender_db, 'select count(*) from T_leave')[0][0]
 
-    def kill_in_a_run(self, sender, proc):
-        """Kills proc at a random moment of the sender's next send run."""
-        runs = sender.poll().count('run')
+    def kill_in_a_run(self, sender, proc, fresh=False):
+        """Kills proc at a random moment of the sender's next send run; of a fresh sender, its
+        first, which may have begun (or the sender even ended) before its lines are read."""
+        runs = 0 if fresh else sender.poll().count('run')
         sender.wait_for('run', runs + 1, START_TIMEOUT, 'a send run')
         time.sleep(self.random.uniform(0, KILL_SPREAD))
         kill(proc)
@@ -160,7 +165,7 @@ class DeliveryTest(DesktopTestCase):
         receiver = self.serve()
         for round in range(KILLS):
             sender = self.stream(2 * (round + 1))
-            self.kill_in_a_run(sender, sender.proc)
+            self.kill_in_a_run(sender, sender.proc, fresh=True)
         self.finish()
         self.check(receiver)
 
