@@ -25,26 +25,16 @@ SUBNET = '10.231.0'
 PREFIX = 24
 _NAME = re.compile(r'^tav(\d+)([a-z])$')
 
-# Says whether a TCP port of an address takes a connection.
-_LISTENS = '''
+# Run inside a namespace: a TCP connect to an address and port within the time given; prints "yes"
+# when it is accepted, the fourth argument when it is refused, "no" on a time-out or an unreachable
+# network.
+_CONNECT = '''
 import socket, sys
 try:
-    socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=5).close()
-    print("yes")
-except OSError:
-    print("no")
-'''
-
-# Run inside the namespace: "yes" when a packet to the address reaches it and its answer comes back
-# within a second, whether the port listens (accepted) or not (refused); "no" on a time-out or an
-# unreachable network.
-_REACHES = '''
-import socket, sys
-try:
-    socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=1).close()
+    socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=float(sys.argv[3])).close()
     print("yes")
 except ConnectionRefusedError:
-    print("yes")
+    print(sys.argv[4])
 except OSError:
     print("no")
 '''
@@ -114,13 +104,16 @@ class Workstation:
 
     def listens(self, port):
         """True when a TCP connect to this workstation's address and port succeeds."""
-        answer = self.run('/usr/bin/python3', '-c', _LISTENS, self.address, str(port)).stdout
-        return answer.decode().strip() == 'yes'
+        return self._connects(self.address, port, 5, refused='no')
 
     def reaches(self, other, port=9):
         """True when a packet from this workstation reaches the other one and its answer comes
         back: after a link comes up, the kernel may drop packets for up to a second more."""
-        answer = self.run('/usr/bin/python3', '-c', _REACHES, other.address, str(port)).stdout
+        # A refusal is an answer that came back.
+        return self._connects(other.address, port, 1, refused='yes')
+
+    def _connects(self, address, port, timeout, refused):
+        answer = self.run('/usr/bin/python3', '-c', _CONNECT, address, str(port), str(timeout), refused).stdout
         return answer.decode().strip() == 'yes'
 
     def sound(self, frequency, logs_dir=None):
