@@ -12,32 +12,23 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "tests/support/SocketTestSupport.h"
+
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-// UDP ports that nobody holds at the start, picked by the system all at once so that they
-// differ: other tests may run at the same time.
+// Distinct UDP ports that nobody holds now, chosen below the system's ephemeral range (see
+// socket_test::freeUdpPort): other tests may run at the same time.
 template <std::size_t N>
 std::array<quint16, N> freeUdpPorts()
 {
     std::array<quint16, N> ports{};
-    std::array<int, N> fds{};
     for (std::size_t i = 0; i < N; ++i) {
-        fds[i] = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        socklen_t length = sizeof a;
-        ::bind(fds[i], reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::getsockname(fds[i], reinterpret_cast<sockaddr *>(&a), &length);
-        ports[i] = ntohs(a.sin_port);
+        do
+            ports[i] = socket_test::freeUdpPort();
+        while (std::find(ports.begin(), ports.begin() + i, ports[i]) != ports.begin() + i);
     }
-    for (int fd : fds)
-        ::close(fd);
     return ports;
 }
 

@@ -51,14 +51,6 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// A UDP port that was free a moment ago.
-quint16 freeUdpPort()
-{
-    net::UdpSocket s;
-    s.bind(0);
-    return s.localPort();
-}
-
 // The colour of the log's text at a position.
 QColor colourAt(QTextEdit *edit, int position)
 {

@@ -1,6 +1,7 @@
 #include "DovecotServer.h"
 
 #include "platform/ansi/Ansi.h"
+#include "tests/support/SocketTestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -46,20 +47,6 @@ sockaddr_in loopback(int port)
     address.sin_port = htons(quint16(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
-}
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
 }
 
 // Connects, reads the greeting and says goodbye; true when the server greeted with "+OK".
@@ -192,7 +179,7 @@ bool DovecotServer::start(const QString &user, const QString &password, const st
     }
 
     for (int attempt = 0; attempt < 3; ++attempt) {
-        port_ = freePort();
+        port_ = socket_test::freePort();
         if (!writeConfig(user, password))
             return false;
         chownTree(path(QStringLiteral("home")), mailUid_, mailGid_);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <netinet/in.h>
+#include <random>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -93,11 +94,44 @@ private:
     quint16 port_ = 0;
 };
 
-// A port that was free a moment ago.
+// A port of `type` (SOCK_STREAM or SOCK_DGRAM) that is free on every address now, for a server
+// the test starts after choosing it. It lies below the system's range of ephemeral ports: a port
+// the system picked for a bind to port 0 goes back into that range at once, where any
+// connection of a test running at the same time may take it as its own end before the server
+// binds it. Below the range only a test that binds a chosen port can take it, and the choice is
+// random among some thousands.
+inline quint16 freePortOf(int type)
+{
+    int low = 32768;
+    if (QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range")); range.open(QIODevice::ReadOnly))
+        low = range.readAll().simplified().split(' ').value(0).toInt();
+    const int first = low > 12000 ? 10000 : 1024;
+    if (low <= first + 100)
+        low = 65535;
+    static std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto port = quint16(std::uniform_int_distribution<int>(first, low - 1)(random));
+        const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        sockaddr_in a = address("0.0.0.0", port);
+        const bool free = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (free)
+            return port;
+    }
+    return 0;
+}
+
+// A TCP port for a server the test starts after choosing it (see freePortOf).
 inline quint16 freePort()
 {
-    Listener l;
-    return l.port();
+    return freePortOf(SOCK_STREAM);
+}
+
+// A UDP port for a socket the test binds after choosing it (see freePortOf).
+inline quint16 freeUdpPort()
+{
+    return freePortOf(SOCK_DGRAM);
 }
 
 // A connection to 127.0.0.1:port from the loopback address `source` (any of 127.0.0.0/8).
