@@ -1,9 +1,11 @@
 """tav_peer, one workstation's record exchange without its windows (tests/e2e/tav_peer.cpp), as
-the tests drive it: the lines it prints, read as they come."""
+the tests drive it: the lines it prints, read as they come, and an office workstation that serves
+its colleagues and sends its queue when told to."""
 
 import os
 import select
 import signal
+import subprocess
 
 from . import processes
 from .processes import wait_until
@@ -53,3 +55,36 @@ def kill(proc):
     except ProcessLookupError:
         pass
     proc.wait(processes.EXIT_TIMEOUT)
+
+
+class Office:
+    """`tav_peer office` on a workstation: the command server over the database, admitting the
+    colleagues of its staff directory, and a send run of every record type for each send()."""
+
+    def __init__(self, workstation, database, identity, log):
+        self.name = '%s on %s' % (identity, workstation.address)
+        self.proc = workstation.spawn(executable(), 'office', database, identity, workstation.address,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log)
+        self.lines = Lines(self.proc)
+        self.orders = 0
+
+    def wait_listening(self, timeout):
+        self.lines.wait_for('listening', 1, timeout, '%s to listen' % self.name)
+
+    def send(self):
+        """Orders a send run, as the send pump starts one; returns at once."""
+        self.proc.stdin.write(b'send\n')
+        self.proc.stdin.flush()
+        self.orders += 1
+
+    def wait_sent(self, timeout):
+        """Waits until the run of every order so far has ended."""
+        self.lines.wait_for('sent', self.orders, timeout, 'the send run of %s' % self.name)
+
+    def finish(self, timeout=processes.EXIT_TIMEOUT):
+        """Ends the workstation in order (its input closed); returns its exit status."""
+        self.proc.stdin.close()
+        return self.proc.wait(timeout)
+
+    def kill(self):
+        kill(self.proc)
