@@ -7,19 +7,24 @@ when it is back. At the end every record is stored exactly once at each of its r
 its fields as they were sent, every queue is empty and every database is sound.
 
 The workstations run tav_peer, velbo's record engine, receivers and peer check without its
-windows, so that ten of them start in a moment on a small machine."""
+windows, so that ten of them start in a moment on a small machine; one of the ten is velbo
+itself, logged in with its windows, whose send pump (its interval shortened) sends its queue."""
 
+import collections
 import sqlite3
 import unittest
 
-from tavharness import DesktopTestCase
+from tavharness import DesktopTestCase, wait_until
 from tavharness.peer import Office
-from tavharness.velbo import add_staff, database_integrity, database_rows, identity
+from tavharness.velbo import Station, add_staff, database_integrity, database_rows, identity
 
 STAFF = [('张三', '财务'), ('李四', 'IT'), ('王五', '销售'), ('赵六', '人事'), ('孙七', 'IT'),
          ('周八', '财务'), ('吴九', '销售'), ('郑十', '行政'), ('冯十一', '人事'), ('陈十二', '行政')]
 # The workstation that goes down after the morning and comes back after the afternoon's runs.
 DOWN = 6
+# The workstation that runs velbo, and the interval of its send pump.
+VELBO = 9
+PUMP_MS = 1000
 DAY = '2026-12-18'
 PENDING_SEND = '待发送'
 PENDING_APPROVAL = '待审批'
@@ -46,6 +51,9 @@ FIELDS = {
 START_TIMEOUT = 60
 SEND_TIMEOUT = 120
 
+# A record as queued: `waits` when it names a colleague that was down at the time.
+Record = collections.namedtuple('Record', 'sender recipients table row waits')
+
 
 def long_text(what, sender, number):
     # The body carries what a line may not: separators, line breaks, and some length.
@@ -57,11 +65,18 @@ class CompanyTest(DesktopTestCase):
     def setUp(self):
         super().setUp()
         self.ws = self.workstations(len(STAFF))
-        self.installations = [self.install() for _ in STAFF]
         directory = [(name, department, ws.address) for (name, department), ws in zip(STAFF, self.ws.members)]
-        for installation in self.installations:
-            add_staff(installation, directory)
-        self.records = []   # (sender, recipients, table, the row as queued)
+        # velbo's installation comes with the station, with the directory in it.
+        self.velbo = Station(self, self.ws.members[VELBO], *STAFF[VELBO], directory)
+        self.installations = []
+        for index in range(len(STAFF)):
+            if index == VELBO:
+                self.installations.append(self.velbo.installation)
+                continue
+            self.installations.append(self.install())
+            add_staff(self.installations[-1], directory)
+        self.records = []
+        self.down = None
         self.logs = 0
 
     # -- the workstations ---------------------------------------------------------------------
@@ -78,11 +93,19 @@ class CompanyTest(DesktopTestCase):
         return self.installations[index].file('Data/tavdb.db')
 
     def run_sends(self, offices):
-        """One send run on each of `offices` at once, waited for to its end."""
+        """One send run on each of the offices (the tav_peers) at once, waited for to its end; after
+        it each one's queue holds what waits for a colleague that is down, and nothing else. velbo
+        sends at its pump's ticks meanwhile, and is waited for until its queue holds as much."""
         for office in offices:
             office.send()
         for office in offices:
             office.wait_sent(SEND_TIMEOUT)
+        wait_until(lambda: self.queue_of(VELBO) == self.expected_queue(VELBO), SEND_TIMEOUT,
+                   'the queue of velbo sent')
+        for index, office in enumerate(self.offices):
+            if office in offices:
+                with self.subTest(queue_of=index):
+                    self.assertEqual(self.queue_of(index), self.expected_queue(index))
 
     # -- the records --------------------------------------------------------------------------
 
@@ -102,7 +125,7 @@ class CompanyTest(DesktopTestCase):
                     db.execute('insert into %s (%s) values (%s)' % (
                         table, ','.join('"%s"' % c for c in columns), ','.join('?' * len(columns))),
                         [row[c] for c in columns])
-                    self.records.append((sender, recipients, table, row))
+                    self.records.append(Record(sender, recipients, table, row, self.down in recipients))
         finally:
             db.close()
 
@@ -125,12 +148,15 @@ class CompanyTest(DesktopTestCase):
         return row
 
     def expected_arrivals(self, receiver, table):
-        wanted = []
-        for sender, recipients, record_table, row in self.records:
-            if record_table == table and receiver in recipients:
-                wanted.append(tuple(row[c] for c in FIELDS[table])
-                              + (self.ws.members[sender].address, ARRIVED))
-        return sorted(wanted)
+        return sorted(tuple(r.row[c] for c in FIELDS[table]) + (self.ws.members[r.sender].address, ARRIVED)
+                      for r in self.records if r.table == table and receiver in r.recipients)
+
+    def expected_queue(self, sender):
+        """The sender's own records as queue_of() gives them once its runs have been: what waits
+        for the colleague that is down keeps that address alone and its send state."""
+        down = self.ws.members[self.down].address if self.down is not None else None
+        return sorted((r.row['MsgID'], down, r.row['sendstate']) if down and r.waits else (r.row['MsgID'], '', SENT)
+                      for r in self.records if r.sender == sender)
 
     def arrivals(self, receiver, table):
         name = STAFF[receiver][0]
@@ -150,41 +176,36 @@ class CompanyTest(DesktopTestCase):
         everyone = range(len(STAFF))
         for index in everyone:
             self.queue(index, MORNING)
-        offices = [self.start(index) for index in everyone]
+        # The offices by workstation; velbo's place holds None.
+        self.offices = [None if index == VELBO else self.start(index) for index in everyone]
+        offices = [office for office in self.offices if office]
+        self.velbo.start(env={'VELBO_TEST_SEND_PUMP_MS': str(PUMP_MS)})
         for office in offices:
             office.wait_listening(START_TIMEOUT)
         self.run_sends(offices)
 
-        # One goes down; the others queue the afternoon's records, some of them for it.
-        offices[DOWN].kill()
-        others = [office for index, office in enumerate(offices) if index != DOWN]
-        morning = len(self.records)
+        # One goes down; everyone queues the afternoon's records, some of them for it.
+        self.offices[DOWN].kill()
+        self.down = DOWN
         for index in everyone:
             self.queue(index, AFTERNOON)
-        self.run_sends(others)
-        down = self.ws.members[DOWN].address
-        for sender in everyone:
-            if sender == DOWN:
-                continue
-            with self.subTest(waiting_on=sender):
-                self.assertEqual(self.queue_of(sender), sorted(
-                    (row['MsgID'], down, row['sendstate']) if number >= morning and DOWN in recipients
-                    else (row['MsgID'], '', SENT)
-                    for number, (s, recipients, _, row) in enumerate(self.records) if s == sender))
+        self.run_sends([office for office in offices if office is not self.offices[DOWN]])
 
         # It is back: its own queue goes, and its colleagues deliver what waited for it.
-        offices[DOWN] = self.start(DOWN)
-        offices[DOWN].wait_listening(START_TIMEOUT)
+        self.offices[DOWN] = self.start(DOWN)
+        self.down = None
+        self.offices[DOWN].wait_listening(START_TIMEOUT)
+        offices = [office for office in self.offices if office]
         self.run_sends(offices)
-        for index, office in enumerate(offices):
+        self.screenshot('the-day-done')
+        for index, office in enumerate(self.offices):
             with self.subTest(finished=index):
-                self.assertEqual(office.finish(), 0)
+                self.assertEqual(office.finish() if office else self.velbo.program.end(), 0)
 
         for index in everyone:
             with self.subTest(workstation=index):
                 self.assertEqual(database_integrity(self.installations[index]), [('ok',)])
-                self.assertEqual(self.queue_of(index), sorted(
-                    (row['MsgID'], '', SENT) for s, _, _, row in self.records if s == index))
+                self.assertEqual(self.queue_of(index), self.expected_queue(index))
                 for table in FIELDS:
                     self.assertEqual(self.arrivals(index, table), self.expected_arrivals(index, table))
 
