@@ -10,10 +10,16 @@
 //       table yet is queued and the send runs go over the queue after each; then the runs go on
 //       until nothing is pending, and it prints "done". Started again, it goes on where it was.
 //       Prints "run" before every run.
+//   tav_peer office DB IDENTITY IP
+//       a workstation of a company: the command server as in `serve`, but admitting only the
+//       colleagues of the staff directory in DB, as velbo does; for every line "send" on its
+//       standard input a send run of every record type in the send pump's order, over whatever
+//       is queued in DB, then "sent". Ends at the end of its input.
 //
 // IDENTITY is "(department)name" in UTF-8.
 
 #include "client/core/Globals.h"
+#include "client/core/StaffDirectory.h"
 #include "client/exchange/PeerDispatch.h"
 #include "client/exchange/PeerServer.h"
 #include "client/records/Duty.h"
@@ -29,6 +35,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -49,9 +56,8 @@ records::RecordContext contextOf(const QString &identity, const QString &ip, con
     return c;
 }
 
-int serve(const records::RecordContext &context)
+void addReceivers(PeerDispatchTable &table, const records::RecordContext &context)
 {
-    PeerDispatchTable table;
     for (records::RecordType *type : records::RecordTypes()) {
         if (type == &records::DutyType()) {
             table.add(type->command.toLatin1(), [context](PeerThread &thread, const QString &line) {
@@ -63,16 +69,57 @@ int serve(const records::RecordContext &context)
             });
         }
     }
-    PeerCommandServer server(table, OpenPeerCheck(), PeerCommandServer::Options{});
+}
+
+bool listen(PeerCommandServer &server)
+{
     QString error;
     if (!server.activate(&error)) {
         std::fprintf(stderr, "tav_peer: %s\n", error.toUtf8().constData());
-        return 1;
+        return false;
     }
     std::printf("listening\n");
     std::fflush(stdout);
+    return true;
+}
+
+int serve(const records::RecordContext &context)
+{
+    PeerDispatchTable table;
+    addReceivers(table, context);
+    PeerCommandServer server(table, OpenPeerCheck(), PeerCommandServer::Options{});
+    if (!listen(server))
+        return 1;
     for (;;)
         ::pause();
+}
+
+int office(const records::RecordContext &context)
+{
+    PeerDispatchTable table;
+    addReceivers(table, context);
+    // The directory is read afresh for every connection, as velbo's is.
+    auto directory = std::make_shared<StaffPeerDirectory>([] {
+        QList<StaffEntry> entries;
+        ReadStaff(database, &entries);
+        return entries;
+    });
+    PeerCommandServer server(table, std::move(directory), PeerCommandServer::Options{});
+    if (!listen(server))
+        return 1;
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+        if (std::strcmp(line, "send\n") != 0) {
+            std::fprintf(stderr, "tav_peer: unknown order %s", line);
+            return 2;
+        }
+        for (records::RecordType *type : records::RecordTypes())
+            records::RunSend(*type, context);
+        std::printf("sent\n");
+        std::fflush(stdout);
+    }
+    server.deactivate();
+    return 0;
 }
 
 bool queued(const QString &msgid)
@@ -139,8 +186,10 @@ int main(int argc, char **argv)
 {
     const bool serving = argc == 5 && std::strcmp(argv[1], "serve") == 0;
     const bool streaming = argc == 7 && std::strcmp(argv[1], "stream") == 0;
-    if (!serving && !streaming) {
-        std::fputs("usage: tav_peer serve DB IDENTITY IP | stream DB IDENTITY IP TO COUNT\n", stderr);
+    const bool working = argc == 5 && std::strcmp(argv[1], "office") == 0;
+    if (!serving && !streaming && !working) {
+        std::fputs("usage: tav_peer serve DB IDENTITY IP | stream DB IDENTITY IP TO COUNT | office DB IDENTITY IP\n",
+                   stderr);
         return 2;
     }
     const QString path = QString::fromUtf8(argv[2]);
@@ -154,5 +203,7 @@ int main(int argc, char **argv)
     const records::RecordContext context = contextOf(QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]), folder);
     if (serving)
         return serve(context);
+    if (working)
+        return office(context);
     return stream(context, QString::fromUtf8(argv[5]), std::atoi(argv[6]));
 }

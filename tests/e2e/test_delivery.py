@@ -9,15 +9,14 @@ login does not."""
 
 import os
 import random
-import select
-import signal
 import sqlite3
 import subprocess
 import sys
 import time
 import unittest
 
-from tavharness import DesktopTestCase, processes, wait_until
+from tavharness import DesktopTestCase, processes
+from tavharness.peer import Lines, executable, kill
 
 KILLS = 30
 SENDER = '(财务)张三'
@@ -28,48 +27,6 @@ DONE_TIMEOUT = 240
 # A kill lands at a random moment within this long after its run began (a row takes 100 ms and
 # more), so that it meets every step of an exchange.
 KILL_SPREAD = 0.25
-
-
-class Lines:
-    """The lines a helper writes to its standard output, read as they come."""
-
-    def __init__(self, proc):
-        self.proc = proc
-        self.fd = proc.stdout.fileno()
-        self.buffer = b''
-        self.lines = []
-
-    def poll(self):
-        while select.select([self.fd], [], [], 0)[0]:
-            chunk = os.read(self.fd, 4096)
-            if not chunk:
-                break
-            self.buffer += chunk
-        *done, self.buffer = self.buffer.split(b'\n')
-        self.lines += [line.decode() for line in done]
-        return self.lines
-
-    def wait_for(self, text, count, timeout, what):
-        """Waits until `text` has come `count` times; a helper that ends first fails the wait at
-        once, with its exit status (its standard error is in the test's artifacts)."""
-        def come():
-            # Whatever an ended helper wrote is in the pipe before its end is seen.
-            ended = self.proc.poll() is not None
-            if self.poll().count(text) >= count:
-                return True
-            if ended:
-                raise AssertionError('%s: the helper ended with status %s' % (what, self.proc.returncode))
-            return False
-        return wait_until(come, timeout, what)
-
-
-def kill(proc):
-    # A sender may have gone over its whole queue and ended before the kill comes.
-    try:
-        os.killpg(proc.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    proc.wait(processes.EXIT_TIMEOUT)
 
 
 def integrity(path):
@@ -94,7 +51,7 @@ class DeliveryTest(DesktopTestCase):
     def setUp(self):
         super().setUp()
         self.ws = self.workstations()
-        self.peer = os.environ['TAV_PEER']
+        self.peer = executable()
         self.sender_db = self.install().file('Data/tavdb.db')
         self.receiver_db = self.install().file('Data/tavdb.db')
         seed = random.randrange(1 << 30)

@@ -5,7 +5,9 @@
     Installation   a copy of build/dist with a given app/Config.ini (installation.py)
     Program        one run of velbo: start, stop, exit status, its windows (program.py)
     atspi          find windows and controls, read texts and message boxes, set texts, press
-    Workstations   two workstations in network namespaces of their own (workstations.py)
+    Workstations   workstations in network namespaces of their own, one subnet (workstations.py)
+    peer           tav_peer, a workstation's record exchange without windows: its lines, and
+                   an office workstation that serves and sends on order (peer.py)
     SoundServer    a workstation's sound card: sine microphone, null-sink speaker (sound.py)
     parlex         parlex's texts, contact block and settings; one running parlex (parlex.py)
     SippCall       sipp as an independent SIP caller on a workstation; SippMessage, one chat

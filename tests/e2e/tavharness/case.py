@@ -80,8 +80,8 @@ class DesktopTestCase(unittest.TestCase):
         return self.program(installation, **kwargs).start()
 
     def workstations(self, count=2):
-        """Two (or three) workstations in network namespaces of their own (skips the test
-        without root)."""
+        """`count` workstations in network namespaces of their own, on one subnet (skips the
+        test without root)."""
         ws = Workstations(self.desktop, count)
         self._workstations.append(ws)
         return ws.start()

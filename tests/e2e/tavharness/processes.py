@@ -23,10 +23,11 @@ def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def spawn(argv, *, env=None, cwd=None, stdout=None, stderr=None, pass_fds=()):
-    """Starts argv in a session (and process group) of its own that dies with the test."""
+def spawn(argv, *, env=None, cwd=None, stdin=None, stdout=None, stderr=None, pass_fds=()):
+    """Starts argv in a session (and process group) of its own that dies with the test; its
+    standard input is empty unless stdin says otherwise (subprocess.PIPE: the test writes it)."""
     return subprocess.Popen(
-        argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+        argv, env=env, cwd=cwd, stdin=stdin if stdin is not None else subprocess.DEVNULL,
         stdout=stdout if stdout is not None else subprocess.DEVNULL,
         stderr=stderr if stderr is not None else subprocess.DEVNULL,
         pass_fds=pass_fds, start_new_session=True, preexec_fn=_die_with_parent)

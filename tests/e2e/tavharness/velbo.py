@@ -57,6 +57,11 @@ def database_rows(installation, sql, params=()):
         db.close()
 
 
+def database_integrity(installation):
+    """What SQLite's integrity check finds in the installation's database: [('ok',)] when sound."""
+    return database_rows(installation, 'pragma integrity_check')
+
+
 def showing_button(root, caption, timeout=WINDOW_TIMEOUT):
     """A push button with that text that is on screen (pages that are not shown keep theirs)."""
     return atspi.wait_find(root, 'push button', caption, timeout=timeout, predicate=atspi.showing)

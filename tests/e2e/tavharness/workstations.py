@@ -1,5 +1,5 @@
-"""Two (or three) workstations on one desktop: each velbo in a network namespace of its own, two
-joined by a veth pair (three by a bridge in the first one's namespace) that carries their 10.x
+"""Workstations on one desktop: each velbo in a network namespace of its own, two joined by a veth
+pair (more by a bridge in the first one's namespace, one subnet for all) that carries their 10.x
 addresses and nothing else.
 
 Namespaces do not separate files, so each workstation also gets its own TMPDIR, XDG_RUNTIME_DIR
@@ -15,6 +15,7 @@ Creating namespaces needs root; without it start() raises unittest.SkipTest.
 import os
 import re
 import shutil
+import string
 import unittest
 
 from . import leftovers, processes
@@ -24,6 +25,8 @@ from .sound import SoundServer
 SUBNET = '10.231.0'
 PREFIX = 24
 _NAME = re.compile(r'^tav(\d+)([a-z])$')
+# One letter a workstation names its namespace, its folders and its port on the bridge by.
+LETTERS = string.ascii_lowercase
 
 # Run inside a namespace: a TCP connect to an address and port within the time given; prints "yes"
 # when it is accepted, the fourth argument when it is refused, "no" on a time-out or an unreachable
@@ -139,12 +142,12 @@ class Workstation:
 
 
 class Workstations:
-    """ws = Workstations(desktop).start(); ws.a, ws.b (and ws.c with count=3); ws.stop() (also
-    on failure)."""
+    """ws = Workstations(desktop).start(); ws.a, ws.b (ws.c with count=3, ws.members[i] for any
+    count); ws.stop() (also on failure)."""
 
     def __init__(self, desktop, count=2):
-        if count not in (2, 3):
-            raise ValueError('two or three workstations')
+        if not 2 <= count <= len(LETTERS):
+            raise ValueError('two to %d workstations' % len(LETTERS))
         self.desktop = desktop
         self.count = count
         self.members = []
@@ -157,7 +160,7 @@ class Workstations:
         _remove_stale_namespaces()
         try:
             self.members = [Workstation(self, letter, number + 1)
-                            for number, letter in enumerate('abc'[:self.count])]
+                            for number, letter in enumerate(LETTERS[:self.count])]
             for ws in self.members:
                 _ip('netns', 'add', ws.netns)
                 _ip('-n', ws.netns, 'link', 'set', 'lo', 'up')
