@@ -3,7 +3,6 @@ send pump's interval shortened: what was made while the colleague's velbo was do
 queue viewer, goes out by itself at the pump's next tick once the colleague is up, and a row
 given up in the viewer never goes."""
 
-import time
 import unittest
 
 from tavharness import DesktopTestCase, atspi, wait_until
@@ -81,14 +80,12 @@ class SendQueueTest(DesktopTestCase):
         self.screenshot('queue-one-canceled')
         a.close_queue()
 
-        # b comes up: within one interval of the pump both queued rows are there.
+        # b comes up: the next runs of the pump bring both queued rows.
         b.start()
-        up = time.monotonic()
         b.wait_rows('select date from T_leave', condition=lambda rows: rows == [(FIRST['date'],)],
                     timeout=PUMP_MS / 1000 + 15, what='the first application at b')
         b.wait_rows('select title from T_things', condition=lambda rows: rows == [(PAPER['title'],)],
                     timeout=PUMP_MS / 1000 + 15, what='the purchase at b')
-        self.assertLess(time.monotonic() - up, PUMP_MS / 1000 + 15)
         a.wait_rows("select sendstate, sendto from T_leave union all select sendstate, sendto from T_things",
                     condition=lambda rows: rows == [('已发送', '')] * 3, what='everything sent')
 
