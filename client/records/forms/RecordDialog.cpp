@@ -42,20 +42,6 @@ RecordDialog::RecordDialog(db::DataSource &source, QWidget *parent)
 {
 }
 
-QLineEdit *RecordDialog::fixedEdit(const char *name)
-{
-    auto *edit = namedControl<QLineEdit>(this, name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QLineEdit *RecordDialog::disabledEdit(const char *name)
-{
-    auto *edit = namedControl<QLineEdit>(this, name);
-    edit->setEnabled(false);
-    return edit;
-}
-
 QPlainTextEdit *RecordDialog::memoEdit(const char *name)
 {
     auto *memo = namedControl<QPlainTextEdit>(this, name);
@@ -71,13 +57,6 @@ QLineEdit *RecordDialog::amountEdit(const char *name)
     edit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?[0-9]*(") + point + QStringLiteral("[0-9]*)?")), edit));
     return edit;
-}
-
-QLabel *RecordDialog::caption(const char *text, QWidget *buddy)
-{
-    auto *label = new QLabel(QString::fromUtf8(text), this);
-    label->setBuddy(buddy);
-    return label;
 }
 
 void RecordDialog::addFields(QGridLayout *grid, std::span<const DialogField> fields)

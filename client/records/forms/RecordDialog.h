@@ -13,7 +13,6 @@
 
 class QGridLayout;
 class QHBoxLayout;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -100,12 +99,10 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 
-    // Controls: a field the user never edits, a memo with its vertical scroll bar, a caption.
-    QLineEdit *fixedEdit(const char *name);
+    // Controls: a memo with its vertical scroll bar; a field that takes only a number: an
+    // optional "-", digits and the locale's decimal separator.
     QPlainTextEdit *memoEdit(const char *name);
-    // A field that takes only a number: an optional "-", digits and the locale's decimal separator.
     QLineEdit *amountEdit(const char *name);
-    QLabel *caption(const char *text, QWidget *buddy);
     // Makes the controls of `fields` in their order, each bound to its column of the row, with
     // their captions, into `grid`. The controls are found by name afterwards (`control`).
     void addFields(QGridLayout *grid, std::span<const DialogField> fields);
@@ -127,9 +124,7 @@ protected:
     QString text(const QString &field) const;
     // The row's author is the local user.
     bool ownRecord() const;
-    // A field shown disabled (the user never edits it), and a memo that keeps at most
-    // `maxLength` characters.
-    QLineEdit *disabledEdit(const char *name);
+    // A memo that keeps at most `maxLength` characters.
     static void keepMaxLength(QPlainTextEdit *memo, int maxLength);
     // "Save": post (a failure cancels the edit) and close. "Close": cancel the edit and close.
     void saveAndClose();
