@@ -42,20 +42,6 @@ RecordDialog::RecordDialog(db::DataSource &source, QWidget *parent)
 {
 }
 
-QLineEdit *RecordDialog::fixedEdit(const char *name)
-{
-    auto *edit = namedControl<QLineEdit>(this, name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QLineEdit *RecordDialog::disabledEdit(const char *name)
-{
-    auto *edit = namedControl<QLineEdit>(this, name);
-    edit->setEnabled(false);
-    return edit;
-}
-
 QPlainTextEdit *RecordDialog::memoEdit(const char *name)
 {
     auto *memo = namedControl<QPlainTextEdit>(this, name);
@@ -73,25 +59,25 @@ QLineEdit *RecordDialog::amountEdit(const char *name)
     return edit;
 }
 
-QLabel *RecordDialog::caption(const char *text, QWidget *buddy)
-{
-    auto *label = new QLabel(QString::fromUtf8(text), this);
-    label->setBuddy(buddy);
-    return label;
-}
-
 void RecordDialog::addFields(QGridLayout *grid, std::span<const DialogField> fields)
 {
     using Kind = DialogField::Kind;
     QWidget *previous = nullptr;
+    QHBoxLayout *besidePrevious = nullptr;
     for (const DialogField &field : fields) {
         const QString column = field.column ? QLatin1String(field.column) : QString();
         QWidget *made = nullptr;
+        int stretch = 0;
         switch (field.kind) {
         case Kind::Edit:
         case Kind::Number:
+        case Kind::Amount:
+        case Kind::Fixed:
         case Kind::Shown: {
-            auto *edit = namedControl<QLineEdit>(this, field.control);
+            auto *edit = field.kind == Kind::Amount ? amountEdit(field.control)
+                                                    : namedControl<QLineEdit>(this, field.control);
+            if (field.kind == Kind::Fixed)
+                edit->setReadOnly(true);
             if (field.kind == Kind::Shown)
                 edit->setEnabled(false);
             if (field.kind == Kind::Number) {
@@ -100,7 +86,8 @@ void RecordDialog::addFields(QGridLayout *grid, std::span<const DialogField> fie
                 number->setLocale(QLocale::c());
                 edit->setValidator(number);
             }
-            ui::bindEdit(edit, &source_, column);
+            if (field.column)
+                ui::bindEdit(edit, &source_, column);
             made = edit;
             break;
         }
@@ -110,44 +97,76 @@ void RecordDialog::addFields(QGridLayout *grid, std::span<const DialogField> fie
             made = memo;
             break;
         }
-        case Kind::Choice: {
+        case Kind::Choice:
+        case Kind::FirstChoice: {
             auto *box = namedControl<QComboBox>(this, field.control);
             box->setEditable(true);
             if (field.choices)
                 box->addItems(QString::fromUtf8(field.choices).split(QLatin1Char('|')));
-            box->setCurrentIndex(-1);
+            if (field.kind == Kind::Choice)
+                box->setCurrentIndex(-1);
             ui::bindComboBox(box, &source_, column);
             made = box;
             break;
         }
-        case Kind::DatePicker:
+        case Kind::Lookup: {
+            auto *box = namedControl<QComboBox>(this, field.control);
+            if (field.list)
+                ui::bindLookup(box, &source_, column, field.list, QStringLiteral("NAME"));
+            made = box;
+            stretch = field.span;
+            break;
+        }
+        case Kind::DatePicker: {
+            auto *picker = namedControl<QDateEdit>(this, field.control);
+            picker->setCalendarPopup(true);
+            picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            made = picker;
+            break;
+        }
         case Kind::TimePicker: {
-            QDateTimeEdit *picker = nullptr;
-            if (field.kind == Kind::DatePicker) {
-                picker = namedControl<QDateEdit>(this, field.control);
-                picker->setCalendarPopup(true);
-                picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            } else {
-                picker = namedControl<QTimeEdit>(this, field.control);
-                picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-            }
+            auto *picker = namedControl<QTimeEdit>(this, field.control);
+            picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+            made = picker;
+            break;
+        }
+        case Kind::Button:
+            made = namedButton(this, field.control, QString::fromUtf8(field.label));
+            break;
+        case Kind::Unit:
+            made = new QLabel(QString::fromUtf8(field.label), this);
+            break;
+        }
+        const bool beside = field.kind == Kind::Button || field.kind == Kind::Unit
+                            || (!field.label && (field.kind == Kind::DatePicker || field.kind == Kind::TimePicker
+                                                 || field.kind == Kind::Lookup));
+        if (beside) {
             // Into the cell of the field it serves, at its right.
-            int row = 0, col = 0, rowSpan = 0, colSpan = 0;
-            grid->getItemPosition(grid->indexOf(previous), &row, &col, &rowSpan, &colSpan);
-            grid->removeWidget(previous);
-            auto *both = new QHBoxLayout;
-            both->addWidget(previous, 1);
-            both->addWidget(picker);
-            grid->addLayout(both, row, col, rowSpan, colSpan);
+            if (!besidePrevious)
+                besidePrevious = besideField(grid, previous);
+            besidePrevious->addWidget(made, stretch);
             continue;
         }
+        if (field.label) {
+            auto *label = new QLabel(QString::fromUtf8(field.label), this);
+            label->setBuddy(made);
+            grid->addWidget(label, field.row, field.col, field.kind == Kind::Memo ? Qt::AlignTop : Qt::Alignment());
         }
-        const bool memo = field.kind == Kind::Memo;
-        auto *label = new QLabel(QLatin1String(field.label), this);
-        grid->addWidget(label, field.row, field.col, memo ? Qt::AlignTop : Qt::Alignment());
         grid->addWidget(made, field.row, field.col + 1, 1, field.span);
         previous = made;
+        besidePrevious = nullptr;
     }
+}
+
+QHBoxLayout *RecordDialog::besideField(QGridLayout *grid, QWidget *field)
+{
+    int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+    grid->getItemPosition(grid->indexOf(field), &row, &col, &rowSpan, &colSpan);
+    grid->removeWidget(field);
+    auto *beside = new QHBoxLayout;
+    beside->addWidget(field, 1);
+    grid->addLayout(beside, row, col, rowSpan, colSpan);
+    return beside;
 }
 
 ApprovalButtons RecordDialog::approvalButtons(const char *save, const char *request, const char *sign,

@@ -12,7 +12,7 @@
 #include <span>
 
 class QGridLayout;
-class QLabel;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,20 +30,28 @@ namespace records_ui {
 
 // One field of a record dialog: its control by its name in the system, the column of the row it
 // shows, how, its caption and its place in the dialog's grid (the caption at `row`, `col`, the
-// control right of it over `span` grid columns). A picker goes beside the field before it, in
-// that field's cell, and writes the field through the dialog's own change handler.
+// control right of it over `span` grid columns). A field without a caption leaves its caption's
+// cell to the dialog (a button goes there), except a picker, a button or a look-up list without
+// one: those go beside the field before it, in that field's cell. A picker writes the field
+// through the dialog's own change handler.
 struct DialogField {
     enum class Kind {
         Edit,        // the user types it
         Number,      // a number of 0 to 9999 with two decimals, as receivers take it
+        Amount,      // a number with an optional "-" and the locale's decimal separator
+        Fixed,       // the user never edits it: read only, as the program fills it
         Shown,       // shown disabled: the program fills it
         Memo,        // a memo with its vertical scroll bar, its caption at the top
         Choice,      // an editable list of choices, none chosen at first
-        DatePicker,  // a calendar ("yyyy-MM-dd") beside the field before it
-        TimePicker,  // a time ("HH:mm:ss") beside the field before it
+        FirstChoice, // an editable list of choices, the first chosen at first
+        Lookup,      // the names of another table (`list`); beside a field it shares the cell by `span`
+        DatePicker,  // a calendar ("yyyy-MM-dd")
+        TimePicker,  // a time ("HH:mm:ss")
+        Button,      // a button whose text is `label`, always beside the field before it
+        Unit,        // the text `label` (a unit), always beside the field before it
     };
     const char *control;
-    const char *column;
+    const char *column;  // none: an edit the dialog fills itself (a sum)
     Kind kind;
     const char *label = nullptr;
     int row = 0;
@@ -51,6 +59,8 @@ struct DialogField {
     int span = 1;
     // A choice list's entries, joined by "|".
     const char *choices = nullptr;
+    // The table whose "NAME"s a look-up list offers.
+    db::DataSource *list = nullptr;
 };
 
 // The buttons of a dialog that applies and signs, by their names in the system.
@@ -89,15 +99,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 
-    // Controls: a field the user never edits, a memo with its vertical scroll bar, a caption.
-    QLineEdit *fixedEdit(const char *name);
+    // Controls: a memo with its vertical scroll bar; a field that takes only a number: an
+    // optional "-", digits and the locale's decimal separator.
     QPlainTextEdit *memoEdit(const char *name);
-    // A field that takes only a number: an optional "-", digits and the locale's decimal separator.
     QLineEdit *amountEdit(const char *name);
-    QLabel *caption(const char *text, QWidget *buddy);
     // Makes the controls of `fields` in their order, each bound to its column of the row, with
     // their captions, into `grid`. The controls are found by name afterwards (`control`).
     void addFields(QGridLayout *grid, std::span<const DialogField> fields);
+    // The row beside a field of `grid` that holds it in its cell, for what goes at its right.
+    static QHBoxLayout *besideField(QGridLayout *grid, QWidget *field);
     template <class Control>
     Control *control(const char *name) const
     {
@@ -114,9 +124,7 @@ protected:
     QString text(const QString &field) const;
     // The row's author is the local user.
     bool ownRecord() const;
-    // A field shown disabled (the user never edits it), and a memo that keeps at most
-    // `maxLength` characters.
-    QLineEdit *disabledEdit(const char *name);
+    // A memo that keeps at most `maxLength` characters.
     static void keepMaxLength(QPlainTextEdit *memo, int maxLength);
     // "Save": post (a failure cancels the edit) and close. "Close": cancel the edit and close.
     void saveAndClose();

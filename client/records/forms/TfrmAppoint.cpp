@@ -9,32 +9,17 @@
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
 #include "platform/ui/OpenDocument.h"
-#include "platform/ui/FieldBinding.h"
 #include "platform/ui/FileDialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimeEdit>
-
-namespace {
-
-QHBoxLayout *beside(QWidget *first, QWidget *second)
-{
-    auto *row = new QHBoxLayout;
-    row->addWidget(first, 1);
-    row->addWidget(second);
-    return row;
-}
-
-}  // namespace
 
 QString TfrmAppoint::NewCaption()
 {
@@ -48,13 +33,30 @@ TfrmAppoint::TfrmAppoint(db::DataSource &appointDS, db::DataSource &departments,
     setObjectName(QStringLiteral("frmAppoint"));
     setWindowTitle(QStringLiteral("Meeting"));
 
-    Edit1 = namedControl<QLineEdit>(this, "Edit1");
-    dt1 = namedControl<QDateEdit>(this, "dt1");
-    dt1->setCalendarPopup(true);
-    dt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    Edit2 = namedControl<QLineEdit>(this, "Edit2");
-    dt2 = namedControl<QTimeEdit>(this, "dt2");
-    dt2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    using Kind = records_ui::DialogField::Kind;
+    const records_ui::DialogField fields[] = {
+        {"Edit1", "todate", Kind::Edit, "Date", 0, 0},
+        {"dt1", nullptr, Kind::DatePicker},
+        {"Edit2", "totime", Kind::Edit, "Time", 0, 2},
+        {"dt2", nullptr, Kind::TimePicker},
+        {"Edit3", "department", Kind::Fixed, "Held sector", 1, 0},
+        {"DBLB1", "department", Kind::Lookup, nullptr, 0, 0, 0, nullptr, &departments},
+        {"Edit4", "subject", Kind::Edit, "Theme", 2, 0, 3},
+        {"Edit5", "recorder", Kind::Fixed, "Recorder", 1, 2},
+        {"DBLB2", "recorder", Kind::Lookup, nullptr, 0, 0, 0, nullptr, &users},
+        // The members' captions are the buttons that choose them.
+        {"Memo1", "members", Kind::Memo, nullptr, 3, 0, 3},
+        {"Memo2", "members2", Kind::Memo, nullptr, 4, 0, 3},
+        {"Memo3", "content", Kind::Memo, "Conference content", 5, 0, 3},
+        // Its caption is the button that attaches the file.
+        {"Edit6", "attach", Kind::Shown, nullptr, 6, 0, 3},
+    };
+    auto *grid = new QGridLayout;
+    addFields(grid, fields);
+    Edit1 = control<QLineEdit>("Edit1");
+    dt1 = control<QDateEdit>("dt1");
+    Edit2 = control<QLineEdit>("Edit2");
+    dt2 = control<QTimeEdit>("dt2");
     {
         // The pickers start at now; a row opened from the page does not set them.
         const QSignalBlocker blockDate(dt1);
@@ -62,33 +64,21 @@ TfrmAppoint::TfrmAppoint(db::DataSource &appointDS, db::DataSource &departments,
         dt1->setDate(QDate::currentDate());
         dt2->setTime(QTime::currentTime());
     }
-    Edit3 = fixedEdit("Edit3");
-    DBLB1 = namedControl<QComboBox>(this, "DBLB1");
-    Edit4 = namedControl<QLineEdit>(this, "Edit4");
-    Edit5 = fixedEdit("Edit5");
-    DBLB2 = namedControl<QComboBox>(this, "DBLB2");
-    Memo1 = memoEdit("Memo1");
-    Memo2 = memoEdit("Memo2");
-    Memo3 = memoEdit("Memo3");
+    Edit3 = control<QLineEdit>("Edit3");
+    DBLB1 = control<QComboBox>("DBLB1");
+    Edit4 = control<QLineEdit>("Edit4");
+    Edit5 = control<QLineEdit>("Edit5");
+    DBLB2 = control<QComboBox>("DBLB2");
+    Memo1 = control<QPlainTextEdit>("Memo1");
+    Memo2 = control<QPlainTextEdit>("Memo2");
+    Memo3 = control<QPlainTextEdit>("Memo3");
     for (QPlainTextEdit *members : {Memo1, Memo2}) {
         members->setReadOnly(true);
         members->setFixedHeight(members->fontMetrics().lineSpacing() * 3 + 12);
     }
     Memo3->setMinimumSize(520, 200);
-    Edit6 = fixedEdit("Edit6");
-    Edit6->setEnabled(false);
-
-    ui::bindEdit(Edit1, &appointDS, QStringLiteral("todate"));
-    ui::bindEdit(Edit2, &appointDS, QStringLiteral("totime"));
-    ui::bindEdit(Edit3, &appointDS, QStringLiteral("department"));
-    ui::bindLookup(DBLB1, &appointDS, QStringLiteral("department"), &departments, QStringLiteral("NAME"));
-    ui::bindEdit(Edit4, &appointDS, QStringLiteral("subject"));
-    ui::bindEdit(Edit5, &appointDS, QStringLiteral("recorder"));
-    ui::bindLookup(DBLB2, &appointDS, QStringLiteral("recorder"), &users, QStringLiteral("NAME"));
-    ui::bindMemo(Memo1, &appointDS, QStringLiteral("members"));
-    ui::bindMemo(Memo2, &appointDS, QStringLiteral("members2"));
-    ui::bindMemo(Memo3, &appointDS, QStringLiteral("content"));
-    ui::bindEdit(Edit6, &appointDS, QStringLiteral("attach"));
+    Edit6 = control<QLineEdit>("Edit6");
+    Edit6->setReadOnly(true);
 
     Button1 = namedButton(this, "Button1", QStringLiteral("Save"));
     Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
@@ -99,25 +89,9 @@ TfrmAppoint::TfrmAppoint(db::DataSource &appointDS, db::DataSource &departments,
     Button10 = namedButton(this, "Button10", QStringLiteral("Invitee"));
     Button11 = namedButton(this, "Button11", QStringLiteral("Participants"));
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(caption("Date", dt1), 0, 0);
-    grid->addLayout(beside(Edit1, dt1), 0, 1);
-    grid->addWidget(caption("Time", dt2), 0, 2);
-    grid->addLayout(beside(Edit2, dt2), 0, 3);
-    grid->addWidget(caption("Held sector", DBLB1), 1, 0);
-    grid->addLayout(beside(Edit3, DBLB1), 1, 1);
-    grid->addWidget(caption("Recorder", DBLB2), 1, 2);
-    grid->addLayout(beside(Edit5, DBLB2), 1, 3);
-    grid->addWidget(caption("Theme", Edit4), 2, 0);
-    grid->addWidget(Edit4, 2, 1, 1, 3);
     grid->addWidget(Button10, 3, 0, Qt::AlignTop);
-    grid->addWidget(Memo1, 3, 1, 1, 3);
     grid->addWidget(Button11, 4, 0, Qt::AlignTop);
-    grid->addWidget(Memo2, 4, 1, 1, 3);
-    grid->addWidget(caption("Conference content", Memo3), 5, 0, Qt::AlignTop);
-    grid->addWidget(Memo3, 5, 1, 1, 3);
     grid->addWidget(Button7, 6, 0);
-    grid->addWidget(Edit6, 6, 1, 1, 3);
     layOut(grid, {Button9, Button6, Button1, Button4, Button2});
 
     connect(Button1, &QPushButton::clicked, this, &TfrmAppoint::Button1Click);

@@ -9,13 +9,10 @@
 #include "client/records/forms/RecordChoosers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/ui/FieldBinding.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,50 +27,29 @@ TfrmAsset::TfrmAsset(db::DataSource &assetDS, QWidget *parent) : RecordDialog(re
     setObjectName(QStringLiteral("frmAsset"));
     setWindowTitle(QStringLiteral("Asset"));
 
-    noEdit = namedControl<QLineEdit>(this, "noEdit");
-    titleEdit = namedControl<QLineEdit>(this, "titleEdit");
-    descriptionMemo = memoEdit("descriptionMemo");
-    keepMaxLength(descriptionMemo, DescriptionMaxLength);
-    departmentEdit = fixedEdit("departmentEdit");
-    DBLookupComboBox19 = namedControl<QComboBox>(this, "DBLookupComboBox19");
-    nameEdit = fixedEdit("nameEdit");
-    DBLookupComboBox20 = namedControl<QComboBox>(this, "DBLookupComboBox20");
-    stateBox = namedControl<QComboBox>(this, "stateBox");
-    stateBox->setEditable(true);
-    stateBox->addItems({QStringLiteral("Normal"), QStringLiteral("Maintenance"), QStringLiteral("Stock"),
-                        QStringLiteral("Damaged")});
-    stateBox->setCurrentIndex(-1);
-
-    ui::bindEdit(noEdit, &assetDS, QStringLiteral("no"));
-    ui::bindEdit(titleEdit, &assetDS, QStringLiteral("title"));
-    ui::bindMemo(descriptionMemo, &assetDS, QStringLiteral("description"));
-    ui::bindEdit(departmentEdit, &assetDS, QStringLiteral("department"));
-    ui::bindEdit(nameEdit, &assetDS, QStringLiteral("name"));
-    ui::bindLookup(DBLookupComboBox19, &assetDS, QStringLiteral("department"), &DataM->departmentDS,
-                   QStringLiteral("NAME"));
-    ui::bindLookup(DBLookupComboBox20, &assetDS, QStringLiteral("name"), &DataM->userDS, QStringLiteral("NAME"));
-    ui::bindComboBox(stateBox, &assetDS, QStringLiteral("state"));
-
-    auto *grid = new QGridLayout;
-    grid->addWidget(caption("NO.", noEdit), 0, 0);
-    grid->addWidget(noEdit, 0, 1);
-    grid->addWidget(caption("Asset Name", titleEdit), 0, 2);
-    grid->addWidget(titleEdit, 0, 3);
-    grid->addWidget(caption("Description", descriptionMemo), 1, 0, Qt::AlignTop);
-    grid->addWidget(descriptionMemo, 1, 1, 1, 3);
-    auto withList = [](QLineEdit *edit, QComboBox *list) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(edit, 1);
-        row->addWidget(list, 1);
-        return row;
+    using Kind = records_ui::DialogField::Kind;
+    const records_ui::DialogField fields[] = {
+        {"noEdit", "no", Kind::Edit, "NO.", 0, 0},
+        {"titleEdit", "title", Kind::Edit, "Asset Name", 0, 2},
+        {"descriptionMemo", "description", Kind::Memo, "Description", 1, 0, 3},
+        {"departmentEdit", "department", Kind::Fixed, "Department", 2, 0},
+        {"DBLookupComboBox19", "department", Kind::Lookup, nullptr, 0, 0, 1, nullptr, &DataM->departmentDS},
+        {"nameEdit", "name", Kind::Fixed, "User", 2, 2},
+        {"DBLookupComboBox20", "name", Kind::Lookup, nullptr, 0, 0, 1, nullptr, &DataM->userDS},
+        {"stateBox", "state", Kind::Choice, "State", 3, 0, 1, "Normal|Maintenance|Stock|Damaged"},
     };
-    grid->addWidget(caption("Department", DBLookupComboBox19), 2, 0);
-    grid->addLayout(withList(departmentEdit, DBLookupComboBox19), 2, 1);
-    grid->addWidget(caption("User", DBLookupComboBox20), 2, 2);
-    grid->addLayout(withList(nameEdit, DBLookupComboBox20), 2, 3);
-    grid->addWidget(caption("State", stateBox), 3, 0);
-    grid->addWidget(stateBox, 3, 1);
+    auto *grid = new QGridLayout;
+    addFields(grid, fields);
+    noEdit = control<QLineEdit>("noEdit");
+    titleEdit = control<QLineEdit>("titleEdit");
+    descriptionMemo = control<QPlainTextEdit>("descriptionMemo");
+    keepMaxLength(descriptionMemo, DescriptionMaxLength);
     descriptionMemo->setMinimumSize(460, 120);
+    departmentEdit = control<QLineEdit>("departmentEdit");
+    DBLookupComboBox19 = control<QComboBox>("DBLookupComboBox19");
+    nameEdit = control<QLineEdit>("nameEdit");
+    DBLookupComboBox20 = control<QComboBox>("DBLookupComboBox20");
+    stateBox = control<QComboBox>("stateBox");
 
     Button1 = namedButton(this, "Button1", QStringLiteral("Save"));
     Button3 = namedButton(this, "Button3", QStringLiteral("Send to"));

@@ -8,14 +8,11 @@
 #include "platform/db/Query.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/OpenDocument.h"
-#include "platform/ui/FieldBinding.h"
 #include "platform/ui/FileDialog.h"
 
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,10 +32,16 @@ QString TfrmDoc::AddCaption()
     return QStringLiteral("Add");
 }
 
+namespace {
+
+// The kinds of a document, in the order the kind list and the page's filter offer them.
+constexpr char KindChoices[] = "General Document|Contract|Plan|Report|Statements";
+
+}  // namespace
+
 QStringList TfrmDoc::Kinds()
 {
-    return {QStringLiteral("General Document"), QStringLiteral("Contract"), QStringLiteral("Plan"),
-            QStringLiteral("Report"), QStringLiteral("Statements")};
+    return QString::fromUtf8(KindChoices).split(QLatin1Char('|'));
 }
 
 TfrmDoc::TfrmDoc(db::DataSource &docDS, QWidget *parent) : RecordDialog(records::DocType(), docDS, parent)
@@ -46,57 +49,42 @@ TfrmDoc::TfrmDoc(db::DataSource &docDS, QWidget *parent) : RecordDialog(records:
     setObjectName(QStringLiteral("frmDoc"));
     setWindowTitle(QStringLiteral("Document"));
 
-    kindBox = namedControl<QComboBox>(this, "kindBox");
-    kindBox->setEditable(true);
-    kindBox->addItems(Kinds());
-    kindBox->setCurrentIndex(-1);
-    titleEdit = namedControl<QLineEdit>(this, "titleEdit");
-    departmentEdit = disabledEdit("departmentEdit");
-    authorEdit = disabledEdit("authorEdit");
-    checkedEdit = disabledEdit("checkedEdit");
-    statusEdit = disabledEdit("statusEdit");
-    pathEdit = disabledEdit("pathEdit");
-    browserButton = namedButton(this, "browserButton", QStringLiteral("Browser"));
-    descMemo = memoEdit("descMemo");
-
-    ui::bindComboBox(kindBox, &docDS, QStringLiteral("kind"));
-    ui::bindEdit(titleEdit, &docDS, QStringLiteral("title"));
-    ui::bindEdit(departmentEdit, &docDS, QStringLiteral("department"));
-    ui::bindEdit(authorEdit, &docDS, QStringLiteral("name"));
-    ui::bindEdit(checkedEdit, &docDS, QStringLiteral("checked"));
-    ui::bindEdit(statusEdit, &docDS, QStringLiteral("status"));
-    ui::bindEdit(pathEdit, &docDS, QStringLiteral("filepath"));
-    ui::bindMemo(descMemo, &docDS, QStringLiteral("desc"));
-
+    using Kind = records_ui::DialogField::Kind;
+    static const records_ui::DialogField Fields[] = {
+        {"kindBox", "kind", Kind::Choice, "Kind", 0, 0, 1, KindChoices},
+        {"titleEdit", "title", Kind::Edit, "Title", 0, 2},
+        {"departmentEdit", "department", Kind::Shown, "Department", 1, 0},
+        {"authorEdit", "name", Kind::Shown, "Author", 1, 2},
+        {"checkedEdit", "checked", Kind::Shown, "Sign", 2, 0},
+        {"statusEdit", "status", Kind::Shown, "State", 2, 2},
+        {"pathEdit", "filepath", Kind::Shown, "Save Path", 3, 0, 3},
+        {"browserButton", nullptr, Kind::Button, "Browser"},
+        {"descMemo", "desc", Kind::Memo, "Endorsement", 4, 0, 3},
+    };
     auto *grid = new QGridLayout;
-    grid->addWidget(caption("Kind", kindBox), 0, 0);
-    grid->addWidget(kindBox, 0, 1);
-    grid->addWidget(caption("Title", titleEdit), 0, 2);
-    grid->addWidget(titleEdit, 0, 3);
-    grid->addWidget(caption("Department", departmentEdit), 1, 0);
-    grid->addWidget(departmentEdit, 1, 1);
-    grid->addWidget(caption("Author", authorEdit), 1, 2);
-    grid->addWidget(authorEdit, 1, 3);
-    grid->addWidget(caption("Sign", checkedEdit), 2, 0);
-    grid->addWidget(checkedEdit, 2, 1);
-    grid->addWidget(caption("State", statusEdit), 2, 2);
-    grid->addWidget(statusEdit, 2, 3);
-    auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(pathEdit, 1);
-    pathRow->addWidget(browserButton);
-    grid->addWidget(caption("Save Path", pathEdit), 3, 0);
-    grid->addLayout(pathRow, 3, 1, 1, 3);
-    grid->addWidget(caption("Endorsement", descMemo), 4, 0, Qt::AlignTop);
-    grid->addWidget(descMemo, 4, 1, 1, 3);
+    addFields(grid, Fields);
+    kindBox = control<QComboBox>("kindBox");
+    titleEdit = control<QLineEdit>("titleEdit");
+    departmentEdit = control<QLineEdit>("departmentEdit");
+    authorEdit = control<QLineEdit>("authorEdit");
+    checkedEdit = control<QLineEdit>("checkedEdit");
+    statusEdit = control<QLineEdit>("statusEdit");
+    pathEdit = control<QLineEdit>("pathEdit");
+    browserButton = control<QPushButton>("browserButton");
+    descMemo = control<QPlainTextEdit>("descMemo");
     descMemo->setMinimumSize(520, 140);
 
-    saveButton = namedButton(this, "saveButton", QStringLiteral("Save"));
-    requestButton = namedButton(this, "requestButton", QStringLiteral("Request approval"));
-    signButton = namedButton(this, "signButton", QStringLiteral("Sign"));
-    sendButton = namedButton(this, "sendButton", QStringLiteral("Send to"));
+    const records_ui::ApprovalButtons buttons =
+        approvalButtons("saveButton", "requestButton", "signButton", "sendButton", "closeButton");
+    saveButton = buttons.save;
+    requestButton = buttons.request;
+    signButton = buttons.sign;
+    sendButton = buttons.send;
+    closeButton = buttons.close;
     openButton = namedButton(this, "openButton", QStringLiteral("Open"));
     folderButton = namedButton(this, "folderButton", QStringLiteral("Open Folder"));
-    closeButton = namedButton(this, "closeButton", QStringLiteral("Close"));
+    // "Open" and "Open Folder" come before "Close" in the row and in the tab order.
+    setTabOrder(folderButton, closeButton);
     layOut(grid, {saveButton, requestButton, signButton, sendButton, openButton, folderButton, closeButton});
 
     connect(browserButton, &QPushButton::clicked, this, &TfrmDoc::BrowserClick);

@@ -9,12 +9,9 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/ui/FieldBinding.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,48 +35,29 @@ TfrmDuty::TfrmDuty(db::DataSource &dutyDS, QWidget *parent) : RecordDialog(recor
     setObjectName(QStringLiteral("frmDuty"));
     setWindowTitle(QStringLiteral("Attendance"));
 
-    dateEdit = fixedEdit("dateEdit");
-    DateTimePicker1 = namedControl<QDateEdit>(this, "DateTimePicker1");
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    departmentEdit = fixedEdit("departmentEdit");
-    nameEdit = fixedEdit("nameEdit");
-    intimeEdit = fixedEdit("intimeEdit");
-    outtimeEdit = fixedEdit("outtimeEdit");
-    stateEdit = fixedEdit("stateEdit");
-    checkedEdit = fixedEdit("checkedEdit");
-    checkedEdit->setReadOnly(true);
-    reasonMemo = memoEdit("reasonMemo");
-
-    ui::bindEdit(dateEdit, &dutyDS, QStringLiteral("date"));
-    ui::bindEdit(departmentEdit, &dutyDS, QStringLiteral("department"));
-    ui::bindEdit(nameEdit, &dutyDS, QStringLiteral("name"));
-    ui::bindEdit(intimeEdit, &dutyDS, QStringLiteral("intime"));
-    ui::bindEdit(outtimeEdit, &dutyDS, QStringLiteral("outtime"));
-    ui::bindEdit(stateEdit, &dutyDS, QStringLiteral("state"));
-    ui::bindEdit(checkedEdit, &dutyDS, QStringLiteral("CHECKED"));
-    ui::bindMemo(reasonMemo, &dutyDS, QStringLiteral("reason"));
-
+    using Kind = records_ui::DialogField::Kind;
+    static const records_ui::DialogField Fields[] = {
+        {"dateEdit", "date", Kind::Fixed, "Date", 0, 0},
+        {"DateTimePicker1", nullptr, Kind::DatePicker},
+        {"departmentEdit", "department", Kind::Fixed, "Department", 1, 0},
+        {"nameEdit", "name", Kind::Fixed, "Name", 1, 2},
+        {"intimeEdit", "intime", Kind::Fixed, "Start Time", 2, 0},
+        {"outtimeEdit", "outtime", Kind::Fixed, "End Time", 2, 2},
+        {"stateEdit", "state", Kind::Fixed, "State", 0, 2},
+        {"checkedEdit", "CHECKED", Kind::Fixed, "Sign", 3, 0, 3},
+        {"reasonMemo", "reason", Kind::Memo, "Reason", 4, 0, 3},
+    };
     auto *grid = new QGridLayout;
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(dateEdit, 1);
-    dateRow->addWidget(DateTimePicker1);
-    grid->addWidget(caption("Date", dateEdit), 0, 0);
-    grid->addLayout(dateRow, 0, 1);
-    grid->addWidget(caption("State", stateEdit), 0, 2);
-    grid->addWidget(stateEdit, 0, 3);
-    grid->addWidget(caption("Department", departmentEdit), 1, 0);
-    grid->addWidget(departmentEdit, 1, 1);
-    grid->addWidget(caption("Name", nameEdit), 1, 2);
-    grid->addWidget(nameEdit, 1, 3);
-    grid->addWidget(caption("Start Time", intimeEdit), 2, 0);
-    grid->addWidget(intimeEdit, 2, 1);
-    grid->addWidget(caption("End Time", outtimeEdit), 2, 2);
-    grid->addWidget(outtimeEdit, 2, 3);
-    grid->addWidget(caption("Sign", checkedEdit), 3, 0);
-    grid->addWidget(checkedEdit, 3, 1, 1, 3);
-    grid->addWidget(caption("Reason", reasonMemo), 4, 0, Qt::AlignTop);
-    grid->addWidget(reasonMemo, 4, 1, 1, 3);
+    addFields(grid, Fields);
+    dateEdit = control<QLineEdit>("dateEdit");
+    DateTimePicker1 = control<QDateEdit>("DateTimePicker1");
+    departmentEdit = control<QLineEdit>("departmentEdit");
+    nameEdit = control<QLineEdit>("nameEdit");
+    intimeEdit = control<QLineEdit>("intimeEdit");
+    outtimeEdit = control<QLineEdit>("outtimeEdit");
+    stateEdit = control<QLineEdit>("stateEdit");
+    checkedEdit = control<QLineEdit>("checkedEdit");
+    reasonMemo = control<QPlainTextEdit>("reasonMemo");
     reasonMemo->setMinimumSize(460, 120);
 
     Button1 = namedButton(this, "Button1", QStringLiteral("Request approval"));

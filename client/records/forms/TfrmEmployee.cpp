@@ -9,7 +9,6 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/ui/FieldBinding.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
@@ -26,35 +25,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace {
-
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    auto *picker = namedControl<QDateEdit>(parent, name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
-
-QComboBox *dropDown(QWidget *parent, const char *name, const QStringList &items)
-{
-    auto *box = namedControl<QComboBox>(parent, name);
-    box->setEditable(true);
-    box->addItems(items);
-    return box;
-}
-
-// An edit with a picker at its right, or with a unit after it.
-QHBoxLayout *besides(QWidget *edit, QWidget *right)
-{
-    auto *row = new QHBoxLayout;
-    row->addWidget(edit, 1);
-    row->addWidget(right);
-    return row;
-}
-
-}  // namespace
-
 QString TfrmEmployee::NewCaption()
 {
     return QStringLiteral("Register");
@@ -65,135 +35,112 @@ TfrmEmployee::TfrmEmployee(db::DataSource &employeeDS, QWidget *parent) : Record
     setObjectName(QStringLiteral("frmEmployee"));
     setWindowTitle(QStringLiteral("Staff information"));
 
-    auto edit = [this, &employeeDS](const char *name, const char *field) {
-        auto *e = namedControl<QLineEdit>(this, name);
-        ui::bindEdit(e, &employeeDS, QString::fromLatin1(field));
-        return e;
+    using Kind = records_ui::DialogField::Kind;
+    const records_ui::DialogField topFields[] = {
+        {"indateEdit", "indate", Kind::Fixed, "Entry Date", 0, 0},
+        {"dt1", nullptr, Kind::DatePicker},
+        {"noEdit", "NO", Kind::Edit, "No. staff", 0, 2},
+        {"departmentBox", "department", Kind::Lookup, "Department", 0, 4, 1, nullptr,
+         DataM ? &DataM->departmentDS : nullptr},
     };
-    indateEdit = fixedEdit("indateEdit");
-    ui::bindEdit(indateEdit, &employeeDS, QStringLiteral("indate"));
-    dt1 = datePicker(this, "dt1");
-    noEdit = edit("noEdit", "NO");
-    departmentBox = namedControl<QComboBox>(this, "departmentBox");
+    static const records_ui::DialogField BasicFields[] = {
+        {"nameEdit", "name", Kind::Edit, "Full name", 0, 0},
+        {"highEdit", "high", Kind::Edit, "Height", 0, 2},
+        {nullptr, nullptr, Kind::Unit, "cm"},
+        {"weightEdit", "weight", Kind::Edit, "Weight", 0, 4},
+        {nullptr, nullptr, Kind::Unit, "lbs"},
+        {"sexBox", "sex", Kind::FirstChoice, "Sex", 1, 0, 1, "M|F"},
+        {"marryBox", "marry", Kind::FirstChoice, "Married", 1, 2, 1, "Yes|No"},
+        {"birthdayEdit", "birthday", Kind::Fixed, "Birthday", 1, 4},
+        {"dt2", nullptr, Kind::DatePicker},
+        {"homeplaceEdit", "homeplace", Kind::Edit, "Native place", 2, 0},
+        {"telEdit", "tel", Kind::Edit, "Phone", 2, 2},
+        {"emailEdit", "email", Kind::Edit, "Email", 2, 4},
+        {"cardidEdit", "cardid", Kind::Edit, "ID card", 3, 0, 2},
+        {"addressEdit", "address", Kind::Edit, "Address", 3, 3, 2},
+    };
+    static const records_ui::DialogField EducationFields[] = {
+        {"schoolEdit", "school", Kind::Edit, "School", 0, 0},
+        {"outdateEdit", "outdate", Kind::Edit, "Graduation time", 1, 0},
+        {"dt3", nullptr, Kind::DatePicker},
+    };
+    static const records_ui::DialogField PromotionFields[] = {
+        {"position1Edit", "position1", Kind::Edit, "Post 1", 0, 0},
+        {"position2Edit", "position2", Kind::Edit, "--->Post 2", 0, 2},
+        {"position3Edit", "position3", Kind::Edit, "--->Post 3", 1, 0},
+        {"positionEdit", "position", Kind::Edit, "----> Current position", 1, 2},
+    };
+    static const records_ui::DialogField FamilyFields[] = {
+        {"fatherEdit", "father", Kind::Edit, "Father Name", 0, 0},
+        {"motherEdit", "mother", Kind::Edit, "Mother Name", 0, 2},
+        {"tel2Edit", "tel2", Kind::Edit, "Phone", 1, 0},
+    };
+    static const records_ui::DialogField FileFields[] = {
+        {"photoEdit", "photo", Kind::Fixed, "Photo", 0, 0},
+        {"attachEdit", "attach", Kind::Fixed, "Attach", 1, 0},
+        {"checkedEdit", "checked", Kind::Fixed, "Sign", 2, 0},
+        {"statusBox", "status", Kind::FirstChoice, "State", 3, 0, 1,
+         "On-the-job|Left|Entry registration|Request approval|Signed"},
+    };
+    auto *top = new QGridLayout;
+    addFields(top, topFields);
+    auto *basic = new QGroupBox(QStringLiteral("Basic information"), this);
+    addFields(new QGridLayout(basic), BasicFields);
+    auto *education = new QGroupBox(QStringLiteral("Education"), this);
+    addFields(new QGridLayout(education), EducationFields);
+    auto *promotion = new QGroupBox(QStringLiteral("Promotion process"), this);
+    addFields(new QGridLayout(promotion), PromotionFields);
+    auto *family = new QGroupBox(QStringLiteral("Family"), this);
+    addFields(new QGridLayout(family), FamilyFields);
+    auto *files = new QGridLayout;
+    addFields(files, FileFields);
+
+    indateEdit = control<QLineEdit>("indateEdit");
+    dt1 = control<QDateEdit>("dt1");
+    noEdit = control<QLineEdit>("noEdit");
+    departmentBox = control<QComboBox>("departmentBox");
     departmentBox->setMinimumContentsLength(10);
-    if (DataM)
-        ui::bindLookup(departmentBox, &employeeDS, QStringLiteral("department"), &DataM->departmentDS,
-                       QStringLiteral("NAME"));
-    nameEdit = edit("nameEdit", "name");
-    highEdit = edit("highEdit", "high");
-    weightEdit = edit("weightEdit", "weight");
-    sexBox = dropDown(this, "sexBox", {QStringLiteral("M"), QStringLiteral("F")});
-    ui::bindComboBox(sexBox, &employeeDS, QStringLiteral("sex"));
-    marryBox = dropDown(this, "marryBox", {QStringLiteral("Yes"), QStringLiteral("No")});
-    ui::bindComboBox(marryBox, &employeeDS, QStringLiteral("marry"));
-    birthdayEdit = fixedEdit("birthdayEdit");
-    ui::bindEdit(birthdayEdit, &employeeDS, QStringLiteral("birthday"));
-    dt2 = datePicker(this, "dt2");
-    homeplaceEdit = edit("homeplaceEdit", "homeplace");
-    telEdit = edit("telEdit", "tel");
-    emailEdit = edit("emailEdit", "email");
-    cardidEdit = edit("cardidEdit", "cardid");
-    addressEdit = edit("addressEdit", "address");
-    schoolEdit = edit("schoolEdit", "school");
-    outdateEdit = edit("outdateEdit", "outdate");
-    dt3 = datePicker(this, "dt3");
-    position1Edit = edit("position1Edit", "position1");
-    position2Edit = edit("position2Edit", "position2");
-    position3Edit = edit("position3Edit", "position3");
-    positionEdit = edit("positionEdit", "position");
-    fatherEdit = edit("fatherEdit", "father");
-    motherEdit = edit("motherEdit", "mother");
-    tel2Edit = edit("tel2Edit", "tel2");
-    photoEdit = fixedEdit("photoEdit");
-    ui::bindEdit(photoEdit, &employeeDS, QStringLiteral("photo"));
-    attachEdit = fixedEdit("attachEdit");
-    ui::bindEdit(attachEdit, &employeeDS, QStringLiteral("attach"));
-    checkedEdit = fixedEdit("checkedEdit");
-    ui::bindEdit(checkedEdit, &employeeDS, QStringLiteral("checked"));
-    statusBox = dropDown(this, "statusBox",
-                         {QStringLiteral("On-the-job"), QStringLiteral("Left"), QStringLiteral("Entry registration"),
-                          QStringLiteral("Request approval"), QStringLiteral("Signed")});
-    ui::bindComboBox(statusBox, &employeeDS, QStringLiteral("status"));
+    nameEdit = control<QLineEdit>("nameEdit");
+    highEdit = control<QLineEdit>("highEdit");
+    weightEdit = control<QLineEdit>("weightEdit");
+    sexBox = control<QComboBox>("sexBox");
+    marryBox = control<QComboBox>("marryBox");
+    birthdayEdit = control<QLineEdit>("birthdayEdit");
+    dt2 = control<QDateEdit>("dt2");
+    homeplaceEdit = control<QLineEdit>("homeplaceEdit");
+    telEdit = control<QLineEdit>("telEdit");
+    emailEdit = control<QLineEdit>("emailEdit");
+    cardidEdit = control<QLineEdit>("cardidEdit");
+    addressEdit = control<QLineEdit>("addressEdit");
+    schoolEdit = control<QLineEdit>("schoolEdit");
+    outdateEdit = control<QLineEdit>("outdateEdit");
+    dt3 = control<QDateEdit>("dt3");
+    position1Edit = control<QLineEdit>("position1Edit");
+    position2Edit = control<QLineEdit>("position2Edit");
+    position3Edit = control<QLineEdit>("position3Edit");
+    positionEdit = control<QLineEdit>("positionEdit");
+    fatherEdit = control<QLineEdit>("fatherEdit");
+    motherEdit = control<QLineEdit>("motherEdit");
+    tel2Edit = control<QLineEdit>("tel2Edit");
+    photoEdit = control<QLineEdit>("photoEdit");
+    attachEdit = control<QLineEdit>("attachEdit");
+    checkedEdit = control<QLineEdit>("checkedEdit");
+    statusBox = control<QComboBox>("statusBox");
 
     Button3 = namedButton(this, "Button3", QStringLiteral("Photo"));
     Button6 = namedButton(this, "Button6", QStringLiteral("Attach"));
-    Button9 = namedButton(this, "Button9", QStringLiteral("Save"));
-    Button1 = namedButton(this, "Button1", QStringLiteral("Request approval"));
-    Button4 = namedButton(this, "Button4", QStringLiteral("Sign"));
-    Button5 = namedButton(this, "Button5", QStringLiteral("Send to"));
+    const records_ui::ApprovalButtons buttons = approvalButtons("Button9", "Button1", "Button4", "Button5", "Button2");
+    Button9 = buttons.save;
+    Button1 = buttons.request;
+    Button4 = buttons.sign;
+    Button5 = buttons.send;
+    Button2 = buttons.close;
     Button7 = namedButton(this, "Button7", QStringLiteral("Open Annex"));
-    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
-
-    auto unit = [this](const char *text) { return new QLabel(QLatin1String(text), this); };
-    auto *top = new QGridLayout;
-    top->addWidget(caption("Entry Date", indateEdit), 0, 0);
-    top->addLayout(besides(indateEdit, dt1), 0, 1);
-    top->addWidget(caption("No. staff", noEdit), 0, 2);
-    top->addWidget(noEdit, 0, 3);
-    top->addWidget(caption("Department", departmentBox), 0, 4);
-    top->addWidget(departmentBox, 0, 5);
-
-    auto *basic = new QGroupBox(QStringLiteral("Basic information"), this);
-    auto *b = new QGridLayout(basic);
-    b->addWidget(caption("Full name", nameEdit), 0, 0);
-    b->addWidget(nameEdit, 0, 1);
-    b->addWidget(caption("Height", highEdit), 0, 2);
-    b->addLayout(besides(highEdit, unit("cm")), 0, 3);
-    b->addWidget(caption("Weight", weightEdit), 0, 4);
-    b->addLayout(besides(weightEdit, unit("lbs")), 0, 5);
-    b->addWidget(caption("Sex", sexBox), 1, 0);
-    b->addWidget(sexBox, 1, 1);
-    b->addWidget(caption("Married", marryBox), 1, 2);
-    b->addWidget(marryBox, 1, 3);
-    b->addWidget(caption("Birthday", birthdayEdit), 1, 4);
-    b->addLayout(besides(birthdayEdit, dt2), 1, 5);
-    b->addWidget(caption("Native place", homeplaceEdit), 2, 0);
-    b->addWidget(homeplaceEdit, 2, 1);
-    b->addWidget(caption("Phone", telEdit), 2, 2);
-    b->addWidget(telEdit, 2, 3);
-    b->addWidget(caption("Email", emailEdit), 2, 4);
-    b->addWidget(emailEdit, 2, 5);
-    b->addWidget(caption("ID card", cardidEdit), 3, 0);
-    b->addWidget(cardidEdit, 3, 1, 1, 2);
-    b->addWidget(caption("Address", addressEdit), 3, 3);
-    b->addWidget(addressEdit, 3, 4, 1, 2);
-
-    auto *education = new QGroupBox(QStringLiteral("Education"), this);
-    auto *e = new QGridLayout(education);
-    e->addWidget(caption("School", schoolEdit), 0, 0);
-    e->addWidget(schoolEdit, 0, 1);
-    e->addWidget(caption("Graduation time", outdateEdit), 1, 0);
-    e->addLayout(besides(outdateEdit, dt3), 1, 1);
-
-    auto *promotion = new QGroupBox(QStringLiteral("Promotion process"), this);
-    auto *p = new QGridLayout(promotion);
-    p->addWidget(caption("Post 1", position1Edit), 0, 0);
-    p->addWidget(position1Edit, 0, 1);
-    p->addWidget(caption("--->Post 2", position2Edit), 0, 2);
-    p->addWidget(position2Edit, 0, 3);
-    p->addWidget(caption("--->Post 3", position3Edit), 1, 0);
-    p->addWidget(position3Edit, 1, 1);
-    p->addWidget(caption("----> Current position", positionEdit), 1, 2);
-    p->addWidget(positionEdit, 1, 3);
-
-    auto *family = new QGroupBox(QStringLiteral("Family"), this);
-    auto *f = new QGridLayout(family);
-    f->addWidget(caption("Father Name", fatherEdit), 0, 0);
-    f->addWidget(fatherEdit, 0, 1);
-    f->addWidget(caption("Mother Name", motherEdit), 0, 2);
-    f->addWidget(motherEdit, 0, 3);
-    f->addWidget(caption("Phone", tel2Edit), 1, 0);
-    f->addWidget(tel2Edit, 1, 1);
-
-    auto *files = new QGridLayout;
-    files->addWidget(caption("Photo", photoEdit), 0, 0);
-    files->addLayout(besides(photoEdit, Button3), 0, 1);
-    files->addWidget(caption("Attach", attachEdit), 1, 0);
-    files->addLayout(besides(attachEdit, Button6), 1, 1);
-    files->addWidget(caption("Sign", checkedEdit), 2, 0);
-    files->addWidget(checkedEdit, 2, 1);
-    files->addWidget(caption("State", statusBox), 3, 0);
-    files->addWidget(statusBox, 3, 1);
+    // "Open Annex" comes before "Close" in the row and in the tab order.
+    setTabOrder(Button7, Button2);
+    // The file buttons come after all fields in the tab order, beside the fields they fill.
+    besideField(files, photoEdit)->addWidget(Button3);
+    besideField(files, attachEdit)->addWidget(Button6);
 
     auto *previewBox = new QGroupBox(QStringLiteral("Photo Preview"), this);
     auto *previewLayout = new QVBoxLayout(previewBox);

@@ -1,20 +1,15 @@
 #include "client/records/forms/TfrmEvection.h"
 
 #include "client/core/Globals.h"
-#include "client/core/forms/Controls.h"
 #include "client/records/Approval.h"
 #include "client/records/Evection.h"
 #include "client/records/forms/RecordChoosers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/ui/FieldBinding.h"
 
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,63 +25,42 @@ TfrmEvection::TfrmEvection(db::DataSource &evectionDS, QWidget *parent) : Record
     setObjectName(QStringLiteral("frmEvection"));
     setWindowTitle(QStringLiteral("Business Travel"));
 
-    dateEdit = disabledEdit("dateEdit");
-    dt1 = namedControl<QDateEdit>(this, "dt1");
-    dt1->setCalendarPopup(true);
-    dt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    daysEdit = namedControl<QLineEdit>(this, "daysEdit");
-    // The days travel as a number; a receiver drops a record whose days are not one.
-    auto *days = new QDoubleValidator(0, 9999, 2, daysEdit);
-    days->setNotation(QDoubleValidator::StandardNotation);
-    days->setLocale(QLocale::c());
-    daysEdit->setValidator(days);
-    departmentEdit = disabledEdit("departmentEdit");
+    using Kind = records_ui::DialogField::Kind;
+    static const records_ui::DialogField Fields[] = {
+        {"dateEdit", "date", Kind::Shown, "Date", 0, 0},
+        {"dt1", nullptr, Kind::DatePicker},
+        // The days travel as a number; a receiver drops a record whose days are not one.
+        {"daysEdit", "days", Kind::Number, "Days", 0, 2},
+        {"departmentEdit", "department", Kind::Shown, "Department", 1, 0},
+        {"nameEdit", "name", Kind::Shown, "Name", 1, 2},
+        {"descriptionMemo", "description", Kind::Memo, "Description", 2, 0, 3},
+        {"reportMemo", "report", Kind::Memo, "Business report", 3, 0, 3},
+        {"checkedEdit", "checked", Kind::Shown, "Sign", 4, 0},
+        {"stateEdit", "state", Kind::Shown, "State", 4, 2},
+    };
+    auto *grid = new QGridLayout;
+    addFields(grid, Fields);
+    dateEdit = control<QLineEdit>("dateEdit");
+    dt1 = control<QDateEdit>("dt1");
+    daysEdit = control<QLineEdit>("daysEdit");
+    departmentEdit = control<QLineEdit>("departmentEdit");
     departmentEdit->setReadOnly(true);
-    nameEdit = disabledEdit("nameEdit");
-    descriptionMemo = memoEdit("descriptionMemo");
-    reportMemo = memoEdit("reportMemo");
-    checkedEdit = disabledEdit("checkedEdit");
-    stateEdit = disabledEdit("stateEdit");
+    nameEdit = control<QLineEdit>("nameEdit");
+    descriptionMemo = control<QPlainTextEdit>("descriptionMemo");
+    reportMemo = control<QPlainTextEdit>("reportMemo");
+    checkedEdit = control<QLineEdit>("checkedEdit");
+    stateEdit = control<QLineEdit>("stateEdit");
     keepMaxLength(descriptionMemo, TextMaxLength);
     keepMaxLength(reportMemo, TextMaxLength);
-
-    ui::bindEdit(dateEdit, &evectionDS, QStringLiteral("date"));
-    ui::bindEdit(daysEdit, &evectionDS, QStringLiteral("days"));
-    ui::bindEdit(departmentEdit, &evectionDS, QStringLiteral("department"));
-    ui::bindEdit(nameEdit, &evectionDS, QStringLiteral("name"));
-    ui::bindMemo(descriptionMemo, &evectionDS, QStringLiteral("description"));
-    ui::bindMemo(reportMemo, &evectionDS, QStringLiteral("report"));
-    ui::bindEdit(checkedEdit, &evectionDS, QStringLiteral("checked"));
-    ui::bindEdit(stateEdit, &evectionDS, QStringLiteral("state"));
-
-    auto *grid = new QGridLayout;
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(dateEdit, 1);
-    dateRow->addWidget(dt1);
-    grid->addWidget(caption("Date", dt1), 0, 0);
-    grid->addLayout(dateRow, 0, 1);
-    grid->addWidget(caption("Days", daysEdit), 0, 2);
-    grid->addWidget(daysEdit, 0, 3);
-    grid->addWidget(caption("Department", departmentEdit), 1, 0);
-    grid->addWidget(departmentEdit, 1, 1);
-    grid->addWidget(caption("Name", nameEdit), 1, 2);
-    grid->addWidget(nameEdit, 1, 3);
-    grid->addWidget(caption("Description", descriptionMemo), 2, 0, Qt::AlignTop);
-    grid->addWidget(descriptionMemo, 2, 1, 1, 3);
-    grid->addWidget(caption("Business report", reportMemo), 3, 0, Qt::AlignTop);
-    grid->addWidget(reportMemo, 3, 1, 1, 3);
-    grid->addWidget(caption("Sign", checkedEdit), 4, 0);
-    grid->addWidget(checkedEdit, 4, 1);
-    grid->addWidget(caption("State", stateEdit), 4, 2);
-    grid->addWidget(stateEdit, 4, 3);
     descriptionMemo->setMinimumSize(460, 110);
     reportMemo->setMinimumSize(460, 110);
 
-    Button9 = namedButton(this, "Button9", QStringLiteral("Save"));
-    Button1 = namedButton(this, "Button1", QStringLiteral("Request approval"));
-    Button4 = namedButton(this, "Button4", QStringLiteral("Sign"));
-    Button5 = namedButton(this, "Button5", QStringLiteral("Send to"));
-    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
+    const records_ui::ApprovalButtons buttons = approvalButtons("Button9", "Button1", "Button4", "Button5", "Button2");
+    Button9 = buttons.save;
+    Button1 = buttons.request;
+    Button4 = buttons.sign;
+    Button5 = buttons.send;
+    Button2 = buttons.close;
     layOut(grid, {Button9, Button1, Button4, Button5, Button2});
 
     connect(Button9, &QPushButton::clicked, this, &TfrmEvection::Button9Click);

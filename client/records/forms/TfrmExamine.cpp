@@ -7,13 +7,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/ui/FieldBinding.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,70 +27,48 @@ TfrmExamine::TfrmExamine(db::DataSource &examineDS, QWidget *parent) : RecordDia
     setWindowTitle(QStringLiteral("Assessment records"));
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
 
-    ondateEdit = namedControl<QLineEdit>(this, "ondateEdit");
-    // The picker shows the record's date; choosing another one changes nothing.
-    dt1 = namedControl<QDateEdit>(this, "dt1");
-    dt1->setCalendarPopup(true);
-    dt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    noEdit = namedControl<QLineEdit>(this, "noEdit");
-    departmentBox = namedControl<QComboBox>(this, "departmentBox");
+    using Kind = records_ui::DialogField::Kind;
+    const records_ui::DialogField fields[] = {
+        {"ondateEdit", "ondate", Kind::Edit, "Date", 0, 0},
+        // The picker shows the record's date; choosing another one changes nothing.
+        {"dt1", nullptr, Kind::DatePicker},
+        {"noEdit", "no", Kind::Edit, "No. staff", 0, 2},
+        {"departmentBox", "department", Kind::Lookup, "Department", 1, 0, 1, nullptr,
+         DataM ? &DataM->departmentDS : nullptr},
+        {"nameEdit", "name", Kind::Edit, "Name", 1, 2},
+        {"titleEdit", "title", Kind::Edit, "Evaluation theme", 2, 0, 3},
+        {"scoreEdit", "score", Kind::Edit, "Score", 3, 0},
+        {"statusBox", "status", Kind::FirstChoice, "State", 3, 2, 1, "In progress |Has been completed"},
+        {"descMemo", "desc", Kind::Memo, "Explain", 4, 0, 3},
+        {"attachEdit", "attach", Kind::Shown, nullptr, 5, 0, 3},
+        {"Button3", nullptr, Kind::Button, "Attach"},
+        {"Button7", nullptr, Kind::Button, "Open Annex"},
+    };
+    auto *grid = new QGridLayout;
+    addFields(grid, fields);
+    ondateEdit = control<QLineEdit>("ondateEdit");
+    dt1 = control<QDateEdit>("dt1");
+    noEdit = control<QLineEdit>("noEdit");
+    departmentBox = control<QComboBox>("departmentBox");
     departmentBox->setMinimumContentsLength(10);
-    nameEdit = namedControl<QLineEdit>(this, "nameEdit");
-    titleEdit = namedControl<QLineEdit>(this, "titleEdit");
-    scoreEdit = namedControl<QLineEdit>(this, "scoreEdit");
-    statusBox = namedControl<QComboBox>(this, "statusBox");
-    statusBox->setEditable(true);
-    statusBox->addItems({QStringLiteral("In progress "), QStringLiteral("Has been completed")});
-    descMemo = memoEdit("descMemo");
+    nameEdit = control<QLineEdit>("nameEdit");
+    titleEdit = control<QLineEdit>("titleEdit");
+    scoreEdit = control<QLineEdit>("scoreEdit");
+    statusBox = control<QComboBox>("statusBox");
+    descMemo = control<QPlainTextEdit>("descMemo");
     descMemo->setMinimumSize(460, 140);
-    attachEdit = namedControl<QLineEdit>(this, "attachEdit");
-    attachEdit->setEnabled(false);
+    attachEdit = control<QLineEdit>("attachEdit");
     attachEdit->setToolTip(QStringLiteral("Assessment of the Annex"));
-
-    ui::bindEdit(ondateEdit, &examineDS, QStringLiteral("ondate"));
-    ui::bindEdit(noEdit, &examineDS, QStringLiteral("no"));
-    if (DataM)
-        ui::bindLookup(departmentBox, &examineDS, QStringLiteral("department"), &DataM->departmentDS,
-                       QStringLiteral("NAME"));
-    ui::bindEdit(nameEdit, &examineDS, QStringLiteral("name"));
-    ui::bindEdit(titleEdit, &examineDS, QStringLiteral("title"));
-    ui::bindEdit(scoreEdit, &examineDS, QStringLiteral("score"));
-    ui::bindComboBox(statusBox, &examineDS, QStringLiteral("status"));
-    ui::bindMemo(descMemo, &examineDS, QStringLiteral("desc"));
-    ui::bindEdit(attachEdit, &examineDS, QStringLiteral("attach"));
+    Button3 = control<QPushButton>("Button3");
+    Button3->setToolTip(QStringLiteral("Assessment of the Annex"));
+    Button7 = control<QPushButton>("Button7");
 
     Button9 = namedButton(this, "Button9", QStringLiteral("Save"));
     Button5 = namedButton(this, "Button5", QStringLiteral("Send to"));
     Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
-    Button3 = namedButton(this, "Button3", QStringLiteral("Attach"));
-    Button3->setToolTip(QStringLiteral("Assessment of the Annex"));
-    Button7 = namedButton(this, "Button7", QStringLiteral("Open Annex"));
-
-    auto *grid = new QGridLayout;
-    auto *date = new QHBoxLayout;
-    date->addWidget(ondateEdit, 1);
-    date->addWidget(dt1);
-    auto *attach = new QHBoxLayout;
-    attach->addWidget(attachEdit, 1);
-    attach->addWidget(Button3);
-    attach->addWidget(Button7);
-    grid->addWidget(caption("Date", ondateEdit), 0, 0);
-    grid->addLayout(date, 0, 1);
-    grid->addWidget(caption("No. staff", noEdit), 0, 2);
-    grid->addWidget(noEdit, 0, 3);
-    grid->addWidget(caption("Department", departmentBox), 1, 0);
-    grid->addWidget(departmentBox, 1, 1);
-    grid->addWidget(caption("Name", nameEdit), 1, 2);
-    grid->addWidget(nameEdit, 1, 3);
-    grid->addWidget(caption("Evaluation theme", titleEdit), 2, 0);
-    grid->addWidget(titleEdit, 2, 1, 1, 3);
-    grid->addWidget(caption("Score", scoreEdit), 3, 0);
-    grid->addWidget(scoreEdit, 3, 1);
-    grid->addWidget(caption("State", statusBox), 3, 2);
-    grid->addWidget(statusBox, 3, 3);
-    grid->addWidget(caption("Explain", descMemo), 4, 0, Qt::AlignTop);
-    grid->addWidget(descMemo, 4, 1, 1, 3);
-    grid->addLayout(attach, 5, 1, 1, 3);
+    // The row's buttons come before those of the annex in the tab order.
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, Button7);
     layOut(grid, {Button9, Button5, Button2});
 
     connect(Button9, &QPushButton::clicked, this, &TfrmExamine::Button9Click);

@@ -13,12 +13,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/ui/FieldBinding.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -58,62 +56,45 @@ TfrmExpense::TfrmExpense(db::DataSource &expenseDS, QWidget *parent) : RecordDia
     setObjectName(QStringLiteral("frmExpense"));
     setWindowTitle(QStringLiteral("Reimbursement and Loan"));
 
-    kindBox = namedControl<QComboBox>(this, "kindBox");
-    kindBox->setEditable(true);
-    kindBox->addItems({QStringLiteral("Reimbursement"), QStringLiteral("Loan")});
-    kindBox->setCurrentIndex(-1);
-    dateEdit = disabledEdit("dateEdit");
-    moneyEdit = namedControl<QLineEdit>(this, "moneyEdit");
+    using Kind = records_ui::DialogField::Kind;
+    static const records_ui::DialogField Fields[] = {
+        {"kindBox", "kind", Kind::Choice, "Appy Kind", 0, 0, 1, "Reimbursement|Loan"},
+        {"dateEdit", "date", Kind::Shown, "Apply Date", 0, 2},
+        {"moneyEdit", "money", Kind::Edit, "Money($)", 1, 0},
+        {"departmentEdit", "department", Kind::Shown, "Department", 2, 0},
+        {"nameEdit", "name", Kind::Shown, "Name", 2, 2},
+        {"explainMemo", "description", Kind::Memo, "Explain", 3, 0, 3},
+        {"checkedEdit", "checked", Kind::Shown, "Sign", 4, 0},
+        {"stateBox", "state", Kind::Choice, "State", 4, 2, 1, "Signed|Request approval|Have been notified|Have received"},
+    };
+    auto *grid = new QGridLayout;
+    addFields(grid, Fields);
+    kindBox = control<QComboBox>("kindBox");
+    dateEdit = control<QLineEdit>("dateEdit");
+    moneyEdit = control<QLineEdit>("moneyEdit");
     // The amount travels as a number; a receiver drops a record whose amount is not one.
     auto *money = new QDoubleValidator(0, 1e12, 2, moneyEdit);
     money->setNotation(QDoubleValidator::StandardNotation);
     money->setLocale(QLocale::c());
     moneyEdit->setValidator(money);
-    departmentEdit = disabledEdit("departmentEdit");
+    departmentEdit = control<QLineEdit>("departmentEdit");
     departmentEdit->setReadOnly(true);
-    nameEdit = disabledEdit("nameEdit");
-    explainMemo = memoEdit("explainMemo");
+    nameEdit = control<QLineEdit>("nameEdit");
+    explainMemo = control<QPlainTextEdit>("explainMemo");
     keepMaxLength(explainMemo, ExplainMaxLength);
-    checkedEdit = disabledEdit("checkedEdit");
-    stateBox = namedControl<QComboBox>(this, "stateBox");
-    stateBox->setEditable(true);
-    stateBox->addItems({StateSigned, StateRequestApproval, StateNotified, StateReceived});
-    stateBox->setCurrentIndex(-1);
-
-    ui::bindComboBox(kindBox, &expenseDS, QStringLiteral("kind"));
-    ui::bindEdit(dateEdit, &expenseDS, QStringLiteral("date"));
-    ui::bindEdit(moneyEdit, &expenseDS, QStringLiteral("money"));
-    ui::bindEdit(departmentEdit, &expenseDS, QStringLiteral("department"));
-    ui::bindEdit(nameEdit, &expenseDS, QStringLiteral("name"));
-    ui::bindMemo(explainMemo, &expenseDS, QStringLiteral("description"));
-    ui::bindEdit(checkedEdit, &expenseDS, QStringLiteral("checked"));
-    ui::bindComboBox(stateBox, &expenseDS, QStringLiteral("state"));
-
-    auto *grid = new QGridLayout;
-    grid->addWidget(caption("Appy Kind", kindBox), 0, 0);
-    grid->addWidget(kindBox, 0, 1);
-    grid->addWidget(caption("Apply Date", dateEdit), 0, 2);
-    grid->addWidget(dateEdit, 0, 3);
-    grid->addWidget(caption("Money($)", moneyEdit), 1, 0);
-    grid->addWidget(moneyEdit, 1, 1);
-    grid->addWidget(caption("Department", departmentEdit), 2, 0);
-    grid->addWidget(departmentEdit, 2, 1);
-    grid->addWidget(caption("Name", nameEdit), 2, 2);
-    grid->addWidget(nameEdit, 2, 3);
-    grid->addWidget(caption("Explain", explainMemo), 3, 0, Qt::AlignTop);
-    grid->addWidget(explainMemo, 3, 1, 1, 3);
-    grid->addWidget(caption("Sign", checkedEdit), 4, 0);
-    grid->addWidget(checkedEdit, 4, 1);
-    grid->addWidget(caption("State", stateBox), 4, 2);
-    grid->addWidget(stateBox, 4, 3);
     explainMemo->setMinimumSize(520, 140);
+    checkedEdit = control<QLineEdit>("checkedEdit");
+    stateBox = control<QComboBox>("stateBox");
 
-    Button3 = namedButton(this, "Button3", QStringLiteral("Save"));
-    Button1 = namedButton(this, "Button1", QStringLiteral("Request approval"));
-    Button4 = namedButton(this, "Button4", QStringLiteral("Sign"));
-    Button5 = namedButton(this, "Button5", QStringLiteral("Send to"));
+    const records_ui::ApprovalButtons buttons = approvalButtons("Button3", "Button1", "Button4", "Button5", "Button2");
+    Button3 = buttons.save;
+    Button1 = buttons.request;
+    Button4 = buttons.sign;
+    Button5 = buttons.send;
+    Button2 = buttons.close;
     Button6 = namedButton(this, "Button6", QStringLiteral("Message"));
-    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
+    // "Message" comes before "Close" in the row and in the tab order.
+    setTabOrder(Button6, Button2);
     layOut(grid, {Button3, Button1, Button4, Button5, Button6, Button2});
 
     connect(Button3, &QPushButton::clicked, this, &TfrmExpense::Button3Click);

@@ -1,18 +1,14 @@
 #include "client/records/forms/TfrmFinance.h"
 
-#include "client/core/forms/Controls.h"
 #include "client/records/Approval.h"
 #include "client/records/Finance.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/ui/FieldBinding.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,54 +25,39 @@ TfrmFinance::TfrmFinance(db::DataSource &financeDS, QWidget *parent) : RecordDia
     setPlacement(Placement::MainWindow);
     setWindowTitle(QStringLiteral("Finance"));
 
-    dateEdit = fixedEdit("dateEdit");
-    dt1 = namedControl<QDateEdit>(this, "dt1");
-    dt1->setCalendarPopup(true);
-    dt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    kindBox = namedControl<QComboBox>(this, "kindBox");
-    kindBox->setEditable(true);
-    kindBox->addItems({QStringLiteral("in"), QStringLiteral("out")});
-    titleEdit = namedControl<QLineEdit>(this, "titleEdit");
-    moneyEdit = amountEdit("moneyEdit");
-    explainMemo = memoEdit("explainMemo");
-    explainMemo->setMinimumSize(380, 120);
-    checkedEdit = fixedEdit("checkedEdit");
-    checkedEdit->setEnabled(false);
-    statusEdit = fixedEdit("statusEdit");
-    statusEdit->setEnabled(false);
-
-    ui::bindEdit(dateEdit, &financeDS, QStringLiteral("ondate"));
-    ui::bindComboBox(kindBox, &financeDS, QStringLiteral("kind"));
-    ui::bindEdit(titleEdit, &financeDS, QStringLiteral("title"));
-    ui::bindEdit(moneyEdit, &financeDS, QStringLiteral("money"));
-    ui::bindMemo(explainMemo, &financeDS, QStringLiteral("desc"));
-    ui::bindEdit(checkedEdit, &financeDS, QStringLiteral("checked"));
-    ui::bindEdit(statusEdit, &financeDS, QStringLiteral("status"));
-
+    using Kind = records_ui::DialogField::Kind;
+    static const records_ui::DialogField Fields[] = {
+        {"dateEdit", "ondate", Kind::Fixed, "Date", 0, 0},
+        {"dt1", nullptr, Kind::DatePicker},
+        {"kindBox", "kind", Kind::FirstChoice, "Kind", 1, 0, 1, "in|out"},
+        {"titleEdit", "title", Kind::Edit, "Title", 2, 0},
+        {"moneyEdit", "money", Kind::Amount, "Money($)", 3, 0},
+        {"explainMemo", "desc", Kind::Memo, "Explain", 4, 0},
+        {"checkedEdit", "checked", Kind::Shown, "Sign", 5, 0},
+        {"statusEdit", "status", Kind::Shown, "State", 6, 0},
+    };
     auto *grid = new QGridLayout;
-    auto *date = new QHBoxLayout;
-    date->addWidget(dateEdit, 1);
-    date->addWidget(dt1);
-    grid->addWidget(caption("Date", dateEdit), 0, 0);
-    grid->addLayout(date, 0, 1);
-    grid->addWidget(caption("Kind", kindBox), 1, 0);
-    grid->addWidget(kindBox, 1, 1);
-    grid->addWidget(caption("Title", titleEdit), 2, 0);
-    grid->addWidget(titleEdit, 2, 1);
-    grid->addWidget(caption("Money($)", moneyEdit), 3, 0);
-    grid->addWidget(moneyEdit, 3, 1);
-    grid->addWidget(caption("Explain", explainMemo), 4, 0, Qt::AlignTop);
-    grid->addWidget(explainMemo, 4, 1);
-    grid->addWidget(caption("Sign", checkedEdit), 5, 0);
-    grid->addWidget(checkedEdit, 5, 1);
-    grid->addWidget(caption("State", statusEdit), 6, 0);
-    grid->addWidget(statusEdit, 6, 1);
+    addFields(grid, Fields);
+    dateEdit = control<QLineEdit>("dateEdit");
+    dt1 = control<QDateEdit>("dt1");
+    kindBox = control<QComboBox>("kindBox");
+    titleEdit = control<QLineEdit>("titleEdit");
+    moneyEdit = control<QLineEdit>("moneyEdit");
+    explainMemo = control<QPlainTextEdit>("explainMemo");
+    explainMemo->setMinimumSize(380, 120);
+    checkedEdit = control<QLineEdit>("checkedEdit");
+    statusEdit = control<QLineEdit>("statusEdit");
+    // Shown disabled, and read only as well.
+    checkedEdit->setReadOnly(true);
+    statusEdit->setReadOnly(true);
 
-    Button9 = namedButton(this, "Button9", QStringLiteral("Save"));
-    Button1 = namedButton(this, "Button1", QStringLiteral("Request approval"));
-    Button4 = namedButton(this, "Button4", QStringLiteral("Sign"));
-    Button5 = namedButton(this, "Button5", QStringLiteral("Sent to"));
-    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
+    const records_ui::ApprovalButtons buttons =
+        approvalButtons("Button9", "Button1", "Button4", "Button5", "Button2", QStringLiteral("Sent to"));
+    Button9 = buttons.save;
+    Button1 = buttons.request;
+    Button4 = buttons.sign;
+    Button5 = buttons.send;
+    Button2 = buttons.close;
     layOut(grid, {Button9, Button1, Button4, Button5, Button2});
 
     connect(Button9, &QPushButton::clicked, this, &TfrmFinance::Button9Click);

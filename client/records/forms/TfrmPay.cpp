@@ -1,22 +1,18 @@
 #include "client/records/forms/TfrmPay.h"
 
 #include "client/core/TDataM.h"
-#include "client/core/forms/Controls.h"
 #include "client/records/Approval.h"
 #include "client/records/Pay.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/ui/FieldBinding.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -24,26 +20,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-
-namespace {
-
-// A group of captioned boxes, two pairs to a row.
-QGroupBox *group(QWidget *parent, const QString &title, std::initializer_list<std::pair<const char *, QWidget *>> boxes)
-{
-    auto *box = new QGroupBox(title, parent);
-    auto *grid = new QGridLayout(box);
-    int i = 0;
-    for (const auto &[text, widget] : boxes) {
-        auto *label = new QLabel(QString::fromUtf8(text), box);
-        label->setBuddy(widget);
-        grid->addWidget(label, i / 2, (i % 2) * 2);
-        grid->addWidget(widget, i / 2, (i % 2) * 2 + 1);
-        ++i;
-    }
-    return box;
-}
-
-}  // namespace
 
 QString TfrmPay::WagesCaption()
 {
@@ -56,96 +32,89 @@ TfrmPay::TfrmPay(db::DataSource &payDS, QWidget *parent) : RecordDialog(records:
     setPlacement(Placement::MainWindow);
     setWindowTitle(QStringLiteral("Records of wages"));
 
-    dateEdit = fixedEdit("dateEdit");
-    dt1 = namedControl<QDateEdit>(this, "dt1");
-    dt1->setCalendarPopup(true);
-    dt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    noEdit = namedControl<QLineEdit>(this, "noEdit");
-    noEdit->setToolTip(QStringLiteral("回车，自动填写基本信息"));
-    nameBox = namedControl<QComboBox>(this, "nameBox");
-    departmentBox = namedControl<QComboBox>(this, "departmentBox");
-    accountEdit = namedControl<QLineEdit>(this, "accountEdit");
-    basicEdit = amountEdit("basicEdit");
-    allowanceEdit = amountEdit("allowanceEdit");
-    overtimeEdit = amountEdit("overtimeEdit");
-    otherEdit = amountEdit("otherEdit");
-    totalEdit = fixedEdit("totalEdit");
-    rateEdit = amountEdit("rateEdit");
-    taxEdit = fixedEdit("taxEdit");
-    taxEdit->setEnabled(false);
-    afterTaxEdit = fixedEdit("afterTaxEdit");
-    absentEdit = amountEdit("absentEdit");
-    premiumEdit = amountEdit("premiumEdit");
-    otherDeductEdit = amountEdit("otherDeductEdit");
-    realWagesEdit = fixedEdit("realWagesEdit");
-    noteMemo = memoEdit("noteMemo");
-    noteMemo->setMinimumHeight(70);
-    checkedEdit = fixedEdit("checkedEdit");
-    statusBox = namedControl<QComboBox>(this, "statusBox");
-    statusBox->setEditable(true);
-    statusBox->addItems({QStringLiteral("Has been paid"), QStringLiteral("Request approval"), QStringLiteral("Signed")});
-
-    ui::bindEdit(dateEdit, &payDS, QStringLiteral("ondate"));
-    ui::bindEdit(noEdit, &payDS, QStringLiteral("NO"));
-    if (DataM) {
-        ui::bindLookup(nameBox, &payDS, QStringLiteral("Name"), &DataM->userDS, QStringLiteral("NAME"));
-        ui::bindLookup(departmentBox, &payDS, QStringLiteral("Department"), &DataM->departmentDS, QStringLiteral("NAME"));
-    }
-    ui::bindEdit(accountEdit, &payDS, QStringLiteral("Account"));
-    const std::pair<QLineEdit *, const char *> amounts[] = {
-        {basicEdit, "basic"},     {allowanceEdit, "allowance"}, {overtimeEdit, "overtime"},
-        {otherEdit, "other"},     {rateEdit, "revenue"},        {absentEdit, "deduct1"},
-        {premiumEdit, "deduct2"}, {otherDeductEdit, "deduct3"}, {realWagesEdit, "money"},
+    db::DataSource *users = DataM ? &DataM->userDS : nullptr;
+    db::DataSource *departments = DataM ? &DataM->departmentDS : nullptr;
+    using Kind = records_ui::DialogField::Kind;
+    const records_ui::DialogField topFields[] = {
+        {"dateEdit", "ondate", Kind::Fixed, "Date", 0, 0},
+        {"dt1", nullptr, Kind::DatePicker},
+        {"noEdit", "NO", Kind::Edit, "No. staff", 0, 2},
+        {"nameBox", "Name", Kind::Lookup, "Name", 1, 0, 1, nullptr, users},
+        {"departmentBox", "Department", Kind::Lookup, "Department", 1, 2, 1, nullptr, departments},
+        {"accountEdit", "Account", Kind::Edit, "Bank Account", 2, 0, 3},
     };
-    for (const auto &[edit, field] : amounts)
-        ui::bindEdit(edit, &payDS, QLatin1String(field));
-    ui::bindMemo(noteMemo, &payDS, QStringLiteral("desc"));
-    ui::bindEdit(checkedEdit, &payDS, QStringLiteral("checked"));
-    ui::bindComboBox(statusBox, &payDS, QStringLiteral("status"));
-
+    // The sums without a column are the dialog's own (ComputeWages).
+    static const records_ui::DialogField PayableFields[] = {
+        {"basicEdit", "basic", Kind::Amount, "Basic wages", 0, 0},
+        {"allowanceEdit", "allowance", Kind::Amount, "Allowance", 0, 2},
+        {"overtimeEdit", "overtime", Kind::Amount, "Overtime", 1, 0},
+        {"otherEdit", "other", Kind::Amount, "Other pay", 1, 2},
+        {"totalEdit", nullptr, Kind::Fixed, "Total", 2, 0},
+    };
+    static const records_ui::DialogField TaxFields[] = {
+        {"rateEdit", "revenue", Kind::Amount, "Rate", 0, 0},
+        {nullptr, nullptr, Kind::Unit, "%"},
+        {"taxEdit", nullptr, Kind::Shown, "Income Tax", 0, 2},
+        {"afterTaxEdit", nullptr, Kind::Fixed, "After-tax income", 1, 0},
+    };
+    static const records_ui::DialogField DeductFields[] = {
+        {"absentEdit", "deduct1", Kind::Amount, "Absent", 0, 0},
+        {"premiumEdit", "deduct2", Kind::Amount, "Premium", 0, 2},
+        {"otherDeductEdit", "deduct3", Kind::Amount, "Other deduct", 1, 0},
+    };
+    static const records_ui::DialogField BottomFields[] = {
+        {"realWagesEdit", "money", Kind::Fixed, "Real wages", 6, 0},
+        {"noteMemo", "desc", Kind::Memo, "Other note", 7, 0, 3},
+        {"checkedEdit", "checked", Kind::Fixed, "Sign", 8, 0},
+        {"statusBox", "status", Kind::FirstChoice, "State", 8, 2, 1, "Has been paid|Request approval|Signed"},
+    };
     auto *grid = new QGridLayout;
-    auto *date = new QHBoxLayout;
-    date->addWidget(dateEdit, 1);
-    date->addWidget(dt1);
-    grid->addWidget(caption("Date", dateEdit), 0, 0);
-    grid->addLayout(date, 0, 1);
-    grid->addWidget(caption("No. staff", noEdit), 0, 2);
-    grid->addWidget(noEdit, 0, 3);
-    grid->addWidget(caption("Name", nameBox), 1, 0);
-    grid->addWidget(nameBox, 1, 1);
-    grid->addWidget(caption("Department", departmentBox), 1, 2);
-    grid->addWidget(departmentBox, 1, 3);
-    grid->addWidget(caption("Bank Account", accountEdit), 2, 0);
-    grid->addWidget(accountEdit, 2, 1, 1, 3);
-    grid->addWidget(group(this, QStringLiteral("Payables($)"),
-                          {{"Basic wages", basicEdit}, {"Allowance", allowanceEdit}, {"Overtime", overtimeEdit},
-                           {"Other pay", otherEdit}, {"Total", totalEdit}}),
-                    3, 0, 1, 4);
-    auto *rate = new QWidget(this);
-    auto *rateRow = new QHBoxLayout(rate);
-    rateRow->setContentsMargins(0, 0, 0, 0);
-    rateRow->addWidget(rateEdit, 1);
-    rateRow->addWidget(new QLabel(QStringLiteral("%"), rate));
-    grid->addWidget(group(this, QStringLiteral("Ratepaying($)"),
-                          {{"Rate", rate}, {"Income Tax", taxEdit}, {"After-tax income", afterTaxEdit}}),
-                    4, 0, 1, 4);
-    grid->addWidget(group(this, QStringLiteral("Deduct($)"),
-                          {{"Absent", absentEdit}, {"Premium", premiumEdit}, {"Other deduct", otherDeductEdit}}),
-                    5, 0, 1, 4);
-    grid->addWidget(caption("Real wages", realWagesEdit), 6, 0);
-    grid->addWidget(realWagesEdit, 6, 1);
-    grid->addWidget(caption("Other note", noteMemo), 7, 0, Qt::AlignTop);
-    grid->addWidget(noteMemo, 7, 1, 1, 3);
-    grid->addWidget(caption("Sign", checkedEdit), 8, 0);
-    grid->addWidget(checkedEdit, 8, 1);
-    grid->addWidget(caption("State", statusBox), 8, 2);
-    grid->addWidget(statusBox, 8, 3);
+    addFields(grid, topFields);
+    // The three groups fill rows 3 to 5 over the grid's width.
+    struct Group {
+        const char *title;
+        std::span<const records_ui::DialogField> fields;
+    };
+    const Group groups[] = {{"Payables($)", PayableFields}, {"Ratepaying($)", TaxFields}, {"Deduct($)", DeductFields}};
+    int row = 3;
+    for (const Group &group : groups) {
+        auto *box = new QGroupBox(QString::fromUtf8(group.title), this);
+        addFields(new QGridLayout(box), group.fields);
+        grid->addWidget(box, row++, 0, 1, 4);
+    }
+    addFields(grid, BottomFields);
 
-    Button9 = namedButton(this, "Button9", QStringLiteral("Save"));
-    Button1 = namedButton(this, "Button1", QStringLiteral("Request approval"));
-    Button4 = namedButton(this, "Button4", QStringLiteral("Sign"));
-    Button5 = namedButton(this, "Button5", QStringLiteral("Send to"));
-    Button2 = namedButton(this, "Button2", QStringLiteral("Close"));
+    dateEdit = control<QLineEdit>("dateEdit");
+    dt1 = control<QDateEdit>("dt1");
+    noEdit = control<QLineEdit>("noEdit");
+    noEdit->setToolTip(QStringLiteral("回车，自动填写基本信息"));
+    nameBox = control<QComboBox>("nameBox");
+    departmentBox = control<QComboBox>("departmentBox");
+    accountEdit = control<QLineEdit>("accountEdit");
+    basicEdit = control<QLineEdit>("basicEdit");
+    allowanceEdit = control<QLineEdit>("allowanceEdit");
+    overtimeEdit = control<QLineEdit>("overtimeEdit");
+    otherEdit = control<QLineEdit>("otherEdit");
+    totalEdit = control<QLineEdit>("totalEdit");
+    rateEdit = control<QLineEdit>("rateEdit");
+    taxEdit = control<QLineEdit>("taxEdit");
+    taxEdit->setReadOnly(true);
+    afterTaxEdit = control<QLineEdit>("afterTaxEdit");
+    absentEdit = control<QLineEdit>("absentEdit");
+    premiumEdit = control<QLineEdit>("premiumEdit");
+    otherDeductEdit = control<QLineEdit>("otherDeductEdit");
+    realWagesEdit = control<QLineEdit>("realWagesEdit");
+    noteMemo = control<QPlainTextEdit>("noteMemo");
+    noteMemo->setMinimumHeight(70);
+    checkedEdit = control<QLineEdit>("checkedEdit");
+    statusBox = control<QComboBox>("statusBox");
+
+    const records_ui::ApprovalButtons buttons = approvalButtons("Button9", "Button1", "Button4", "Button5", "Button2");
+    Button9 = buttons.save;
+    Button1 = buttons.request;
+    Button4 = buttons.sign;
+    Button5 = buttons.send;
+    Button2 = buttons.close;
     layOut(grid, {Button9, Button1, Button4, Button5, Button2});
 
     connect(Button9, &QPushButton::clicked, this, &TfrmPay::Button9Click);

@@ -4,11 +4,9 @@
 #include "client/core/forms/Controls.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/ui/FieldBinding.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,46 +21,33 @@ TfrmPayInfo::TfrmPayInfo(db::DataSource &payInfoDS, QWidget *parent) : RecordDia
     setObjectName(QStringLiteral("frmPayInfo"));
     setWindowTitle(QStringLiteral("Wage information"));
 
-    departmentBox = namedControl<QComboBox>(this, "departmentBox");
-    nameBox = namedControl<QComboBox>(this, "nameBox");
-    noEdit = namedControl<QLineEdit>(this, "noEdit");
-    accountEdit = namedControl<QLineEdit>(this, "accountEdit");
-    basicEdit = amountEdit("basicEdit");
-    allowanceEdit = amountEdit("allowanceEdit");
-    premiumEdit = amountEdit("premiumEdit");
-    levelBox = namedControl<QComboBox>(this, "levelBox");
-    for (int level = 1; level <= 20; ++level)
-        levelBox->addItem(QString::number(level));
-    noteMemo = memoEdit("noteMemo");
-    noteMemo->setMinimumSize(360, 90);
-
-    if (DataM) {
-        ui::bindLookup(departmentBox, &payInfoDS, QStringLiteral("Department"), &DataM->departmentDS,
-                       QStringLiteral("NAME"));
-        ui::bindLookup(nameBox, &payInfoDS, QStringLiteral("Name"), &DataM->userDS, QStringLiteral("NAME"));
-    }
-    ui::bindEdit(noEdit, &payInfoDS, QStringLiteral("NO"));
-    ui::bindEdit(accountEdit, &payInfoDS, QStringLiteral("Account"));
-    ui::bindEdit(basicEdit, &payInfoDS, QStringLiteral("Basic"));
-    ui::bindEdit(allowanceEdit, &payInfoDS, QStringLiteral("Allowance"));
-    ui::bindEdit(premiumEdit, &payInfoDS, QStringLiteral("Deduct"));
-    ui::bindComboBox(levelBox, &payInfoDS, QStringLiteral("Level"));
-    ui::bindMemo(noteMemo, &payInfoDS, QStringLiteral("Desc"));
-
-    auto *grid = new QGridLayout;
-    const std::pair<const char *, QWidget *> fields[] = {
-        {"Department", departmentBox}, {"Name", nameBox},        {"No. staff", noEdit},
-        {"Bank Account", accountEdit}, {"Basic wages($)", basicEdit}, {"Allowance", allowanceEdit},
-        {"Premium", premiumEdit},      {"Wage level", levelBox},
+    db::DataSource *departments = DataM ? &DataM->departmentDS : nullptr;
+    db::DataSource *users = DataM ? &DataM->userDS : nullptr;
+    using Kind = records_ui::DialogField::Kind;
+    const records_ui::DialogField fields[] = {
+        {"departmentBox", "Department", Kind::Lookup, "Department", 0, 0, 1, nullptr, departments},
+        {"nameBox", "Name", Kind::Lookup, "Name", 0, 2, 1, nullptr, users},
+        {"noEdit", "NO", Kind::Edit, "No. staff", 1, 0},
+        {"accountEdit", "Account", Kind::Edit, "Bank Account", 1, 2},
+        {"basicEdit", "Basic", Kind::Amount, "Basic wages($)", 2, 0},
+        {"allowanceEdit", "Allowance", Kind::Amount, "Allowance", 2, 2},
+        {"premiumEdit", "Deduct", Kind::Amount, "Premium", 3, 0},
+        {"levelBox", "Level", Kind::FirstChoice, "Wage level", 3, 2, 1,
+         "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20"},
+        {"noteMemo", "Desc", Kind::Memo, "Other note", 4, 0, 3},
     };
-    int i = 0;
-    for (const auto &[text, widget] : fields) {
-        grid->addWidget(caption(text, widget), i / 2, (i % 2) * 2);
-        grid->addWidget(widget, i / 2, (i % 2) * 2 + 1);
-        ++i;
-    }
-    grid->addWidget(caption("Other note", noteMemo), 4, 0, Qt::AlignTop);
-    grid->addWidget(noteMemo, 4, 1, 1, 3);
+    auto *grid = new QGridLayout;
+    addFields(grid, fields);
+    departmentBox = control<QComboBox>("departmentBox");
+    nameBox = control<QComboBox>("nameBox");
+    noEdit = control<QLineEdit>("noEdit");
+    accountEdit = control<QLineEdit>("accountEdit");
+    basicEdit = control<QLineEdit>("basicEdit");
+    allowanceEdit = control<QLineEdit>("allowanceEdit");
+    premiumEdit = control<QLineEdit>("premiumEdit");
+    levelBox = control<QComboBox>("levelBox");
+    noteMemo = control<QPlainTextEdit>("noteMemo");
+    noteMemo->setMinimumSize(360, 90);
 
     Button9 = namedButton(this, "Button9", QStringLiteral("Save"));
     Button2 = namedButton(this, "Button2", QStringLiteral("Close"));

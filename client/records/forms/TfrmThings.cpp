@@ -7,14 +7,11 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/ui/FieldBinding.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -26,30 +23,22 @@ QString today()
     return locale_fmt::DateToStr(QDate::currentDate());
 }
 
-QLineEdit *shownText(QWidget *parent, const char *name)
-{
-    auto *edit = namedControl<QLineEdit>(parent, name);
-    edit->setEnabled(false);
-    edit->setReadOnly(true);
-    return edit;
-}
-
 // Prices and quantities travel as numbers; a receiver drops a purchase whose figures are not.
-QLineEdit *numberEdit(QWidget *parent, const char *name)
+void takeNumbers(std::initializer_list<QLineEdit *> edits)
 {
-    auto *edit = namedControl<QLineEdit>(parent, name);
-    auto *number = new QDoubleValidator(edit);
-    number->setNotation(QDoubleValidator::StandardNotation);
-    number->setLocale(QLocale::c());
-    edit->setValidator(number);
-    return edit;
+    for (QLineEdit *edit : edits) {
+        auto *number = new QDoubleValidator(edit);
+        number->setNotation(QDoubleValidator::StandardNotation);
+        number->setLocale(QLocale::c());
+        edit->setValidator(number);
+    }
 }
 
-QComboBox *stateList(QWidget *parent, const QStringList &states)
+// The fields the program fills are read only as well as shown disabled.
+void keepReadOnly(std::initializer_list<QLineEdit *> edits)
 {
-    auto *box = namedControl<QComboBox>(parent, "ComboBox1");
-    box->addItems(states);
-    return box;
+    for (QLineEdit *edit : edits)
+        edit->setReadOnly(true);
 }
 
 }  // namespace
@@ -65,14 +54,10 @@ TfrmOfficeSupply::TfrmOfficeSupply(db::DataSource &source, const records::Record
     connect(Button2, &QPushButton::clicked, this, &TfrmOfficeSupply::Button2Click);
 }
 
-void TfrmOfficeSupply::layOutRows(std::initializer_list<std::pair<const char *, QWidget *>> rows)
+void TfrmOfficeSupply::layOutRows(std::span<const records_ui::DialogField> fields)
 {
     auto *grid = new QGridLayout;
-    int row = 0;
-    for (const auto &[text, control] : rows) {
-        grid->addWidget(caption(text, control), row, 0);
-        grid->addWidget(control, row++, 1);
-    }
+    addFields(grid, fields);
     grid->setColumnMinimumWidth(1, 260);
     layOut(grid, {Button1, Button4, Button2});
 }
@@ -103,35 +88,30 @@ TfrmThings::TfrmThings(db::DataSource &thingsDS, QWidget *parent)
     setObjectName(QStringLiteral("frmThings"));
     setWindowTitle(QStringLiteral("Office supplies"));
 
-    Edit1 = shownText(this, "Edit1");
-    dt1 = namedControl<QDateEdit>(this, "dt1");
-    dt1->setCalendarPopup(true);
-    dt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    Edit2 = shownText(this, "Edit2");
-    Edit3 = shownText(this, "Edit3");
-    Edit4 = namedControl<QLineEdit>(this, "Edit4");
-    Edit5 = numberEdit(this, "Edit5");
-    Edit6 = numberEdit(this, "Edit6");
-    Edit7 = numberEdit(this, "Edit7");
-    ComboBox1 = stateList(this, {QStringLiteral("Have stocks"), QStringLiteral("Used up")});
-
-    ui::bindEdit(Edit1, &thingsDS, QStringLiteral("date"));
-    ui::bindEdit(Edit2, &thingsDS, QStringLiteral("department"));
-    ui::bindEdit(Edit3, &thingsDS, QStringLiteral("name"));
-    ui::bindEdit(Edit4, &thingsDS, QStringLiteral("title"));
-    ui::bindEdit(Edit5, &thingsDS, QStringLiteral("price"));
-    ui::bindEdit(Edit6, &thingsDS, QStringLiteral("count"));
-    ui::bindEdit(Edit7, &thingsDS, QStringLiteral("remain"));
-    ui::bindComboBox(ComboBox1, &thingsDS, QStringLiteral("state"));
-
-    auto *date = new QWidget(this);
-    auto *dateRow = new QHBoxLayout(date);
-    dateRow->setContentsMargins(0, 0, 0, 0);
-    dateRow->addWidget(Edit1, 1);
-    dateRow->addWidget(dt1);
-    date->setFocusProxy(dt1);
-    layOutRows({{"Purchasing date", date}, {"Department", Edit2}, {"Purchaser", Edit3}, {"Supplies Name", Edit4},
-                {"Price($)", Edit5}, {"Quantity", Edit6}, {"Surplus", Edit7}, {"State", ComboBox1}});
+    using Kind = records_ui::DialogField::Kind;
+    static const records_ui::DialogField Fields[] = {
+        {"Edit1", "date", Kind::Shown, "Purchasing date", 0, 0},
+        {"dt1", nullptr, Kind::DatePicker},
+        {"Edit2", "department", Kind::Shown, "Department", 1, 0},
+        {"Edit3", "name", Kind::Shown, "Purchaser", 2, 0},
+        {"Edit4", "title", Kind::Edit, "Supplies Name", 3, 0},
+        {"Edit5", "price", Kind::Edit, "Price($)", 4, 0},
+        {"Edit6", "count", Kind::Edit, "Quantity", 5, 0},
+        {"Edit7", "remain", Kind::Edit, "Surplus", 6, 0},
+        {"ComboBox1", "state", Kind::FirstChoice, "State", 7, 0, 1, "Have stocks|Used up"},
+    };
+    layOutRows(Fields);
+    Edit1 = control<QLineEdit>("Edit1");
+    dt1 = control<QDateEdit>("dt1");
+    Edit2 = control<QLineEdit>("Edit2");
+    Edit3 = control<QLineEdit>("Edit3");
+    Edit4 = control<QLineEdit>("Edit4");
+    Edit5 = control<QLineEdit>("Edit5");
+    Edit6 = control<QLineEdit>("Edit6");
+    Edit7 = control<QLineEdit>("Edit7");
+    ComboBox1 = control<QComboBox>("ComboBox1");
+    keepReadOnly({Edit1, Edit2, Edit3});
+    takeNumbers({Edit5, Edit6, Edit7});
     connect(dt1, &QDateEdit::dateChanged, this, &TfrmThings::dt1Change);
 }
 
@@ -174,20 +154,21 @@ TfrmUseThings::TfrmUseThings(db::DataSource &useThingsDS, QWidget *parent)
     setObjectName(QStringLiteral("frmUseThings"));
     setWindowTitle(QStringLiteral("Office supplies"));
 
-    Edit1 = shownText(this, "Edit1");
-    Edit2 = shownText(this, "Edit2");
-    Edit3 = shownText(this, "Edit3");
-    Edit4 = namedControl<QLineEdit>(this, "Edit4");
-    ComboBox1 = stateList(this, {QStringLiteral("Apply"), QStringLiteral("Has been received")});
-
-    ui::bindEdit(Edit1, &useThingsDS, QStringLiteral("date"));
-    ui::bindEdit(Edit2, &useThingsDS, QStringLiteral("department"));
-    ui::bindEdit(Edit3, &useThingsDS, QStringLiteral("name"));
-    ui::bindEdit(Edit4, &useThingsDS, QStringLiteral("title"));
-    ui::bindComboBox(ComboBox1, &useThingsDS, QStringLiteral("state"));
-
-    layOutRows({{"Use Date", Edit1}, {"Department", Edit2}, {"User", Edit3}, {"Supplies Name", Edit4},
-                {"State", ComboBox1}});
+    using Kind = records_ui::DialogField::Kind;
+    static const records_ui::DialogField Fields[] = {
+        {"Edit1", "date", Kind::Shown, "Use Date", 0, 0},
+        {"Edit2", "department", Kind::Shown, "Department", 1, 0},
+        {"Edit3", "name", Kind::Shown, "User", 2, 0},
+        {"Edit4", "title", Kind::Edit, "Supplies Name", 3, 0},
+        {"ComboBox1", "state", Kind::FirstChoice, "State", 4, 0, 1, "Apply|Has been received"},
+    };
+    layOutRows(Fields);
+    Edit1 = control<QLineEdit>("Edit1");
+    Edit2 = control<QLineEdit>("Edit2");
+    Edit3 = control<QLineEdit>("Edit3");
+    Edit4 = control<QLineEdit>("Edit4");
+    ComboBox1 = control<QComboBox>("ComboBox1");
+    keepReadOnly({Edit1, Edit2, Edit3});
 }
 
 void TfrmUseThings::FormActivate()

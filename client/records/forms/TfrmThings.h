@@ -5,9 +5,6 @@
 
 #include "client/records/forms/RecordDialog.h"
 
-#include <initializer_list>
-#include <utility>
-
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -32,7 +29,8 @@ public:
 
 protected:
     TfrmOfficeSupply(db::DataSource &source, const records::RecordType &type, QWidget *parent);
-    void layOutRows(std::initializer_list<std::pair<const char *, QWidget *>> rows);
+    // The fields one under the other, each with its caption, above the buttons.
+    void layOutRows(std::span<const records_ui::DialogField> fields);
 };
 
 class TfrmThings : public TfrmOfficeSupply {

@@ -7,16 +7,12 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/ui/FieldBinding.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 QString TfrmWorkDiary::NewCaption()
 {
@@ -28,26 +24,20 @@ TfrmWorkDiary::TfrmWorkDiary(db::DataSource &diaryDS, QWidget *parent) : RecordD
     setObjectName(QStringLiteral("frmWorkDiary"));
     setWindowTitle(QStringLiteral("Work Log"));
 
-    Edit1 = fixedEdit("Edit1");
-    Edit2 = fixedEdit("Edit2");
-    Edit3 = fixedEdit("Edit3");
-    Memo1 = memoEdit("Memo1");
-    Memo1->setMinimumSize(480, 220);
-
-    ui::bindEdit(Edit1, &diaryDS, QStringLiteral("date"));
-    ui::bindEdit(Edit2, &diaryDS, QStringLiteral("department"));
-    ui::bindEdit(Edit3, &diaryDS, QStringLiteral("name"));
-    ui::bindMemo(Memo1, &diaryDS, QStringLiteral("content"));
-
+    using Kind = records_ui::DialogField::Kind;
+    static const records_ui::DialogField Fields[] = {
+        {"Edit1", "date", Kind::Fixed, "Write Date", 0, 0},
+        {"Edit2", "department", Kind::Fixed, "Department", 0, 2},
+        {"Edit3", "name", Kind::Fixed, "Name", 0, 4},
+        {"Memo1", "content", Kind::Memo, "Content", 1, 0, 5},
+    };
     auto *grid = new QGridLayout;
-    grid->addWidget(caption("Write Date", Edit1), 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(caption("Department", Edit2), 0, 2);
-    grid->addWidget(Edit2, 0, 3);
-    grid->addWidget(caption("Name", Edit3), 0, 4);
-    grid->addWidget(Edit3, 0, 5);
-    grid->addWidget(caption("Content", Memo1), 1, 0, Qt::AlignTop);
-    grid->addWidget(Memo1, 1, 1, 1, 5);
+    addFields(grid, Fields);
+    Edit1 = control<QLineEdit>("Edit1");
+    Edit2 = control<QLineEdit>("Edit2");
+    Edit3 = control<QLineEdit>("Edit3");
+    Memo1 = control<QPlainTextEdit>("Memo1");
+    Memo1->setMinimumSize(480, 220);
 
     Button1 = namedButton(this, "Button1", QStringLiteral("Save"));
     Button2 = namedButton(this, "Button2", QStringLiteral("Close"));

@@ -8,18 +8,14 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/locale/Locale.h"
-#include "platform/ui/FieldBinding.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 QString TfrmWorkPlan::NewCaption()
 {
@@ -31,43 +27,27 @@ TfrmWorkPlan::TfrmWorkPlan(db::DataSource &planDS, QWidget *parent) : RecordDial
     setObjectName(QStringLiteral("frmWorkPlan"));
     setWindowTitle(QStringLiteral("Work Plan"));
 
-    Edit1 = namedControl<QLineEdit>(this, "Edit1");
-    Edit2 = fixedEdit("Edit2");
-    Edit3 = fixedEdit("Edit3");
-    DateTimePicker1 = namedControl<QDateEdit>(this, "DateTimePicker1");
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    Edit4 = fixedEdit("Edit4");
-    Edit5 = fixedEdit("Edit5");
-    Memo1 = memoEdit("Memo1");
-    Memo2 = memoEdit("Memo2");
-
-    ui::bindEdit(Edit1, &planDS, QStringLiteral("planname"));
-    ui::bindEdit(Edit2, &planDS, QStringLiteral("fromdate"));
-    ui::bindEdit(Edit3, &planDS, QStringLiteral("todate"));
-    ui::bindEdit(Edit4, &planDS, QStringLiteral("department"));
-    ui::bindEdit(Edit5, &planDS, QStringLiteral("name"));
-    ui::bindMemo(Memo1, &planDS, QStringLiteral("content"));
-    ui::bindMemo(Memo2, &planDS, QStringLiteral("summarize"));
-
+    using Kind = records_ui::DialogField::Kind;
+    static const records_ui::DialogField Fields[] = {
+        {"Edit1", "planname", Kind::Edit, "Plan Name", 0, 0, 3},
+        {"Edit2", "fromdate", Kind::Fixed, "Make Date", 1, 0},
+        {"Edit3", "todate", Kind::Fixed, "Realize Date", 1, 2},
+        {"DateTimePicker1", nullptr, Kind::DatePicker},
+        {"Edit4", "department", Kind::Fixed, "Department", 2, 0},
+        {"Edit5", "name", Kind::Fixed, "Author", 2, 2},
+        {"Memo1", "content", Kind::Memo, "Content", 3, 0, 3},
+        {"Memo2", "summarize", Kind::Memo, "Summary", 4, 0, 3},
+    };
     auto *grid = new QGridLayout;
-    auto *realize = new QHBoxLayout;
-    realize->addWidget(Edit3, 1);
-    realize->addWidget(DateTimePicker1);
-    grid->addWidget(caption("Plan Name", Edit1), 0, 0);
-    grid->addWidget(Edit1, 0, 1, 1, 3);
-    grid->addWidget(caption("Make Date", Edit2), 1, 0);
-    grid->addWidget(Edit2, 1, 1);
-    grid->addWidget(caption("Realize Date", Edit3), 1, 2);
-    grid->addLayout(realize, 1, 3);
-    grid->addWidget(caption("Department", Edit4), 2, 0);
-    grid->addWidget(Edit4, 2, 1);
-    grid->addWidget(caption("Author", Edit5), 2, 2);
-    grid->addWidget(Edit5, 2, 3);
-    grid->addWidget(caption("Content", Memo1), 3, 0, Qt::AlignTop);
-    grid->addWidget(Memo1, 3, 1, 1, 3);
-    grid->addWidget(caption("Summary", Memo2), 4, 0, Qt::AlignTop);
-    grid->addWidget(Memo2, 4, 1, 1, 3);
+    addFields(grid, Fields);
+    Edit1 = control<QLineEdit>("Edit1");
+    Edit2 = control<QLineEdit>("Edit2");
+    Edit3 = control<QLineEdit>("Edit3");
+    DateTimePicker1 = control<QDateEdit>("DateTimePicker1");
+    Edit4 = control<QLineEdit>("Edit4");
+    Edit5 = control<QLineEdit>("Edit5");
+    Memo1 = control<QPlainTextEdit>("Memo1");
+    Memo2 = control<QPlainTextEdit>("Memo2");
     Memo1->setMinimumSize(480, 180);
     Memo2->setMinimumHeight(90);
 
