@@ -16,7 +16,7 @@ QString LyricFileName(const QString &audioFile)
 QString DecodeLyricText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
+    QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
     return ansi::decode(bytes);
