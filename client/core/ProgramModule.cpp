@@ -24,7 +24,7 @@ Modules &modules()
     return *all;
 }
 
-QObject *load(const QString &file, std::function<QObject *()> make)
+QObject *load(const QString &file, const std::function<QObject *()> &make)
 {
     if (make)
         return make();

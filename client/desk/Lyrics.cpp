@@ -16,7 +16,7 @@ QString LyricFileName(const QString &audioFile)
 QString DecodeLyricText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
+    QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
     return ansi::decode(bytes);
@@ -96,8 +96,8 @@ int LyricLineAt(const std::vector<LyricLine> &lines, qint64 positionMs)
 {
     const qint64 seconds = positionMs / 1000;
     int index = -1;
-    while (index + 1 < int(lines.size()) && lines[size_t(index + 1)].seconds <= seconds)
-        ++index;
+    for (size_t next = 0; next < lines.size() && lines[next].seconds <= seconds; ++next)
+        index = int(next);
     return index;
 }
 

@@ -152,7 +152,7 @@ void showError()
     });
 }
 
-void SpeakThreadProc(ReadingRequest request)
+void SpeakThreadProc(const ReadingRequest &request)
 {
     ServiceState &s = state();
     const QString voiceName = chooseVoice(request.text);

@@ -24,8 +24,8 @@ QString MailDateText(const QDateTime &date)
 {
     if (!date.isValid())
         return {};
-    const QString d(QLatin1Char(locale_fmt::DateSeparator));
-    const QString t(QLatin1Char(locale_fmt::TimeSeparator));
+    const QString d{QLatin1Char(locale_fmt::DateSeparator)};
+    const QString t{QLatin1Char(locale_fmt::TimeSeparator)};
     const QString format = QStringLiteral("MM") + d + QStringLiteral("dd") + d + QStringLiteral("yyyy hh") + t
                            + QStringLiteral("mm") + t + QStringLiteral("ss");
     return date.toLocalTime().toString(format);

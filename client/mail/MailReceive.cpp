@@ -31,7 +31,8 @@ QString ReceiveBoundsText(const ReceiveResult &result)
     QStringList parts;
     if (result.tooLargeCount > 0)
         parts << QString::number(result.tooLargeCount)
-                     + QStringLiteral(" e-mail left on the server, larger than %1 MiB").arg(MailMessageLimit / (1024 * 1024));
+                     + QStringLiteral(" e-mail left on the server, larger than %1 MiB")
+                           .arg(MailMessageLimit / (1024LL * 1024));
     if (!result.ended.isEmpty())
         parts << QStringLiteral("the receive ended early, ") + result.ended;
     return parts.join(QStringLiteral("; "));

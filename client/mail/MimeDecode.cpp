@@ -124,6 +124,7 @@ QByteArray DecodeBase64(const QByteArray &text)
     for (const char c : text) {
         if (c == '=')
             break;
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): the table holds -1 for a character outside the alphabet
         const int value = Base64Values[static_cast<unsigned char>(c)];
         if (value < 0)
             continue;
@@ -154,7 +155,7 @@ QByteArray DecodeQuotedPrintable(const QByteArray &text)
         const char c = text[i];
         if (c == '_') {
             out.append(' ');
-        } else if (c != '=') {
+        } else if (c != '=') {  // NOLINT(bugprone-branch-clone): an "=" without two hex digits is copied too
             out.append(c);
         } else if (i + 2 >= size) {
             // A cut-off "=" at the end: dropped, whatever follows it is copied.

@@ -136,8 +136,8 @@ private:
 
     QString fileName(GMimeObject *object) const
     {
-        const QString name = parameter(object, "Content-Disposition", g_mime_content_disposition_parse,
-                                       g_mime_content_disposition_get_parameter, "filename");
+        QString name = parameter(object, "Content-Disposition", g_mime_content_disposition_parse,
+                                 g_mime_content_disposition_get_parameter, "filename");
         if (!name.isEmpty())
             return name;
         return parameter(object, "Content-Type", g_mime_content_type_parse, g_mime_content_type_get_parameter, "name");

@@ -436,7 +436,7 @@ void TfrmDraw::New()
     S_ = E_ = QPoint(0, 0);
 }
 
-void TfrmDraw::Open()
+void TfrmDraw::Open()  // NOLINT(bugprone-virtual-near-miss): the form's own menu command
 {
     const QString name = ui::getOpenFileName(this, {}, {}, QStringLiteral("位图文件 (*.bmp);;JPG图形文件 (*.jpg *.jpeg)"));
     if (name.isEmpty())

@@ -112,7 +112,7 @@ public:
     int tool() const { return tool_; }
     void FormActivate();
     void New();
-    void Open();
+    void Open();  // NOLINT(bugprone-virtual-near-miss): the form's own menu command, not QDialog::open
     void Save();
     void Export();
     void InsertPicture();

@@ -29,9 +29,9 @@ public:
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const size_t number = static_cast<size_t>(index.column() + 4 * index.row());
-        if (number < pictures_.size())
-            painter->drawImage(option.rect, pictures_[number]);
+        const int number = index.column() + 4 * index.row();
+        if (number >= 0 && size_t(number) < pictures_.size())
+            painter->drawImage(option.rect, pictures_[size_t(number)]);
     }
 
 private:

@@ -99,7 +99,7 @@ protected:
 
 }  // namespace
 
-void InstallChat(TmainFrm &frame, ChatOptions options)
+void InstallChat(TmainFrm &frame, const ChatOptions &options)
 {
     auto *c = new ChatComponents(frame, options);
     installed() = c;

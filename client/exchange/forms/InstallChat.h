@@ -25,7 +25,7 @@ struct ChatOptions {
     std::shared_ptr<const PeerDirectory> directory;
 };
 
-void InstallChat(TmainFrm &frame, ChatOptions options = {});
+void InstallChat(TmainFrm &frame, const ChatOptions &options = {});
 
 // The installed pages; null before InstallChat or after the window is gone.
 ChatPage *chatPage();
