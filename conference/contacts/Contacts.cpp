@@ -49,7 +49,7 @@ QString ContactRecord::ipText() const
 
 QByteArray NextField(QByteArray &text)
 {
-    const int at = text.indexOf(';');
+    const qsizetype at = text.indexOf(';');
     if (at <= 0) {
         QByteArray all = text;
         text.clear();

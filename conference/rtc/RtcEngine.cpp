@@ -30,7 +30,7 @@ QString qs(const std::string &s)
 // A call target is an IP address (optionally with a port) or already a SIP address.
 QString sipAddressOf(const QString &target)
 {
-    const QString t = target.trimmed();
+    QString t = target.trimmed();
     if (t.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive))
         return t;
     return QStringLiteral("sip:") + t;

@@ -223,9 +223,9 @@ QString CConferenceDlg::hostOfUri(const QString &uri, bool withPort)
         host = host.mid(1);
     if (host.startsWith(QStringLiteral("sip:"), Qt::CaseInsensitive))
         host = host.mid(4);
-    if (const int at = host.indexOf(QLatin1Char('@')); at >= 0)
+    if (const qsizetype at = host.indexOf(QLatin1Char('@')); at >= 0)
         host = host.mid(at + 1);
-    const int end = host.indexOf(QRegularExpression(QString::fromLatin1(withPort ? "[;>]" : "[:;>]")));
+    const qsizetype end = host.indexOf(QRegularExpression(QString::fromLatin1(withPort ? "[;>]" : "[:;>]")));
     return end >= 0 ? host.left(end) : host;
 }
 

@@ -21,10 +21,10 @@ void DataSource::setColumns(const QList<Column> &columns)
     endResetModel();
 }
 
-void DataSource::setDisplay(const QString &field, std::function<QString(const QVariant &)> display)
+void DataSource::setDisplay(const QString &field, const std::function<QString(const QVariant &)> &display)
 {
     beginResetModel();
-    displays_.insert(field.toLower(), std::move(display));
+    displays_.insert(field.toLower(), display);
     endResetModel();
 }
 
@@ -114,7 +114,7 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    const QVariant value = query_->valueAt(index.row(), datasetColumn(index.column()));
+    QVariant value = query_->valueAt(index.row(), datasetColumn(index.column()));
     if (role == Qt::DisplayRole) {
         const auto display = displays_.constFind(fieldOfColumn(index.column()).toLower());
         if (display != displays_.cend() && !value.isNull())

@@ -43,7 +43,7 @@ public:
     void setColumns(const QList<Column> &columns);
     // How the grid shows one field's values (number masks); fields without one show the value
     // as the program shows it. The field is matched without regard to case.
-    void setDisplay(const QString &field, std::function<QString(const QVariant &)> display);
+    void setDisplay(const QString &field, const std::function<QString(const QVariant &)> &display);
     QString fieldOfColumn(int column) const;
 
     // An empty sort statement (the default) lets no title sort.

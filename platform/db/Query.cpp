@@ -355,7 +355,7 @@ const PostText &postTextOf(const PostKey &key)
     text.returning = formOf(text.plain + QStringLiteral(" returning ") + columns.join(u',')).sql;
     if (texts.size() >= 64)
         texts.clear();
-    return *texts.insert(key, std::move(text));
+    return *texts.emplace(key, std::move(text));
 }
 
 bool stepRowids(sqlite3_stmt *stmt, QVector<qint64> *rowids)
@@ -615,11 +615,11 @@ bool Query::Requery()
     const qint64 rowid = row >= 0 && row < rowids_.size() ? rowids_[row] : 0;
     if (!Open())
         return false;
-    int found = rowids_.indexOf(rowid);
+    qsizetype found = rowids_.indexOf(rowid);
     if (rowid == 0 || found < 0)
         found = std::min(row, RecordCount() - 1);
     if (found >= 0)
-        setCurrent(found);
+        setCurrent(int(found));
     return true;
 }
 

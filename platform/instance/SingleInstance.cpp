@@ -45,7 +45,7 @@ bool sameUserAtOtherEnd(int fd)
 // first could listen there, or swap the socket for one of its own.
 QString privateFolder(const QString &parent)
 {
-    const QString path = QDir(parent).filePath(QStringLiteral("quorvel-%1").arg(::geteuid()));
+    QString path = QDir(parent).filePath(QStringLiteral("quorvel-%1").arg(::geteuid()));
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
         return {};

@@ -115,7 +115,7 @@ QString FittedFileName(const QString &name, int number, const QString &suffix)
 QString CreateUnderFreeName(const QString &name, const std::function<bool(const QByteArray &)> &create)
 {
     for (int number = 1; number <= MaxNameNumber; ++number) {
-        const QString candidate = FittedFileName(name, number);
+        QString candidate = FittedFileName(name, number);
         if (create(QFile::encodeName(candidate)))
             return candidate;
         if (errno != EEXIST)

@@ -257,7 +257,7 @@ void TcpServer::end(State &s, Taken &taken)
 // A connection thread: accepts and serves one connection after another, so that what a thread
 // keeps (its database handle, its allocator arena, its stack) is set up once and not per
 // connection.
-void TcpServer::serve(std::shared_ptr<State> state)
+void TcpServer::serve(const std::shared_ptr<State> &state)
 {
     Taken taken;
     bool served = false;

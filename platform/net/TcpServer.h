@@ -65,7 +65,7 @@ public:
 private:
     struct State;
     struct Taken;
-    static void serve(std::shared_ptr<State> state);
+    static void serve(const std::shared_ptr<State> &state);
     // Waits for a connection and takes it on; false when the thread is to end. `served`: the
     // thread has served a connection before.
     static bool take(const std::shared_ptr<State> &state, Taken &taken, bool served);

@@ -14,7 +14,8 @@ FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent), spacing_
 
 FlowLayout::~FlowLayout()
 {
-    while (QLayoutItem *item = takeAt(0))
+    // This class's own takeAt: the destructor runs after any subclass's is gone.
+    while (QLayoutItem *item = FlowLayout::takeAt(0))
         delete item;
 }
 

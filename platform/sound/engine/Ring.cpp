@@ -121,7 +121,7 @@ void startPlayback(QObject *context, const QString &fileName, const std::shared_
     QObject::connect(player, &QMediaPlayer::errorOccurred, player, [end] { end(false); });
     QObject::connect(player, &QMediaPlayer::durationChanged, watchdog, [watchdog](qint64 duration) {
         if (duration > 0)
-            watchdog->start(int(std::min<qint64>(duration, 10 * 60 * 1000)) + EndMarginMs);
+            watchdog->start(int(std::min<qint64>(duration, qint64(10) * 60 * 1000)) + EndMarginMs);
     });
     QObject::connect(watchdog, &QTimer::timeout, player, [end] { end(false); });
     watchdog->start(LoadTimeoutMs);
