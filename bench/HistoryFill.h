@@ -82,8 +82,8 @@ inline std::string format(const std::tm &tm, const char *pattern)
 // A text of about `length` bytes that differs from row to row.
 inline std::string prose(int i, std::size_t length)
 {
-    static const std::string words[] = {"季度", "报告", "meeting", "预算", "客户", "schedule", "项目", "review",
-                                        "合同", "delivery", "培训", "notes"};
+    static const std::string words[] = {"季度", "报告",   "meeting", "预算",     "客户", "schedule",
+                                        "项目", "review", "合同",    "delivery", "培训", "notes"};
     std::string out;
     for (int w = i; out.size() < length; w = w * 7 + 3)
         out += words[std::size_t(w) % 12] + ' ';
@@ -104,66 +104,76 @@ inline bool fill(const std::string &databasePath, const Sizes &sizes = {})
     }
     bool ok = exec(db, "BEGIN IMMEDIATE");
     // Folders: 80 % inbox, 15 % sent, then outbox and drafts; the newest 50 inbox mails unread.
-    ok = ok && insertRows(db, "insert into mail (kind, \"from\", \"to\", subject, content, \"date\", size, attach, "
-                              "ReadFlag) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, '', ?8)",
-                          sizes.mails, [&](sqlite3_stmt *s, int i) {
-                              const int r = i % 20;
-                              const char *kind = r < 16 ? "0" : r < 19 ? "2" : i % 2 ? "1" : "3";
-                              text(s, 1, kind);
-                              text(s, 2, "同事" + std::to_string(i % 300) + " <c" + std::to_string(i % 300) + "@example.org>");
-                              text(s, 3, "me@example.org");
-                              text(s, 4, "主题 " + std::to_string(i) + " " + prose(i, 30));
-                              text(s, 5, prose(i, 1500));
-                              text(s, 6, format(momentOf(i, sizes.mails), "%m-%d-%Y %H:%M:%S"));
-                              sqlite3_bind_int(s, 7, 2 + i % 400);
-                              text(s, 8, i >= sizes.mails - 50 ? "New" : "");
-                          });
-    ok = ok && insertRows(db, "insert into message (name, ip, \"time\", content, kind, state) values (?1, ?2, ?3, ?4, ?5, ?6)",
-                          sizes.messages, [&](sqlite3_stmt *s, int i) {
-                              text(s, 1, "同事" + std::to_string(i % 300));
-                              text(s, 2, "10.0." + std::to_string(i % 250) + ".1");
-                              text(s, 3, format(momentOf(i, sizes.messages), "%Y-%m-%d %H:%M:%S"));
-                              text(s, 4, prose(i, 80));
-                              text(s, 5, i % 3 ? "1" : "2");
-                              text(s, 6, i >= sizes.messages - 20 ? "新" : "已读");
-                          });
-    ok = ok && insertRows(db, "insert into plan (NAME, FROMDATE, TODATE, AUTHOR, CONTENT) values (?1, ?2, ?3, ?4, ?5)",
-                          sizes.personalRows, [&](sqlite3_stmt *s, int i) {
-                              const std::tm tm = momentOf(i, sizes.personalRows);
-                              text(s, 1, "计划 " + std::to_string(i));
-                              text(s, 2, format(tm, "%Y-%m-%d"));
-                              text(s, 3, format(tm, "%Y-%m-%d"));
-                              text(s, 4, "me");
-                              text(s, 5, prose(i, 200));
-                          });
-    ok = ok && insertRows(db, "insert into diary (\"DATE\", \"TIME\", WEATHER, HEART, CONTENT) values (?1, ?2, ?3, ?4, ?5)",
-                          sizes.personalRows, [&](sqlite3_stmt *s, int i) {
-                              const std::tm tm = momentOf(i, sizes.personalRows);
-                              text(s, 1, format(tm, "%Y-%m-%d"));
-                              text(s, 2, format(tm, "%H:%M:%S"));
-                              text(s, 3, i % 2 ? "晴" : "雨");
-                              text(s, 4, i % 3 ? "好" : "一般");
-                              text(s, 5, prose(i, 300));
-                          });
-    ok = ok && insertRows(db, "insert into workMemo (TITLE, CONTENT, \"DATE\") values (?1, ?2, ?3)", sizes.personalRows,
-                          [&](sqlite3_stmt *s, int i) {
-                              text(s, 1, "备忘 " + std::to_string(i));
-                              text(s, 2, prose(i, 200));
-                              text(s, 3, format(momentOf(i, sizes.personalRows), "%Y-%m-%d"));
-                          });
-    ok = ok && insertRows(db, "insert into T_Plan (planname, fromdate, todate, department, name, content, summarize, "
-                              "MsgID, sendto, sendstate) values (?1, ?2, ?3, ?4, ?5, ?6, '', ?7, '', ?8)",
-                          sizes.recordRows, [&](sqlite3_stmt *s, int i) {
-                              const std::tm tm = momentOf(i, sizes.recordRows);
-                              text(s, 1, "工作计划 " + std::to_string(i));
-                              text(s, 2, format(tm, "%Y-%m-%d"));
-                              text(s, 3, format(tm, "%Y-%m-%d"));
-                              text(s, 4, "部门" + std::to_string(i % 12));
-                              text(s, 5, "同事" + std::to_string(i % 300));
-                              text(s, 6, prose(i, 250));
-                              text(s, 7, "msg" + std::to_string(i));
-                              text(s, 8, i >= sizes.recordRows - 5 ? "新" : "已读");
-                          });
+    ok = ok
+         && insertRows(db,
+                       "insert into mail (kind, \"from\", \"to\", subject, content, \"date\", size, attach, "
+                       "ReadFlag) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, '', ?8)",
+                       sizes.mails, [&](sqlite3_stmt *s, int i) {
+                           const int r = i % 20;
+                           const char *kind = r < 16 ? "0" : r < 19 ? "2" : i % 2 ? "1" : "3";
+                           text(s, 1, kind);
+                           text(s, 2,
+                                "同事" + std::to_string(i % 300) + " <c" + std::to_string(i % 300) + "@example.org>");
+                           text(s, 3, "me@example.org");
+                           text(s, 4, "主题 " + std::to_string(i) + " " + prose(i, 30));
+                           text(s, 5, prose(i, 1500));
+                           text(s, 6, format(momentOf(i, sizes.mails), "%m-%d-%Y %H:%M:%S"));
+                           sqlite3_bind_int(s, 7, 2 + i % 400);
+                           text(s, 8, i >= sizes.mails - 50 ? "New" : "");
+                       });
+    ok = ok
+         && insertRows(db,
+                       "insert into message (name, ip, \"time\", content, kind, state) values (?1, ?2, ?3, ?4, ?5, ?6)",
+                       sizes.messages, [&](sqlite3_stmt *s, int i) {
+                           text(s, 1, "同事" + std::to_string(i % 300));
+                           text(s, 2, "10.0." + std::to_string(i % 250) + ".1");
+                           text(s, 3, format(momentOf(i, sizes.messages), "%Y-%m-%d %H:%M:%S"));
+                           text(s, 4, prose(i, 80));
+                           text(s, 5, i % 3 ? "1" : "2");
+                           text(s, 6, i >= sizes.messages - 20 ? "新" : "已读");
+                       });
+    ok = ok
+         && insertRows(db, "insert into plan (NAME, FROMDATE, TODATE, AUTHOR, CONTENT) values (?1, ?2, ?3, ?4, ?5)",
+                       sizes.personalRows, [&](sqlite3_stmt *s, int i) {
+                           const std::tm tm = momentOf(i, sizes.personalRows);
+                           text(s, 1, "计划 " + std::to_string(i));
+                           text(s, 2, format(tm, "%Y-%m-%d"));
+                           text(s, 3, format(tm, "%Y-%m-%d"));
+                           text(s, 4, "me");
+                           text(s, 5, prose(i, 200));
+                       });
+    ok = ok
+         && insertRows(db, "insert into diary (\"DATE\", \"TIME\", WEATHER, HEART, CONTENT) values (?1, ?2, ?3, ?4, ?5)",
+                       sizes.personalRows, [&](sqlite3_stmt *s, int i) {
+                           const std::tm tm = momentOf(i, sizes.personalRows);
+                           text(s, 1, format(tm, "%Y-%m-%d"));
+                           text(s, 2, format(tm, "%H:%M:%S"));
+                           text(s, 3, i % 2 ? "晴" : "雨");
+                           text(s, 4, i % 3 ? "好" : "一般");
+                           text(s, 5, prose(i, 300));
+                       });
+    ok = ok
+         && insertRows(db, "insert into workMemo (TITLE, CONTENT, \"DATE\") values (?1, ?2, ?3)", sizes.personalRows,
+                       [&](sqlite3_stmt *s, int i) {
+                           text(s, 1, "备忘 " + std::to_string(i));
+                           text(s, 2, prose(i, 200));
+                           text(s, 3, format(momentOf(i, sizes.personalRows), "%Y-%m-%d"));
+                       });
+    ok = ok
+         && insertRows(db,
+                       "insert into T_Plan (planname, fromdate, todate, department, name, content, summarize, "
+                       "MsgID, sendto, sendstate) values (?1, ?2, ?3, ?4, ?5, ?6, '', ?7, '', ?8)",
+                       sizes.recordRows, [&](sqlite3_stmt *s, int i) {
+                           const std::tm tm = momentOf(i, sizes.recordRows);
+                           text(s, 1, "工作计划 " + std::to_string(i));
+                           text(s, 2, format(tm, "%Y-%m-%d"));
+                           text(s, 3, format(tm, "%Y-%m-%d"));
+                           text(s, 4, "部门" + std::to_string(i % 12));
+                           text(s, 5, "同事" + std::to_string(i % 300));
+                           text(s, 6, prose(i, 250));
+                           text(s, 7, "msg" + std::to_string(i));
+                           text(s, 8, i >= sizes.recordRows - 5 ? "新" : "已读");
+                       });
     ok = ok && exec(db, "COMMIT");
     sqlite3_close(db);
     return ok;

@@ -82,7 +82,7 @@ inline double rawCopyMiBps(RawReceiver &receiver, const QString &source, const Q
 inline QString benchFolderTemplate()
 {
     return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tav-bench-XXXXXX")
-                                                      : QDir::tempPath() + QStringLiteral("/tav-bench-XXXXXX");
+                                                     : QDir::tempPath() + QStringLiteral("/tav-bench-XXXXXX");
 }
 
 // The file the benches copy: `size` bytes of a repeating pattern, written a piece at a time.

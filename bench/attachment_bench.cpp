@@ -58,7 +58,8 @@ double receive(PeerCommandServer &server, db::Connection &connection, qint64 siz
     if (!client.connect(QStringLiteral("127.0.0.1"), server.port(), 5000))
         return -1;
     auto c = client.connection();
-    c->writeLine(ansi::encode(QStringLiteral("SendDoc;(财务)张三;发送;Plan;big%1.bin;财务;张三;--;;;B%1;127.0.0.1;0").arg(n)));
+    c->writeLine(
+        ansi::encode(QStringLiteral("SendDoc;(财务)张三;发送;Plan;big%1.bin;财务;张三;--;;;B%1;127.0.0.1;0").arg(n)));
     QByteArray reply;
     c->readLine(reply, 5000);
     c->writeLine(QByteArray("OK;big") + QByteArray::number(n) + ".bin");

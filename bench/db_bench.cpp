@@ -154,7 +154,8 @@ bool layerUpsert(db::Connection &connection, const QString &name, const QString 
         return false;
     db::Query write(connection);
     if (find.IsEmpty()) {
-        write.setSQL(QStringLiteral("insert into T_leave (name, MsgID, days, sendstate) values (:name, :msg, :days, '新')"));
+        write.setSQL(
+            QStringLiteral("insert into T_leave (name, MsgID, days, sendstate) values (:name, :msg, :days, '新')"));
         write.bind(QStringLiteral("name"), name);
         write.bind(QStringLiteral("msg"), msgId);
     } else {

@@ -53,7 +53,11 @@ double downloadMiBps(Workstation &b, quint16 port, qint64 size, bool *complete)
     o.saveFolder = [&b] { return b.folder + QStringLiteral("/save"); };
     ResourceDownloads downloads(o);
     const auto start = Clock::now();
-    downloads.add({QStringLiteral("bench.bin"), {}, QStringLiteral("Backup"), QStringLiteral("(Office)Owner"), 0,
+    downloads.add({QStringLiteral("bench.bin"),
+                   {},
+                   QStringLiteral("Backup"),
+                   QStringLiteral("(Office)Owner"),
+                   0,
                    QStringLiteral("127.0.0.1")});
     downloads.waitForWorkers(600000);
     const double rate = size / 1048576.0 / seconds(start);
@@ -108,7 +112,7 @@ int main(int argc, char **argv)
 
     RawReceiver raw;
     const QString target = b.folder + QStringLiteral("/raw.bin");
-    rawCopyMiBps(raw, source, target, size);   // warms the page cache
+    rawCopyMiBps(raw, source, target, size);  // warms the page cache
     QFile::remove(target);
 
     const int rounds = 9;
@@ -136,8 +140,8 @@ int main(int argc, char **argv)
 
     const double ratio = best.ours / best.raw;
     std::printf("best of %d rounds, loopback, %lld bytes saved as a new file\n", rounds, static_cast<long long>(size));
-    std::printf("download: %7.0f MiB/s   raw socket copy: %7.0f MiB/s   ratio %.2f (%s 0.80)\n", best.ours, best.raw, ratio,
-                ratio >= 0.8 ? "meets" : "BELOW");
+    std::printf("download: %7.0f MiB/s   raw socket copy: %7.0f MiB/s   ratio %.2f (%s 0.80)\n", best.ours, best.raw,
+                ratio, ratio >= 0.8 ? "meets" : "BELOW");
     std::printf("with the owner's pause of %d ms after each piece: %.1f MiB/s\n", paced.piecePauseMs, pacedRate);
     return ratio >= 0.8 ? 0 : 1;
 }

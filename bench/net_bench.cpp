@@ -160,7 +160,7 @@ double streamMiBps(quint16 port, const QString &path, qint32 size)
     const QString reply = sender.request(QStringLiteral("SendFileCMD;(Office)Bench;big.bin;") + QString::number(size));
     if (!sender.accepts(reply) || !FileChunkStream::send(*sender.connection(), file, size))
         return 0;
-    sender.disconnect();   // returns once the receiver has read everything and closed
+    sender.disconnect();  // returns once the receiver has read everything and closed
     return size / 1048576.0 / seconds(start);
 }
 
@@ -199,9 +199,8 @@ int main()
     SignerIdentity = QStringLiteral("(Office)Bench");
     PublishIdentity();
     PeerDispatchTable table;
-    table.add("SendPlanCMD", [](PeerThread &AThread, const QString &) {
-        AThread.writeLine(QStringLiteral("RpSendPlan;ret=1"));
-    });
+    table.add("SendPlanCMD",
+              [](PeerThread &AThread, const QString &) { AThread.writeLine(QStringLiteral("RpSendPlan;ret=1")); });
     table.add("SendFileCMD", [](PeerThread &AThread, const QString &Line) {
         QString rest = Line;
         for (int i = 0; i < 3; ++i)
@@ -253,7 +252,7 @@ int main()
             file.write(piece.data(), std::min<qint64>(left, qint64(piece.size())));
         file.flush();
     }
-    rawCopyMiBps(rawFiles.port(), file.fileName(), size);   // warms the page cache
+    rawCopyMiBps(rawFiles.port(), file.fileName(), size);  // warms the page cache
     for (int r = 0; r < rounds; ++r) {
         const bool oursFirst = r % 2 == 0;
         for (int side = 0; side < 2; ++side) {
@@ -270,7 +269,7 @@ int main()
     std::printf("lines, a connection per line: %9.0f lines/s   raw %9.0f lines/s   ratio %.2f\n", best[2], best[3],
                 best[2] / best[3]);
     const double streamRatio = best[4] / best[5];
-    std::printf("FileChunkStream, %d bytes:  %9.0f MiB/s     raw %9.0f MiB/s     ratio %.2f (%s 0.80)\n", size,
-                best[4], best[5], streamRatio, streamRatio >= 0.8 ? "meets" : "BELOW");
+    std::printf("FileChunkStream, %d bytes:  %9.0f MiB/s     raw %9.0f MiB/s     ratio %.2f (%s 0.80)\n", size, best[4],
+                best[5], streamRatio, streamRatio >= 0.8 ? "meets" : "BELOW");
     return streamRatio >= 0.8 ? 0 : 1;
 }

@@ -140,8 +140,8 @@ int runChild(int argc, char **argv, const fs::path &install)
     figures["record"] = timed([&] { entry(*frame, "Image36")->click(); },
                               [&] { return planGrid() && planGrid()->isVisible(); }, planGrid);
     // "Make Date" is the second column of the work plan grid.
-    figures["recordSort"] = timed([&] { emit planGrid()->horizontalHeader()->sectionClicked(1); },
-                                  [] { return true; }, planGrid);
+    figures["recordSort"] = timed([&] { emit planGrid()->horizontalHeader()->sectionClicked(1); }, [] { return true; },
+                                  planGrid);
     figures["endMiB"] = residentMiB();
 
     for (const auto &[name, value] : figures)
@@ -153,8 +153,8 @@ int runChild(int argc, char **argv, const fs::path &install)
 
 std::map<std::string, double> runIn(const std::string &self, const fs::path &install)
 {
-    const std::string command = "QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 '" + self + "' --child '" +
-                                install.string() + "' 2>/dev/null";
+    const std::string command = "QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 '" + self + "' --child '"
+                                + install.string() + "' 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)
         fail("cannot start a run");
@@ -211,10 +211,13 @@ int main(int argc, char **argv)
     history::Sizes one{};
     one.mails = 1;
     one.messages = one.personalRows = one.recordRows = 0;
-    if (!history::fill((full / "Data" / "tavdb.db").string()) || !history::fill((empty / "Data" / "tavdb.db").string(), one))
+    if (!history::fill((full / "Data" / "tavdb.db").string())
+        || !history::fill((empty / "Data" / "tavdb.db").string(), one))
         fail("cannot fill the databases");
 
-    const auto runOnce = [&self](const fs::path &install) { return runIn((install / self.filename()).string(), install); };
+    const auto runOnce = [&self](const fs::path &install) {
+        return runIn((install / self.filename()).string(), install);
+    };
     runOnce(empty);
     runOnce(full);
     std::map<std::string, std::vector<double>> emptyRuns, fullRuns, ratios;

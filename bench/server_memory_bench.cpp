@@ -72,10 +72,10 @@ void exchange(quint16 port, std::mt19937 &rng, int s, int i)
     QByteArray out;
     bool reset = false;
     switch (std::uniform_int_distribution<int>(0, 6)(rng)) {
-    case 0:   // a valid application with its body
+    case 0:  // a valid application with its body
         out = leaveLine(s, i, "1", QByteArray::number(body.size())) + "\r\n" + body;
         break;
-    case 1: { // a command word of the table with a wrong number of fields
+    case 1: {  // a command word of the table with a wrong number of fields
         const auto &entry = PeerCommandTable[std::uniform_int_distribution<size_t>(0, PeerCommandTable.size() - 1)(rng)];
         out = entry.word;
         const int fields = std::uniform_int_distribution<int>(0, 24)(rng);
@@ -84,17 +84,17 @@ void exchange(quint16 port, std::mt19937 &rng, int s, int i)
         out += "\r\n" + randomBytes(rng, std::uniform_int_distribution<int>(0, 300)(rng), 0, 255);
         break;
     }
-    case 2:   // huge numbers
+    case 2:  // huge numbers
         out = leaveLine(s, i, "1e308", "99999999999999999999999") + "\r\n" + body;
         break;
-    case 3:   // invalid GBK in the fields and the body
+    case 3:  // invalid GBK in the fields and the body
         out = "SendLeave;" + randomBytes(rng, 40, 0x80, 0xff) + ";" + ansi::encode(records::ActionSend) + ";"
               + randomBytes(rng, 200, 0x80, 0xff) + "\r\n" + randomBytes(rng, 100, 0x80, 0xff);
         break;
-    case 4:   // a body cut short: the length promises more than comes
+    case 4:  // a body cut short: the length promises more than comes
         out = leaveLine(s, i, "2", "5000") + "\r\n" + body;
         break;
-    case 5:   // a signature for a row that may or may not be there
+    case 5:  // a signature for a row that may or may not be there
         out = ansi::encode(QStringLiteral("SendLeave;(IT)Li;审批;Leave;财务;张三;2026-12-16;1;08:30:00;17:30:00;"
                                           "Signed;(IT)Li;(IT)Li;m%1-%2;127.0.0.1;0\r\n")
                                .arg(s)

@@ -154,7 +154,8 @@ struct XServer {
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        const char *argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              "1280x1024x24", "-nolisten",  "tcp",      nullptr};
         if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char **>(argv), environ) != 0)
             fail("cannot start Xvfb");
         posix_spawn_file_actions_destroy(&actions);
@@ -199,7 +200,7 @@ public:
 
     // The moment a window whose title matches is mapped, and that window; nothing after `limit`.
     std::optional<std::pair<Clock::time_point, xcb_window_t>> waitForMap(bool (*matches)(const std::string &),
-                                                                          std::chrono::seconds limit)
+                                                                         std::chrono::seconds limit)
     {
         const auto deadline = Clock::now() + limit;
         const int fd = xcb_get_file_descriptor(connection_);
@@ -266,12 +267,15 @@ private:
         return event;
     }
 
-    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+    void xcb_aux_sync()
+    {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
 
     xcb_atom_t atom(const char *name)
     {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return a;
@@ -349,8 +353,8 @@ double median(std::vector<double> values)
 }
 
 struct VelboRun {
-    double toLogin = 0;   // start -> login on screen
-    double toMain = 0;    // the login off the screen -> main window on screen
+    double toLogin = 0;  // start -> login on screen
+    double toMain = 0;   // the login off the screen -> main window on screen
     ProcessFigures atLogin, atMain;
 };
 
@@ -481,7 +485,7 @@ Outcome sendLeave(int number)
             reply += c;
         if (reply.rfind("RpSendLeave;ret=1", 0) == 0)
             outcome = send(fd, body.data(), body.size(), MSG_NOSIGNAL) == ssize_t(body.size()) ? Outcome::Accepted
-                                                                                              : Outcome::BodyNotSent;
+                                                                                               : Outcome::BodyNotSent;
         else if (!reply.empty())
             outcome = Outcome::OtherReply;
     }
@@ -533,10 +537,10 @@ int main(int argc, char **argv)
 
     XServer x;
     MapWatcher watcher(x.display);
-    std::vector<std::string> env = {"DISPLAY=" + x.display,       "XDG_RUNTIME_DIR=" + runtime.string(),
-                                    "HOME=" + scratch.string(),   "XDG_CONFIG_HOME=" + (scratch / "config").string(),
-                                    "QT_QPA_PLATFORM=xcb",        "QTWEBENGINE_DISABLE_SANDBOX=1",
-                                    "PATH=/usr/bin:/bin",         "LANG=C.UTF-8"};
+    std::vector<std::string> env = {"DISPLAY=" + x.display,     "XDG_RUNTIME_DIR=" + runtime.string(),
+                                    "HOME=" + scratch.string(), "XDG_CONFIG_HOME=" + (scratch / "config").string(),
+                                    "QT_QPA_PLATFORM=xcb",      "QTWEBENGINE_DISABLE_SANDBOX=1",
+                                    "PATH=/usr/bin:/bin",       "LANG=C.UTF-8"};
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string velbo = (install / "velbo").string();
 
@@ -665,7 +669,8 @@ int main(int argc, char **argv)
             fail("velbo's login never showed");
         }
         const std::string window = std::to_string(login->second);
-        waitpid(spawn({"xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers", "Return"}, env), nullptr, 0);
+        waitpid(spawn({"xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers", "Return"}, env), nullptr,
+                0);
         const auto main = watcher.waitForMap(isMainWindow, WindowLimit);
         if (!main) {
             finish(pid);
@@ -711,8 +716,10 @@ int main(int argc, char **argv)
                 if (outcomes[o] > 0)
                     std::fprintf(stderr, "  %d %s\n", outcomes[o], describe(Outcome(o)));
             }
-            std::fprintf(stderr, "startup_bench: of %d leave applications only %d were accepted and %d stored: the "
-                                 "figures after the records mean nothing\n", records, accepted, stored);
+            std::fprintf(stderr,
+                         "startup_bench: of %d leave applications only %d were accepted and %d stored: the "
+                         "figures after the records mean nothing\n",
+                         records, accepted, stored);
             fs::remove_all(scratch);
             return 1;
         }

@@ -72,8 +72,7 @@ public:
     QString askSavePath(const QString &) override { return target; }
 };
 
-double transferMiBps(FileTransfer &sender, AcceptingView &view, const QString &source, const QString &target,
-                     qint64 size)
+double transferMiBps(FileTransfer &sender, AcceptingView &view, const QString &source, const QString &target, qint64 size)
 {
     view.target = target;
     view.received = false;
@@ -125,7 +124,7 @@ int main(int argc, char **argv)
 
     RawReceiver raw;
     const QString target = work.filePath(QStringLiteral("received.bin"));
-    rawCopyMiBps(raw, source, target, size);   // warms the page cache
+    rawCopyMiBps(raw, source, target, size);  // warms the page cache
     QFile::remove(target);
 
     // A copy counts only when the whole file arrived.
@@ -147,7 +146,7 @@ int main(int argc, char **argv)
 
     const double ratio = best.ours / best.raw;
     std::printf("best of %d rounds, loopback, %lld bytes saved as a new file\n", rounds, static_cast<long long>(size));
-    std::printf("file transfer: %7.0f MiB/s   raw socket copy: %7.0f MiB/s   ratio %.2f (%s 0.80)\n", best.ours, best.raw,
-                ratio, ratio >= 0.8 ? "meets" : "BELOW");
+    std::printf("file transfer: %7.0f MiB/s   raw socket copy: %7.0f MiB/s   ratio %.2f (%s 0.80)\n", best.ours,
+                best.raw, ratio, ratio >= 0.8 ? "meets" : "BELOW");
     return ratio >= 0.8 ? 0 : 1;
 }

@@ -73,7 +73,8 @@ QString PasswordFromStoredValue(const QByteArray &stored)
     QByteArray cipher = stored;
     if (stored.startsWith(HexPrefix)) {
         const QByteArray digits = stored.mid(static_cast<qsizetype>(sizeof HexPrefix - 1));
-        const bool allHex = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        const bool allHex = std::all_of(digits.begin(), digits.end(),
+                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
         if (allHex && digits.size() % 16 == 0)
             cipher = QByteArray::fromHex(digits);
     }
@@ -164,8 +165,8 @@ struct MailAccountLines {
 // file without them stays as it always was.
 bool writeMailAccount(const MailAccountLines &account)
 {
-    QList<QByteArray> lines{ansi::encode(account.address), ansi::encode(account.pop3Host), ansi::encode(account.smtpHost),
-                            ScrambleMailPassword(ansi::encode(account.password)),
+    QList<QByteArray> lines{ansi::encode(account.address), ansi::encode(account.pop3Host),
+                            ansi::encode(account.smtpHost), ScrambleMailPassword(ansi::encode(account.password)),
                             account.keepCopy ? QByteArrayLiteral("Save") : QByteArrayLiteral("No")};
     if (!account.pop3TlsHost.isEmpty() || !account.smtpTlsHost.isEmpty())
         lines << ansi::encode(account.pop3TlsHost) << ansi::encode(account.smtpTlsHost);
@@ -177,8 +178,8 @@ bool writeMailAccount(const MailAccountLines &account)
 
 }  // namespace
 
-bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,
-                     const QString &password, bool keepCopy)
+bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost, const QString &password,
+                     bool keepCopy)
 {
     if (!writeMailAccount({address, pop3Host, smtpHost, password, keepCopy, MailPop3TlsHost, MailSmtpTlsHost}))
         return false;
@@ -229,9 +230,7 @@ bool LoadConfig(const QString &programDir)
     const QString velbo = QStringLiteral("velbo");
     const QString playKind = QStringLiteral("PlayKind");
     const QString duty = QStringLiteral("Duty");
-    auto text = [&ini](const QString &section, const char *key) {
-        return ini.readString(section, QLatin1String(key));
-    };
+    auto text = [&ini](const QString &section, const char *key) { return ini.readString(section, QLatin1String(key)); };
     CurrentUserName.clear();
     CurrentPassword.clear();
     CurrentDepartment.clear();

@@ -40,8 +40,8 @@ void LoadMailAccount();
 // Writes the five lines (GBK, each ended by CR LF) and the TLS hosts known into a file only its
 // owner can read, then sets the five mail globals. False when the file could not be written;
 // the globals then keep their values.
-bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost,
-                     const QString &password, bool keepCopy);
+bool SaveMailAccount(const QString &address, const QString &pop3Host, const QString &smtpHost, const QString &password,
+                     bool keepCopy);
 
 enum class MailServer { Pop3, Smtp };
 // Whether `host` is the one that has offered TLS (`tlsHost`, one of MailPop3TlsHost and

@@ -72,8 +72,8 @@ bool copyDatabase(const QString &from, const QString &to, QString *error)
     {
         Handle source;
         Handle target;
-        if (!source.open(from, SQLITE_OPEN_READONLY, error) ||
-            !target.open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) {
+        if (!source.open(from, SQLITE_OPEN_READONLY, error)
+            || !target.open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) {
             removeDatabaseFile(to);
             return false;
         }
@@ -97,8 +97,7 @@ bool copyDatabase(const QString &from, const QString &to, QString *error)
         if (ok)
             sqlite3_exec(target.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         if (!ok) {
-            const char *reason = rc == SQLITE_NOTADB ? "the file is not a database"
-                                                     : sqlite3_errstr(rc);
+            const char *reason = rc == SQLITE_NOTADB ? "the file is not a database" : sqlite3_errstr(rc);
             fail(error, QStringLiteral("%1: %2").arg(from, QString::fromUtf8(reason)));
         }
     }
@@ -158,8 +157,10 @@ QStringList DatabaseTables(const QString &path, QString *error)
     if (!h.open(path, SQLITE_OPEN_READONLY, error))
         return tables;
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(h.db, "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'",
-                           -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(h.db,
+                           "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK) {
         fail(error, QString::fromUtf8(sqlite3_errmsg(h.db)));
         return tables;
     }
@@ -177,14 +178,16 @@ bool CheckDatabaseFile(const QString &candidate, const QStringList &requiredTabl
             return false;
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(h.db, "pragma integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
-            return fail(error, QStringLiteral("The file is not a sound database: %1").arg(QString::fromUtf8(sqlite3_errmsg(h.db))));
+            return fail(error, QStringLiteral("The file is not a sound database: %1")
+                                   .arg(QString::fromUtf8(sqlite3_errmsg(h.db))));
         QStringList problems;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
-            return fail(error, QStringLiteral("The file is not a sound database: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+            return fail(error,
+                        QStringLiteral("The file is not a sound database: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
         if (problems != QStringList{QStringLiteral("ok")})
             return fail(error, QStringLiteral("The file is not a sound database: %1").arg(problems.value(0)));
     }
@@ -195,7 +198,8 @@ bool CheckDatabaseFile(const QString &candidate, const QStringList &requiredTabl
             missing << table;
     }
     if (!missing.isEmpty())
-        return fail(error, QStringLiteral("The file is not a database of this program (missing tables: %1).").arg(missing.join(QStringLiteral(", "))));
+        return fail(error, QStringLiteral("The file is not a database of this program (missing tables: %1).")
+                               .arg(missing.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -239,9 +243,8 @@ bool RecoverDatabase(TDataM &data, const QString &candidate, QString *error)
         opened = copyDatabase(kept, live, &openError) && data.OpenConnection(&openError);
     }
     db::Query *const reopened[] = {
-        &data.planQuery, &data.appointQuery, &data.diaryQuery,  &data.awakeQuery,
-        &data.memoQuery, &data.mailQuery,    &data.linksQuery,  &data.linkmanQuery,
-        &data.docQuery,  &data.MsgIDQuery,   &data.userT,       &data.departmentT,
+        &data.planQuery,  &data.appointQuery, &data.diaryQuery, &data.awakeQuery, &data.memoQuery, &data.mailQuery,
+        &data.linksQuery, &data.linkmanQuery, &data.docQuery,   &data.MsgIDQuery, &data.userT,     &data.departmentT,
     };
     if (opened) {
         for (db::Query *query : reopened) {

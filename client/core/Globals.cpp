@@ -61,7 +61,8 @@ std::shared_ptr<const LocalIdentity> CurrentIdentity()
 
 void PublishIdentity()
 {
-    auto next = std::make_shared<const LocalIdentity>(LocalIdentity{CurrentUserName, CurrentDepartment, SignerIdentity, ConfigSavePath});
+    auto next = std::make_shared<const LocalIdentity>(
+        LocalIdentity{CurrentUserName, CurrentDepartment, SignerIdentity, ConfigSavePath});
     std::lock_guard lock(identityMutex);
     identitySnapshot = std::move(next);
 }

@@ -82,7 +82,8 @@ QString DetectLocalIP()
         return byName;
     QString found;
     for (const ifaddrs *i = interfaces; i && found.isEmpty(); i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK))
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)
+            || (i->ifa_flags & IFF_LOOPBACK))
             continue;
         char text[INET_ADDRSTRLEN] = {};
         const auto *in = reinterpret_cast<const sockaddr_in *>(i->ifa_addr);
@@ -122,7 +123,7 @@ bool SaveTextAsHtml(const QString &text, const QString &fileName)
         return lower.contains(QLatin1String(open)) && lower.contains(QLatin1String(close));
     };
     const bool isPage = both("<head>", "</head>") || both("<html>", "</html>") || both("<table>", "</table>")
-        || both("<body>", "</body>");
+                        || both("<body>", "</body>");
     QString out = text;
     if (!isPage)
         out.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));

@@ -8,11 +8,11 @@ namespace lifecycle {
 
 // Closing of the main window, after AppClosing is set.
 enum class ClosePhase {
-    RefuseFileOffer,      // a file offer waiting for the user's answer is refused
-    StopNetwork,          // after the window is hidden and the pause: client and server go down
-    CloseSharedMemory,    // the "linkmans" block
-    RunUpdate,            // a verified update program is started
-    FreeResources,        // tray icon, notification window, lyric lines, voice
+    RefuseFileOffer,    // a file offer waiting for the user's answer is refused
+    StopNetwork,        // after the window is hidden and the pause: client and server go down
+    CloseSharedMemory,  // the "linkmans" block
+    RunUpdate,          // a verified update program is started
+    FreeResources,      // tray icon, notification window, lyric lines, voice
 };
 
 void onClose(ClosePhase phase, std::function<void()> step);

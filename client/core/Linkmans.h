@@ -27,8 +27,7 @@ inline constexpr const char *LinkmansMapName = "/linkmans";
 inline constexpr std::size_t LinkmansMapSize = 32768;
 
 // The block's text, without its terminating zero: at most `capacity` - 1 bytes.
-QByteArray LinkmansText(const QString &identity, const QList<StaffMember> &staff,
-                        std::size_t capacity = LinkmansMapSize);
+QByteArray LinkmansText(const QString &identity, const QList<StaffMember> &staff, std::size_t capacity = LinkmansMapSize);
 
 // Creates the block (or opens the one velbo made before) and maps it. An existing block that is
 // another user's, or that group or others may write to, is refused.

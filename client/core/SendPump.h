@@ -10,10 +10,10 @@
 class SendPump {
 public:
     enum class Step {
-        ReceiveMail,               // quiet fetch of the account's new mail
-        StartSendMail,             // quiet run of the mail outbox
-        StartSendRecords,          // every record type's queue, the types in their order
-        StartUpdate,               // the program update check, filled by the automatic update
+        ReceiveMail,       // quiet fetch of the account's new mail
+        StartSendMail,     // quiet run of the mail outbox
+        StartSendRecords,  // every record type's queue, the types in their order
+        StartUpdate,       // the program update check, filled by the automatic update
     };
     static constexpr int StepCount = int(Step::StartUpdate) + 1;
 

@@ -61,8 +61,8 @@ bool IsDottedIPv4(const QString &ip)
 bool IsDirectoryText(const QString &text)
 {
     for (const QChar c : text) {
-        if (c == QLatin1Char(';') || c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n') ||
-            c == QChar(0))
+        if (c == QLatin1Char(';') || c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
+            || c == QChar(0))
             return false;
     }
     return true;
@@ -166,7 +166,8 @@ bool AppendAddressBook(db::Connection &connection, const AddressBook &book, QStr
         if (!department.ExecSQL())
             return failed(department.lastError());
     }
-    db::Query user(connection, QStringLiteral("insert into t_user (NAME, DEPARTMENT, IP) values (:name, :department, :ip)"));
+    db::Query user(connection,
+                   QStringLiteral("insert into t_user (NAME, DEPARTMENT, IP) values (:name, :department, :ip)"));
     for (const StaffMember &m : book.staff) {
         user.bind(QStringLiteral("name"), m.name);
         user.bind(QStringLiteral("department"), m.department);

@@ -23,7 +23,7 @@
 namespace db {
 class Connection;
 class Query;
-}
+}  // namespace db
 
 // One colleague as the directory holds it.
 struct StaffMember {

@@ -5,12 +5,12 @@
 DataModulePointer DataM;
 
 TDataM::TDataM()
-    : dataSets_{&planQuery,      &appointQuery,   &memoQuery,      &diaryQuery,    &awakeQuery,    &mailQuery,
-                &linksQuery,     &linkmanQuery,   &docQuery,       &playQuery,     &MsgIDQuery,    &departmentT,
-                &userT,          &msgQuery,       &netDocQuery,    &downQuery,     &ExecQuery,     &ExecQuery2,
-                &TPlanQuery,     &TDiaryQuery,    &TDutyQuery,     &TLeaveQuery,   &TEvectionQuery, &TExpenseQuery,
-                &TAssetQuery,    &TthingsQuery,   &TuseThingsQuery, &TAppointQuery, &TDocQuery,     &TFinanceQuery,
-                &TPayQuery,      &TPayInfoQuery,  &TEmployeeQuery, &TExamineQuery}
+    : dataSets_{&planQuery,   &appointQuery,  &memoQuery,       &diaryQuery,    &awakeQuery,     &mailQuery,
+                &linksQuery,  &linkmanQuery,  &docQuery,        &playQuery,     &MsgIDQuery,     &departmentT,
+                &userT,       &msgQuery,      &netDocQuery,     &downQuery,     &ExecQuery,      &ExecQuery2,
+                &TPlanQuery,  &TDiaryQuery,   &TDutyQuery,      &TLeaveQuery,   &TEvectionQuery, &TExpenseQuery,
+                &TAssetQuery, &TthingsQuery,  &TuseThingsQuery, &TAppointQuery, &TDocQuery,      &TFinanceQuery,
+                &TPayQuery,   &TPayInfoQuery, &TEmployeeQuery,  &TExamineQuery}
 {
     // The datasets of the grids read a row's fields when it is reached, so that opening one over a
     // table of years costs its rowids only; the scratch queries read what they select at once.
@@ -78,10 +78,10 @@ std::unique_ptr<TDataM> TDataM::Create(const QString &databasePath, QString *err
     // queries are not. Each reads its rows when first used, so that the ones the login does not
     // need cost the start nothing.
     db::Query *const openedAtCreation[] = {
-        &module->planQuery,   &module->appointQuery, &module->memoQuery,   &module->diaryQuery,
-        &module->awakeQuery,  &module->mailQuery,    &module->linksQuery,  &module->linkmanQuery,
-        &module->docQuery,    &module->playQuery,    &module->MsgIDQuery,  &module->departmentT,
-        &module->userT,       &module->msgQuery,     &module->netDocQuery, &module->downQuery,
+        &module->planQuery,  &module->appointQuery, &module->memoQuery,   &module->diaryQuery,
+        &module->awakeQuery, &module->mailQuery,    &module->linksQuery,  &module->linkmanQuery,
+        &module->docQuery,   &module->playQuery,    &module->MsgIDQuery,  &module->departmentT,
+        &module->userT,      &module->msgQuery,     &module->netDocQuery, &module->downQuery,
     };
     for (db::Query *query : openedAtCreation) {
         if (!query->openDeferred()) {

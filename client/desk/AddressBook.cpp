@@ -9,11 +9,10 @@ QList<Contact> ReadAddressBook(db::Connection &connection)
     if (!q.Open())
         return contacts;
     for (q.First(); !q.Eof(); q.Next()) {
-        contacts.append({q.asText(QStringLiteral("NAME")), q.asText(QStringLiteral("NAME2")),
-                         q.asText(QStringLiteral("KIND")), q.asText(QStringLiteral("TEL")),
-                         q.asText(QStringLiteral("MOBILE")), q.asText(QStringLiteral("QQ")),
-                         q.asText(QStringLiteral("EMAIL")), q.asText(QStringLiteral("ADDR")),
-                         q.asText(QStringLiteral("COMPANY"))});
+        contacts.append(
+            {q.asText(QStringLiteral("NAME")), q.asText(QStringLiteral("NAME2")), q.asText(QStringLiteral("KIND")),
+             q.asText(QStringLiteral("TEL")), q.asText(QStringLiteral("MOBILE")), q.asText(QStringLiteral("QQ")),
+             q.asText(QStringLiteral("EMAIL")), q.asText(QStringLiteral("ADDR")), q.asText(QStringLiteral("COMPANY"))});
     }
     return contacts;
 }

@@ -7,10 +7,11 @@
 
 const QStringList &LibraryCategories()
 {
-    static const QStringList categories = {
-        QStringLiteral("Music"),    QStringLiteral("Video"), QStringLiteral("Game"),     QStringLiteral("Software"),
-        QStringLiteral("Book"),     QStringLiteral("Picture"), QStringLiteral("Document"), QStringLiteral("Learn"),
-        QStringLiteral("Backup"),   QStringLiteral("Other")};
+    static const QStringList categories = {QStringLiteral("Music"),    QStringLiteral("Video"),
+                                           QStringLiteral("Game"),     QStringLiteral("Software"),
+                                           QStringLiteral("Book"),     QStringLiteral("Picture"),
+                                           QStringLiteral("Document"), QStringLiteral("Learn"),
+                                           QStringLiteral("Backup"),   QStringLiteral("Other")};
     return categories;
 }
 
@@ -27,8 +28,8 @@ QString LibraryStatement(const QString &category)
 QString LibrarySearchStatement(const QString &category)
 {
     const QString base = LibraryStatement(category);
-    return base + (base.contains(QLatin1String(" where ")) ? QStringLiteral(" and ") : QStringLiteral(" where ")) +
-           QStringLiteral("title like :title");
+    return base + (base.contains(QLatin1String(" where ")) ? QStringLiteral(" and ") : QStringLiteral(" where "))
+           + QStringLiteral("title like :title");
 }
 
 QString ScannedTitle(const QString &folder, const QString &fileName)

@@ -16,14 +16,14 @@
 inline constexpr int LyricBlockLines = 10;
 
 struct LyricLine {
-    QString tag;       // "[mm:ss.xx]"
-    int seconds = 0;   // of the tag, whole seconds
+    QString tag;      // "[mm:ss.xx]"
+    int seconds = 0;  // of the tag, whole seconds
     QString text;
 };
 
 struct Lyrics {
-    bool found = false;       // a lyric file was there
-    QString title;            // "Title: " and the [ti:] tag's text, or empty
+    bool found = false;  // a lyric file was there
+    QString title;       // "Title: " and the [ti:] tag's text, or empty
     std::vector<LyricLine> lines;
 };
 

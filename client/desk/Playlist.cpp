@@ -42,8 +42,8 @@ PlayListQuery BuildPlayListQuery(const QString &configured)
             .replace(QLatin1Char('_'), QLatin1String("\\_"));
         playList.parameters.append({name, QLatin1Char('%') + literal});
     }
-    playList.sql = QStringLiteral("select * from doc where (") + conditions.join(QLatin1String(" or ")) +
-                   QLatin1Char(')');
+    playList.sql = QStringLiteral("select * from doc where (") + conditions.join(QLatin1String(" or "))
+                   + QLatin1Char(')');
     return playList;
 }
 

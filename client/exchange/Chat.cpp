@@ -123,8 +123,8 @@ void ChatService::UDP1DataReceived(const QByteArray &payload, const QString &fro
     const auto sender = check_.senderAt(fromIp);
     if (!sender)
         return;
-    const ReceivedChat chat =
-        ShownChat(ReadChatDatagram(payload), QDateTime::currentDateTime(), sender->department, sender->name);
+    const ReceivedChat chat = ShownChat(ReadChatDatagram(payload), QDateTime::currentDateTime(), sender->department,
+                                        sender->name);
     emit logged(PeerChatEntry(chat));
     emit received(chat.header);
 }

@@ -32,9 +32,9 @@ class ChatService : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        quint16 localPort = ChatPort;                           // UDP1's own port
-        quint16 remotePort = ChatPort;                          // the peers' chat port
-        quint16 probePort = PeerCommandServer::DefaultPort;     // the peers' command port
+        quint16 localPort = ChatPort;                        // UDP1's own port
+        quint16 remotePort = ChatPort;                       // the peers' chat port
+        quint16 probePort = PeerCommandServer::DefaultPort;  // the peers' command port
     };
 
     ChatService(const PeerCheck &check, Options options, QObject *parent = nullptr);

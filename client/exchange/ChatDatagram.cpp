@@ -53,7 +53,8 @@ QByteArray BuildChatDatagram(const QDateTime &when, const QString &department, c
     const QByteArray tail("\r\r");
     QByteArray body = ansi::encode(memoText(text));
     if (head.size() + body.size() + tail.size() > ChatDatagramLimit)
-        body = ansi::encode(fitting(memoText(text), std::max<qsizetype>(0, ChatDatagramLimit - head.size() - tail.size())));
+        body = ansi::encode(
+            fitting(memoText(text), std::max<qsizetype>(0, ChatDatagramLimit - head.size() - tail.size())));
     return head + body + tail;
 }
 

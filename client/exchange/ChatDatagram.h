@@ -33,8 +33,8 @@ QByteArray BuildChatDatagram(const QDateTime &when, const QString &department, c
 inline constexpr int ChatLogLineLimit = 5000;
 
 struct ReceivedChat {
-    QString text;     // the whole datagram decoded
-    QString header;   // the text before the first CR; empty when there is no CR
+    QString text;    // the whole datagram decoded
+    QString header;  // the text before the first CR; empty when there is no CR
 };
 ReceivedChat ReadChatDatagram(const QByteArray &payload);
 

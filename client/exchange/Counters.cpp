@@ -64,9 +64,8 @@ static_assert(rowsInPlace(), "the counter rows follow the order of Counter");
 // Rows of the table whose sendstate is exactly `state`, with a query of this thread's own.
 std::optional<int> countRows(TDataM &data, const CounterTable &table, const QString &state)
 {
-    db::Query query(data.ADOConnection1,
-                    QStringLiteral("select count(*) as n from ") + QLatin1String(table.table)
-                        + QStringLiteral(" where sendstate=:state"));
+    db::Query query(data.ADOConnection1, QStringLiteral("select count(*) as n from ") + QLatin1String(table.table)
+                                             + QStringLiteral(" where sendstate=:state"));
     query.bind(QStringLiteral("state"), state);
     if (!query.Open())
         return std::nullopt;
@@ -170,8 +169,14 @@ void UpdateCounter(Counter counter)
     UpdateCounter(counterTable(counter));
 }
 
-void UpdateLeaveCounter() { UpdateCounter(Counter::Leave); }
-void UpdateEmployeeCounter() { UpdateCounter(Counter::Employee); }
+void UpdateLeaveCounter()
+{
+    UpdateCounter(Counter::Leave);
+}
+void UpdateEmployeeCounter()
+{
+    UpdateCounter(Counter::Employee);
+}
 
 void StartCounterUpdate()
 {

@@ -56,7 +56,7 @@ struct CounterCounts {
 };
 
 // Label texts.
-QString counterPageText(CounterCounts counts);               // "2 received,   1 in the queue"
+QString counterPageText(CounterCounts counts);                        // "2 received,   1 in the queue"
 QString counterSurfaceText(const CounterTable &table, int received);  // "2 Overtime / Leave"
 // Initial captions: the page label, and the surfaces' "0  Work Plan" (two blanks).
 QString counterPageInitialText();

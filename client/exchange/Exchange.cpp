@@ -12,8 +12,7 @@ namespace {
 class ExchangeComponents : public QObject {
 public:
     ExchangeComponents(QObject &parent, const ExchangeOptions &options)
-        : QObject(&parent),
-          server(PeerCommands(), options.directory, serverOptions(options)),
+        : QObject(&parent), server(PeerCommands(), options.directory, serverOptions(options)),
           client(SenderKind::FileSend)
     {
         client.setPeerPort(options.port);

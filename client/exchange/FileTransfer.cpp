@@ -57,7 +57,7 @@ struct FileTransfer::Shared : std::enable_shared_from_this<FileTransfer::Shared>
 
     PeerSender &client;
     Options options;
-    FileTransferView *view = nullptr;   // GUI thread only
+    FileTransferView *view = nullptr;  // GUI thread only
 
     // The answer to the waiting offer: set by the buttons, cleared by the handler.
     mutable std::mutex offerMutex;
@@ -184,19 +184,19 @@ void FileTransfer::Shared::send(const FileContact &contact, const QString &path)
     const qint64 pieces = FileChunkStream::pieceCount(size);
     const auto connection = client.connection();
     const bool sent = connection && FileChunkStream::send(*connection, file, size, 0, [&](qint64 piece, qint64) {
-        if (AppClosing)
-            return false;
-        if (piece < pieces)
-            progress(QStringLiteral("File has been sent ")
-                     + percent((piece + 1) * FileChunkStream::PieceSize / (size / 100)));
-        return true;
-    });
+                          if (AppClosing)
+                              return false;
+                          if (piece < pieces)
+                              progress(QStringLiteral("File has been sent ")
+                                       + percent((piece + 1) * FileChunkStream::PieceSize / (size / 100)));
+                          return true;
+                      });
     // Written is not sent: up to megabytes may still wait in the kernel when the link dies. The
     // file counts as sent once the receiver's side has acknowledged its last byte.
     const bool delivered = sent && connection->waitAcknowledged();
     client.disconnect();
     log(delivered ? QStringLiteral("Prompted: file has been sent successfully!") + CRCR
-             : QStringLiteral("Prompted: disconnect connection, Send failed!") + CRCR);
+                  : QStringLiteral("Prompted: disconnect connection, Send failed!") + CRCR);
     file.close();
     show([](FileTransferView &v) {
         v.setSendEnabled(true);
@@ -309,9 +309,9 @@ void FileTransfer::Shared::receiveInto(PeerThread &AThread, const FileOffer &off
             writeFailed = !file.write(bytes, count);
             return !writeFailed;
         },
-        offer.size, 0, net::NoTimeout, [&](qint64 piece, qint64 done) {
-            progress(QStringLiteral("Has been receiving ")
-                     + percent(piece < pieces ? done * 100 / offer.size : 100));
+        offer.size, 0, net::NoTimeout,
+        [&](qint64 piece, qint64 done) {
+            progress(QStringLiteral("Has been receiving ") + percent(piece < pieces ? done * 100 / offer.size : 100));
             return true;
         });
     const QString saved = received ? file.commit() : QString();

@@ -23,8 +23,8 @@ class PeerSender;
 
 // The offer line's fields after the command word.
 struct FileOffer {
-    QString sender;   // the sender's PeerLabel
-    QString name;     // the file name as offered
+    QString sender;  // the sender's PeerLabel
+    QString name;    // the file name as offered
     qint32 size = 0;
 };
 

@@ -104,7 +104,7 @@ public:
 
     struct Match {
         const PeerCommandEntry *entry;
-        PeerHandler handler;   // empty when the word is in the table but has no handler yet
+        PeerHandler handler;  // empty when the word is in the table but has no handler yet
     };
     // The row of the first table word equal to `word`, with its handler.
     Match find(QByteArrayView word) const;

@@ -16,10 +16,10 @@
 #include <memory>
 
 enum class SenderKind {
-    PlanOrLog,          // work plan and work log
-    Record,             // attendance, leave, business trip, expense, asset, meeting, document,
-                        // finance, salary, staff file, evaluation
-    OfficeSupply,       // office-supply purchase and requisition
+    PlanOrLog,     // work plan and work log
+    Record,        // attendance, leave, business trip, expense, asset, meeting, document,
+                   // finance, salary, staff file, evaluation
+    OfficeSupply,  // office-supply purchase and requisition
     ResourceSearch,
     ResourceDownload,
     FileSend,
@@ -37,37 +37,30 @@ struct BoundPortRule {
 // The success test of a kind, on the reply line. "%1" stands for the reply word of the command
 // ("Rp" + the command word less "CMD"). An empty text tests nothing.
 struct ReplyTest {
-    const char *begins;        // the reply must begin with it
-    const char *holds;         // the reply must hold it
-    const char *notBegins;     // the reply must not begin with it
-    const char *notHolds;      // the reply must not hold it
+    const char *begins;     // the reply must begin with it
+    const char *holds;      // the reply must hold it
+    const char *notBegins;  // the reply must not begin with it
+    const char *notHolds;   // the reply must not hold it
 };
 
 struct SenderKindEntry {
     SenderKind kind;
     BoundPortRule boundPort;
     int connectTimeoutMs;
-    int replyTimeoutMs;        // 0: nothing is written or read, the connect alone is the exchange
-    int readTimeoutMs;         // each wait for body bytes the sender itself reads
+    int replyTimeoutMs;  // 0: nothing is written or read, the connect alone is the exchange
+    int readTimeoutMs;   // each wait for body bytes the sender itself reads
     ReplyTest accepts;
-    const char *endsAnswer;    // a reply line holding it ends a many-line answer
+    const char *endsAnswer;  // a reply line holding it ends a many-line answer
 };
 
 inline constexpr std::array<SenderKindEntry, 7> SenderKinds = {{
-    {SenderKind::PlanOrLog, {BoundPortRule::From::TickCount, 9000}, 3000, 5000, 5000,
-     {"%1;ret=1", "", "", ""}, ""},
-    {SenderKind::Record, {BoundPortRule::From::TickCount, 9000}, 5000, 5000, 5000,
-     {"%1;ret=1", "", "", ""}, ""},
-    {SenderKind::OfficeSupply, {BoundPortRule::From::TickCount, 9000}, 5000, 5000, 5000,
-     {"%1;ret=1", "", "", ""}, ""},
-    {SenderKind::ResourceSearch, {BoundPortRule::From::System, 0}, 3000, 3000, 5000,
-     {"%1;Ret=1;", "", "", ""}, "%1;Ret=0"},
-    {SenderKind::ResourceDownload, {BoundPortRule::From::TaskId, 8000}, 3000, 5000, 5000,
-     {"", "%1;Ret=1;", "", "%1;Ret=0"}, ""},
-    {SenderKind::FileSend, {BoundPortRule::From::System, 0}, 1000, 100000, 5000,
-     {"%1", "ret=1", "", ""}, ""},
-    {SenderKind::ChatProbe, {BoundPortRule::From::System, 0}, 500, 0, net::NoTimeout,
-     {"", "", "", ""}, ""},
+    {SenderKind::PlanOrLog, {BoundPortRule::From::TickCount, 9000}, 3000, 5000, 5000, {"%1;ret=1", "", "", ""}, ""},
+    {SenderKind::Record, {BoundPortRule::From::TickCount, 9000}, 5000, 5000, 5000, {"%1;ret=1", "", "", ""}, ""},
+    {SenderKind::OfficeSupply, {BoundPortRule::From::TickCount, 9000}, 5000, 5000, 5000, {"%1;ret=1", "", "", ""}, ""},
+    {SenderKind::ResourceSearch, {BoundPortRule::From::System, 0}, 3000, 3000, 5000, {"%1;Ret=1;", "", "", ""}, "%1;Ret=0"},
+    {SenderKind::ResourceDownload, {BoundPortRule::From::TaskId, 8000}, 3000, 5000, 5000, {"", "%1;Ret=1;", "", "%1;Ret=0"}, ""},
+    {SenderKind::FileSend, {BoundPortRule::From::System, 0}, 1000, 100000, 5000, {"%1", "ret=1", "", ""}, ""},
+    {SenderKind::ChatProbe, {BoundPortRule::From::System, 0}, 500, 0, net::NoTimeout, {"", "", "", ""}, ""},
 }};
 
 const SenderKindEntry &SenderKindOf(SenderKind kind);
@@ -137,8 +130,8 @@ private:
 
 // What one run of the sender over a list of recipients did with them.
 struct SendRun {
-    QStringList missed;      // could not be connected; to be tried at a later run
-    QStringList notTried;    // left when AppClosing or a step stopped the run
+    QStringList missed;    // could not be connected; to be tried at a later run
+    QStringList notTried;  // left when AppClosing or a step stopped the run
 };
 
 struct SendSteps {

@@ -99,16 +99,16 @@ QStringList RecordBodyStream::cut(const QByteArray &body, const QList<qint64> &l
     return texts;
 }
 
-bool RecordBodyStream::receive(net::TcpConnection &connection, Read how, const QList<qint64> &lengths,
-                               QStringList &texts)
+bool RecordBodyStream::receive(net::TcpConnection &connection, Read how, const QList<qint64> &lengths, QStringList &texts)
 {
     qint64 total = 0;
     for (const qint64 length : lengths)
         total += length;
     QByteArray body;
     // Held whole until the handler is done with it: it counts against the server's budget.
-    const bool ok = connection.readBody(
-        body, total, how == Read::Exact ? net::TcpConnection::BodyEnd::Exact : net::TcpConnection::BodyEnd::UntilClose);
+    const bool ok = connection.readBody(body, total,
+                                        how == Read::Exact ? net::TcpConnection::BodyEnd::Exact
+                                                           : net::TcpConnection::BodyEnd::UntilClose);
     texts = cut(body, lengths);
     return ok;
 }
@@ -151,7 +151,7 @@ bool FileChunkStream::send(net::TcpConnection &connection, QIODevice &file, qint
         while (got < length) {
             const qint64 n = file.read(piece.data() + got, length - got);
             if (n <= 0)
-                return false;   // the file is shorter than announced
+                return false;  // the file is shorter than announced
             got += n;
         }
         if (!connection.write(piece))

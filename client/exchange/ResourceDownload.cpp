@@ -47,8 +47,9 @@ QString PartialFileName(const QString &title, qint64 id)
 {
     const QString name = net::ReceivedFileName(title);
     // A long title gives up characters before its extension for the count and the ending.
-    return name.isEmpty() ? QString()
-                          : net::FittedFileName(name, 1, QLatin1Char('.') + QString::number(id) + QStringLiteral(".quorvel"));
+    return name.isEmpty()
+               ? QString()
+               : net::FittedFileName(name, 1, QLatin1Char('.') + QString::number(id) + QStringLiteral(".quorvel"));
 }
 
 struct ResourceDownloads::Shared : std::enable_shared_from_this<ResourceDownloads::Shared> {
@@ -87,7 +88,8 @@ struct ResourceDownloads::Shared : std::enable_shared_from_this<ResourceDownload
     }
     void update(qint64 id, const QString &assignments, const QVariantMap &values)
     {
-        db::Query q(*options.connection, QStringLiteral("update download set ") + assignments + QStringLiteral(" where id=:id"));
+        db::Query q(*options.connection,
+                    QStringLiteral("update download set ") + assignments + QStringLiteral(" where id=:id"));
         for (auto it = values.begin(); it != values.end(); ++it)
             q.bind(it.key(), it.value());
         q.bind(QStringLiteral("id"), id);
@@ -159,8 +161,8 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
         const QString reply = sender.request(DownloadRequestLine(PeerLabel(), task.title, task.kind, start));
         qint32 size = 0;
         const bool accepted =
-            !reply.isEmpty() && sender.accepts(reply) &&
-            FileChunkStream::parseSize(reply.mid(reply.indexOf(DownloadAccepted) + DownloadAccepted.size()), size);
+            !reply.isEmpty() && sender.accepts(reply)
+            && FileChunkStream::parseSize(reply.mid(reply.indexOf(DownloadAccepted) + DownloadAccepted.size()), size);
         // A resumed task whose start piece the owner refuses, or whose file has another size now,
         // is not the file the pieces so far came from: it starts again from the beginning instead
         // of splicing two versions.
@@ -186,46 +188,50 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
         setStatus(task.id, Start);
         refresh();
 
-        bool gone = false;      // the row was deleted
-        bool paused = false;    // the user suspended the task
+        bool gone = false;    // the row was deleted
+        bool paused = false;  // the user suspended the task
         QElapsedTimer since;
         since.start();
         qint64 counted = 0;
         qint64 lastDone = 0;
         const auto connection = sender.connection();
-        const bool received = connection && FileChunkStream::receive(
-            *connection, file, size, start, sender.kind().readTimeoutMs, [&](qint64 k, qint64 doneBytes) {
-                counted += doneBytes - lastDone;
-                lastDone = doneBytes;
-                if (AppClosing)
-                    return false;
-                if (k >= total)
-                    return true;   // the remainder: completion follows
-                if (k != start && k + 1 != total && since.elapsed() < options.progressMs)
-                    return true;
-                QString now;
-                if (!readRow(task.id, &now)) {
-                    gone = true;
-                    return false;
-                }
-                // "Complete" waits for the final name (finish).
-                const bool last = k + 1 == total && remainder == 0;
-                update(task.id, QStringLiteral("curIndex=:c, speed=:sp, rate=:r"),
-                       {{QStringLiteral("c"), k + 1},
-                        {QStringLiteral("sp"), counted / 1024},
-                        {QStringLiteral("r"), (k + 1) * 100 / total - (remainder > 0 ? 1 : 0)}});
-                refresh();
-                counted = 0;
-                since.restart();
-                if (now == Pause && !last) {
-                    paused = true;
-                    return false;
-                }
-                return true;
-            });
+        const bool received = connection
+                              && FileChunkStream::receive(
+                                  *connection, file, size, start, sender.kind().readTimeoutMs,
+                                  [&](qint64 k, qint64 doneBytes) {
+                                      counted += doneBytes - lastDone;
+                                      lastDone = doneBytes;
+                                      if (AppClosing)
+                                          return false;
+                                      if (k >= total)
+                                          return true;  // the remainder: completion follows
+                                      if (k != start && k + 1 != total && since.elapsed() < options.progressMs)
+                                          return true;
+                                      QString now;
+                                      if (!readRow(task.id, &now)) {
+                                          gone = true;
+                                          return false;
+                                      }
+                                      // "Complete" waits for the final name (finish).
+                                      const bool last = k + 1 == total && remainder == 0;
+                                      update(task.id, QStringLiteral("curIndex=:c, speed=:sp, rate=:r"),
+                                             {{QStringLiteral("c"), k + 1},
+                                              {QStringLiteral("sp"), counted / 1024},
+                                              {QStringLiteral("r"), (k + 1) * 100 / total - (remainder > 0 ? 1 : 0)}});
+                                      refresh();
+                                      counted = 0;
+                                      since.restart();
+                                      if (now == Pause && !last) {
+                                          paused = true;
+                                          return false;
+                                      }
+                                      return true;
+                                  });
         // Every byte on the disk before the file may take its name.
         const bool kept = file.flush() && ::fsync(file.handle()) == 0;
-        const QString keptError = kept ? QString() : file.error() != QFileDevice::NoError ? file.errorString() : lastError();
+        const QString keptError = kept                                   ? QString()
+                                  : file.error() != QFileDevice::NoError ? file.errorString()
+                                                                         : lastError();
         const bool writeFailed = file.error() != QFileDevice::NoError;
         file.close();
         sender.disconnect();
@@ -246,7 +252,8 @@ void ResourceDownloads::Shared::DownloadThreadProc(const DownloadTaskBlock &task
             return;
         }
         // Complete, also a file of no bytes at all (no piece ever arrives for it).
-        update(task.id, QStringLiteral("curIndex=:c, rate=100"), {{QStringLiteral("c"), total + (remainder > 0 ? 1 : 0)}});
+        update(task.id, QStringLiteral("curIndex=:c, rate=100"),
+               {{QStringLiteral("c"), total + (remainder > 0 ? 1 : 0)}});
         finish(task, folder, part);
         return;
     }
@@ -260,7 +267,8 @@ void ResourceDownloads::Shared::finish(const DownloadTaskBlock &task, const QStr
         return;
     }
     // The task owns exactly the file it named: "Open" and deleting act on this path.
-    update(task.id, QStringLiteral("status=:s, savedpath=:p"), {{QStringLiteral("s"), Complete}, {QStringLiteral("p"), saved}});
+    update(task.id, QStringLiteral("status=:s, savedpath=:p"),
+           {{QStringLiteral("s"), Complete}, {QStringLiteral("p"), saved}});
     refresh();
     const QFileInfo info(saved);
     db::Query q(*options.connection,
@@ -323,8 +331,8 @@ bool ResourceDownloads::start(qint64 id)
     if (status == Complete || isRunning(id) || (status != Pause && status != Start && status != Failed))
         return false;
     return shared_->launch(threads_, {id, q.asText(QStringLiteral("filename")), q.asText(QStringLiteral("kind")),
-                            q.asText(QStringLiteral("Author")), q.asText(QStringLiteral("ip")),
-                            q.asInt(QStringLiteral("curIndex"))});
+                                      q.asText(QStringLiteral("Author")), q.asText(QStringLiteral("ip")),
+                                      q.asInt(QStringLiteral("curIndex"))});
 }
 
 void ResourceDownloads::startAll()

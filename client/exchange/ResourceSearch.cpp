@@ -27,7 +27,7 @@ void insertHit(db::Connection &connection, const NetDocHit &hit)
     q.bind(QStringLiteral("author"), hit.Author);
     q.bind(QStringLiteral("downcount"), hit.downcount);
     q.bind(QStringLiteral("ip"), hit.ip);
-    q.ExecSQL();   // a hit that cannot be stored is lost
+    q.ExecSQL();  // a hit that cannot be stored is lost
 }
 
 }  // namespace
@@ -79,7 +79,8 @@ void SearchUserResources(const StaffMember &user, const QString &kind, const QSt
         // Nor on one that never stops: the rest of its answer is left unread.
         if (answering.hasExpired(options.userAnswerLimitMs)) {
             status(QStringLiteral("Prompted: ") + author
-                   + QStringLiteral(" answered for more than %1 seconds, the rest were left").arg(options.userAnswerLimitMs / 1000));
+                   + QStringLiteral(" answered for more than %1 seconds, the rest were left")
+                         .arg(options.userAnswerLimitMs / 1000));
             break;
         }
         QString line;

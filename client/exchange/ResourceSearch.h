@@ -22,9 +22,9 @@ class Connection;
 // One row of `netdoc`.
 struct NetDocHit {
     QString title;
-    QString length;    // SizeText of the size
+    QString length;  // SizeText of the size
     QString kind;
-    QString Author;    // "(" + department + ")" + name, from the asker's directory
+    QString Author;  // "(" + department + ")" + name, from the asker's directory
     qint64 downcount = 0;
     QString ip;
 };

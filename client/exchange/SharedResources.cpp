@@ -64,8 +64,8 @@ QString DocFilePath(const QString &path, const QString &fname)
 
 QString SearchResultLine(const QString &title, qint64 size, const QString &kind, qint64 downcount)
 {
-    return QStringLiteral("RpSearchRes;Ret=1;") + title + QLatin1Char(';') + QString::number(size) +
-           QLatin1Char(';') + kind + QLatin1Char(';') + QString::number(downcount);
+    return QStringLiteral("RpSearchRes;Ret=1;") + title + QLatin1Char(';') + QString::number(size) + QLatin1Char(';')
+           + kind + QLatin1Char(';') + QString::number(downcount);
 }
 
 SearchRequest ParseSearchRequest(const QString &line)
@@ -109,7 +109,8 @@ void HandleSearchResCMD(PeerThread &AThread, const QString &Line, const Resource
 {
     const SearchRequest request = ParseSearchRequest(Line);
     if (owner.status)
-        owner.status(now() + QStringLiteral("  ") + request.asker + QStringLiteral(" in search of your shared resources!"));
+        owner.status(now() + QStringLiteral("  ") + request.asker
+                     + QStringLiteral(" in search of your shared resources!"));
     db::Query q(*owner.connection);
     QString sql = QStringLiteral("select title, fname, path, kind, downcount from doc where share='Shared'");
     if (!request.kind.isEmpty() && request.kind != QLatin1String("All"))
@@ -169,8 +170,8 @@ void HandleDownLoadCMD(PeerThread &AThread, const QString &Line, const ResourceO
         return;
     }
     if (owner.status)
-        owner.status(now() + QStringLiteral("  ") + request->asker +
-                     QStringLiteral(" in the download to your shared resources: ") + path);
+        owner.status(now() + QStringLiteral("  ") + request->asker
+                     + QStringLiteral(" in the download to your shared resources: ") + path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || FileChunkStream::pieceCount(qint32(size)) < request->start) {
         AThread.writeLine(DownloadRefused);
@@ -191,12 +192,10 @@ void HandleDownLoadCMD(PeerThread &AThread, const QString &Line, const ResourceO
 
 void RegisterResourceCommands(const ResourceOwner &owner)
 {
-    PeerCommands().add("SearchResCMD", [owner](PeerThread &AThread, const QString &Line) {
-        HandleSearchResCMD(AThread, Line, owner);
-    });
-    PeerCommands().add("DownLoadCMD", [owner](PeerThread &AThread, const QString &Line) {
-        HandleDownLoadCMD(AThread, Line, owner);
-    });
+    PeerCommands().add("SearchResCMD",
+                       [owner](PeerThread &AThread, const QString &Line) { HandleSearchResCMD(AThread, Line, owner); });
+    PeerCommands().add("DownLoadCMD",
+                       [owner](PeerThread &AThread, const QString &Line) { HandleDownLoadCMD(AThread, Line, owner); });
 }
 
 void UnregisterResourceCommands()

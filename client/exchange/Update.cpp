@@ -65,7 +65,8 @@ bool download(const Settings &settings, const QString &url, qint64 limit, QByteA
     QString why;
     if (net->get(request, out, &tooBig, &why))
         return true;
-    *error = tooBig ? QStringLiteral("%1 is larger than %2 bytes").arg(url).arg(limit) : QStringLiteral("%1: %2").arg(url, why);
+    *error = tooBig ? QStringLiteral("%1 is larger than %2 bytes").arg(url).arg(limit)
+                    : QStringLiteral("%1: %2").arg(url, why);
     return false;
 }
 
@@ -316,8 +317,8 @@ RunReport RunUpdate(const Settings &settings)
             continue;
         }
         const QString replacement = settings.programName + QStringLiteral(".bak");
-        if (!saveFile(settings.appDir, replacement, content, true, &error) ||
-            !saveFile(settings.appDir, settings.updaterName, updater, true, &error)) {
+        if (!saveFile(settings.appDir, replacement, content, true, &error)
+            || !saveFile(settings.appDir, settings.updaterName, updater, true, &error)) {
             QFile::remove(settings.appDir + replacement);
             report.ended = error;
             return report;
@@ -381,8 +382,8 @@ bool RunUpdateProgram(const Settings &settings)
     bool unchanged;
     {
         std::lock_guard lock(readyMutex);
-        unchanged = !readyProgramHash.isEmpty() && hashOf(program) == readyProgramHash &&
-                    hashOf(updater) == readyUpdaterHash;
+        unchanged = !readyProgramHash.isEmpty() && hashOf(program) == readyProgramHash
+                    && hashOf(updater) == readyUpdaterHash;
     }
     if (!unchanged) {
         QFile::remove(program);

@@ -23,14 +23,14 @@
 namespace update {
 
 struct Settings {
-    QString serverAddress;          // base address, without "/update/..."; empty: no check
-    QByteArray publicKey;           // the maker's Ed25519 public key, 32 raw bytes
-    QString appDir;                 // the program folder, with a trailing "/"
+    QString serverAddress;  // base address, without "/update/..."; empty: no check
+    QByteArray publicKey;   // the maker's Ed25519 public key, 32 raw bytes
+    QString appDir;         // the program folder, with a trailing "/"
     QString ownVersion;
-    QString programName = QStringLiteral("velbo");   // the main program's file name
-    QString updaterName = QStringLiteral("do");      // the update program's file name
+    QString programName = QStringLiteral("velbo");  // the main program's file name
+    QString updaterName = QStringLiteral("do");     // the update program's file name
     long connectTimeoutSeconds = 15;
-    long timeoutSeconds = 300;       // one whole download
+    long timeoutSeconds = 300;  // one whole download
     qint64 maxFileSize = 256LL << 20;
     qint64 maxManifestSize = 1 << 20;
 };
@@ -54,9 +54,9 @@ QString RealNameProblem(const Settings &settings, const QString &realName);
 
 // What one run did.
 struct RunReport {
-    QString ended;           // why the run ended early ("" when it went through the list)
-    QStringList saved;       // file names written into the program folder
-    QStringList refused;     // "<RealName>: <reason>"
+    QString ended;              // why the run ended early ("" when it went through the list)
+    QStringList saved;          // file names written into the program folder
+    QStringList refused;        // "<RealName>: <reason>"
     bool programReady = false;  // a new program and the update program were saved
 };
 

@@ -27,20 +27,20 @@ QString HeaderSafeText(const QString &text);
 QString WireLines(const QString &text);
 
 struct OutgoingMail {
-    QString from;       // sender and reply-to
-    QString to;         // address list
-    QString cc;         // address list
+    QString from;  // sender and reply-to
+    QString to;    // address list
+    QString cc;    // address list
     QString subject;
     QString content;
-    QString attach;     // full path of the one file to attach, or empty
+    QString attach;  // full path of the one file to attach, or empty
 };
 
 struct BuiltMail {
     bool ok = false;
-    QString reason;             // why the mail cannot go
-    QByteArray mailFrom;        // envelope sender
+    QString reason;                // why the mail cannot go
+    QByteArray mailFrom;           // envelope sender
     QList<QByteArray> recipients;  // every To and CC address
-    QByteArray message;         // the message text, CR LF lines
+    QByteArray message;            // the message text, CR LF lines
 };
 
 // Builds the message; not ok when it has no recipient or its attachment cannot be read.

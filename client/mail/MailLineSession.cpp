@@ -96,7 +96,8 @@ bool MailLineSession::waitSocket(bool forWrite, QString *why)
         int waitMs = readTimeoutMs_;
         bool deadlineFirst = false;
         if (!forWrite && deadline_ != std::chrono::steady_clock::time_point::max()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()).count();
             if (left < waitMs) {
                 waitMs = static_cast<int>(std::max<long long>(left, 0));
                 deadlineFirst = true;
@@ -123,7 +124,8 @@ bool MailLineSession::send(const QByteArray &bytes)
     while (handle_ && sent < bytes.size()) {
         size_t n = 0;
         QString why;
-        const NetLine::Io rc = handle_->send(bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), &n, &why);
+        const NetLine::Io rc = handle_->send(bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), &n,
+                                             &why);
         if (rc == NetLine::Io::Again) {
             if (!waitSocket(true, &why)) {
                 fail(why);

@@ -15,7 +15,8 @@ SmtpClient::Settings smtpSettings(const SendAccount &account, int connectTimeout
 // The failure to connect, with the reason when velbo itself refused the session.
 QString connectFailedText(const SmtpClient &client)
 {
-    return client.ruleBroken() ? OutboxConnectFailedText + QLatin1Char(' ') + client.lastError() : OutboxConnectFailedText;
+    return client.ruleBroken() ? OutboxConnectFailedText + QLatin1Char(' ') + client.lastError()
+                               : OutboxConnectFailedText;
 }
 
 }  // namespace

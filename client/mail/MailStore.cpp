@@ -31,7 +31,7 @@ bool StoreInboxMail(const InboxMail &mail, const QString &messageId)
     if (!inbox.Append())
         return false;
     const std::pair<const char *, QVariant> values[] = {
-        {"from", mail.from}, {"to", mail.to},     {"cc", mail.cc},     {"subject", mail.subject},
+        {"from", mail.from},       {"to", mail.to},     {"cc", mail.cc},     {"subject", mail.subject},
         {"content", mail.content}, {"date", mail.date}, {"size", mail.size},
     };
     for (const auto &[field, value] : values)
@@ -48,7 +48,8 @@ bool StoreInboxMail(const InboxMail &mail, const QString &messageId)
     if (!ids.Open())
         return false;
     if (ids.asInt(QStringLiteral("n")) > 300) {
-        ids.setSQL(QStringLiteral("delete from mailid where rowid in (select rowid from mailid order by rowid limit 101)"));
+        ids.setSQL(
+            QStringLiteral("delete from mailid where rowid in (select rowid from mailid order by rowid limit 101)"));
         if (!ids.ExecSQL())
             return false;
     }

@@ -6,8 +6,9 @@
 
 bool IsGbCharset(const QByteArray &charset)
 {
-    static const QByteArray names[] = {"gb2312", "gbk", "gb18030", "x-gbk", "cp936", "ms936", "windows-936",
-                                       "euc-cn", "x-euc-cn", "csgb2312", "x-gb2312", "gb_2312-80", "chinese"};
+    static const QByteArray names[] = {"gb2312",   "gbk",         "gb18030", "x-gbk",    "cp936",
+                                       "ms936",    "windows-936", "euc-cn",  "x-euc-cn", "csgb2312",
+                                       "x-gb2312", "gb_2312-80",  "chinese"};
     const QByteArray lower = charset.trimmed().toLower();
     for (const QByteArray &name : names) {
         if (lower == name)

@@ -120,8 +120,8 @@ bool SaveMassMailSettings(const MassMailSettings &s)
 {
     std::lock_guard lock(settingsMutex);
     QByteArray content;
-    for (const QByteArray &line : {ansi::encode(s.address), ScrambleMailPassword(ansi::encode(s.password)), ansi::encode(s.host),
-                                   ansi::encode(s.attach), ansi::encode(s.subject),
+    for (const QByteArray &line : {ansi::encode(s.address), ScrambleMailPassword(ansi::encode(s.password)),
+                                   ansi::encode(s.host), ansi::encode(s.attach), ansi::encode(s.subject),
                                    s.anonymous ? QByteArrayLiteral("Anonymous") : QByteArrayLiteral("no")})
         content += line + "\r\n";
     const QString tlsHost = tlsHostLocked();
@@ -129,7 +129,8 @@ bool SaveMassMailSettings(const MassMailSettings &s)
         content += ansi::encode(tlsHost) + "\r\n";
     QString body = s.body;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return WritePrivateFile(MassMailSettingsPath(), content) && WritePrivateFile(MassMailBodyPath(), crlfLines(body.split(QLatin1Char('\n'))));
+    return WritePrivateFile(MassMailSettingsPath(), content)
+           && WritePrivateFile(MassMailBodyPath(), crlfLines(body.split(QLatin1Char('\n'))));
 }
 
 std::optional<LoadedMassMailSettings> LoadMassMailSettings()

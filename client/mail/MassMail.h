@@ -13,10 +13,10 @@
 #include <optional>
 
 struct MassMailSettings {
-    QString address;   // sender, also the SMTP user name
+    QString address;  // sender, also the SMTP user name
     QString password;
     QString host;
-    QString attach;    // full path of the file to attach, or empty
+    QString attach;  // full path of the file to attach, or empty
     QString subject;
     QString body;
     bool anonymous = false;

@@ -88,9 +88,8 @@ std::optional<QByteArray> Pop3Client::multiLine(const QByteArray &line, qint64 l
         case Pop3MultiLine::State::Done:
             return body.take();
         case Pop3MultiLine::State::TooLarge:
-            session_.refuse(QStringLiteral("the answer to %1 is larger than %2 bytes")
-                                .arg(QString::fromLatin1(line))
-                                .arg(limit));
+            session_.refuse(
+                QStringLiteral("the answer to %1 is larger than %2 bytes").arg(QString::fromLatin1(line)).arg(limit));
             return std::nullopt;
         }
     }

@@ -86,7 +86,8 @@ SmtpClient::Reply SmtpClient::command(const QByteArray &line)
     return reply;
 }
 
-SmtpClient::Sent SmtpClient::send(const QByteArray &mailFrom, const QList<QByteArray> &recipients, const QByteArray &message)
+SmtpClient::Sent SmtpClient::send(const QByteArray &mailFrom, const QList<QByteArray> &recipients,
+                                  const QByteArray &message)
 {
     if (recipients.isEmpty())
         return {false, QStringLiteral("no recipient")};

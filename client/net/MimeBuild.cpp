@@ -31,7 +31,8 @@ void fillList(InternetAddressList *list, const std::vector<MailAddressEntry> &en
     for (const MailAddressEntry &entry : entries) {
         const QByteArray name = entry.name.toUtf8();
         const QByteArray address = entry.address.toUtf8();
-        InternetAddress *mailbox = internet_address_mailbox_new(name.isEmpty() ? nullptr : name.constData(), address.constData());
+        InternetAddress *mailbox = internet_address_mailbox_new(name.isEmpty() ? nullptr : name.constData(),
+                                                                address.constData());
         internet_address_list_add(list, mailbox);
         g_object_unref(mailbox);
     }
@@ -50,8 +51,10 @@ GMimeObject *textPart(const QString &text)
 GMimeObject *filePart(const QString &name, const QByteArray &bytes)
 {
     GMimePart *part = g_mime_part_new_with_type("application", "octet-stream");
-    gmime::Ptr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
-    gmime::Ptr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    gmime::Ptr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
+    gmime::Ptr<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, content.get());
     g_mime_part_set_filename(part, HeaderSafeText(name).toUtf8().constData());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);

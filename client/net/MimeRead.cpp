@@ -65,7 +65,8 @@ public:
     ParsedMail read(const QByteArray &raw)
     {
         ParsedMail mail;
-        GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), static_cast<size_t>(raw.size())));
+        GObjectPtr<GMimeStream> stream(
+            g_mime_stream_mem_new_with_buffer(raw.constData(), static_cast<size_t>(raw.size())));
         GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
         GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options_));
         if (!message)

@@ -175,10 +175,11 @@ bool NetModule::verifyEd25519(const QByteArray &publicKey, const QByteArray &mes
     if (!key)
         return false;
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    const bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
-                    EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(signature.constData()), 64,
-                                     reinterpret_cast<const unsigned char *>(message.constData()),
-                                     size_t(message.size())) == 1;
+    const bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1
+                    && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(signature.constData()), 64,
+                                        reinterpret_cast<const unsigned char *>(message.constData()),
+                                        size_t(message.size()))
+                           == 1;
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(key);
     return ok;

@@ -16,11 +16,11 @@ RecordType &AppointType()
         t.approval = false;
         using K = LineField::Kind;
         t.fields = {
-            {K::Constant, QStringLiteral("发送记录")},
-            {K::Column, QStringLiteral("todate")},    {K::Column, QStringLiteral("totime")},
-            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("subject")},
-            {K::Column, QStringLiteral("recorder")},  {K::Column, QStringLiteral("members")},
-            {K::Column, QStringLiteral("members2")},  {K::Length, QStringLiteral("content")},
+            {K::Constant, QStringLiteral("发送记录")}, {K::Column, QStringLiteral("todate")},
+            {K::Column, QStringLiteral("totime")},     {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("subject")},    {K::Column, QStringLiteral("recorder")},
+            {K::Column, QStringLiteral("members")},    {K::Column, QStringLiteral("members2")},
+            {K::Length, QStringLiteral("content")},
         };
         t.receiverKey = {QStringLiteral("subject"), QStringLiteral("todate")};
         // The recorder's own workstation keeps its minutes: a forward never overwrites them.
@@ -32,9 +32,12 @@ RecordType &AppointType()
         t.notificationKind = NotificationKind::Meeting;
         t.dataSets = {&TDataM::TAppointQuery};
         t.counter = &counterTable(Counter::Appoint);
-        t.queue = QueuePage{QStringLiteral("Meeting"), QStringLiteral("subject,todate,totime,sendto,sendstate"),
-                   {{QStringLiteral("subject"), QStringLiteral("Subject")}, {QStringLiteral("todate"), QStringLiteral("Date")},
-                   {QStringLiteral("totime"), QStringLiteral("Time")}, SendToColumn}};
+        t.queue = QueuePage{QStringLiteral("Meeting"),
+                            QStringLiteral("subject,todate,totime,sendto,sendstate"),
+                            {{QStringLiteral("subject"), QStringLiteral("Subject")},
+                             {QStringLiteral("todate"), QStringLiteral("Date")},
+                             {QStringLiteral("totime"), QStringLiteral("Time")},
+                             SendToColumn}};
         t.queue->condition = QStringLiteral("sendstate like '") + StatePendingSend + QStringLiteral("%'");
         return t;
     }();

@@ -5,7 +5,6 @@
 
 #include <QDate>
 
-
 namespace records {
 namespace {
 

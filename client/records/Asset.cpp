@@ -27,8 +27,10 @@ RecordType &AssetType()
         t.notificationKind = NotificationKind::Asset;
         t.dataSets = {&TDataM::TAssetQuery};
         t.counter = &counterTable(Counter::Asset);
-        t.queue = QueuePage{QStringLiteral("Asset"), QStringLiteral("department,name,title,sendto,sendstate"),
-                   {{QStringLiteral("title"), QStringLiteral("Asset Name")}, DepartmentColumn, NameColumn, SendToColumn}};
+        t.queue = QueuePage{
+            QStringLiteral("Asset"),
+            QStringLiteral("department,name,title,sendto,sendstate"),
+            {{QStringLiteral("title"), QStringLiteral("Asset Name")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

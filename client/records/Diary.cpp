@@ -15,8 +15,8 @@ RecordType &DiaryType()
         t.sentText = QStringLiteral(" Work Log has been sent successfully!");
         using K = LineField::Kind;
         t.fields = {
-            {K::Column, QStringLiteral("date")}, {K::Column, QStringLiteral("department")},
-            {K::Column, QStringLiteral("name")}, {K::Length, QStringLiteral("content")},
+            {K::Column, QStringLiteral("date")},  {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")},  {K::Length, QStringLiteral("content")},
             {K::Column, QStringLiteral("MsgID")},
         };
         t.receiverKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
@@ -26,8 +26,9 @@ RecordType &DiaryType()
         t.notificationKind = NotificationKind::WorkLog;
         t.dataSets = {&TDataM::TDiaryQuery};
         t.counter = &counterTable(Counter::Diary);
-        t.queue = QueuePage{QStringLiteral("Work Log"), QStringLiteral("department,name,[date],sendto,sendstate"),
-                   {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
+        t.queue = QueuePage{QStringLiteral("Work Log"),
+                            QStringLiteral("department,name,[date],sendto,sendstate"),
+                            {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

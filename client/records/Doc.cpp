@@ -12,11 +12,16 @@ RecordType &DocType()
         RecordType t = ApplicationRecordType(QStringLiteral("T_doc"), QStringLiteral("SendDoc"));
         using K = LineField::Kind;
         t.fields = {
-            {K::Column, QStringLiteral("kind")},       {K::Column, QStringLiteral("title")},
-            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
-            {K::Column, QStringLiteral("status")},     {K::List, QStringLiteral("checked")},
-            {K::List, QStringLiteral("checker")},      {K::Column, QStringLiteral("MsgID")},
-            {K::LocalIP, {}},                          {K::Length, QStringLiteral("desc")},
+            {K::Column, QStringLiteral("kind")},
+            {K::Column, QStringLiteral("title")},
+            {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")},
+            {K::Column, QStringLiteral("status")},
+            {K::List, QStringLiteral("checked")},
+            {K::List, QStringLiteral("checker")},
+            {K::Column, QStringLiteral("MsgID")},
+            {K::LocalIP, {}},
+            {K::Length, QStringLiteral("desc")},
         };
         // Arrivals are keyed on the author with the MsgID, so that one author's document never
         // takes the place of another's that happens to share its MsgID; only the author sends.
@@ -34,8 +39,10 @@ RecordType &DocType()
         };
         t.dataSets = {&TDataM::TDocQuery};
         t.counter = &counterTable(Counter::Doc);
-        t.queue = QueuePage{QStringLiteral("Documents"), QStringLiteral("title,department,name,sendto,sendstate"),
-                   {DepartmentColumn, NameColumn, {QStringLiteral("title"), QStringLiteral("Title")}, SendToColumn}};
+        t.queue =
+            QueuePage{QStringLiteral("Documents"),
+                      QStringLiteral("title,department,name,sendto,sendstate"),
+                      {DepartmentColumn, NameColumn, {QStringLiteral("title"), QStringLiteral("Title")}, SendToColumn}};
         return t;
     }();
     return type;

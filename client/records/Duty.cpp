@@ -170,10 +170,14 @@ std::optional<OwnExchange> dutyExchange(const FieldValues &row, const RecordCont
                         + LineValue(context.department) + QLatin1Char(';') + LineValue(context.userName)
                         + QLatin1Char(';') + LineValue(row.value(QStringLiteral("MsgID")));
         exchange.accepts = positive;
-        const QStringList columns = checkIn ? QStringList{QStringLiteral("date"), QStringLiteral("intime"), QStringLiteral("state")}
+        const QStringList columns = checkIn ? QStringList{QStringLiteral("date"), QStringLiteral("intime"),
+                                                          QStringLiteral("state")}
                                             : QStringList{QStringLiteral("outtime"), QStringLiteral("state")};
-        exchange.accepted = [context, id, columns](const QString &reply) { takeReplyFields(context, id, reply, columns); };
-        exchange.acceptedText = checkIn ? QStringLiteral(" Check in successfully!") : QStringLiteral(" Check out successfully!");
+        exchange.accepted = [context, id, columns](const QString &reply) {
+            takeReplyFields(context, id, reply, columns);
+        };
+        exchange.acceptedText = checkIn ? QStringLiteral(" Check in successfully!")
+                                        : QStringLiteral(" Check out successfully!");
         exchange.refusedText = checkIn ? QStringLiteral(" Repeat check in was refused!")
                                        : QStringLiteral(" You do not have a check in, check out was denied!");
         return exchange;
@@ -198,10 +202,14 @@ RecordType &DutyType()
         t.notOnlineText = QStringLiteral("Unable to connect server!");
         using K = LineField::Kind;
         t.fields = {
-            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
-            {K::Column, QStringLiteral("date")},       {K::List, QStringLiteral("checked")},
-            {K::List, QStringLiteral("checker")},      {K::Column, QStringLiteral("MsgID")},
-            {K::LocalIP, {}},                          {K::Length, QStringLiteral("reason")},
+            {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")},
+            {K::Column, QStringLiteral("date")},
+            {K::List, QStringLiteral("checked")},
+            {K::List, QStringLiteral("checker")},
+            {K::Column, QStringLiteral("MsgID")},
+            {K::LocalIP, {}},
+            {K::Length, QStringLiteral("reason")},
         };
         t.signKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
         t.receiverKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
@@ -220,8 +228,9 @@ RecordType &DutyType()
         t.notificationKind = NotificationKind::Attendance;
         t.dataSets = {&TDataM::TDutyQuery};
         t.counter = &counterTable(Counter::Duty);
-        t.queue = QueuePage{QStringLiteral("Attendance"), QStringLiteral("department,name,[date],sendto,sendstate"),
-                   {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
+        t.queue = QueuePage{QStringLiteral("Attendance"),
+                            QStringLiteral("department,name,[date],sendto,sendstate"),
+                            {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

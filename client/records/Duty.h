@@ -42,11 +42,11 @@ void ReceiveDuty(PeerThread &thread, const QString &line, const RecordContext &c
 
 // The local user's check in and check out from the attendance page (the server is configured).
 enum class DutyResult {
-    Queued,         // the row waits for the send thread
-    StampedLocally, // this workstation is the server: the check-out was stamped here
-    Repeated,       // check in: today's own row exists already
-    NoCheckIn,      // check out: no own row for today
-    Failed,         // the database refused
+    Queued,          // the row waits for the send thread
+    StampedLocally,  // this workstation is the server: the check-out was stamped here
+    Repeated,        // check in: today's own row exists already
+    NoCheckIn,       // check out: no own row for today
+    Failed,          // the database refused
 };
 DutyResult CheckIn(const RecordContext &context, const DutySettings &settings);
 DutyResult CheckOut(const RecordContext &context, const DutySettings &settings);

@@ -12,11 +12,16 @@ RecordType &EvectionType()
         RecordType t = ApplicationRecordType(QStringLiteral("T_evection"), QStringLiteral("SendEvection"));
         using K = LineField::Kind;
         t.fields = {
-            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
-            {K::Column, QStringLiteral("date")},       {K::Column, QStringLiteral("days")},
-            {K::Column, QStringLiteral("state")},      {K::List, QStringLiteral("checked")},
-            {K::List, QStringLiteral("checker")},      {K::Column, QStringLiteral("MsgID")},
-            {K::LocalIP, {}},                          {K::Length, QStringLiteral("description")},
+            {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")},
+            {K::Column, QStringLiteral("date")},
+            {K::Column, QStringLiteral("days")},
+            {K::Column, QStringLiteral("state")},
+            {K::List, QStringLiteral("checked")},
+            {K::List, QStringLiteral("checker")},
+            {K::Column, QStringLiteral("MsgID")},
+            {K::LocalIP, {}},
+            {K::Length, QStringLiteral("description")},
             {K::Length, QStringLiteral("report")},
         };
         t.numericColumns = {QStringLiteral("days")};
@@ -24,8 +29,10 @@ RecordType &EvectionType()
         t.notificationKind = NotificationKind::BusinessTrip;
         t.dataSets = {&TDataM::TEvectionQuery};
         t.counter = &counterTable(Counter::Evection);
-        t.queue = QueuePage{QStringLiteral("Evection"), QStringLiteral("department,name,[date],sendto,sendstate"),
-                   {{QStringLiteral("date"), QStringLiteral("Travel Date")}, DepartmentColumn, NameColumn, SendToColumn}};
+        t.queue = QueuePage{
+            QStringLiteral("Evection"),
+            QStringLiteral("department,name,[date],sendto,sendstate"),
+            {{QStringLiteral("date"), QStringLiteral("Travel Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

@@ -15,11 +15,16 @@ RecordType &ExamineType()
         t.approval = false;
         using K = LineField::Kind;
         t.fields = {
-            {K::Column, QStringLiteral("ondate")}, {K::Column, QStringLiteral("no")},
-            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
-            {K::Column, QStringLiteral("title")}, {K::Column, QStringLiteral("score")},
-            {K::Column, QStringLiteral("status")}, {K::Column, QStringLiteral("MsgID")},
-            {K::LocalIP, {}}, {K::Length, QStringLiteral("desc")},
+            {K::Column, QStringLiteral("ondate")},
+            {K::Column, QStringLiteral("no")},
+            {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")},
+            {K::Column, QStringLiteral("title")},
+            {K::Column, QStringLiteral("score")},
+            {K::Column, QStringLiteral("status")},
+            {K::Column, QStringLiteral("MsgID")},
+            {K::LocalIP, {}},
+            {K::Length, QStringLiteral("desc")},
         };
         t.receiverKey = {QStringLiteral("MsgID")};
         // The evaluated person's own workstation does not receive the evaluation.

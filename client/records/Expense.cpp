@@ -12,11 +12,11 @@ RecordType &ExpenseType()
         RecordType t = ApplicationRecordType(QStringLiteral("T_expense"), QStringLiteral("SendExpense"));
         using K = LineField::Kind;
         t.fields = {
-            {K::Column, QStringLiteral("kind")},  {K::Column, QStringLiteral("department")},
-            {K::Column, QStringLiteral("name")},  {K::Column, QStringLiteral("date")},
-            {K::Column, QStringLiteral("money")}, {K::Column, QStringLiteral("state")},
-            {K::List, QStringLiteral("checked")}, {K::List, QStringLiteral("checker")},
-            {K::Column, QStringLiteral("MsgID")}, {K::LocalIP, {}},
+            {K::Column, QStringLiteral("kind")},        {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")},        {K::Column, QStringLiteral("date")},
+            {K::Column, QStringLiteral("money")},       {K::Column, QStringLiteral("state")},
+            {K::List, QStringLiteral("checked")},       {K::List, QStringLiteral("checker")},
+            {K::Column, QStringLiteral("MsgID")},       {K::LocalIP, {}},
             {K::Length, QStringLiteral("description")},
         };
         t.numericColumns = {QStringLiteral("money")};
@@ -24,8 +24,9 @@ RecordType &ExpenseType()
         t.notificationKind = NotificationKind::ExpenseLoan;
         t.dataSets = {&TDataM::TExpenseQuery};
         t.counter = &counterTable(Counter::Expense);
-        t.queue = QueuePage{QStringLiteral("Expense / Loan"), QStringLiteral("department,name,[date],sendto,sendstate"),
-                   {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
+        t.queue = QueuePage{QStringLiteral("Expense / Loan"),
+                            QStringLiteral("department,name,[date],sendto,sendstate"),
+                            {{QStringLiteral("date"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

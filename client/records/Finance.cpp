@@ -16,11 +16,16 @@ RecordType &FinanceType()
         using K = LineField::Kind;
         // The signers travel before the approvers in this command.
         t.fields = {
-            {K::Column, QStringLiteral("ondate")}, {K::Column, QStringLiteral("kind")},
-            {K::Column, QStringLiteral("title")},  {K::Column, QStringLiteral("money")},
-            {K::Column, QStringLiteral("status")}, {K::List, QStringLiteral("checked")},
-            {K::List, QStringLiteral("checker")},  {K::Column, QStringLiteral("MsgID")},
-            {K::LocalIP, {}},                      {K::Length, QStringLiteral("desc")},
+            {K::Column, QStringLiteral("ondate")},
+            {K::Column, QStringLiteral("kind")},
+            {K::Column, QStringLiteral("title")},
+            {K::Column, QStringLiteral("money")},
+            {K::Column, QStringLiteral("status")},
+            {K::List, QStringLiteral("checked")},
+            {K::List, QStringLiteral("checker")},
+            {K::Column, QStringLiteral("MsgID")},
+            {K::LocalIP, {}},
+            {K::Length, QStringLiteral("desc")},
         };
         t.signKey = {QStringLiteral("MsgID")};
         t.receiverKey = {QStringLiteral("MsgID")};
@@ -33,9 +38,12 @@ RecordType &FinanceType()
         t.notificationKind = NotificationKind::Finance;
         t.dataSets = {&TDataM::TFinanceQuery};
         t.counter = &counterTable(Counter::Finance);
-        t.queue = QueuePage{QStringLiteral("Finance"), QStringLiteral("title,ondate,kind,sendto,sendstate"),
-                   {{QStringLiteral("ondate"), QStringLiteral("Date")}, {QStringLiteral("kind"), QStringLiteral("Kind")},
-                   {QStringLiteral("title"), QStringLiteral("TItle")}, SendToColumn}};
+        t.queue = QueuePage{QStringLiteral("Finance"),
+                            QStringLiteral("title,ondate,kind,sendto,sendstate"),
+                            {{QStringLiteral("ondate"), QStringLiteral("Date")},
+                             {QStringLiteral("kind"), QStringLiteral("Kind")},
+                             {QStringLiteral("title"), QStringLiteral("TItle")},
+                             SendToColumn}};
         return t;
     }();
     return type;

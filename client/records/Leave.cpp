@@ -12,12 +12,12 @@ RecordType &LeaveType()
         RecordType t = ApplicationRecordType(QStringLiteral("T_leave"), QStringLiteral("SendLeave"));
         using K = LineField::Kind;
         t.fields = {
-            {K::Column, QStringLiteral("kind")},      {K::Column, QStringLiteral("department")},
-            {K::Column, QStringLiteral("name")},      {K::Column, QStringLiteral("date")},
-            {K::Column, QStringLiteral("days")},      {K::Column, QStringLiteral("startdate")},
-            {K::Column, QStringLiteral("enddate")},   {K::Column, QStringLiteral("state")},
-            {K::List, QStringLiteral("checked")},     {K::List, QStringLiteral("checker")},
-            {K::Column, QStringLiteral("MsgID")},     {K::LocalIP, {}},
+            {K::Column, QStringLiteral("kind")},        {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")},        {K::Column, QStringLiteral("date")},
+            {K::Column, QStringLiteral("days")},        {K::Column, QStringLiteral("startdate")},
+            {K::Column, QStringLiteral("enddate")},     {K::Column, QStringLiteral("state")},
+            {K::List, QStringLiteral("checked")},       {K::List, QStringLiteral("checker")},
+            {K::Column, QStringLiteral("MsgID")},       {K::LocalIP, {}},
             {K::Length, QStringLiteral("description")},
         };
         t.numericColumns = {QStringLiteral("days")};
@@ -31,8 +31,10 @@ RecordType &LeaveType()
         t.msgIdOnRequest = MsgIdPolicy::Always;
         t.dataSets = {&TDataM::TLeaveQuery};
         t.counter = &counterTable(Counter::Leave);
-        t.queue = QueuePage{QStringLiteral("Overtime / Leave"), QStringLiteral("department,name,[date],sendto,sendstate"),
-                   {{QStringLiteral("date"), QStringLiteral("Apply Date")}, DepartmentColumn, NameColumn, SendToColumn}};
+        t.queue = QueuePage{
+            QStringLiteral("Overtime / Leave"),
+            QStringLiteral("department,name,[date],sendto,sendstate"),
+            {{QStringLiteral("date"), QStringLiteral("Apply Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;

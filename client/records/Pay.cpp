@@ -71,8 +71,10 @@ RecordType &PayType()
         t.notificationKind = NotificationKind::Salary;
         t.dataSets = {&TDataM::TPayQuery};
         t.counter = &counterTable(Counter::Pay);
-        t.queue = QueuePage{QStringLiteral("Salary"), QStringLiteral("ondate,department,name,sendto,sendstate"),
-                   {{QStringLiteral("ondate"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
+        t.queue =
+            QueuePage{QStringLiteral("Salary"),
+                      QStringLiteral("ondate,department,name,sendto,sendstate"),
+                      {{QStringLiteral("ondate"), QStringLiteral("Date")}, DepartmentColumn, NameColumn, SendToColumn}};
         return t;
     }();
     return type;
@@ -165,8 +167,7 @@ WageOutcome ComputeWageChain(WageBoxes &boxes, QChar decimalPoint)
     return outcome;
 }
 
-std::optional<WageBaseRow> FindWageBaseByName(db::Connection &connection, const QString &name,
-                                              const QString &department)
+std::optional<WageBaseRow> FindWageBaseByName(db::Connection &connection, const QString &name, const QString &department)
 {
     if (name.isEmpty())
         return std::nullopt;

@@ -55,8 +55,7 @@ QString WageText(double value, QChar decimalPoint);
 struct WageBaseRow {
     QString department, name, no, account, basic, allowance, deduct;
 };
-std::optional<WageBaseRow> FindWageBaseByName(db::Connection &connection, const QString &name,
-                                              const QString &department);
+std::optional<WageBaseRow> FindWageBaseByName(db::Connection &connection, const QString &name, const QString &department);
 std::optional<WageBaseRow> FindWageBaseByNumber(db::Connection &connection, const QString &no);
 
 // The salary page's bulk "Request approval": every record not yet paid ("已发放") waits for the

@@ -15,10 +15,10 @@ RecordType &PlanType()
         t.sentText = QStringLiteral(" Work Plan has been sent successfully!");
         using K = LineField::Kind;
         t.fields = {
-            {K::Column, QStringLiteral("planname")},   {K::Column, QStringLiteral("fromdate")},
-            {K::Column, QStringLiteral("todate")},     {K::Column, QStringLiteral("department")},
-            {K::Column, QStringLiteral("name")},       {K::Length, QStringLiteral("content")},
-            {K::Length, QStringLiteral("summarize")},  {K::Column, QStringLiteral("MsgID")},
+            {K::Column, QStringLiteral("planname")},  {K::Column, QStringLiteral("fromdate")},
+            {K::Column, QStringLiteral("todate")},    {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")},      {K::Length, QStringLiteral("content")},
+            {K::Length, QStringLiteral("summarize")}, {K::Column, QStringLiteral("MsgID")},
         };
         // The author's department belongs to the key: a line naming the local user's name alone
         // can never replace a plan of the local user's own.
@@ -28,14 +28,16 @@ RecordType &PlanType()
         // A plan goes to its team, not back to its author.
         t.refuse = [](const FieldValues &fields, const RecordContext &context) {
             return fields.value(QStringLiteral("department")) == context.department
-                && fields.value(QStringLiteral("name")) == context.userName;
+                   && fields.value(QStringLiteral("name")) == context.userName;
         };
         t.bodyRead = BodyRead::UntilClose;
         t.notificationKind = NotificationKind::WorkPlan;
         t.dataSets = {&TDataM::TPlanQuery};
         t.counter = &counterTable(Counter::Plan);
-        t.queue = QueuePage{QStringLiteral("Work Plan"), QStringLiteral("department,name,planname,sendto,sendstate"),
-                   {DepartmentColumn, NameColumn, {QStringLiteral("planname"), QStringLiteral("Plan Name")}, SendToColumn}};
+        t.queue = QueuePage{
+            QStringLiteral("Work Plan"),
+            QStringLiteral("department,name,planname,sendto,sendstate"),
+            {DepartmentColumn, NameColumn, {QStringLiteral("planname"), QStringLiteral("Plan Name")}, SendToColumn}};
         return t;
     }();
     return type;

@@ -147,7 +147,8 @@ std::optional<FieldValues> stillPending(const RecordType &type, const RecordCont
 
 bool storeMsgID(const RecordType &type, const RecordContext &context, qint64 id, const QString &msgid)
 {
-    db::Query q(*context.connection, QStringLiteral("update ") + type.table + QStringLiteral(" set MsgID=:m where id=:id"));
+    db::Query q(*context.connection,
+                QStringLiteral("update ") + type.table + QStringLiteral(" set MsgID=:m where id=:id"));
     q.bind(QStringLiteral("m"), msgid);
     q.bind(QStringLiteral("id"), id);
     return q.ExecSQL();
@@ -170,8 +171,8 @@ bool sendTrailer(const RecordType &type, const FieldValues &row, PeerSender &sen
     const auto connection = sender.connection();
     if (!connection)
         return false;
-    const QString path =
-        row.value(type.attachmentSendColumn.isEmpty() ? type.attachmentColumn : type.attachmentSendColumn);
+    const QString path = row.value(type.attachmentSendColumn.isEmpty() ? type.attachmentColumn
+                                                                       : type.attachmentSendColumn);
     QFile file(path);
     if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return connection->writeLine("NO");
@@ -236,9 +237,10 @@ SendPlan PlanSend(const RecordType &type, const FieldValues &row, const RecordCo
     }
     const ApplicationAction *action = type.applicationActionOfState(sendstate);
     const bool signature = type.approval && sendstate == StatePendingSignature;
-    const bool application =
-        action || (type.applicationActions.empty() && (sendstate == StatePendingSend || sendstate == StatePendingApproval))
-        || (!type.approval && IsPendingState(sendstate));
+    const bool application = action
+                             || (type.applicationActions.empty()
+                                 && (sendstate == StatePendingSend || sendstate == StatePendingApproval))
+                             || (!type.approval && IsPendingState(sendstate));
     if (signature)
         plan.kind = SendPlan::Kind::Signature;
     else if (application && (!type.sendsOwnApplicationsOnly || isOwnApplication(type, row, context)))
@@ -295,8 +297,8 @@ void deliver(const RecordType &type, const RecordContext &context, qint64 id, Fi
     PeerSender sender(type.senderKind);
     if (context.peerPort)
         sender.setPeerPortFor(context.peerPort);
-    QStringList retry;        // connected, but the exchange broke: tried again at the next run
-    bool rowFailed = false;   // plans and logs: the whole row stays as it was
+    QStringList retry;       // connected, but the exchange broke: tried again at the next run
+    bool rowFailed = false;  // plans and logs: the whole row stays as it was
 
     SendSteps steps;
     steps.line = [&](const QString &) {
@@ -312,7 +314,9 @@ void deliver(const RecordType &type, const RecordContext &context, qint64 id, Fi
         return line;
     };
     if (plan.own)
-        steps.accepts = [&](const QString &reply) { return plan.own->accepts.isEmpty() || reply.startsWith(plan.own->accepts); };
+        steps.accepts = [&](const QString &reply) {
+            return plan.own->accepts.isEmpty() || reply.startsWith(plan.own->accepts);
+        };
     else if (type.acceptCode != QStringLiteral("1"))
         steps.accepts = [&](const QString &reply) { return reply.startsWith(type.acceptReply()); };
     steps.accepted = [&](PeerSender &s, const QString &ip, const QString &reply) {
@@ -526,8 +530,8 @@ bool receiveBody(const RecordType &type, PeerThread &thread, const ParsedLine &p
         return ok;
     }
     const QList<qint64> lengths(parsed.lengths.begin(), parsed.lengths.end());
-    const auto how =
-        type.bodyRead == BodyRead::Exact ? RecordBodyStream::Read::Exact : RecordBodyStream::Read::UntilClose;
+    const auto how = type.bodyRead == BodyRead::Exact ? RecordBodyStream::Read::Exact
+                                                      : RecordBodyStream::Read::UntilClose;
     return RecordBodyStream::receive(thread.connection(), how, lengths, texts);
 }
 
@@ -592,7 +596,7 @@ std::optional<QString> receiveTrailer(PeerThread &thread, const RecordContext &c
 bool NamesLocalUser(const FieldValues &fields, const RecordContext &context)
 {
     return fields.value(QStringLiteral("department")) == context.department
-        && fields.value(QStringLiteral("name")) == context.userName;
+           && fields.value(QStringLiteral("name")) == context.userName;
 }
 
 RecordContext ProgramContext()
@@ -628,8 +632,8 @@ RecordContext CurrentContext()
 void RunSend(const RecordType &type, const RecordContext &context)
 {
     if (context.connection) {
-        db::Query q(*context.connection, QStringLiteral("select * from ") + type.table + QStringLiteral(" where ")
-                                             + type.pendingCondition);
+        db::Query q(*context.connection,
+                    QStringLiteral("select * from ") + type.table + QStringLiteral(" where ") + type.pendingCondition);
         if (q.Open()) {
             for (q.First(); !q.Eof() && !AppClosing; q.Next()) {
                 SendRow(type, context, q);
@@ -749,8 +753,9 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
             return;
         }
         QString unsaved;
-        const std::optional<QString> attachment =
-            type.attachmentColumn.isEmpty() ? QString() : receiveTrailer(thread, context, &unsaved);
+        const std::optional<QString> attachment = type.attachmentColumn.isEmpty()
+                                                      ? QString()
+                                                      : receiveTrailer(thread, context, &unsaved);
         if (!unsaved.isEmpty())
             showTimedStatus(context, QLatin1Char(' ') + parsed->identity + QStringLiteral(" ") + type.command
                                          + QStringLiteral(": the file cannot be saved, ") + unsaved);
@@ -829,9 +834,9 @@ QString SafeAttachmentName(const QString &name)
 
 QString SaveAttachment(const QString &folder, const QString &name, const QByteArray &bytes)
 {
-    return saveStreamed(folder, name, [&bytes](const net::TcpConnection::Sink &sink) {
-               return sink(bytes.constData(), bytes.size());
-           }).value_or(QString());
+    return saveStreamed(folder, name,
+                        [&bytes](const net::TcpConnection::Sink &sink) { return sink(bytes.constData(), bytes.size()); })
+        .value_or(QString());
 }
 
 }  // namespace records

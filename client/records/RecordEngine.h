@@ -17,17 +17,17 @@ class PeerThread;
 namespace db {
 class Connection;
 class Query;
-}
+}  // namespace db
 
 namespace records {
 
 struct RecordContext {
     db::Connection *connection = nullptr;
-    QString identity;   // SignerIdentity, or PeerLabel for plans and logs
-    QString department; // CurrentDepartment
-    QString userName;   // CurrentUserName
+    QString identity;    // SignerIdentity, or PeerLabel for plans and logs
+    QString department;  // CurrentDepartment
+    QString userName;    // CurrentUserName
     QString localIP;
-    QString savePath;   // folder asked for received attachments (ReceiveFolder picks the one used)
+    QString savePath;  // folder asked for received attachments (ReceiveFolder picks the one used)
     // Status panel 1 of the main window (any thread).
     std::function<void(const QString &)> status;
     // ShowNotification(kind, who) (any thread).

@@ -164,13 +164,19 @@ QString BuildApplicationLine(const RecordType &type, const FieldValues &row, con
             parts << (type.numericColumns.contains(f.column, Qt::CaseInsensitive) ? NumberToLine(row.value(f.column))
                                                                                   : LineValue(row.value(f.column)));
             break;
-        case LineField::Kind::List: parts << ListToLine(row.value(f.column)); break;
-        case LineField::Kind::LocalIP: parts << localIP; break;
+        case LineField::Kind::List:
+            parts << ListToLine(row.value(f.column));
+            break;
+        case LineField::Kind::LocalIP:
+            parts << localIP;
+            break;
         case LineField::Kind::Length:
             parts << (lengthIndex < longTextBytes.size() ? longTextBytes[lengthIndex] : QStringLiteral("0"));
             ++lengthIndex;
             break;
-        case LineField::Kind::Constant: parts << f.column; break;
+        case LineField::Kind::Constant:
+            parts << f.column;
+            break;
         }
     }
     return parts.join(QLatin1Char(';'));
@@ -213,11 +219,20 @@ std::optional<ParsedLine> ParseRecordLine(const RecordType &type, const QString 
     for (const LineField &f : type.fields) {
         const QString field = CutField(rest);
         switch (f.kind) {
-        case LineField::Kind::Column: parsed.fields.set(f.column, field); break;
-        case LineField::Kind::List: parsed.fields.set(f.column, ListFromLine(field)); break;
-        case LineField::Kind::LocalIP: parsed.fields.set(type.replyToColumn, field); break;
-        case LineField::Kind::Length: lengthFields << field; break;
-        case LineField::Kind::Constant: break;
+        case LineField::Kind::Column:
+            parsed.fields.set(f.column, field);
+            break;
+        case LineField::Kind::List:
+            parsed.fields.set(f.column, ListFromLine(field));
+            break;
+        case LineField::Kind::LocalIP:
+            parsed.fields.set(type.replyToColumn, field);
+            break;
+        case LineField::Kind::Length:
+            lengthFields << field;
+            break;
+        case LineField::Kind::Constant:
+            break;
         }
     }
     QList<qint64> lengths;

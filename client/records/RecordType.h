@@ -62,11 +62,11 @@ private:
 // One field of a record line after the command word, the identity and the action word.
 struct LineField {
     enum class Kind {
-        Column,      // a column's text (";" and line breaks made safe)
-        List,        // an approver or signer list (entries joined by "|" on the line)
-        LocalIP,     // the sender's own address; the receiver keeps it as the reply address
-        Length,      // the byte length of a long text, `column` naming it
-        Constant,    // a fixed text, `column` holding it; the receiver reads past it
+        Column,    // a column's text (";" and line breaks made safe)
+        List,      // an approver or signer list (entries joined by "|" on the line)
+        LocalIP,   // the sender's own address; the receiver keeps it as the reply address
+        Length,    // the byte length of a long text, `column` naming it
+        Constant,  // a fixed text, `column` holding it; the receiver reads past it
     };
     Kind kind = Kind::Column;
     QString column;
@@ -128,8 +128,8 @@ struct QueuePage {
         : caption(std::move(caption)), selected(std::move(selected)), columns(std::move(columns))
     {
     }
-    QString caption;            // the tab's caption
-    QString selected;           // the columns the page's statement selects
+    QString caption;   // the tab's caption
+    QString selected;  // the columns the page's statement selects
     std::vector<GridColumn> columns;
     // The rows listed, as a condition of "where"; empty: those exactly "待发送".
     QString condition;
@@ -285,8 +285,8 @@ QString BuildSignatureLine(const RecordType &type, const FieldValues &row, const
 // A received line taken apart.
 struct ParsedLine {
     QString identity;
-    QString action;          // empty for plain types
-    FieldValues fields;      // columns by name; the LocalIP field as the reply-address column
+    QString action;               // empty for plain types
+    FieldValues fields;           // columns by name; the LocalIP field as the reply-address column
     std::vector<qint64> lengths;  // announced byte counts of the long texts, in order
     qint64 totalLength() const;
 };

@@ -23,9 +23,9 @@ namespace records {
 std::span<RecordType *const> RecordTypes()
 {
     static const std::array<RecordType *, 15> types = {
-        &PlanType(),   &DiaryType(),    &DutyType(),      &LeaveType(),   &EvectionType(),
-        &ExpenseType(), &AssetType(),   &UseThingsType(), &ThingsType(),  &AppointType(),
-        &DocType(),    &FinanceType(),  &PayType(),       &EmployeeType(), &ExamineType(),
+        &PlanType(),    &DiaryType(),   &DutyType(),      &LeaveType(),    &EvectionType(),
+        &ExpenseType(), &AssetType(),   &UseThingsType(), &ThingsType(),   &AppointType(),
+        &DocType(),     &FinanceType(), &PayType(),       &EmployeeType(), &ExamineType(),
     };
     return types;
 }
@@ -33,9 +33,8 @@ std::span<RecordType *const> RecordTypes()
 std::span<RecordType *const> QueueTypes()
 {
     static const std::array<RecordType *, 13> types = {
-        &PlanType(),      &DiaryType(),   &DutyType(), &LeaveType(),     &EvectionType(),
-        &ExpenseType(),   &AssetType(),   &UseThingsType(), &AppointType(), &DocType(),
-        &EmployeeType(),  &FinanceType(), &PayType(),
+        &PlanType(),      &DiaryType(),   &DutyType(), &LeaveType(),    &EvectionType(), &ExpenseType(), &AssetType(),
+        &UseThingsType(), &AppointType(), &DocType(),  &EmployeeType(), &FinanceType(),  &PayType(),
     };
     return types;
 }

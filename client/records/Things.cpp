@@ -33,10 +33,10 @@ RecordType &ThingsType()
         RecordType t = officeSupplyType(QStringLiteral("T_things"), QStringLiteral("SendThings"));
         using K = LineField::Kind;
         t.fields = {
-            {K::Column, QStringLiteral("date")},  {K::Column, QStringLiteral("title")},
+            {K::Column, QStringLiteral("date")},       {K::Column, QStringLiteral("title")},
             {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
-            {K::Column, QStringLiteral("price")}, {K::Column, QStringLiteral("count")},
-            {K::Column, QStringLiteral("remain")}, {K::Column, QStringLiteral("state")},
+            {K::Column, QStringLiteral("price")},      {K::Column, QStringLiteral("count")},
+            {K::Column, QStringLiteral("remain")},     {K::Column, QStringLiteral("state")},
         };
         t.receiverKey = {QStringLiteral("title"), QStringLiteral("date")};
         t.numericColumns = {QStringLiteral("price"), QStringLiteral("count"), QStringLiteral("remain")};
@@ -56,9 +56,12 @@ RecordType &UseThingsType()
         RecordType t = officeSupplyType(QStringLiteral("T_use_things"), QStringLiteral("SendUseThings"));
         using K = LineField::Kind;
         t.fields = {
-            {K::Column, QStringLiteral("date")},       {K::Column, QStringLiteral("title")},
-            {K::Column, QStringLiteral("department")}, {K::Column, QStringLiteral("name")},
-            {K::Column, QStringLiteral("state")},      {K::Column, QStringLiteral("msgid")},
+            {K::Column, QStringLiteral("date")},
+            {K::Column, QStringLiteral("title")},
+            {K::Column, QStringLiteral("department")},
+            {K::Column, QStringLiteral("name")},
+            {K::Column, QStringLiteral("state")},
+            {K::Column, QStringLiteral("msgid")},
             {K::LocalIP, {}},
         };
         t.receiverKey = {QStringLiteral("title"), QStringLiteral("msgid")};
@@ -69,8 +72,10 @@ RecordType &UseThingsType()
         // The purchases and the requisitions share one page: both grids are reopened.
         t.dataSets = {&TDataM::TthingsQuery, &TDataM::TuseThingsQuery};
         t.counter = &counterTable(Counter::UseThings);
-        t.queue = QueuePage{QStringLiteral("Office supplies"), QStringLiteral("department,name,title,sendto,sendstate"),
-                   {{QStringLiteral("title"), QStringLiteral("Title")}, DepartmentColumn, NameColumn, SendToColumn}};
+        t.queue =
+            QueuePage{QStringLiteral("Office supplies"),
+                      QStringLiteral("department,name,title,sendto,sendstate"),
+                      {{QStringLiteral("title"), QStringLiteral("Title")}, DepartmentColumn, NameColumn, SendToColumn}};
         // The purchases' queue is pushed along with the requisitions.
         t.queue->alsoSends = {ThingsType};
         return t;

@@ -121,11 +121,12 @@ WebBrowser *WebModule::newBrowser(bool menuBar, QWidget *parent, desk_ui::Browse
     connect(browser, &QWebEngineView::titleChanged, browser,
             [events, browser](const QString &title) { events->WebTitleChange(browser, title); });
     // Queued: the browser may be freed, which must not happen inside its own page's signal.
-    connect(browser->page(), &QWebEnginePage::windowCloseRequested, browser,
-            [events, alive = QPointer<WebBrowser>(browser)] {
-                if (alive)
-                    events->WebCloseRequest(alive);
-            },
-            Qt::QueuedConnection);
+    connect(
+        browser->page(), &QWebEnginePage::windowCloseRequested, browser,
+        [events, alive = QPointer<WebBrowser>(browser)] {
+            if (alive)
+                events->WebCloseRequest(alive);
+        },
+        Qt::QueuedConnection);
     return browser;
 }

@@ -34,9 +34,9 @@ struct ContactRecord {
 QByteArray NextField(QByteArray &text);
 
 struct LinkmansContent {
-    QString localDisplayName;      // the first field: the signature identity of the local user
+    QString localDisplayName;  // the first field: the signature identity of the local user
     std::vector<ContactRecord> contacts;
-    QStringList entries;           // "(" department ")" name, index-aligned with `contacts`
+    QStringList entries;  // "(" department ")" name, index-aligned with `contacts`
 };
 
 // Parses the block's text: at most `size` bytes from `view`, up to the first zero byte. The list

@@ -8,7 +8,9 @@ using namespace rtc;
 
 // --- CRtcSession ---------------------------------------------------------------------------------
 
-CRtcSession::CRtcSession(SessionType type, std::unique_ptr<Link> link) : type_(type), link_(std::move(link)) {}
+CRtcSession::CRtcSession(SessionType type, std::unique_ptr<Link> link) : type_(type), link_(std::move(link))
+{
+}
 
 CRtcSession::~CRtcSession() = default;
 

@@ -31,7 +31,6 @@ struct CRtcParticipant {
     QString Source;
 };
 
-
 // Events: one base and one class for each kind. They are shared, so a posted event stays alive
 // until the last handler has let it go.
 struct CRtcEvent {

@@ -52,8 +52,8 @@ QString localAddressToward(const std::string &host)
     QString out;
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&peer), sizeof peer) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&peer), sizeof peer) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
         char text[INET_ADDRSTRLEN] = {};
         if (inet_ntop(AF_INET, &local.sin_addr, text, sizeof text))
             out = QString::fromLatin1(text);
@@ -531,15 +531,16 @@ std::shared_ptr<linphone::ChatRoom> RtcEngine::basicRoomTo(const std::shared_ptr
     // handle takes a reference of its own.
     using linphone::Object;
     bctbx_list_t *peers = bctbx_list_append(nullptr, Object::sharedPtrToCPtr(peer));
-    LinphoneChatRoom *room = linphone_core_create_chat_room_6(
-        static_cast<LinphoneCore *>(Object::sharedPtrToCPtr(core_)),
-        static_cast<const LinphoneChatRoomParams *>(Object::sharedPtrToCPtr(params)),
-        static_cast<const LinphoneAddress *>(Object::sharedPtrToCPtr(local)), peers);
+    LinphoneChatRoom *room =
+        linphone_core_create_chat_room_6(static_cast<LinphoneCore *>(Object::sharedPtrToCPtr(core_)),
+                                         static_cast<const LinphoneChatRoomParams *>(Object::sharedPtrToCPtr(params)),
+                                         static_cast<const LinphoneAddress *>(Object::sharedPtrToCPtr(local)), peers);
     bctbx_list_free(peers);
     return Object::cPtrToSharedPtr<linphone::ChatRoom>(room, true);
 }
 
-void RtcEngine::onMessage(const std::shared_ptr<linphone::ChatRoom> &room, const std::shared_ptr<linphone::ChatMessage> &msg)
+void RtcEngine::onMessage(const std::shared_ptr<linphone::ChatRoom> &room,
+                          const std::shared_ptr<linphone::ChatMessage> &msg)
 {
     // The gate has answered a message from elsewhere already; it never shows.
     const QString source = SourceOfVia(qs(msg->getCustomHeader("Via")));

@@ -23,7 +23,10 @@ enum EventKind {
     RTCE_INTENSITY = 6,
     RTCE_MESSAGING = 7,
 };
-inline constexpr int eventFilterBit(EventKind kind) { return 1 << kind; }
+inline constexpr int eventFilterBit(EventKind kind)
+{
+    return 1 << kind;
+}
 // Client, session state change, media, intensity, messaging.
 inline constexpr int RTCEF_CONFERENCE = 0xE5;
 

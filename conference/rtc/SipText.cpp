@@ -34,8 +34,8 @@ QString SourceOfVia(const QString &via)
     QHostAddress address;
     bool portOk = false;
     const uint number = port.toUInt(&portOk);
-    if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol
-        || address.toString() != host || !portOk || number == 0 || number > 65535)
+    if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol || address.toString() != host
+        || !portOk || number == 0 || number > 65535)
         return {};
     return host + QLatin1Char(':') + QString::number(number);
 }

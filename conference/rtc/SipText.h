@@ -36,7 +36,7 @@ struct WhiteBoardMessage {
     QColor colour;
     int width = 0;
     QPoint from;
-    QPoint to;   // the text's place for a text
+    QPoint to;  // the text's place for a text
     QString text;
 };
 std::optional<WhiteBoardMessage> ReadWhiteBoardMessage(const QString &line);

@@ -74,10 +74,7 @@ struct SoundServerWatch::State {
         });
     }
 
-    void queryDefaults()
-    {
-        pa_operation_unref(pa_context_get_server_info(context, &State::onServerInfo, this));
-    }
+    void queryDefaults() { pa_operation_unref(pa_context_get_server_info(context, &State::onServerInfo, this)); }
 
     static void onSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *self)
     {
@@ -98,8 +95,8 @@ struct SoundServerWatch::State {
             return;
         const std::string sink = info->default_sink_name ? info->default_sink_name : "";
         const std::string source = info->default_source_name ? info->default_source_name : "";
-        const bool changed = (s->devices[Speaker].known && s->devices[Speaker].name != sink) ||
-                             (s->devices[Microphone].known && s->devices[Microphone].name != source);
+        const bool changed = (s->devices[Speaker].known && s->devices[Speaker].name != sink)
+                             || (s->devices[Microphone].known && s->devices[Microphone].name != source);
         s->devices[Speaker].name = sink;
         s->devices[Microphone].name = source;
         if (changed)
@@ -139,10 +136,11 @@ struct SoundServerWatch::State {
         case PA_CONTEXT_READY:
             s->ready = true;
             pa_context_set_subscribe_callback(c, &State::onEvent, self);
-            pa_operation_unref(pa_context_subscribe(
-                c, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                          PA_SUBSCRIPTION_MASK_SERVER),
-                nullptr, nullptr));
+            pa_operation_unref(
+                pa_context_subscribe(c,
+                                     pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
+                                                            | PA_SUBSCRIPTION_MASK_SERVER),
+                                     nullptr, nullptr));
             s->queryDefaults();
             pa_threaded_mainloop_signal(s->loop, 0);
             break;
@@ -158,7 +156,9 @@ struct SoundServerWatch::State {
     }
 };
 
-SoundServerWatch::SoundServerWatch(QObject *parent) : QObject(parent) {}
+SoundServerWatch::SoundServerWatch(QObject *parent) : QObject(parent)
+{
+}
 
 SoundServerWatch::~SoundServerWatch()
 {
@@ -182,8 +182,8 @@ bool SoundServerWatch::start()
     state_ = state;
     pa_context_set_state_callback(state->context, &State::onContextState, state.get());
     // Only a server that already runs: watching must never start one.
-    if (pa_context_connect(state->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(state->loop) < 0) {
+    if (pa_context_connect(state->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
+        || pa_threaded_mainloop_start(state->loop) < 0) {
         stop();
         return false;
     }
@@ -246,9 +246,10 @@ bool SoundServerWatch::setVolume(Device device, int value)
         pa_cvolume_set(&cv, cv.channels, serverVolumeOf(value));
         d.reported = valueOf(cv);
         d.volume = cv;
-        pa_operation *op = device == Speaker
-                               ? pa_context_set_sink_volume_by_name(state_->context, d.name.c_str(), &cv, nullptr, nullptr)
-                               : pa_context_set_source_volume_by_name(state_->context, d.name.c_str(), &cv, nullptr, nullptr);
+        pa_operation *op = device == Speaker ? pa_context_set_sink_volume_by_name(state_->context, d.name.c_str(), &cv,
+                                                                                  nullptr, nullptr)
+                                             : pa_context_set_source_volume_by_name(state_->context, d.name.c_str(),
+                                                                                    &cv, nullptr, nullptr);
         if (op)
             pa_operation_unref(op);
     }

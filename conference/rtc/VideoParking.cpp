@@ -74,8 +74,8 @@ void VideoParking::lendTo(std::uintptr_t parent)
         free(size);
         xcb_reparent_window(connection_, window_, xcb_window_t(parent), 0, 0);
         xcb_configure_window(connection_, window_,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                 | XCB_CONFIG_WINDOW_HEIGHT,
                              geometry);
         xcb_map_window(connection_, window_);
         parent_ = parent;

@@ -53,8 +53,8 @@ CConferenceDlg::CConferenceDlg(ConferenceOptions options, QWidget *parent)
 {
     setObjectName(QStringLiteral("CConferenceDlg"));
     setWindowTitle(ConferenceTitle);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Arial"), 9));
 
     auto *layout = new QVBoxLayout(this);
@@ -176,7 +176,8 @@ bool CConferenceDlg::OpenContacts()
     if (ContactsView.lastError() == EACCES) {
         const QString name = options_.linkmansName.mid(options_.linkmansName.startsWith(QLatin1Char('/')) ? 1 : 0);
         ContactsNotice->setText(QStringLiteral("No contacts: the contact block \"%1\" belongs to another user "
-                                               "or may be changed by others, and is not read.").arg(name));
+                                               "or may be changed by others, and is not read.")
+                                    .arg(name));
         ContactsNotice->show();
         qWarning("%s", qPrintable(ContactsNotice->text()));
     }
@@ -309,7 +310,9 @@ void CConferenceDlg::changeEvent(QEvent *e)
     }
 }
 
-void CConferenceDlg::accept() {}
+void CConferenceDlg::accept()
+{
+}
 
 void CConferenceDlg::reject()
 {
@@ -368,13 +371,12 @@ bool CConferenceDlg::InitRtc()
         return false;
     EventSink = sink;
     RtcClient = std::move(client);
-    RtcClient->setAppletHooks(rtc::RTCTA_WHITEBOARD,
-                              {[this] { return !WhiteBoard.isNull(); },
-                               [this] { return openWhiteBoard(sessionPeer(), true); },
-                               [this] {
-                                   if (WhiteBoard)
-                                       WhiteBoard->close();
-                               }});
+    RtcClient->setAppletHooks(rtc::RTCTA_WHITEBOARD, {[this] { return !WhiteBoard.isNull(); },
+                                                      [this] { return openWhiteBoard(sessionPeer(), true); },
+                                                      [this] {
+                                                          if (WhiteBoard)
+                                                              WhiteBoard->close();
+                                                      }});
     CRtcClient *rtc = RtcClient.get();
     RemoteAssistance = new CRemoteAssistance(
         this, [rtc](const QString &peer, const QString &line) { rtc->sendAppletData(peer, rtc::RTCTA_APPSHARING, line); },
@@ -399,8 +401,9 @@ bool CConferenceDlg::InitRtc()
 
 QString CConferenceDlg::sessionPeer() const
 {
-    const std::shared_ptr<CRtcSession> session =
-        callInProgress() ? CallWindow->session() : ChatWindow ? ChatWindow->session() : nullptr;
+    const std::shared_ptr<CRtcSession> session = callInProgress() ? CallWindow->session()
+                                                 : ChatWindow     ? ChatWindow->session()
+                                                                  : nullptr;
     if (!session)
         return {};
     const auto peers = session->participants();
@@ -414,7 +417,8 @@ bool CConferenceDlg::openWhiteBoard(const QString &peerUri, bool tell)
     if (!WhiteBoard) {
         CRtcClient *client = RtcClient.get();
         WhiteBoard = new CWhiteBoardDlg(
-            peerUri, [client, peerUri](const QString &line) { client->sendAppletData(peerUri, rtc::RTCTA_WHITEBOARD, line); },
+            peerUri,
+            [client, peerUri](const QString &line) { client->sendAppletData(peerUri, rtc::RTCTA_WHITEBOARD, line); },
             this);
     }
     WhiteBoard->show();

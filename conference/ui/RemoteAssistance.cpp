@@ -124,8 +124,8 @@ void CRemoteAssistance::setStatus(const QString &text)
 void CRemoteAssistance::updateStatus()
 {
     // What was asked to end and has not yet ended is ending; a server without a port starts.
-    const bool ending = (server_.state() != QProcess::NotRunning && peerUri_.isEmpty()) ||
-                        (viewer_.state() != QProcess::NotRunning && viewedUri_.isEmpty());
+    const bool ending = (server_.state() != QProcess::NotRunning && peerUri_.isEmpty())
+                        || (viewer_.state() != QProcess::NotRunning && viewedUri_.isEmpty());
     if (ending)
         setStatus(Disconnecting);
     else if (server_.state() != QProcess::NotRunning && port_ == 0)
@@ -161,13 +161,27 @@ bool CRemoteAssistance::share(const QString &peerUri)
     // beside the first); the server ends when that viewer leaves or when none comes in time. It
     // listens on that one IPv4 address and on no IPv6 address at all: left to itself, its VNC
     // library listens on port 5900 of every IPv6 address too, whatever -noipv6 says.
-    server_.start(Server, {QStringLiteral("-display"), display, QStringLiteral("-listen"), local, QStringLiteral("-noipv6"),
-                           QStringLiteral("-rfbportv6"), QStringLiteral("-1"),
-                           QStringLiteral("-allow"), host, QStringLiteral("-passwdfile"),
-                           QStringLiteral("rm:") + secretFile_, QStringLiteral("-autoport"), QString::number(FirstPort),
-                           QStringLiteral("-once"), QStringLiteral("-nevershared"), QStringLiteral("-dontdisconnect"),
-                           QStringLiteral("-timeout"), QString::number(IdleSeconds), QStringLiteral("-noxdamage"),
-                           QStringLiteral("-nowf"), QStringLiteral("-quiet")});
+    server_.start(Server, {QStringLiteral("-display"),
+                           display,
+                           QStringLiteral("-listen"),
+                           local,
+                           QStringLiteral("-noipv6"),
+                           QStringLiteral("-rfbportv6"),
+                           QStringLiteral("-1"),
+                           QStringLiteral("-allow"),
+                           host,
+                           QStringLiteral("-passwdfile"),
+                           QStringLiteral("rm:") + secretFile_,
+                           QStringLiteral("-autoport"),
+                           QString::number(FirstPort),
+                           QStringLiteral("-once"),
+                           QStringLiteral("-nevershared"),
+                           QStringLiteral("-dontdisconnect"),
+                           QStringLiteral("-timeout"),
+                           QString::number(IdleSeconds),
+                           QStringLiteral("-noxdamage"),
+                           QStringLiteral("-nowf"),
+                           QStringLiteral("-quiet")});
     startLimit_.start();
     updateStatus();
     return true;

@@ -35,8 +35,7 @@ constexpr double LevelFloorDb = -90.0;
 constexpr int BlockSamples = Rate / 20;
 constexpr int MeterMs = 100;
 
-QComboBox *chooser(QWidget *parent, const QString &name, const QStringList &items, const QString &current,
-                   bool allowNone)
+QComboBox *chooser(QWidget *parent, const QString &name, const QStringList &items, const QString &current, bool allowNone)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
@@ -108,14 +107,13 @@ CTuningWizardDlg::CTuningWizardDlg(CRtcClient &client, QWidget *parent) : QDialo
     layout->addWidget(pages_);
 
     QWidget *devices = wizardPage(QStringLiteral("Devices"),
-                            QStringLiteral("Choose the microphone, the speaker and the camera for your calls."));
+                                  QStringLiteral("Choose the microphone, the speaker and the camera for your calls."));
     auto *form = new QFormLayout;
     microphone_ = chooser(devices, QStringLiteral("Microphone"), client.audioCaptureDevices(),
                           client.audioCaptureDevice(), false);
     speaker_ = chooser(devices, QStringLiteral("Speaker"), client.audioPlaybackDevices(), client.audioPlaybackDevice(),
                        false);
-    camera_ = chooser(devices, QStringLiteral("Camera"), client.videoCaptureDevices(), client.videoCaptureDevice(),
-                      true);
+    camera_ = chooser(devices, QStringLiteral("Camera"), client.videoCaptureDevices(), client.videoCaptureDevice(), true);
     form->addRow(QStringLiteral("Microphone"), microphone_);
     form->addRow(QStringLiteral("Speaker"), speaker_);
     form->addRow(QStringLiteral("Camera"), camera_);
@@ -123,7 +121,8 @@ CTuningWizardDlg::CTuningWizardDlg(CRtcClient &client, QWidget *parent) : QDialo
     pages_->addWidget(devices);
 
     QWidget *speakerPage = wizardPage(QStringLiteral("Speaker test"),
-                                QStringLiteral("Press \"Test\" and set the volume so that the tone is comfortable."));
+                                      QStringLiteral(
+                                          "Press \"Test\" and set the volume so that the tone is comfortable."));
     speakerVolume_ = volumeSlider(speakerPage, QStringLiteral("SpeakerVolume"), original_.volume[rtc::RTCAD_SPEAKER]);
     auto *test = new QPushButton(QStringLiteral("Test"), speakerPage);
     test->setObjectName(QStringLiteral("Test"));
@@ -135,11 +134,10 @@ CTuningWizardDlg::CTuningWizardDlg(CRtcClient &client, QWidget *parent) : QDialo
     speakerPage->layout()->addItem(speakerRow);
     pages_->addWidget(speakerPage);
     connect(test, &QPushButton::clicked, this, &CTuningWizardDlg::PlayTestTone);
-    connect(speakerVolume_, &QSlider::valueChanged, this,
-            [this](int v) { client_.setVolume(rtc::RTCAD_SPEAKER, v); });
+    connect(speakerVolume_, &QSlider::valueChanged, this, [this](int v) { client_.setVolume(rtc::RTCAD_SPEAKER, v); });
 
     QWidget *microphonePage = wizardPage(QStringLiteral("Microphone test"),
-                                   QStringLiteral("Speak: the meter follows what the microphone hears."));
+                                         QStringLiteral("Speak: the meter follows what the microphone hears."));
     microphoneLevel_ = new QProgressBar(microphonePage);
     microphoneLevel_->setObjectName(QStringLiteral("MicrophoneLevel"));
     microphoneLevel_->setAccessibleName(microphoneLevel_->objectName());

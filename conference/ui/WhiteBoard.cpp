@@ -18,7 +18,8 @@ namespace {
 // The most a line may carry: one text of the box's length and its fields.
 constexpr int TextLimit = WhiteBoardMessage::TextLimit;
 constexpr int WidthMax = 20;
-static_assert(CWhiteBoardCanvas::Width == WhiteBoardMessage::CanvasWidth && CWhiteBoardCanvas::Height == WhiteBoardMessage::CanvasHeight);
+static_assert(CWhiteBoardCanvas::Width == WhiteBoardMessage::CanvasWidth
+              && CWhiteBoardCanvas::Height == WhiteBoardMessage::CanvasHeight);
 
 QPushButton *toolButton(QWidget *parent, const QString &text, QButtonGroup *group)
 {
@@ -35,8 +36,7 @@ QPushButton *toolButton(QWidget *parent, const QString &text, QButtonGroup *grou
 
 // --- CWhiteBoardCanvas ---------------------------------------------------------------------------
 
-CWhiteBoardCanvas::CWhiteBoardCanvas(QWidget *parent)
-    : QWidget(parent), picture_(Width, Height, QImage::Format_RGB32)
+CWhiteBoardCanvas::CWhiteBoardCanvas(QWidget *parent) : QWidget(parent), picture_(Width, Height, QImage::Format_RGB32)
 {
     setObjectName(QStringLiteral("Canvas"));
     setAccessibleName(objectName());
@@ -195,9 +195,16 @@ void CWhiteBoardDlg::apply(const QString &line)
     if (!m)
         return;
     switch (m->kind) {
-    case WhiteBoardMessage::Kind::Open: break;
-    case WhiteBoardMessage::Kind::Clear: canvas_->clear(); break;
-    case WhiteBoardMessage::Kind::Line: canvas_->drawLine(m->colour, m->width, m->from, m->to); break;
-    case WhiteBoardMessage::Kind::Text: canvas_->drawText(m->colour, m->to, m->text); break;
+    case WhiteBoardMessage::Kind::Open:
+        break;
+    case WhiteBoardMessage::Kind::Clear:
+        canvas_->clear();
+        break;
+    case WhiteBoardMessage::Kind::Line:
+        canvas_->drawLine(m->colour, m->width, m->from, m->to);
+        break;
+    case WhiteBoardMessage::Kind::Text:
+        canvas_->drawText(m->colour, m->to, m->text);
+        break;
     }
 }

@@ -56,7 +56,7 @@ private:
 // handle's thread uses it, under a lease; closing the handle finalizes them first.
 struct StatementCache {
     static constexpr size_t Capacity = 32;
-    std::vector<std::pair<QByteArray, sqlite3_stmt *>> statements;   // oldest first
+    std::vector<std::pair<QByteArray, sqlite3_stmt *>> statements;  // oldest first
 
     sqlite3_stmt *take(const QByteArray &sql)
     {
@@ -125,7 +125,7 @@ struct ThreadEntry {
     sqlite3 *handle = nullptr;
     StatementCache *cache = nullptr;
     int leases = 0;
-    bool writing = false;   // holds the connection's writer lock
+    bool writing = false;  // holds the connection's writer lock
 };
 
 struct ThreadHandles {
@@ -282,8 +282,9 @@ QString readOnlyProblem(const QByteArray &path)
 int runFixed(Lease &lease, const QByteArray &sql)
 {
     sqlite3_stmt *stmt = lease.take(sql);
-    if (!stmt && sqlite3_prepare_v3(lease.handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                    &stmt, nullptr) != SQLITE_OK)
+    if (!stmt
+        && sqlite3_prepare_v3(lease.handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+               != SQLITE_OK)
         return sqlite3_errcode(lease.handle());
     const int rc = sqlite3_step(stmt);
     lease.keep(sql, stmt);
@@ -301,7 +302,9 @@ QString errorText(sqlite3 *handle)
     return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
-Connection::Connection() : state_(std::make_shared<ConnectionState>()) {}
+Connection::Connection() : state_(std::make_shared<ConnectionState>())
+{
+}
 
 Connection::~Connection()
 {
@@ -346,8 +349,8 @@ bool Connection::open(const QString &path, QString *error)
         Lease lease(*this);
         if (!lease.handle()) {
             problem = lease.error();
-        } else if (sqlite3_exec(lease.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
-                   SQLITE_OK) {
+        } else if (sqlite3_exec(lease.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
+                   != SQLITE_OK) {
             problem = errorText(lease.handle());
         } else if (sqlite3_db_readonly(lease.handle(), "main") == 1) {
             problem = QStringLiteral("the file is read-only");

@@ -29,7 +29,7 @@ inline constexpr int BusyTimeoutMs = 30000;
 namespace detail {
 struct ConnectionState;
 struct StatementCache;
-}
+}  // namespace detail
 
 class Connection {
 public:

@@ -72,8 +72,8 @@ bool DataSource::titleClick(int column)
     name.replace(QLatin1Char(']'), QLatin1StringView("]]"));
     // The values of a narrowed statement (a search text) stay, so that the shown rows are sorted.
     const QHash<QString, QVariant> values = query_->boundValues();
-    query_->setSQL(sortStatement_ + QLatin1StringView(" order by [") + name +
-                   (descending ? QLatin1StringView("] desc") : QLatin1StringView("] asc")));
+    query_->setSQL(sortStatement_ + QLatin1StringView(" order by [") + name
+                   + (descending ? QLatin1StringView("] desc") : QLatin1StringView("] asc")));
     for (auto it = values.begin(); it != values.end(); ++it)
         query_->bind(it.key(), it.value());
     if (!query_->Open())

@@ -171,7 +171,7 @@ private:
             return;
         const qsizetype next = skipSpace(d);
         if (wordIs(next, wordEnd(next), QLatin1StringView("percent")))
-            return;  // no such thing in SQLite: left for SQLite to refuse
+            return;                                 // no such thing in SQLite: left for SQLite to refuse
         out_ += QStringView(sql_).mid(i_, k - i_);  // the blank and any distinct or all
         limits_.back() = sql_.mid(digits, d - digits);
         i_ = next;
@@ -315,7 +315,8 @@ bool registerJetFunctions(sqlite3 *handle)
     };
     for (const Function &f : functions) {
         if (sqlite3_create_function_v2(handle, f.name, f.args, SQLITE_UTF8 | f.flags, nullptr, f.body, nullptr, nullptr,
-                                       nullptr) != SQLITE_OK)
+                                       nullptr)
+            != SQLITE_OK)
             return false;
     }
     return true;

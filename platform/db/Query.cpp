@@ -25,8 +25,9 @@ QString quoted(const QString &name)
 
 QString unquoted(const QString &name)
 {
-    if (name.size() >= 2 && ((name.front() == QLatin1Char('[') && name.back() == QLatin1Char(']')) ||
-                             (name.front() == QLatin1Char('"') && name.back() == QLatin1Char('"'))))
+    if (name.size() >= 2
+        && ((name.front() == QLatin1Char('[') && name.back() == QLatin1Char(']'))
+            || (name.front() == QLatin1Char('"') && name.back() == QLatin1Char('"'))))
         return name.mid(1, name.size() - 2);
     return name;
 }
@@ -61,8 +62,8 @@ public:
     bool wordAt(qsizetype at, QLatin1StringView word) const
     {
         const qsizetype end = at + word.size();
-        return end <= text_.size() && text_.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
-               (end == text_.size() || !isWordChar(text_[end]));
+        return end <= text_.size() && text_.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0
+               && (end == text_.size() || !isWordChar(text_[end]));
     }
     // The end of a table name at `at`: [bracketed], "quoted" or a plain identifier; -1 for none.
     qsizetype tableEnd(qsizetype at) const
@@ -86,8 +87,9 @@ public:
     bool endsAfterTable(qsizetype at, bool *hasRest) const
     {
         const qsizetype word = skipBlanks(at);
-        *hasRest = word > at && (wordAt(word, QLatin1StringView("where")) || wordAt(word, QLatin1StringView("order")) ||
-                                 wordAt(word, QLatin1StringView("limit")));
+        *hasRest = word > at
+                   && (wordAt(word, QLatin1StringView("where")) || wordAt(word, QLatin1StringView("order"))
+                       || wordAt(word, QLatin1StringView("limit")));
         if (*hasRest)
             return true;
         qsizetype end = word;
@@ -147,8 +149,8 @@ bool joinsOrGroups(QStringView rest)
             if (scan.wordAt(at, QLatin1StringView(word)))
                 return true;
         }
-        if (rest.sliced(at).startsWith(QLatin1StringView("group"), Qt::CaseInsensitive) && scan.blankAt(at + 5) &&
-            scan.wordAt(scan.skipBlanks(at + 5), QLatin1StringView("by")))
+        if (rest.sliced(at).startsWith(QLatin1StringView("group"), Qt::CaseInsensitive) && scan.blankAt(at + 5)
+            && scan.wordAt(scan.skipBlanks(at + 5), QLatin1StringView("by")))
             return true;
     }
     return false;
@@ -180,8 +182,8 @@ RestClauses clausesOf(QStringView rest)
         }
         if (depth > 0 || (at > 0 && isWordChar(rest[at - 1])))
             continue;
-        if (found.order < 0 && scan.wordAt(at, QLatin1StringView("order")) && scan.blankAt(at + 5) &&
-            scan.wordAt(scan.skipBlanks(at + 5), QLatin1StringView("by")))
+        if (found.order < 0 && scan.wordAt(at, QLatin1StringView("order")) && scan.blankAt(at + 5)
+            && scan.wordAt(scan.skipBlanks(at + 5), QLatin1StringView("by")))
             found.order = at;
         else if (found.limit < 0 && scan.wordAt(at, QLatin1StringView("limit")))
             found.limit = at;
@@ -205,7 +207,7 @@ QString inTableOrder(QStringView rest)
 // What a statement's text becomes before it is prepared: SQLite's dialect and, for a select of
 // one table's rows, the table and the form that also reads each row's rowid.
 struct StatementForm {
-    QByteArray sql;        // in UTF-8, as prepared
+    QByteArray sql;  // in UTF-8, as prepared
     QString table;
     QByteArray withRowid;  // prepared instead of sql when rows are wanted of an editable select
     // Fetching on demand: the rowids of the rows in the statement's order, and the fields of up
@@ -373,7 +375,9 @@ QString singleTableOf(const QString &select)
     return cachedFormOf(select).table;
 }
 
-Query::Query(Connection &connection, const QString &sql) : connection_(&connection), sql_(sql) {}
+Query::Query(Connection &connection, const QString &sql) : connection_(&connection), sql_(sql)
+{
+}
 
 Query::~Query() = default;
 
@@ -813,8 +817,8 @@ bool Query::asBool(const QString &field) const
     const QVariant &v = cell(field);
     if (v.typeId() == QMetaType::QString) {
         const QString text = v.toString().trimmed();
-        return text.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0 ||
-               text.compare(QLatin1StringView("yes"), Qt::CaseInsensitive) == 0 || text.toDouble() != 0.0;
+        return text.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0
+               || text.compare(QLatin1StringView("yes"), Qt::CaseInsensitive) == 0 || text.toDouble() != 0.0;
     }
     return asFloat(field) != 0.0;
 }
@@ -883,7 +887,8 @@ bool Query::readRow(qint64 rowid, QVector<QVariant> *values)
     QStringList columns;
     for (const QString &f : std::as_const(fields_))
         columns << quoted(f);
-    Query read(*connection_, QStringLiteral("select %1 from %2 where rowid=:rowid").arg(columns.join(u','), quoted(table_)));
+    Query read(*connection_,
+               QStringLiteral("select %1 from %2 where rowid=:rowid").arg(columns.join(u','), quoted(table_)));
     read.bind(QStringLiteral("rowid"), rowid);
     if (!read.Open())
         return fail(read.lastError());

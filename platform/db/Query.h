@@ -115,15 +115,35 @@ public:
     qint64 lastInsertId() const { return lastInsertId_; }
 
     // Rows of the snapshot and the current row (0-based; -1 when there is none).
-    int RecordCount() const { readDeferred(); return int(rows_.size()); }
-    bool IsEmpty() const { readDeferred(); return rows_.isEmpty(); }
-    bool Eof() const { readDeferred(); return eof_; }
-    bool Bof() const { readDeferred(); return bof_; }
+    int RecordCount() const
+    {
+        readDeferred();
+        return int(rows_.size());
+    }
+    bool IsEmpty() const
+    {
+        readDeferred();
+        return rows_.isEmpty();
+    }
+    bool Eof() const
+    {
+        readDeferred();
+        return eof_;
+    }
+    bool Bof() const
+    {
+        readDeferred();
+        return bof_;
+    }
     bool First();
     bool Next();
     bool Prior();
     bool Last();
-    int currentRow() const { readDeferred(); return current_; }
+    int currentRow() const
+    {
+        readDeferred();
+        return current_;
+    }
     bool setCurrentRow(int row);
 
     QStringList fieldNames() const { return fields_; }
@@ -135,8 +155,8 @@ public:
     // no current row reads as NULL.
     QVariant value(const QString &field) const;
     bool isNull(const QString &field) const;
-    QString asText(const QString &field) const;   // NULL gives ""
-    qint64 asInt(const QString &field) const;     // NULL or a text that is no number gives 0
+    QString asText(const QString &field) const;  // NULL gives ""
+    qint64 asInt(const QString &field) const;    // NULL or a text that is no number gives 0
     double asFloat(const QString &field) const;
     bool asBool(const QString &field) const;
     // Any row, by column index (for table models).
@@ -197,13 +217,13 @@ private:
     QHash<QString, int> fieldIndex_;  // name as spelled and in lower case -> column
     // A row fetched on demand that has not been reached yet is empty.
     mutable QVector<QVector<QVariant>> rows_;
-    QVector<qint64> rowids_;           // for an editable query: each row's rowid
+    QVector<qint64> rowids_;  // for an editable query: each row's rowid
     bool onDemand_ = false;
-    QByteArray fetchSql_;              // fetching on demand: the fields of the rows with the given rowids
-    bool deferRead_ = false;           // set during openDeferred
-    QByteArray unreadSql_;             // after openDeferred: the rowids still to read, with their values
+    QByteArray fetchSql_;     // fetching on demand: the fields of the rows with the given rowids
+    bool deferRead_ = false;  // set during openDeferred
+    QByteArray unreadSql_;    // after openDeferred: the rowids still to read, with their values
     QHash<QString, QVariant> unreadBindings_;
-    QString table_;                    // the one table of an editable query
+    QString table_;  // the one table of an editable query
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;

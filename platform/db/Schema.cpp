@@ -101,8 +101,9 @@ QString columnDefinition(sqlite3 *reference, const QString &table, const QString
     const QByteArray tableName = table.toUtf8();
     const QByteArray columnName = name.toUtf8();
     if (sqlite3_table_column_metadata(reference, "main", tableName.constData(), columnName.constData(), nullptr,
-                                      &collation, nullptr, nullptr, nullptr) == SQLITE_OK &&
-        collation && qstrcmp(collation, "BINARY") != 0)
+                                      &collation, nullptr, nullptr, nullptr)
+            == SQLITE_OK
+        && collation && qstrcmp(collation, "BINARY") != 0)
         definition += QStringLiteral(" COLLATE ") + QString::fromUtf8(collation);
     if (!info[4].isEmpty())
         definition += QStringLiteral(" DEFAULT ") + info[4];
@@ -119,16 +120,17 @@ bool createComplete(const QString &databasePath, const QByteArray &schema, QStri
         ::unlink((temporary + suffix).constData());
     const int fd = ::open(temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *error = QStringLiteral("Cannot create %1: %2").arg(QFile::decodeName(temporary), locale_fmt::systemErrorText(errno));
+        *error =
+            QStringLiteral("Cannot create %1: %2").arg(QFile::decodeName(temporary), locale_fmt::systemErrorText(errno));
         return false;
     }
     ::close(fd);
     bool ok = false;
     {
         Handle handle = openFile(temporary, SQLITE_OPEN_READWRITE, error);
-        ok = handle && exec(handle.get(), "PRAGMA journal_mode=WAL", error) &&
-             exec(handle.get(), "BEGIN IMMEDIATE", error) && exec(handle.get(), schema, error) &&
-             exec(handle.get(), "COMMIT", error);
+        ok = handle && exec(handle.get(), "PRAGMA journal_mode=WAL", error)
+             && exec(handle.get(), "BEGIN IMMEDIATE", error) && exec(handle.get(), schema, error)
+             && exec(handle.get(), "COMMIT", error);
     }  // the last handle closes: the log is written into the file and removed
     if (ok && (::chmod(temporary.constData(), 0600) != 0 || ::rename(temporary.constData(), target.constData()) != 0)) {
         *error = QStringLiteral("Cannot put %1 in place: %2").arg(databasePath, locale_fmt::systemErrorText(errno));
@@ -170,8 +172,9 @@ bool bringUpToDate(const QString &databasePath, sqlite3 *reference, QString *err
         QStringList present;
         for (const QStringList &column : rows(db, "SELECT name FROM pragma_table_info(?1)", {name}))
             present << column[0];
-        for (const QStringList &column : rows(reference, "SELECT cid, name, type, \"notnull\", dflt_value, pk "
-                                                         "FROM pragma_table_info(?1)",
+        for (const QStringList &column : rows(reference,
+                                              "SELECT cid, name, type, \"notnull\", dflt_value, pk "
+                                              "FROM pragma_table_info(?1)",
                                               {name})) {
             if (present.contains(column[1], Qt::CaseInsensitive))
                 continue;
@@ -183,10 +186,10 @@ bool bringUpToDate(const QString &databasePath, sqlite3 *reference, QString *err
     }
     const int version = versionOf(reference);
     if (versionOf(db) < version) {
-        const QByteArray setVersion =
-            QStringLiteral("INSERT OR REPLACE INTO tav_meta (key, value) VALUES ('schema_version', '%1')")
-                .arg(version)
-                .toUtf8();
+        const QByteArray setVersion = QStringLiteral(
+                                          "INSERT OR REPLACE INTO tav_meta (key, value) VALUES ('schema_version', '%1')")
+                                          .arg(version)
+                                          .toUtf8();
         if (!exec(db, setVersion, error))
             return failed();
     }

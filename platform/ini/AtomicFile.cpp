@@ -55,7 +55,8 @@ bool ReplaceFileAtomically(const QString &path, const QByteArray &content, mode_
         return false;
     }
     // The new name itself survives a crash once the folder is on the disk.
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -54,7 +54,7 @@ bool isAscii(const QByteArray &bytes)
 bool sameName(const QByteArray &a, const QString &b)
 {
     return QString::fromLatin1(a).compare(b, Qt::CaseInsensitive) == 0
-        || (!isAscii(a) && ansi::decode(a).compare(b, Qt::CaseInsensitive) == 0);
+           || (!isAscii(a) && ansi::decode(a).compare(b, Qt::CaseInsensitive) == 0);
 }
 
 // Splits "key=value"; false for lines without "=" and comment lines.
@@ -73,7 +73,9 @@ bool keyValue(const QByteArray &line, QByteArray &key, QByteArray &value)
 
 }  // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
+IniFile::IniFile(QString path) : path_(std::move(path))
+{
+}
 
 bool IniFile::exists() const
 {
@@ -135,8 +137,8 @@ void setLine(QList<QByteArray> &lines, const QString &section, const QString &ke
 {
     const QByteArray newLine = ansi::encode(key) + '=' + value;
 
-    qsizetype sectionStart = -1;   // index of the section header
-    qsizetype sectionEnd = -1;     // index after the last non-blank line of the section
+    qsizetype sectionStart = -1;  // index of the section header
+    qsizetype sectionEnd = -1;    // index after the last non-blank line of the section
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray name = sectionName(lines[i]);
         if (!name.isNull()) {

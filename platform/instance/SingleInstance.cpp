@@ -66,7 +66,9 @@ struct SingleInstance::Caller {
     QByteArray received;
 };
 
-SingleInstance::SingleInstance(QString title, QObject *parent) : QObject(parent), title_(std::move(title)) {}
+SingleInstance::SingleInstance(QString title, QObject *parent) : QObject(parent), title_(std::move(title))
+{
+}
 
 SingleInstance::~SingleInstance()
 {
@@ -101,8 +103,7 @@ bool SingleInstance::wakeRunningCopy(const QString &title, const QByteArray &mes
         return false;
     // Nobody listening (no file, or one a copy that died left behind) is no running copy, and
     // neither is a listener of another user: it gets nothing.
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-        || !sameUserAtOtherEnd(fd)) {
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || !sameUserAtOtherEnd(fd)) {
         ::close(fd);
         return false;
     }

@@ -121,9 +121,7 @@ bool TcpClient::connect(const QString &host, quint16 port, int timeoutMs, QStrin
     if (fd < 0)
         return fail(fd, locale_fmt::systemErrorText(errno));
     if (localPort_ != 0 && !bindLocalPort(fd, localPort_, range_))
-        return fail(fd, QStringLiteral("local port %1: %2")
-                            .arg(localPort_)
-                            .arg(locale_fmt::systemErrorText(errno)));
+        return fail(fd, QStringLiteral("local port %1: %2").arg(localPort_).arg(locale_fmt::systemErrorText(errno)));
     if (!connectWithin(fd, peer, timeoutMs))
         return fail(fd, locale_fmt::systemErrorText(errno));
     auto connection = std::make_shared<TcpConnection>(fd, idleLimitMs_);

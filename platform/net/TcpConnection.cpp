@@ -152,7 +152,8 @@ TcpConnection::Wait TcpConnection::waitReadable(int ownTimeoutMs)
             rateStart_ = now;
             rateBytes_ = 0;
         }
-        consider(Bound::Rate, rateStart_ + std::chrono::milliseconds(rateGraceMs_ + rateBytes_ * 1000 / rateBytesPerSecond_));
+        consider(Bound::Rate,
+                 rateStart_ + std::chrono::milliseconds(rateGraceMs_ + rateBytes_ * 1000 / rateBytesPerSecond_));
     }
     for (;;) {
         pollfd p{fd_, POLLIN, 0};

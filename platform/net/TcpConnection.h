@@ -54,15 +54,15 @@ class TcpConnection {
 public:
     // Why a connection can no longer be read.
     enum class End {
-        None,          // still usable
-        PeerClosed,    // the peer closed its side
-        IdleLimit,     // no byte arrived, or none could be sent, for the idle limit
-        TimedOut,      // a body read saw no byte for its own time-out
-        LineTooLong,   // a line longer than the maximum line length
-        Failed,        // a socket error (reset, broken pipe, ...)
-        Aborted,       // abort() was called, for example by the server's stop()
-        Refused,       // the start of a line failed the reader's test
-        TooSlow,       // the bytes fell behind the expected minimum rate
+        None,         // still usable
+        PeerClosed,   // the peer closed its side
+        IdleLimit,    // no byte arrived, or none could be sent, for the idle limit
+        TimedOut,     // a body read saw no byte for its own time-out
+        LineTooLong,  // a line longer than the maximum line length
+        Failed,       // a socket error (reset, broken pipe, ...)
+        Aborted,      // abort() was called, for example by the server's stop()
+        Refused,      // the start of a line failed the reader's test
+        TooSlow,      // the bytes fell behind the expected minimum rate
     };
     enum class LineResult { Line, TimedOut, Ended };
     // Tells whether the bytes of a line received so far (its end not yet there) can still begin
@@ -70,8 +70,7 @@ public:
     using LineStartTest = std::function<bool(QByteArrayView start)>;
 
     // Takes ownership of a connected socket.
-    explicit TcpConnection(int fd, int idleLimitMs = DefaultIdleLimitMs,
-                           qsizetype maxLineLength = DefaultMaxLineLength);
+    explicit TcpConnection(int fd, int idleLimitMs = DefaultIdleLimitMs, qsizetype maxLineLength = DefaultMaxLineLength);
     ~TcpConnection();
     TcpConnection(const TcpConnection &) = delete;
     TcpConnection &operator=(const TcpConnection &) = delete;
@@ -179,11 +178,11 @@ private:
     End end_ = End::None;
     QByteArray in_;
     qsizetype inPos_ = 0;
-    qsizetype scanned_ = 0;   // bytes after inPos_ already searched for LF
+    qsizetype scanned_ = 0;  // bytes after inPos_ already searched for LF
     QString peerAddress_;
     quint16 peerPort_ = 0;
     quint16 localPort_ = 0;
-    mutable std::mutex fdMutex_;   // guards closing against abort() from another thread
+    mutable std::mutex fdMutex_;  // guards closing against abort() from another thread
     std::atomic<bool> aborted_{false};
     std::atomic<bool> resetOnClose_{false};
     // The expected minimum rate: its clock starts at the first wait after expectRate().
@@ -193,7 +192,7 @@ private:
     std::chrono::steady_clock::time_point rateStart_;
     qint64 rateBytes_ = 0;
     std::shared_ptr<ByteBudget> budget_;
-    qint64 held_ = 0;   // bytes of this connection in the budget
+    qint64 held_ = 0;  // bytes of this connection in the budget
 };
 
 }  // namespace net

@@ -274,7 +274,9 @@ void TcpServer::serve(const std::shared_ptr<State> &state)
     state->threadEnded();
 }
 
-TcpServer::TcpServer(Handler handler) : TcpServer(std::move(handler), Settings{}) {}
+TcpServer::TcpServer(Handler handler) : TcpServer(std::move(handler), Settings{})
+{
+}
 
 TcpServer::TcpServer(Handler handler, Settings settings, Admission admission)
     : handler_(std::move(handler)), settings_(settings), admission_(std::move(admission))

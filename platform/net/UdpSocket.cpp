@@ -30,7 +30,9 @@ QString dotted(const sockaddr_in &a)
 
 }  // namespace
 
-UdpSocket::UdpSocket(QObject *parent) : QObject(parent) {}
+UdpSocket::UdpSocket(QObject *parent) : QObject(parent)
+{
+}
 
 UdpSocket::~UdpSocket()
 {

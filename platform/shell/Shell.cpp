@@ -29,14 +29,29 @@ bool request(Verb verb, const QString &target)
 // Types whose opening runs what the file holds. Everything that inherits
 // application/x-executable (scripts of every kind among them) counts as well.
 constexpr const char *ProgramTypes[] = {
-    "application/x-executable",   "application/x-sharedlib",         "application/x-object",
-    "application/x-core",         "application/x-pef-executable",    "application/x-ms-dos-executable",
-    "application/x-msi",          "application/vnd.ms-cab-compressed", "application/x-ms-shortcut",
-    "application/x-java-archive", "application/x-java",              "application/x-java-jnlp-file",
-    "application/x-python-bytecode", "application/x-php",             "text/vbscript",
-    "application/x-desktop",      "application/vnd.appimage",        "application/x-iso9660-appimage",
-    "application/vnd.debian.binary-package", "application/x-rpm",    "application/vnd.flatpak",
-    "application/vnd.flatpak.ref", "application/vnd.snap",
+    "application/x-executable",
+    "application/x-sharedlib",
+    "application/x-object",
+    "application/x-core",
+    "application/x-pef-executable",
+    "application/x-ms-dos-executable",
+    "application/x-msi",
+    "application/vnd.ms-cab-compressed",
+    "application/x-ms-shortcut",
+    "application/x-java-archive",
+    "application/x-java",
+    "application/x-java-jnlp-file",
+    "application/x-python-bytecode",
+    "application/x-php",
+    "text/vbscript",
+    "application/x-desktop",
+    "application/vnd.appimage",
+    "application/x-iso9660-appimage",
+    "application/vnd.debian.binary-package",
+    "application/x-rpm",
+    "application/vnd.flatpak",
+    "application/vnd.flatpak.ref",
+    "application/vnd.snap",
 };
 
 bool runsProgram(const QMimeType &type)
@@ -62,8 +77,8 @@ bool isProgram(const QString &path)
     // The desktop picks the application by name and by content, so neither may say "program".
     const QMimeDatabase types;
     return runsProgram(types.mimeTypeForFile(file, QMimeDatabase::MatchContent))
-        || runsProgram(types.mimeTypeForFile(file, QMimeDatabase::MatchDefault))
-        || runsProgram(types.mimeTypeForFile(file, QMimeDatabase::MatchExtension));
+           || runsProgram(types.mimeTypeForFile(file, QMimeDatabase::MatchDefault))
+           || runsProgram(types.mimeTypeForFile(file, QMimeDatabase::MatchExtension));
 }
 
 bool openFile(const QString &path, QString *refusal)

@@ -7,7 +7,9 @@
 
 namespace sound {
 
-MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent) {}
+MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent)
+{
+}
 
 MediaPlayer::~MediaPlayer() = default;
 

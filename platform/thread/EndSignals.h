@@ -13,6 +13,9 @@ namespace end_signals {
 void install(std::function<void()> orderlyEnd);
 
 // The status a second signal ends the process with: 128 + the signal's number.
-constexpr int abruptStatus(int signalNumber) { return 128 + signalNumber; }
+constexpr int abruptStatus(int signalNumber)
+{
+    return 128 + signalNumber;
+}
 
 }  // namespace end_signals

@@ -47,9 +47,10 @@ void followSource(QObject *control, db::DataSource *source, const std::function<
 // without the signal of a change by the user, `changed` is that signal; while `writable` says
 // no, a change is undone.
 template <class Control, class Signal>
-void bindText(Control *control, db::DataSource *source, const QString &field, const std::function<QString()> &shown,
-              const std::function<void(const QString &)> &show, Signal changed,
-              const std::function<bool()> &writable = [] { return true; })
+void bindText(
+    Control *control, db::DataSource *source, const QString &field, const std::function<QString()> &shown,
+    const std::function<void(const QString &)> &show, Signal changed,
+    const std::function<bool()> &writable = [] { return true; })
 {
     const auto refresh = [source, field, shown, show] {
         const QString text = currentText(source, field);
@@ -91,7 +92,9 @@ void bindMemo(QPlainTextEdit *memo, db::DataSource *source, const QString &field
         },
         [memo](const QString &text) {
             const QSignalBlocker block(memo);
-            memo->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+            memo->setPlainText(QString(text)
+                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                   .replace(QLatin1Char('\r'), QLatin1Char('\n')));
         },
         &QPlainTextEdit::textChanged);
 }

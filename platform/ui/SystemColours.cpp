@@ -9,13 +9,20 @@ namespace ui {
 QColor systemColour(SystemColour colour)
 {
     switch (colour) {
-    case SystemColour::BtnFace: return QColor(0xec, 0xe9, 0xd8);
-    case SystemColour::BtnShadow: return QColor(0xac, 0xa8, 0x99);
-    case SystemColour::Window: return QColor(0xff, 0xff, 0xff);
-    case SystemColour::WindowText: return QColor(0x00, 0x00, 0x00);
-    case SystemColour::GradientActiveCaption: return QColor(0x3d, 0x95, 0xff);
-    case SystemColour::InactiveCaptionText: return QColor(0xd8, 0xe4, 0xf8);
-    case SystemColour::SkyBlue: return QColor(0xa6, 0xca, 0xf0);
+    case SystemColour::BtnFace:
+        return QColor(0xec, 0xe9, 0xd8);
+    case SystemColour::BtnShadow:
+        return QColor(0xac, 0xa8, 0x99);
+    case SystemColour::Window:
+        return QColor(0xff, 0xff, 0xff);
+    case SystemColour::WindowText:
+        return QColor(0x00, 0x00, 0x00);
+    case SystemColour::GradientActiveCaption:
+        return QColor(0x3d, 0x95, 0xff);
+    case SystemColour::InactiveCaptionText:
+        return QColor(0xd8, 0xe4, 0xf8);
+    case SystemColour::SkyBlue:
+        return QColor(0xa6, 0xca, 0xf0);
     }
     return {};
 }

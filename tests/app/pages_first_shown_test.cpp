@@ -53,7 +53,7 @@ T *on(QWidget *panel, const char *name)
 }
 
 struct PageCase {
-    const char *entry;   // the left-panel entry that opens the page
+    const char *entry;  // the left-panel entry that opens the page
     const char *panel;
     const char *widget;  // a widget of the page's own
     // What the page shows once made, and what it must be.
@@ -110,8 +110,7 @@ private slots:
     void eachPageIsMadeAtItsFirstShowing()
     {
         const PageCase cases[] = {
-            {"Image16", "Panel6", "DBGrid10",
-             [](QWidget *panel) { return titles(on<QTableView>(panel, "DBGrid10")); },
+            {"Image16", "Panel6", "DBGrid10", [](QWidget *panel) { return titles(on<QTableView>(panel, "DBGrid10")); },
              QStringLiteral(" |Subject|From| Date| Size(KB)")},
             {"Image48", "Panel36", "Edit10", [](QWidget *panel) { return on<QLineEdit>(panel, "Edit10")->text(); },
              MassMailSender},
@@ -139,7 +138,8 @@ private slots:
         const auto madeTooEarly = [&] {
             QStringList made;
             for (const PageCase &c : cases) {
-                if (!shownPanels.count(QLatin1String(c.panel)) && on<QWidget>(frame_->page(QLatin1String(c.panel)), c.widget))
+                if (!shownPanels.count(QLatin1String(c.panel))
+                    && on<QWidget>(frame_->page(QLatin1String(c.panel)), c.widget))
                     made << QStringLiteral("%1 on %2").arg(QLatin1String(c.widget), QLatin1String(c.panel));
             }
             return made.join(QStringLiteral(", "));

@@ -58,10 +58,18 @@ public:
     void start(quint16 port, const QStringList &args, int limitSeconds = 20,
                const QString &localIp = QStringLiteral("127.0.0.1"))
     {
-        QStringList all{QStringLiteral("-i"), localIp, QStringLiteral("-p"), QString::number(port),
-                        QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-timeout"),
-                        QStringLiteral("%1s").arg(limitSeconds), QStringLiteral("-timeout_error"),
-                        QStringLiteral("-nostdin"), QStringLiteral("-trace_msg"), QStringLiteral("-message_file"),
+        QStringList all{QStringLiteral("-i"),
+                        localIp,
+                        QStringLiteral("-p"),
+                        QString::number(port),
+                        QStringLiteral("-m"),
+                        QStringLiteral("1"),
+                        QStringLiteral("-timeout"),
+                        QStringLiteral("%1s").arg(limitSeconds),
+                        QStringLiteral("-timeout_error"),
+                        QStringLiteral("-nostdin"),
+                        QStringLiteral("-trace_msg"),
+                        QStringLiteral("-message_file"),
                         dir_.filePath(QStringLiteral("messages.log"))};
         all += args;
         process_.setWorkingDirectory(dir_.path());

@@ -57,8 +57,8 @@ private:
         o.sipPort = port;
         o.settingsFile = dir.filePath(QStringLiteral("rtc-%1.conf").arg(port));
         auto c = std::make_unique<CRtcClient>(o);
-        if (!c->initialize() || !c->setEventFilter(rtc::RTCEF_CONFERENCE) || !c->advise(sink) ||
-            !c->setListenForIncomingSessions(rtc::RTCLM_BOTH))
+        if (!c->initialize() || !c->setEventFilter(rtc::RTCEF_CONFERENCE) || !c->advise(sink)
+            || !c->setListenForIncomingSessions(rtc::RTCLM_BOTH))
             return nullptr;
         return c;
     }
@@ -76,10 +76,10 @@ private slots:
         pulse.setProcessChannelMode(QProcess::MergedChannels);
         pulse.start(QStringLiteral("pulseaudio"),
                     {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                     QStringLiteral("--use-pid-file=no"), QStringLiteral("--disallow-exit"),
-                     QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket),
-                     QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink"),
-                     QStringLiteral("-L"), QStringLiteral("module-sine-source source_name=sine frequency=440")});
+                     QStringLiteral("--use-pid-file=no"), QStringLiteral("--disallow-exit"), QStringLiteral("-L"),
+                     QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket),
+                     QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink"), QStringLiteral("-L"),
+                     QStringLiteral("module-sine-source source_name=sine frequency=440")});
         QVERIFY(pulse.waitForStarted(30000));
         qputenv("PULSE_SERVER", QByteArray("unix:") + socket.toUtf8());
         QTRY_VERIFY_WITH_TIMEOUT(pactl({QStringLiteral("set-default-source"), QStringLiteral("sine")}), 60000);
@@ -115,7 +115,8 @@ private slots:
         }
 
         QVERIFY(call->terminate(rtc::RTCTR_NORMAL));
-        QTRY_VERIFY_WITH_TIMEOUT(sinkA->state(rtc::RTCSS_DISCONNECTED) && sinkB->state(rtc::RTCSS_DISCONNECTED), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(sinkA->state(rtc::RTCSS_DISCONNECTED) && sinkB->state(rtc::RTCSS_DISCONNECTED),
+                                 Patience);
     }
 };
 

@@ -22,12 +22,8 @@ TEST(NextField, TakesTheTextBeforeTheFirstSemicolon)
     struct Case {
         const char *text, *field, *rest;
     } cases[] = {
-        {"a;b;c", "a", "b;c"},
-        {"abc", "abc", ""},
-        {";b;c", ";b;c", ""},  // beginning with ";": the whole text
-        {"", "", ""},
-        {"a;", "a", ""},
-        {"a;;b", "a", ";b"},
+        {"a;b;c", "a", "b;c"}, {"abc", "abc", ""}, {";b;c", ";b;c", ""},  // beginning with ";": the whole text
+        {"", "", ""},          {"a;", "a", ""},    {"a;;b", "a", ";b"},
     };
     for (const auto &c : cases) {
         QByteArray text(c.text);
@@ -44,15 +40,21 @@ TEST(ParseLinkmans, FollowsTheReadersRule)
         QString identity;
         QStringList entries;
     } cases[] = {
-        {"two colleagues", QStringLiteral("(销售部)张三;销售部;李四;192.168.0.5;Sales;Wang;192.168.0.6"),
-         QStringLiteral("(销售部)张三"), {QStringLiteral("(销售部)李四"), QStringLiteral("(Sales)Wang")}},
+        {"two colleagues",
+         QStringLiteral("(销售部)张三;销售部;李四;192.168.0.5;Sales;Wang;192.168.0.6"),
+         QStringLiteral("(销售部)张三"),
+         {QStringLiteral("(销售部)李四"), QStringLiteral("(Sales)Wang")}},
         {"empty block", QString(), QString(), {}},
         {"identity only", QStringLiteral("(Sales)Zhang"), QStringLiteral("(Sales)Zhang"), {}},
         {"no semicolon at all", QStringLiteral("just one text"), QStringLiteral("just one text"), {}},
-        {"second department empty", QStringLiteral("I;Sales;Li;1.1.1.1;;Sales;Wang;2.2.2.2"), QStringLiteral("I"),
+        {"second department empty",
+         QStringLiteral("I;Sales;Li;1.1.1.1;;Sales;Wang;2.2.2.2"),
+         QStringLiteral("I"),
          {QStringLiteral("(Sales)Li")}},
         {"empty name", QStringLiteral("I;Sales;;1.1.1.1"), QStringLiteral("I"), {}},
-        {"triple cut short", QStringLiteral("I;Sales;Li;1.1.1.1;R&D;Wang"), QStringLiteral("I"),
+        {"triple cut short",
+         QStringLiteral("I;Sales;Li;1.1.1.1;R&D;Wang"),
+         QStringLiteral("I"),
          {QStringLiteral("(Sales)Li")}},
         {"trailing semicolon", QStringLiteral("I;Sales;Li;1.1.1.1;"), QStringLiteral("I"), {QStringLiteral("(Sales)Li")}},
     };

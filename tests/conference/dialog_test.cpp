@@ -75,18 +75,20 @@ class FakeVnc {
 public:
     FakeVnc()
     {
-        write(QStringLiteral("x11vnc"), QStringLiteral(
-            "#!/bin/sh\n"
-            "printf '%s\\n' \"$@\" > '%1/server.args'\n"
-            "trap 'while [ ! -e \"%1/server.end\" ]; do sleep 0.05; done; exit 0' TERM\n"
-            "while [ ! -e '%1/server.port' ]; do sleep 0.05; done\n"
-            "echo PORT=5999\n"
-            "while :; do sleep 0.05; done\n").arg(dir.path()));
-        write(QStringLiteral("xtigervncviewer"), QStringLiteral(
-            "#!/bin/sh\n"
-            "printf '%s\\n' \"$@\" \"$VNC_PASSWORD\" > '%1/viewer.args'\n"
-            "trap 'exit 0' TERM\n"
-            "while :; do sleep 0.05; done\n").arg(dir.path()));
+        write(QStringLiteral("x11vnc"),
+              QStringLiteral("#!/bin/sh\n"
+                             "printf '%s\\n' \"$@\" > '%1/server.args'\n"
+                             "trap 'while [ ! -e \"%1/server.end\" ]; do sleep 0.05; done; exit 0' TERM\n"
+                             "while [ ! -e '%1/server.port' ]; do sleep 0.05; done\n"
+                             "echo PORT=5999\n"
+                             "while :; do sleep 0.05; done\n")
+                  .arg(dir.path()));
+        write(QStringLiteral("xtigervncviewer"),
+              QStringLiteral("#!/bin/sh\n"
+                             "printf '%s\\n' \"$@\" \"$VNC_PASSWORD\" > '%1/viewer.args'\n"
+                             "trap 'exit 0' TERM\n"
+                             "while :; do sleep 0.05; done\n")
+                  .arg(dir.path()));
         path = qgetenv("PATH");
         qputenv("PATH", dir.path().toLocal8Bit() + ':' + path);
         display = qgetenv("DISPLAY");
@@ -134,7 +136,8 @@ int openQuestions()
 bool windowAnswers(QObject *context)
 {
     bool answered = false;
-    QMetaObject::invokeMethod(context, [&answered] { answered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [&answered] { answered = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([&] { return answered; }, Patience);
 }
 
@@ -172,7 +175,10 @@ private:
             out << list->item(i)->text();
         return out;
     }
-    static QListWidget *list(const CConferenceDlg &dlg) { return dlg.findChild<QListWidget *>(QStringLiteral("ContactList")); }
+    static QListWidget *list(const CConferenceDlg &dlg)
+    {
+        return dlg.findChild<QListWidget *>(QStringLiteral("ContactList"));
+    }
     static QPushButton *button(const CConferenceDlg &dlg, int id)
     {
         return dlg.findChild<QPushButton *>(QStringLiteral("Button%1").arg(id));
@@ -372,8 +378,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QPoint>("dark");  // a point the line leaves dark; (-1, -1): none
         QTest::newRow("line") << QStringLiteral("line;#000000;6;10;10;100;10") << QPoint(50, 10);
-        QTest::newRow("off the canvas is clamped") << QStringLiteral("line;#000000;6;-50;200;5000;200")
-                                                   << QPoint(479, 200);
+        QTest::newRow("off the canvas is clamped")
+            << QStringLiteral("line;#000000;6;-50;200;5000;200") << QPoint(479, 200);
         QTest::newRow("text") << QStringLiteral("text;#000000;20;100;WWWW;with;semicolons") << QPoint(-2, -2);
         QTest::newRow("bad colour") << QStringLiteral("line;black-ish;6;10;10;100;10") << QPoint(-1, -1);
         QTest::newRow("bad number") << QStringLiteral("line;#000000;6;10;x;100;10") << QPoint(-1, -1);
@@ -412,7 +418,8 @@ private slots:
         int prompts = 0;
         answerNextPrompt<CIncomingCallDlg>(QStringLiteral("IDOK"), &prompts);
         SippPeer caller;
-        caller.start(SippPort, {QStringLiteral("-sf"), caller.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(200, 4000)),
+        caller.start(SippPort, {QStringLiteral("-sf"),
+                                caller.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(200, 4000)),
                                 QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
         QTRY_VERIFY_WITH_TIMEOUT(dlg.callInProgress(), Patience);
         QCOMPARE(prompts, 1);
@@ -421,8 +428,9 @@ private slots:
 
         // A second caller meanwhile (the listed colleague at 127.0.0.2) is busy, without a prompt.
         SippPeer second;
-        second.start(SecondSippPort, {QStringLiteral("-sf"), second.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(486)),
-                                      QStringLiteral("127.0.0.1:%1").arg(ParlexPort)},
+        second.start(SecondSippPort,
+                     {QStringLiteral("-sf"), second.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(486)),
+                      QStringLiteral("127.0.0.1:%1").arg(ParlexPort)},
                      20, QStringLiteral("127.0.0.2"));
         QTRY_VERIFY_WITH_TIMEOUT(second.finished(), Patience);
         QVERIFY2(second.exitCode() == 0, qPrintable(second.messages()));
@@ -447,7 +455,8 @@ private slots:
             int prompts = 0;
             answerNextPrompt<CIncomingCallDlg>(QStringLiteral("IDCANCEL"), &prompts);
             SippPeer caller;
-            caller.start(SippPort, {QStringLiteral("-sf"), caller.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(603)),
+            caller.start(SippPort, {QStringLiteral("-sf"),
+                                    caller.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(603)),
                                     QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
             QTRY_VERIFY_WITH_TIMEOUT(caller.finished(), Patience);
             QVERIFY2(caller.exitCode() == 0, qPrintable(caller.messages()));
@@ -479,7 +488,8 @@ private slots:
             if (!secondStarted) {
                 secondStarted = true;
                 second.start(SecondSippPort,
-                             {QStringLiteral("-sf"), second.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(486)),
+                             {QStringLiteral("-sf"),
+                              second.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(486)),
                               QStringLiteral("127.0.0.1:%1").arg(ParlexPort)},
                              20, QStringLiteral("127.0.0.2"));
             } else if (second.finished()) {
@@ -488,8 +498,9 @@ private slots:
             }
         });
         watch->start();
-        caller.start(SippPort, {QStringLiteral("-sf"), caller.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(603)),
-                                QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
+        caller.start(SippPort,
+                     {QStringLiteral("-sf"), caller.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(603)),
+                      QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
         QTRY_VERIFY_WITH_TIMEOUT(caller.finished(), 2 * Patience);
         QVERIFY(secondStarted);
         QVERIFY2(second.exitCode() == 0, qPrintable(second.messages()));
@@ -508,12 +519,15 @@ private slots:
         // 127.0.0.3 is nobody's address; its From claims the listed colleague at 127.0.0.2.
         const QString listedFrom = QStringLiteral("sip:sipp@127.0.0.2:%1").arg(SecondSippPort);
         SippPeer call, text;
-        call.start(SecondSippPort, {QStringLiteral("-sf"), call.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(603)), target},
+        call.start(SecondSippPort,
+                   {QStringLiteral("-sf"), call.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(603)), target},
                    20, QStringLiteral("127.0.0.3"));
         QTRY_VERIFY_WITH_TIMEOUT(call.finished(), Patience);
         QVERIFY2(call.exitCode() == 0, qPrintable(call.messages()));
         text.start(SecondSippPort,
-                   {QStringLiteral("-sf"), text.scenario(QStringLiteral("msg"), SippPeer::textMessage(QStringLiteral("(Sales)Wang;hi"), 603, listedFrom)),
+                   {QStringLiteral("-sf"),
+                    text.scenario(QStringLiteral("msg"),
+                                  SippPeer::textMessage(QStringLiteral("(Sales)Wang;hi"), 603, listedFrom)),
                     target},
                    20, QStringLiteral("127.0.0.3"));
         QTRY_VERIFY_WITH_TIMEOUT(text.finished(), Patience);
@@ -523,7 +537,8 @@ private slots:
         QVERIFY(!dlg.chatWindow());
         // The prompt's answerer is still waiting; a listed caller ends it.
         SippPeer listed;
-        listed.start(SippPort, {QStringLiteral("-sf"), listed.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(200, 500)), target});
+        listed.start(SippPort, {QStringLiteral("-sf"),
+                                listed.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(200, 500)), target});
         QTRY_VERIFY_WITH_TIMEOUT(listed.finished(), Patience);
         QCOMPARE(prompts, 1);
     }
@@ -542,7 +557,8 @@ private slots:
         QCOMPARE(dlg.callTarget(), QStringLiteral("127.0.0.1:%1").arg(SippPort));
         for (int round = 0; round < 2; ++round) {
             SippPeer callee;
-            callee.start(SippPort, {QStringLiteral("-sf"), callee.scenario(QStringLiteral("uas"), SippPeer::answerWith(answer))});
+            callee.start(SippPort,
+                         {QStringLiteral("-sf"), callee.scenario(QStringLiteral("uas"), SippPeer::answerWith(answer))});
             button(dlg, 1000)->click();
             QVERIFY(dlg.callWindow());
             QTRY_VERIFY_WITH_TIMEOUT(callee.finished(), Patience);
@@ -558,8 +574,10 @@ private slots:
         CConferenceDlg dlg(options());
         dlg.show();
         SippPeer sender;
-        sender.start(SippPort, {QStringLiteral("-sf"), sender.scenario(QStringLiteral("msg"), SippPeer::message(QStringLiteral("(Sales)Li;hello"))),
-                                QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
+        sender.start(SippPort,
+                     {QStringLiteral("-sf"),
+                      sender.scenario(QStringLiteral("msg"), SippPeer::message(QStringLiteral("(Sales)Li;hello"))),
+                      QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
         QTRY_VERIFY_WITH_TIMEOUT(dlg.chatWindow() && dlg.chatWindow()->isVisible(), Patience);
         QVERIFY(dlg.chatWindow()->session());
         QCOMPARE(dlg.chatWindow()->session()->type(), rtc::RTCST_IM);
@@ -614,8 +632,9 @@ private slots:
         SippPeer other;
         other.start(SecondSippPort,
                     {QStringLiteral("-sf"),
-                     other.scenario(QStringLiteral("msg"), SippPeer::textMessage(QStringLiteral("(销售部)李四;hi"), 200,
-                                                                                 QStringLiteral("sip:sipp@127.0.0.1:%1").arg(SippPort))),
+                     other.scenario(QStringLiteral("msg"),
+                                    SippPeer::textMessage(QStringLiteral("(销售部)李四;hi"), 200,
+                                                          QStringLiteral("sip:sipp@127.0.0.1:%1").arg(SippPort))),
                      QStringLiteral("127.0.0.1:%1").arg(ParlexPort)},
                     20, QStringLiteral("127.0.0.2"));
         QTRY_COMPARE_WITH_TIMEOUT(chat->lines().size(), 9, Patience);
@@ -812,7 +831,9 @@ private slots:
         auto send = [&](const QString &contentType, const QString &body, quint16 port = SippPort,
                         const QString &from = QStringLiteral("127.0.0.1")) {
             SippPeer sipp;
-            sipp.start(port, {QStringLiteral("-sf"), sipp.scenario(QStringLiteral("msg"), SippPeer::message(body, contentType)), target},
+            sipp.start(port,
+                       {QStringLiteral("-sf"),
+                        sipp.scenario(QStringLiteral("msg"), SippPeer::message(body, contentType)), target},
                        20, from);
             if (!QTest::qWaitFor([&] { return sipp.finished(); }, Patience))
                 return -1;

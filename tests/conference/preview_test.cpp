@@ -217,10 +217,13 @@ TEST(Preview, StartsStopsAndStartsAgainInANewWindowEachTime)
             ASSERT_TRUE(client.setVideoWindow(rtc::RTCVD_PREVIEW, window));
             ASSERT_TRUE(client.setVideoPreview(true));
             Colour seen;
-            EXPECT_TRUE(waitFor([&] {
-                seen = screen.middleOf(x, y);
-                return seen.near(expected, 60);
-            }, Patience)) << "seen " << seen.r << "," << seen.g << "," << seen.b << "; expected about " << expected.r << ","
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    seen = screen.middleOf(x, y);
+                    return seen.near(expected, 60);
+                },
+                Patience))
+                << "seen " << seen.r << "," << seen.g << "," << seen.b << "; expected about " << expected.r << ","
                 << expected.g << "," << expected.b;
             // The dialog's way out: the picture stops, the window is let go, then destroyed.
             ASSERT_TRUE(client.setVideoPreview(false));

@@ -116,7 +116,8 @@ private slots:
         QFETCH(int, how);
         QFETCH(int, sipCode);
         SippPeer sipp;
-        sipp.start(SippPort, {QStringLiteral("-sf"), sipp.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(sipCode, 500)),
+        sipp.start(SippPort, {QStringLiteral("-sf"),
+                              sipp.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(sipCode, 500)),
                               QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
         QTRY_VERIFY_WITH_TIMEOUT(sink->firstState(rtc::RTCSS_INCOMING), Patience);
         auto incoming = sink->firstState(rtc::RTCSS_INCOMING);
@@ -172,7 +173,8 @@ private slots:
 
         // A second message from the same peer stays in the chat.
         SippPeer again;
-        again.start(SippPort, {QStringLiteral("-sf"), again.scenario(QStringLiteral("msg"), SippPeer::message(QStringLiteral("x;y"))),
+        again.start(SippPort, {QStringLiteral("-sf"),
+                               again.scenario(QStringLiteral("msg"), SippPeer::message(QStringLiteral("x;y"))),
                                QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
         QTRY_COMPARE_WITH_TIMEOUT(sink->messages().size(), std::size_t(2), Patience);
         QCOMPARE(sink->messages().back()->Session, incoming->Session);
@@ -252,7 +254,8 @@ private slots:
     {
         QVERIFY(client->setEventFilter(rtc::eventFilterBit(rtc::RTCE_MESSAGING)));
         SippPeer sipp;
-        sipp.start(SippPort, {QStringLiteral("-sf"), sipp.scenario(QStringLiteral("msg"), SippPeer::message(QStringLiteral("a;b"))),
+        sipp.start(SippPort, {QStringLiteral("-sf"),
+                              sipp.scenario(QStringLiteral("msg"), SippPeer::message(QStringLiteral("a;b"))),
                               QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
         QTRY_VERIFY_WITH_TIMEOUT(!sink->events.empty(), Patience);
         QTRY_VERIFY_WITH_TIMEOUT(sipp.finished(), Patience);
@@ -274,8 +277,9 @@ private slots:
         QVERIFY(!weak.expired());  // the client holds it now
 
         SippPeer sipp;
-        sipp.start(SippPort, {QStringLiteral("-sf"), sipp.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(603)),
-                              QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
+        sipp.start(SippPort,
+                   {QStringLiteral("-sf"), sipp.scenario(QStringLiteral("call"), SippPeer::inviteExpecting(603)),
+                    QStringLiteral("127.0.0.1:%1").arg(ParlexPort)});
         QTRY_VERIFY_WITH_TIMEOUT(sink->firstState(rtc::RTCSS_INCOMING), Patience);
         sink->firstState(rtc::RTCSS_INCOMING)->Session->terminate(rtc::RTCTR_REJECT);
         QTRY_VERIFY_WITH_TIMEOUT(sink->firstState(rtc::RTCSS_DISCONNECTED), Patience);

@@ -15,8 +15,7 @@ class SourceOfVias : public ::testing::TestWithParam<ViaCase> {};
 
 TEST_P(SourceOfVias, HostUnlessTheStackSawAnotherSource)
 {
-    EXPECT_EQ(SourceOfVia(QString::fromLatin1(GetParam().via)), QString::fromLatin1(GetParam().source))
-        << GetParam().via;
+    EXPECT_EQ(SourceOfVia(QString::fromLatin1(GetParam().via)), QString::fromLatin1(GetParam().source)) << GetParam().via;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -31,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The stack found another source than the host written, or the sender
                       // wrote a "received" of its own: either may be the truth.
                       ViaCase{"SIP/2.0/UDP 10.0.0.2:5070;branch=z9hG4bK-1;received=10.0.0.3", ""},
-                      ViaCase{"SIP/2.0/UDP 10.0.0.3:5070;RECEIVED=10.0.0.2;rport=5070", ""},
-                      ViaCase{"", ""}, ViaCase{"SIP/2.0/UDP", ""}, ViaCase{"SIP/2.0/UDP host.example:5060", ""},
+                      ViaCase{"SIP/2.0/UDP 10.0.0.3:5070;RECEIVED=10.0.0.2;rport=5070", ""}, ViaCase{"", ""},
+                      ViaCase{"SIP/2.0/UDP", ""}, ViaCase{"SIP/2.0/UDP host.example:5060", ""},
                       ViaCase{"SIP/2.0/UDP [::1]:5060", ""}, ViaCase{"SIP/2.0/UDP 010.0.0.3:5060", ""},
                       ViaCase{"SIP/2.0/UDP 10.0.0.3:0", ""}, ViaCase{"SIP/2.0/UDP 10.0.0.3:70000", ""},
                       ViaCase{"SIP/2.0/UDP 10.0.0.3:5070;rport=x", ""}));

@@ -17,16 +17,15 @@ inline AddressBook twoDepartments()
              {QStringLiteral("李四"), QStringLiteral("技术部"), QStringLiteral("192.168.0.6")}}};
 }
 
-inline const QByteArray TwoDepartmentsFile = QByteArrayLiteral(
-    "2\r\n"
-    "\xCF\xFA\xCA\xDB\xB2\xBF\r\n"  // 销售部
-    "\xBC\xBC\xCA\xF5\xB2\xBF\r\n"  // 技术部
-    "\xCD\xF5\xD0\xA1\xC3\xF7\r\n"  // 王小明
-    "\xCF\xFA\xCA\xDB\xB2\xBF\r\n"
-    "192.168.0.5\r\n"
-    "\xC0\xEE\xCB\xC4\r\n"          // 李四
-    "\xBC\xBC\xCA\xF5\xB2\xBF\r\n"
-    "192.168.0.6\r\n");
+inline const QByteArray TwoDepartmentsFile = QByteArrayLiteral("2\r\n"
+                                                               "\xCF\xFA\xCA\xDB\xB2\xBF\r\n"  // 销售部
+                                                               "\xBC\xBC\xCA\xF5\xB2\xBF\r\n"  // 技术部
+                                                               "\xCD\xF5\xD0\xA1\xC3\xF7\r\n"  // 王小明
+                                                               "\xCF\xFA\xCA\xDB\xB2\xBF\r\n"
+                                                               "192.168.0.5\r\n"
+                                                               "\xC0\xEE\xCB\xC4\r\n"  // 李四
+                                                               "\xBC\xBC\xCA\xF5\xB2\xBF\r\n"
+                                                               "192.168.0.6\r\n");
 
 // Appends one colleague to T_user; the reason in `error` when it fails.
 inline bool insertColleague(db::Connection &connection, const QString &name, const QString &department,
@@ -48,7 +47,7 @@ inline QStringList recipientTexts(int count)
 {
     QStringList out;
     for (int i = 0; i < count && i < int(Recipients.size()); ++i)
-        out << Recipients[std::size_t(i)].Name + QLatin1Char('|') + Recipients[std::size_t(i)].IP + QLatin1Char('|') +
-                   Recipients[std::size_t(i)].Department;
+        out << Recipients[std::size_t(i)].Name + QLatin1Char('|') + Recipients[std::size_t(i)].IP + QLatin1Char('|')
+                   + Recipients[std::size_t(i)].Department;
     return out;
 }

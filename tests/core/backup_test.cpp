@@ -140,8 +140,9 @@ TEST_F(Backup, RoundTripWhileRowsAreWritten)
     insertMemo(data->ADOConnection1, QStringLiteral("恢复之后"));
     EXPECT_EQ(countRows(live, "workMemo"), afterRecovery + 1);
     // No temporary file is left behind.
-    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Data"))).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")),
-              QStringList());
+    EXPECT_EQ(
+        QDir(dir.filePath(QStringLiteral("Data"))).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")),
+        QStringList());
 }
 
 TEST_F(Backup, RefusesBadCandidatesAndLeavesTheLiveDatabaseUnchanged)
@@ -208,8 +209,8 @@ TEST_F(Backup, RefusesToWriteOverTheLiveDatabase)
     // The live file by its own name, by another spelling and through a link, and its log.
     const QString link = dir.filePath(QStringLiteral("link.db"));
     ASSERT_TRUE(QFile::link(live, link));
-    for (const QString &target : {live, dir.filePath(QStringLiteral("Data/../Data/tavdb.db")), link,
-                                  live + QStringLiteral("-wal")}) {
+    for (const QString &target :
+         {live, dir.filePath(QStringLiteral("Data/../Data/tavdb.db")), link, live + QStringLiteral("-wal")}) {
         EXPECT_FALSE(backup::BackupDatabase(live, target, &error)) << target.toStdString();
         EXPECT_EQ(countRows(live, "workMemo"), before);
     }

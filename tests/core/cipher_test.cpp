@@ -15,7 +15,9 @@ QByteArray hex(const char *digits)
 
 TEST(Des, PublishedVectors)
 {
-    struct Vector { const char *key, *plain, *cipher; };
+    struct Vector {
+        const char *key, *plain, *cipher;
+    };
     const Vector vectors[] = {
         {"133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
         {"0E329232EA6D0D73", "8787878787878787", "0000000000000000"},

@@ -115,8 +115,8 @@ TEST_F(ConfigTest, StoredPasswordsRoundTripInBothForms)
     // "admin" enciphers to bytes that begin with LF: such a value is kept in hex; the rest raw.
     ASSERT_TRUE(EncryptString("admin", ConfigCipherKey()).startsWith('\n'));
     EXPECT_TRUE(StoredPasswordValue(QStringLiteral("admin")).startsWith("hex:"));
-    for (const QString &password : {QStringLiteral("admin"), QStringLiteral("secret"), QStringLiteral("口令 1"),
-                                    QString()}) {
+    for (const QString &password :
+         {QStringLiteral("admin"), QStringLiteral("secret"), QStringLiteral("口令 1"), QString()}) {
         ASSERT_TRUE(WriteLoginPassword(password));
         ASSERT_TRUE(WriteConfigValue(QStringLiteral("Style"), QStringLiteral("0"), QStringLiteral("velbo")));
         LoadConfig(dir.path());
@@ -149,7 +149,8 @@ TEST_F(ConfigTest, MailAccountIsWrittenForItsOwnerAndReadBack)
     EXPECT_EQ(MailAddress, QStringLiteral("张三@example.org"));
     EXPECT_EQ(MailPassword, QStringLiteral("密码 pw"));
     EXPECT_TRUE(MailKeepCopy);
-    EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(path),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), ansi::encode(QStringLiteral("张三@example.org")) + "\r\npop.example.org\r\nsmtp.example.org\r\n"
@@ -164,15 +165,16 @@ TEST_F(ConfigTest, MailAccountIsWrittenForItsOwnerAndReadBack)
 
     // A file that cannot be written changes nothing.
     ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("Data"))).removeRecursively());
-    EXPECT_FALSE(SaveMailAccount(QStringLiteral("x@y"), QStringLiteral("p"), QStringLiteral("s"), QStringLiteral("pw"), true));
+    EXPECT_FALSE(
+        SaveMailAccount(QStringLiteral("x@y"), QStringLiteral("p"), QStringLiteral("s"), QStringLiteral("pw"), true));
     EXPECT_EQ(MailAddress, QStringLiteral("a@b"));
     EXPECT_FALSE(MailKeepCopy);
 }
 
 TEST_F(ConfigTest, LoadingPublishesTheIdentityThatOtherThreadsRead)
 {
-    writeIni("[velbo]\r\nUserName=" + ansi::encode(QStringLiteral("张三")) + "\r\nDepartment="
-             + ansi::encode(QStringLiteral("财务部")) + "\r\n");
+    writeIni("[velbo]\r\nUserName=" + ansi::encode(QStringLiteral("张三"))
+             + "\r\nDepartment=" + ansi::encode(QStringLiteral("财务部")) + "\r\n");
     LoadConfig(dir.path());
     const auto identity = CurrentIdentity();
     EXPECT_EQ(identity->label(), QStringLiteral("(财务部)张三"));
@@ -228,8 +230,10 @@ TEST_F(ConfigTest, MailAccountAndConfigurationReplaceALinkInsteadOfWritingThroug
         QFile::remove(dir.filePath(name));
         ASSERT_TRUE(QFile::link(victim, dir.filePath(name)));
     }
-    ASSERT_TRUE(SaveMailAccount(QStringLiteral("a@b"), QStringLiteral("p"), QStringLiteral("s"), QStringLiteral("pw"), true));
-    ASSERT_TRUE(WriteConfigValues(QStringLiteral("velbo"), {{QStringLiteral("UserName"), "Li"}, {QStringLiteral("Style"), "3"}}));
+    ASSERT_TRUE(
+        SaveMailAccount(QStringLiteral("a@b"), QStringLiteral("p"), QStringLiteral("s"), QStringLiteral("pw"), true));
+    ASSERT_TRUE(WriteConfigValues(QStringLiteral("velbo"),
+                                  {{QStringLiteral("UserName"), "Li"}, {QStringLiteral("Style"), "3"}}));
     QFile f(victim);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("untouched"));
@@ -237,14 +241,15 @@ TEST_F(ConfigTest, MailAccountAndConfigurationReplaceALinkInsteadOfWritingThroug
         EXPECT_FALSE(QFileInfo(dir.filePath(name)).isSymLink()) << name.toStdString();
     EXPECT_EQ(ReadConfigValue(QStringLiteral("Style"), QStringLiteral("velbo")), QStringLiteral("3"));
     // Nothing but the two files was left beside them.
-    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("app"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Config.ini")});
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("app"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Config.ini")});
 }
 
 TEST_F(ConfigTest, TheHostsThatOfferedTlsFollowTheFiveLines)
 {
     const QString path = dir.filePath(QStringLiteral("Data/config.dat"));
-    const QByteArray fiveLines = "me@example.org\r\npop.example.org\r\nsmtp.example.org\r\n" + ScrambleMailPassword("pw")
-                                 + "\r\nSave\r\n";
+    const QByteArray fiveLines = "me@example.org\r\npop.example.org\r\nsmtp.example.org\r\n"
+                                 + ScrambleMailPassword("pw") + "\r\nSave\r\n";
     auto fileText = [&path] {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

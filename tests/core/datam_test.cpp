@@ -33,10 +33,10 @@ TEST(DataModule, OpensTheDesksDatasetsAndLeavesTheRecordPagesClosed)
     ASSERT_TRUE(module) << error.toStdString();
 
     const std::vector<const db::Query *> open = {
-        &module->planQuery, &module->appointQuery, &module->memoQuery,   &module->diaryQuery,
-        &module->awakeQuery, &module->mailQuery,   &module->linksQuery,  &module->linkmanQuery,
-        &module->docQuery,  &module->playQuery,    &module->MsgIDQuery,  &module->departmentT,
-        &module->userT,     &module->msgQuery,     &module->netDocQuery, &module->downQuery,
+        &module->planQuery,  &module->appointQuery, &module->memoQuery,   &module->diaryQuery,
+        &module->awakeQuery, &module->mailQuery,    &module->linksQuery,  &module->linkmanQuery,
+        &module->docQuery,   &module->playQuery,    &module->MsgIDQuery,  &module->departmentT,
+        &module->userT,      &module->msgQuery,     &module->netDocQuery, &module->downQuery,
     };
     int active = 0;
     for (const db::Query *q : module->dataSets()) {

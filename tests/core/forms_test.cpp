@@ -35,11 +35,16 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("useEnter");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("right, button") << "secret" << "secret" << false << true;
-        QTest::newRow("right, enter") << "secret" << "secret" << true << true;
-        QTest::newRow("case differs") << "secret" << "Secret" << true << false;
-        QTest::newRow("empty stored, empty typed") << "" << "" << true << true;
-        QTest::newRow("empty stored, text typed") << "" << "x" << false << false;
+        QTest::newRow("right, button") << "secret"
+                                       << "secret" << false << true;
+        QTest::newRow("right, enter") << "secret"
+                                      << "secret" << true << true;
+        QTest::newRow("case differs") << "secret"
+                                      << "Secret" << true << false;
+        QTest::newRow("empty stored, empty typed") << ""
+                                                   << "" << true << true;
+        QTest::newRow("empty stored, text typed") << ""
+                                                  << "x" << false << false;
     }
     void loginComparesPasswordExactly()
     {

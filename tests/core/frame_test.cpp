@@ -239,8 +239,8 @@ private slots:
         QCOMPARE(network, (QStringList{"Day-to-day affairs", "Corporate Affairs", "Network", "leftPanel3Entries",
                                        "Utility", "System Settings", "Exit"}));
         // The entries, in their order, between their scroll area and the next category's button.
-        const qsizetype next = chain.indexOf(frame.category(QStringLiteral("leftPanel3"))->findChild<QPushButton *>(
-            QStringLiteral("leftPanel3Category4")));
+        const qsizetype next = chain.indexOf(
+            frame.category(QStringLiteral("leftPanel3"))->findChild<QPushButton *>(QStringLiteral("leftPanel3Category4")));
         QCOMPARE(chain.indexOf(entry[0]), chain.indexOf(entries) + 1);
         QCOMPARE(chain.indexOf(entry[1]), chain.indexOf(entries) + 2);
         QCOMPARE(next, chain.indexOf(entries) + 3);

@@ -12,7 +12,9 @@
 
 TEST(CutField, WalksALine)
 {
-    struct Case { const char *line, *field, *rest; };
+    struct Case {
+        const char *line, *field, *rest;
+    };
     const Case cases[] = {
         {"SendLeave;abc;", "SendLeave", "abc;"},
         {"abc;", "abc", ""},
@@ -33,11 +35,13 @@ TEST(CutField, WalksALine)
 
 TEST(SizeText, UnitsAndBounds)
 {
-    struct Case { const char *size, *text; };
+    struct Case {
+        const char *size, *text;
+    };
     const Case cases[] = {
-        {"0", "0Byte"},          {"1023", "1023Byte"},     {"1024", "1.00KB"},
-        {"1536", "1.50KB"},      {"1048575", "1024.00KB"}, {"1048576", "1.00MB"},
-        {"1073741823", "1024.00MB"}, {"1073741824", "1.00GB"}, {"2147483647", "2.00GB"},
+        {"0", "0Byte"},           {"1023", "1023Byte"},  {"1024", "1.00KB"},          {"1536", "1.50KB"},
+        {"1048575", "1024.00KB"}, {"1048576", "1.00MB"}, {"1073741823", "1024.00MB"}, {"1073741824", "1.00GB"},
+        {"2147483647", "2.00GB"},
     };
     const QLocale before;
     // The decimal separator is the locale's; a decimal-comma locale groups nothing either.

@@ -33,7 +33,9 @@ TEST(ReceiveFolder, TheProgramsOwnFoldersNeverReceive)
     const mode_t savedMask = ::umask(022);
 
     const QString received = program + QStringLiteral("/Received");
-    struct Case { QString wanted, folder; };
+    struct Case {
+        QString wanted, folder;
+    };
     const Case cases[] = {
         {QString(), received},
         {QStringLiteral("  "), received},
@@ -56,8 +58,8 @@ TEST(ReceiveFolder, TheProgramsOwnFoldersNeverReceive)
         EXPECT_TRUE(QFileInfo(c.folder).isDir()) << c.wanted.toStdString();
     }
     // What was made for them is the user's alone, whatever the umask; what was there stays.
-    for (const QString &made : {received, program + QStringLiteral("/Data/inbox"), program + QStringLiteral("/Downloads"),
-                                elsewhere, elsewhere + QStringLiteral("/files")})
+    for (const QString &made : {received, program + QStringLiteral("/Data/inbox"),
+                                program + QStringLiteral("/Downloads"), elsewhere, elsewhere + QStringLiteral("/files")})
         EXPECT_EQ(modeOf(made), 0700u) << made.toStdString();
     EXPECT_EQ(modeOf(program + QStringLiteral("/app")), 0755u);
 

@@ -47,7 +47,8 @@ private slots:
     void init()
     {
         dir_ = std::make_unique<QTemporaryDir>();
-        write(QStringLiteral("app/Config.ini"), "[velbo]\r\nUserName=Wang\r\nDepartment=Sales\r\nStyle=2\r\nHomePage=http://a/\r\n"
+        write(QStringLiteral("app/Config.ini"),
+              "[velbo]\r\nUserName=Wang\r\nDepartment=Sales\r\nStyle=2\r\nHomePage=http://a/\r\n"
               "SavePath=/tmp\r\nCloseAD=0\r\n[Duty]\r\nInTime=08:30:00\r\nOutTime=17:30:00\r\nOffDay=6\r\n");
         write(QStringLiteral("skins/2.skn"), "QWidget { background-color: #102030; }");
         write(QStringLiteral("skins/3.skn"), "QWidget { background-color: #304050; }");
@@ -172,26 +173,32 @@ private slots:
         QVERIFY(check.accepts(QStringLiteral("127.0.0.1"), true, line(saved)));
         QVERIFY(!check.accepts(QStringLiteral("127.0.0.1"), true, line(before)));
         QCOMPARE(check.senderAt(QStringLiteral("127.0.0.1")),
-                 std::optional<StaffMember>(StaffMember{QStringLiteral("王小明"), QStringLiteral("研发部"), QStringLiteral("127.0.0.1")}));
+                 std::optional<StaffMember>(
+                     StaffMember{QStringLiteral("王小明"), QStringLiteral("研发部"), QStringLiteral("127.0.0.1")}));
     }
 
     void everyChangeOfTheListsRowShowsThatSkinAndSaveStoresIt()
     {
         for (int n = 0; n <= 14; ++n)
-            write(QStringLiteral("skins/%1.skn").arg(n), QStringLiteral("QWidget { background-color: #%1; }").arg(n, 6, 10, QLatin1Char('0')).toUtf8());
+            write(QStringLiteral("skins/%1.skn").arg(n),
+                  QStringLiteral("QWidget { background-color: #%1; }").arg(n, 6, 10, QLatin1Char('0')).toUtf8());
         page_->show();
         QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
         QListWidget *list = page_->listStyle;
         const auto shown = [list] {
-            return qApp->styleSheet() == QStringLiteral("QWidget { background-color: #%1; }").arg(list->currentRow(), 6, 10, QLatin1Char('0'));
+            return qApp->styleSheet()
+                   == QStringLiteral("QWidget { background-color: #%1; }").arg(list->currentRow(), 6, 10, QLatin1Char('0'));
         };
         // A click, then the keys.
         list->scrollToItem(list->item(8));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(8)).center());
         QCOMPARE(list->currentRow(), 8);
         QVERIFY(shown());
-        struct Step { Qt::Key key; int row; };
-        const Step steps[] = {{Qt::Key_Up, 7}, {Qt::Key_Up, 6}, {Qt::Key_Up, 5}, {Qt::Key_End, 14},
+        struct Step {
+            Qt::Key key;
+            int row;
+        };
+        const Step steps[] = {{Qt::Key_Up, 7},   {Qt::Key_Up, 6},        {Qt::Key_Up, 5},   {Qt::Key_End, 14},
                               {Qt::Key_Home, 0}, {Qt::Key_PageDown, -1}, {Qt::Key_Down, -1}};
         for (const Step &step : steps) {
             const int was = list->currentRow();
@@ -206,7 +213,8 @@ private slots:
             QTest::keyClick(list, Qt::Key_Up);
         QVERIFY(shown());
         page_->Button117Click();
-        QCOMPARE(IniFile(dir_->filePath(QStringLiteral("app/Config.ini"))).readString(QStringLiteral("velbo"), QStringLiteral("Style")),
+        QCOMPARE(IniFile(dir_->filePath(QStringLiteral("app/Config.ini")))
+                     .readString(QStringLiteral("velbo"), QStringLiteral("Style")),
                  QStringLiteral("5"));
         QCOMPARE(CurrentSkin(), 5);
 
@@ -222,7 +230,8 @@ private slots:
     {
         page_->listStyle->setCurrentRow(-1);
         page_->Button117Click();
-        QCOMPARE(IniFile(dir_->filePath(QStringLiteral("app/Config.ini"))).readString(QStringLiteral("velbo"), QStringLiteral("Style")),
+        QCOMPARE(IniFile(dir_->filePath(QStringLiteral("app/Config.ini")))
+                     .readString(QStringLiteral("velbo"), QStringLiteral("Style")),
                  QStringLiteral("-1"));
         QVERIFY(ApplySkin(2));
         const QString sheet = qApp->styleSheet();
@@ -235,15 +244,21 @@ private slots:
         QCOMPARE(CurrentSkin(), 2);
         N11Click();
         QCOMPARE(CurrentSkin(), 3);
-        QCOMPARE(IniFile(dir_->filePath(QStringLiteral("app/Config.ini"))).readString(QStringLiteral("velbo"), QStringLiteral("Style")),
+        QCOMPARE(IniFile(dir_->filePath(QStringLiteral("app/Config.ini")))
+                     .readString(QStringLiteral("velbo"), QStringLiteral("Style")),
                  QStringLiteral("-1"));
     }
 
     void adIsTickedUnlessCloseADIsZero()
     {
-        struct Case { const char *line; bool ticked; };
+        struct Case {
+            const char *line;
+            bool ticked;
+        };
         const Case cases[] = {
-            {"CloseAD=0\r\n", false}, {"CloseAD=1\r\n", true}, {"CloseAD=2\r\n", true},
+            {"CloseAD=0\r\n", false},
+            {"CloseAD=1\r\n", true},
+            {"CloseAD=2\r\n", true},
             // a missing key loads as 0, as every integer that cannot be read
             {"", false},
         };

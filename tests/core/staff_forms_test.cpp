@@ -238,13 +238,13 @@ private slots:
                                     << QStringLiteral("IP addresses can not be empty!");
         QTest::newRow("; in the name") << QStringLiteral("Li;Wang") << QStringLiteral("Sales")
                                        << QStringLiteral("10.0.0.1") << BadTextMessage;
-        QTest::newRow("| in the department") << QStringLiteral("Li") << QStringLiteral("Sa|les")
-                                             << QStringLiteral("10.0.0.1") << BadTextMessage;
+        QTest::newRow("| in the department")
+            << QStringLiteral("Li") << QStringLiteral("Sa|les") << QStringLiteral("10.0.0.1") << BadTextMessage;
         QTest::newRow("a host name") << QStringLiteral("Li") << QStringLiteral("Sales") << QStringLiteral("pc-li")
                                      << QStringLiteral("IP address is not right!");
-        QTest::newRow("an address with a leading zero") << QStringLiteral("Li") << QStringLiteral("Sales")
-                                                        << QStringLiteral("10.0.0.01")
-                                                        << QStringLiteral("IP address is not right!");
+        QTest::newRow("an address with a leading zero")
+            << QStringLiteral("Li") << QStringLiteral("Sales") << QStringLiteral("10.0.0.01")
+            << QStringLiteral("IP address is not right!");
         QTest::newRow("a good row") << QStringLiteral("李四") << QStringLiteral("Sales") << QStringLiteral("10.0.0.1")
                                     << QString();
     }
@@ -381,9 +381,9 @@ private slots:
         chooser.Button1->click();
         QCOMPARE(chooser.result(), int(QDialog::Accepted));
         QCOMPARE(chooser.SelectedCount, 3);
-        QCOMPARE(recipientTexts(3), (QStringList{QStringLiteral("Li|192.168.0.5|Sales"),
-                                                 QStringLiteral("张三丰的徒|192.168.0.6|技术部"),
-                                                 QStringLiteral("Zhao|192.168.0.8|Tech")}));
+        QCOMPARE(recipientTexts(3),
+                 (QStringList{QStringLiteral("Li|192.168.0.5|Sales"), QStringLiteral("张三丰的徒|192.168.0.6|技术部"),
+                              QStringLiteral("Zhao|192.168.0.8|Tech")}));
         QCOMPARE(chooser.CheckerText, QStringLiteral("(Sales)Li;(技术部)张三丰的徒弟们;(Tech)Zhao;"));
     }
 
@@ -398,15 +398,16 @@ private slots:
         chooser.ListCheckBox1->item(2)->setCheckState(Qt::Checked);  // Chen
         chooser.Button1->click();
         QCOMPARE(chooser.SelectedCount, 2);
-        QCOMPARE(recipientTexts(2), (QStringList{QStringLiteral("Wang|192.168.0.7|Tech"),
-                                                 QStringLiteral("Chen|192.168.0.9|Office")}));
+        QCOMPARE(recipientTexts(2),
+                 (QStringList{QStringLiteral("Wang|192.168.0.7|Tech"), QStringLiteral("Chen|192.168.0.9|Office")}));
         QCOMPARE(chooser.CheckerText, QStringLiteral("(Tech)Wang;(Office)Chen;"));
     }
 
     void chooserSelectAllDeselectAndDoubleClick()
     {
         for (int i = 0; i < 150; ++i)
-            addColleague(QStringLiteral("同事%1").arg(i), QStringLiteral("部门"), QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256));
+            addColleague(QStringLiteral("同事%1").arg(i), QStringLiteral("部门"),
+                         QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256));
         TfrmFriend chooser;
         chooser.show();
         chooser.Button7->click();
@@ -445,8 +446,8 @@ private slots:
         QTest::newRow("a password") << QStringLiteral("secret")
                                     << QStringList{QStringLiteral("Secret"), QStringLiteral("secret "), QString()}
                                     << QStringLiteral("secret");
-        QTest::newRow("a Chinese password") << QStringLiteral("密码1") << QStringList{QStringLiteral("密码")}
-                                            << QStringLiteral("密码1");
+        QTest::newRow("a Chinese password")
+            << QStringLiteral("密码1") << QStringList{QStringLiteral("密码")} << QStringLiteral("密码1");
         QTest::newRow("no password") << QString() << QStringList{QStringLiteral(" ")} << QString();
     }
 

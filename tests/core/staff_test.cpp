@@ -54,14 +54,18 @@ TEST(AddressBookFile, ReadsWhatTheFormatAllows)
     };
     const Case cases[] = {
         {"the exported file", TwoDepartmentsFile, twoDepartments()},
-        {"no departments: colleagues from line 2 on", "0\r\nLi\r\nSales\r\n10.0.0.1\r\n",
+        {"no departments: colleagues from line 2 on",
+         "0\r\nLi\r\nSales\r\n10.0.0.1\r\n",
          {{}, {{QStringLiteral("Li"), QStringLiteral("Sales"), QStringLiteral("10.0.0.1")}}}},
-        {"a last colleague with only a name", "1\r\nSales\r\nLi\r\nSales\r\n10.0.0.1\r\nWang\r\n",
+        {"a last colleague with only a name",
+         "1\r\nSales\r\nLi\r\nSales\r\n10.0.0.1\r\nWang\r\n",
          {{QStringLiteral("Sales")},
           {{QStringLiteral("Li"), QStringLiteral("Sales"), QStringLiteral("10.0.0.1")}, {QStringLiteral("Wang"), {}, {}}}}},
-        {"a last colleague with name and department", "0\r\nWang\r\nSales",
+        {"a last colleague with name and department",
+         "0\r\nWang\r\nSales",
          {{}, {{QStringLiteral("Wang"), QStringLiteral("Sales"), {}}}}},
-        {"LF and lone CR line ends", "1\nSales\rLi\nSales\n10.0.0.1",
+        {"LF and lone CR line ends",
+         "1\nSales\rLi\nSales\n10.0.0.1",
          {{QStringLiteral("Sales")}, {{QStringLiteral("Li"), QStringLiteral("Sales"), QStringLiteral("10.0.0.1")}}}},
         {"only the count", "0\r\n", {}},
     };
@@ -104,9 +108,9 @@ TEST(StaffDirectoryRules, DottedIPv4AndDirectoryText)
 {
     for (const char *good : {"192.168.0.5", "0.0.0.0", "255.255.255.255", "10.0.0.1"})
         EXPECT_TRUE(IsDottedIPv4(QLatin1String(good))) << good;
-    for (const char *bad : {"", "192.168.0", "192.168.0.5.1", "192.168.0.256", "192.168.00.5", "192.168.0.05",
-                            " 192.168.0.5", "192.168.0.5 ", "+1.2.3.4", "1..2.3", "a.b.c.d", "1.2.3.4;", "::1",
-                            "1234.1.1.1"})
+    for (const char *bad :
+         {"", "192.168.0", "192.168.0.5.1", "192.168.0.256", "192.168.00.5", "192.168.0.05", " 192.168.0.5",
+          "192.168.0.5 ", "+1.2.3.4", "1..2.3", "a.b.c.d", "1.2.3.4;", "::1", "1234.1.1.1"})
         EXPECT_FALSE(IsDottedIPv4(QLatin1String(bad))) << '"' << bad << '"';
 
     EXPECT_TRUE(IsDirectoryText(QStringLiteral("技术部 (北京)")));
@@ -167,9 +171,9 @@ TEST(Recipients, ChosenColleaguesInOrderWithCutNamesAndWholeCheckerText)
     ASSERT_EQ(FillRecipients(chosen, &checker), 3);
     EXPECT_EQ(Recipients.size(), 100u);
     // The second name, 14 bytes of GBK, cut to 10 at a whole character.
-    EXPECT_EQ(recipientTexts(3), (QStringList{QStringLiteral("Li|192.168.0.5|Sales"),
-                                              QStringLiteral("张三丰的徒|192.168.0.6|技术部"),
-                                              QStringLiteral("Wang|192.168.0.7|")}));
+    EXPECT_EQ(recipientTexts(3),
+              (QStringList{QStringLiteral("Li|192.168.0.5|Sales"), QStringLiteral("张三丰的徒|192.168.0.6|技术部"),
+                           QStringLiteral("Wang|192.168.0.7|")}));
     EXPECT_EQ(checker, QStringLiteral("(Sales)Li;(技术部)张三丰的徒弟们;()Wang;"));
 
     // A longer name of odd length: the cut never ends inside a character.
@@ -203,12 +207,13 @@ TEST(LinkmansText, IdentityThenWholeRowsWithinTheBlock)
     EXPECT_EQ(LinkmansText(QStringLiteral("(技术部)王小明"), {}), ansi::encode(QStringLiteral("(技术部)王小明")));
 
     // A row fits exactly when the text and its zero fill the block.
-    const QByteArray identity("(S)I");                                    // 4 bytes
-    const QByteArray full = identity + ";Sales;Li;192.168.0.5";          // 25 bytes + zero
+    const QByteArray identity("(S)I");                           // 4 bytes
+    const QByteArray full = identity + ";Sales;Li;192.168.0.5";  // 25 bytes + zero
     EXPECT_EQ(LinkmansText(QStringLiteral("(S)I"), {two[0]}, 26), full);
     EXPECT_EQ(LinkmansText(QStringLiteral("(S)I"), {two[0]}, 25), identity);
     // The first row that does not fit ends the list, even when a later, shorter one would.
-    const QList<StaffMember> longFirst = {{QStringLiteral("A very long name"), QStringLiteral("Sales"), QStringLiteral("1.2.3.4")},
+    const QList<StaffMember> longFirst = {{QStringLiteral("A very long name"), QStringLiteral("Sales"),
+                                           QStringLiteral("1.2.3.4")},
                                           {QStringLiteral("B"), QStringLiteral("S"), QStringLiteral("1.2.3.5")}};
     EXPECT_EQ(LinkmansText(QStringLiteral("(S)I"), longFirst, 26), identity);
 
@@ -227,8 +232,8 @@ TEST(LinkmansText, IdentityThenWholeRowsWithinTheBlock)
         EXPECT_EQ(ansi::decode(items[3 + 3 * i]), many[i].ip);
     }
     // The next row would not have fitted.
-    const QByteArray next = ';' + ansi::encode(many[rows].department) + ';' + ansi::encode(many[rows].name) + ';' +
-                            ansi::encode(many[rows].ip);
+    const QByteArray next = ';' + ansi::encode(many[rows].department) + ';' + ansi::encode(many[rows].name) + ';'
+                            + ansi::encode(many[rows].ip);
     EXPECT_GT(text.size() + next.size() + 1, 32768);
 }
 

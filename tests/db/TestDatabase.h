@@ -36,8 +36,8 @@ class TestDatabase {
 public:
     TestDatabase()
     {
-        ok_ = dir_.isValid() && db::applySchema(path(), QStringLiteral(TAV_SCHEMA_FILE), &error_) &&
-              connection.open(path(), &error_);
+        ok_ = dir_.isValid() && db::applySchema(path(), QStringLiteral(TAV_SCHEMA_FILE), &error_)
+              && connection.open(path(), &error_);
     }
 
     bool ok() const { return ok_; }

@@ -47,13 +47,15 @@ TEST(Concurrency, EightThreadsInsertingAndReadingLoseNothing)
                 // one transaction so that no other writer comes between.
                 {
                     db::Transaction transaction(t.connection);
-                    db::Query find(t.connection, QStringLiteral("select id from T_leave where name=:name and MsgID=:msg"));
+                    db::Query find(t.connection,
+                                   QStringLiteral("select id from T_leave where name=:name and MsgID=:msg"));
                     find.bind(QStringLiteral("name"), name);
                     find.bind(QStringLiteral("msg"), QString::number(i));
                     db::Query write(t.connection);
                     bool ok = transaction.ok() && find.Open();
                     if (ok && find.IsEmpty()) {
-                        write.setSQL(QStringLiteral("insert into T_leave (name, MsgID, sendstate) values (:name, :msg, '新')"));
+                        write.setSQL(
+                            QStringLiteral("insert into T_leave (name, MsgID, sendstate) values (:name, :msg, '新')"));
                         write.bind(QStringLiteral("name"), name);
                         write.bind(QStringLiteral("msg"), QString::number(i));
                         ok = write.ExecSQL();
@@ -66,7 +68,8 @@ TEST(Concurrency, EightThreadsInsertingAndReadingLoseNothing)
                     }
                 }
                 // Its own rows are there at once, whatever the others are doing.
-                if (countOf(t.connection, QStringLiteral("select count(*) from T_leave where name=:name"), name) != i + 1) {
+                if (countOf(t.connection, QStringLiteral("select count(*) from T_leave where name=:name"), name)
+                    != i + 1) {
                     errors[w] = QStringLiteral("own row %1 missing").arg(i);
                     ++failures;
                     return;

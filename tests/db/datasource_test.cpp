@@ -13,8 +13,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(t.ok()) << t.error().toStdString();
-        ASSERT_TRUE(t.exec(QStringLiteral("insert into plan (NAME, FROMDATE, CONTENT) values "
-                                          "('b', '2024-01-02', 'x'), ('a', '2024-01-03', 'y'), ('c', '2024-01-01', 'z')")));
+        ASSERT_TRUE(
+            t.exec(QStringLiteral("insert into plan (NAME, FROMDATE, CONTENT) values "
+                                  "('b', '2024-01-02', 'x'), ('a', '2024-01-03', 'y'), ('c', '2024-01-01', 'z')")));
         ASSERT_TRUE(query.Open()) << query.lastError().toStdString();
         source.setColumns({{QStringLiteral("NAME"), QStringLiteral("Project Title")},
                            {QStringLiteral("CONTENT"), QStringLiteral("Content")},

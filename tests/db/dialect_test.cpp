@@ -69,7 +69,8 @@ TEST(JetText, TranslatesOnlyWhatSqliteLacks)
         {"select now() from t", "select now() from t"},
         {"select t.now from t", "select t.now from t"},
         // Everything else is SQLite's own already.
-        {"select * from mail where kind='0' order by [date] desc", "select * from mail where kind='0' order by [date] desc"},
+        {"select * from mail where kind='0' order by [date] desc",
+         "select * from mail where kind='0' order by [date] desc"},
         {"select * from awake where enable=true", "select * from awake where enable=true"},
         {"select top 10 percent * from t", "select top 10 percent * from t"},
     };
@@ -104,7 +105,8 @@ TEST_F(Dialect, CdateComparesAndOrdersDatesHeldAsText)
     const QString range = QStringLiteral("select * from t_finance where 1=1 and cdate([ondate])>= cdate(:from) "
                                          "and cdate([ondate])<= cdate(:to) order by cdate(ondate)");
     EXPECT_EQ(column(range, QStringLiteral("title"),
-                     {{QStringLiteral("from"), QStringLiteral("2024-01-01")}, {QStringLiteral("to"), QStringLiteral("2024-01-31")}}),
+                     {{QStringLiteral("from"), QStringLiteral("2024-01-01")},
+                      {QStringLiteral("to"), QStringLiteral("2024-01-31")}}),
               (QStringList{QStringLiteral("2024-1-5"), QStringLiteral("2024-01-20")}));
     // Both ends are included; a picker's QDate binds as the locale's text.
     EXPECT_EQ(column(range, QStringLiteral("title"),
@@ -135,7 +137,8 @@ TEST_F(Dialect, DateAndNowAreTodayAndTheCurrentTime)
     const Row rows[] = {{today, true}, {today, false}, {today.addDays(-1), true}, {today.addDays(1), true}};
     for (const Row &r : rows)
         insert(QStringLiteral("insert into appointment (LINKMAN, ADATE, ENABLE) values (:l, :d, :e)"),
-               {{QStringLiteral("l"), locale_fmt::DateToStr(r.date) + (r.enable ? QStringLiteral(" on") : QStringLiteral(" off"))},
+               {{QStringLiteral("l"),
+                 locale_fmt::DateToStr(r.date) + (r.enable ? QStringLiteral(" on") : QStringLiteral(" off"))},
                 {QStringLiteral("d"), r.date},
                 {QStringLiteral("e"), r.enable}});
     const QString todayText = locale_fmt::DateToStr(today);
@@ -147,7 +150,9 @@ TEST_F(Dialect, DateAndNowAreTodayAndTheCurrentTime)
 
     // A plan due today is past already: its date is midnight, now is later.
     insert(QStringLiteral("insert into plan (NAME, TODATE) values ('past', :p), ('today', :t), ('future', :f)"),
-           {{QStringLiteral("p"), today.addDays(-1)}, {QStringLiteral("t"), today}, {QStringLiteral("f"), today.addDays(2)}});
+           {{QStringLiteral("p"), today.addDays(-1)},
+            {QStringLiteral("t"), today},
+            {QStringLiteral("f"), today.addDays(2)}});
     EXPECT_EQ(column(QStringLiteral("select * from plan where cdate(todate)>now"), QStringLiteral("NAME")),
               QStringList{QStringLiteral("future")});
 
@@ -196,13 +201,18 @@ TEST_F(Dialect, LikeBracketsCountsSumsAndNestedSelects)
         const char *kind, *state;
         double days;
     };
-    const Leave leaves[] = {{"Overtime", "待发送", 1},   {"Leave", "待审批", 2.5}, {"Overtime", "新", 3},
-                            {"Leave", "已发送", 0.5}, {"Leave", "待通过", 1}};
+    const Leave leaves[] = {{"Overtime", "待发送", 1},
+                            {"Leave", "待审批", 2.5},
+                            {"Overtime", "新", 3},
+                            {"Leave", "已发送", 0.5},
+                            {"Leave", "待通过", 1}};
     for (const Leave &l : leaves)
-        insert(QStringLiteral("insert into T_leave (kind, sendstate, days, [date], name) values (:k, :s, :d, '2024-01-01', 'x')"),
+        insert(QStringLiteral(
+                   "insert into T_leave (kind, sendstate, days, [date], name) values (:k, :s, :d, '2024-01-01', 'x')"),
                {{QStringLiteral("k"), text(l.kind)}, {QStringLiteral("s"), text(l.state)}, {QStringLiteral("d"), l.days}});
 
-    EXPECT_EQ(column(QStringLiteral("select * from t_leave where sendstate like '待%' order by id"), QStringLiteral("sendstate")),
+    EXPECT_EQ(column(QStringLiteral("select * from t_leave where sendstate like '待%' order by id"),
+                     QStringLiteral("sendstate")),
               (QStringList{text("待发送"), text("待审批"), text("待通过")}));
     EXPECT_EQ(column(QStringLiteral("select department,name,[date],sendto,sendstate from t_leave where sendstate='待发送'"),
                      QStringLiteral("date")),
@@ -218,17 +228,20 @@ TEST_F(Dialect, LikeBracketsCountsSumsAndNestedSelects)
               QStringList{QStringLiteral("4")});
     // The inner top limits the page's rows, not the report's.
     const QString newest = QStringLiteral("select top 2 * from t_leave order by id desc");
-    db::Query overtime(t.connection, QStringLiteral("select id from (") + newest + QStringLiteral(") where kind='Overtime'"));
+    db::Query overtime(t.connection,
+                       QStringLiteral("select id from (") + newest + QStringLiteral(") where kind='Overtime'"));
     ASSERT_TRUE(overtime.Open());
     EXPECT_EQ(overtime.RecordCount(), 0);
-    EXPECT_EQ(column(QStringLiteral("select sum(days) as Countday from (") + newest + QStringLiteral(") where kind='Leave'"),
+    EXPECT_EQ(column(QStringLiteral("select sum(days) as Countday from (") + newest
+                         + QStringLiteral(") where kind='Leave'"),
                      QStringLiteral("Countday")),
               QStringList{QStringLiteral("1.5")});
     EXPECT_EQ(column(QStringLiteral("select count(*) as n, sum(days*2) as twice from t_leave"), QStringLiteral("twice")),
               QStringList{QStringLiteral("16")});
 
     insert(QStringLiteral("insert into T_things (title, price, [count]) values ('pen', 1.5, 4), ('ink', 2, 3)"), {});
-    EXPECT_EQ(column(QStringLiteral("select sum(price*[count]) as sumMoney from (select top 20 * from T_things order by id desc)"),
+    EXPECT_EQ(column(QStringLiteral(
+                         "select sum(price*[count]) as sumMoney from (select top 20 * from T_things order by id desc)"),
                      QStringLiteral("sumMoney")),
               QStringList{QStringLiteral("12")});
 
@@ -241,11 +254,14 @@ TEST_F(Dialect, LikeBracketsCountsSumsAndNestedSelects)
 
 TEST_F(Dialect, UpperCaseAndBooleans)
 {
-    insert(QStringLiteral("insert into doc (fname, kind) values ('a.mp3', 'Music'), ('b.Wma', 'Other'), ('c.txt', 'Music')"), {});
+    insert(QStringLiteral(
+               "insert into doc (fname, kind) values ('a.mp3', 'Music'), ('b.Wma', 'Other'), ('c.txt', 'Music')"),
+           {});
     EXPECT_EQ(column(QStringLiteral("select * from doc where (ucase(fname) like '%.MP3' or ucase(fname) like '%.WMA')"),
                      QStringLiteral("fname")),
               (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.Wma")}));
-    EXPECT_EQ(column(QStringLiteral("select ucase('straße ok') as u"), QStringLiteral("u")), QStringList{QStringLiteral("STRASSE OK")});
+    EXPECT_EQ(column(QStringLiteral("select ucase('straße ok') as u"), QStringLiteral("u")),
+              QStringList{QStringLiteral("STRASSE OK")});
 
     insert(QStringLiteral("insert into awake (CONTENT, ENABLE) values ('on', :t), ('off', :f), ('default', null)"),
            {{QStringLiteral("t"), true}, {QStringLiteral("f"), false}});

@@ -20,7 +20,8 @@ private slots:
         QVERIFY(t.exec(QStringLiteral("insert into links (NAME, LINK) values ('b', '1'), ('a', '2'), ('c', '3')")));
         db::Query query(t.connection, QStringLiteral("select * from links"));
         db::DataSource source(query);
-        source.setColumns({{QStringLiteral("NAME"), QStringLiteral("Title")}, {QStringLiteral("LINK"), QStringLiteral("URL")}});
+        source.setColumns(
+            {{QStringLiteral("NAME"), QStringLiteral("Title")}, {QStringLiteral("LINK"), QStringLiteral("URL")}});
         source.setSortStatement(QStringLiteral("select * from links"));
         QVERIFY(query.Open());
 

@@ -161,8 +161,7 @@ TEST_F(Queries, ParametersAreValuesNeverStatementText)
     insert.bind(QStringLiteral("unused"), 1);                        // a value no parameter takes is ignored
     ASSERT_TRUE(insert.ExecSQL()) << insert.lastError().toStdString();
     EXPECT_EQ(insert.rowsAffected(), 1);
-    EXPECT_EQ(t.rows(QStringLiteral("select NAME, IP from T_user")),
-              QStringList{hostile + QStringLiteral("|10.0.0.9")});
+    EXPECT_EQ(t.rows(QStringLiteral("select NAME, IP from T_user")), QStringList{hostile + QStringLiteral("|10.0.0.9")});
 
     // A parameter without a value is an error, not a NULL.
     db::Query select(t.connection, QStringLiteral("select * from T_user where NAME=:name and IP=:ip"));
@@ -189,7 +188,8 @@ TEST_F(Queries, ParametersAreValuesNeverStatementText)
 
 TEST_F(Queries, OpenTakesAStaticSnapshotAndWalksIt)
 {
-    ASSERT_TRUE(t.exec(QStringLiteral("insert into T_leave (name, days, kind) values ('a', 1, 'Leave'), ('b', 2.5, null), ('c', '3', 'x')")));
+    ASSERT_TRUE(t.exec(QStringLiteral(
+        "insert into T_leave (name, days, kind) values ('a', 1, 'Leave'), ('b', 2.5, null), ('c', '3', 'x')")));
     db::Query q(t.connection, QStringLiteral("select * from T_leave order by id"));
     ASSERT_TRUE(q.Open()) << q.lastError().toStdString();
     EXPECT_EQ(q.State(), db::DataSetState::Browse);
@@ -345,7 +345,8 @@ TEST_F(Queries, PostsOfOtherColumnsOnTheSameTableStoreTheirOwn)
 
 TEST_F(Queries, EditPostCancelAndDelete)
 {
-    ASSERT_TRUE(t.exec(QStringLiteral("insert into T_doc (title, status) values ('one', '--'), ('two', '--'), ('three', '--')")));
+    ASSERT_TRUE(t.exec(
+        QStringLiteral("insert into T_doc (title, status) values ('one', '--'), ('two', '--'), ('three', '--')")));
     db::Query q(t.connection, QStringLiteral("select * from T_doc order by id"));
     ASSERT_TRUE(q.Open());
 
@@ -397,7 +398,8 @@ TEST_F(Queries, EditPostCancelAndDelete)
 TEST_F(Queries, TablesWithoutIdAreEditedRowByRow)
 {
     // Two identical rows: editing or deleting one leaves the other alone.
-    ASSERT_TRUE(t.exec(QStringLiteral("insert into plan (NAME, CONTENT) values ('same', 'x'), ('same', 'x'), ('other', 'y')")));
+    ASSERT_TRUE(
+        t.exec(QStringLiteral("insert into plan (NAME, CONTENT) values ('same', 'x'), ('same', 'x'), ('other', 'y')")));
     db::Query q(t.connection, QStringLiteral("select * from plan"));
     ASSERT_TRUE(q.Open());
     ASSERT_TRUE(q.canModify());
@@ -543,9 +545,8 @@ TEST_F(Queries, FetchedOnDemandReadsWhatAWholeReadReads)
         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 700) "
         "insert into T_leave (name, days, kind, [date], sendstate) select 'p' || (i % 7), i % 5 + 0.5, "
         "case when i % 3 = 0 then null else 'Leave' end, '2026-' || (i % 12 + 10) || '-01', i % 4 from n")));
-    ASSERT_TRUE(t.exec(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
-        "insert into plan (NAME, CONTENT) select 'plan' || i, i from n")));
+    ASSERT_TRUE(t.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                                      "insert into plan (NAME, CONTENT) select 'plan' || i, i from n")));
     struct Case {
         const char *sql;
         const char *name;  // bound to :name when the statement has it
@@ -596,9 +597,8 @@ TEST_F(Queries, FetchedOnDemandReadsWhatAWholeReadReads)
 // before it was reached reads as NULL fields until the next Open leaves it out.
 TEST_F(Queries, FetchedOnDemandEditsDeletesAndRequeries)
 {
-    ASSERT_TRUE(t.exec(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
-        "insert into T_leave (name, days) select 'p' || i, i from n")));
+    ASSERT_TRUE(t.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
+                                      "insert into T_leave (name, days) select 'p' || i, i from n")));
     db::Query q(t.connection, QStringLiteral("select * from T_leave order by id desc"));
     q.setFetchOnDemand(true);
     ASSERT_TRUE(q.Open()) << q.lastError().toStdString();
@@ -686,13 +686,14 @@ TEST_F(Queries, OpenedDeferredReadsItsRowsAtTheFirstUse)
         {"next", [](db::Query &q) { return QStringLiteral("%1 ").arg(q.Next()) + q.asText(QStringLiteral("name")); }},
         {"last", [](db::Query &q) { return QStringLiteral("%1 ").arg(q.Last()) + q.asText(QStringLiteral("name")); }},
         {"edit", [](db::Query &q) { return QStringLiteral("%1 ").arg(q.Edit()) + q.asText(QStringLiteral("days")); }},
-        {"delete", [](db::Query &q) {
+        {"delete",
+         [](db::Query &q) {
              return QStringLiteral("%1 %2 ").arg(q.Delete()).arg(q.RecordCount()) + q.asText(QStringLiteral("name"));
          }},
     };
     const auto fill = [this] {
-        return t.exec(QStringLiteral("delete from T_leave")) &&
-               t.exec(QStringLiteral("insert into T_leave (name, days) values ('a', 1), ('b', 2), ('c', 3)"));
+        return t.exec(QStringLiteral("delete from T_leave"))
+               && t.exec(QStringLiteral("insert into T_leave (name, days) values ('a', 1), ('b', 2), ('c', 3)"));
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(fill());

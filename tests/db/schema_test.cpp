@@ -27,11 +27,9 @@ const TableColumns Expected[] = {
     {"T_Plan", "id planname fromdate todate department name content summarize MsgID sendto sendstate"},
     {"T_diary", "id date department name content MsgID sendto sendstate"},
     {"T_duty", "id date name department intime outtime state reason checker checked MsgID Replyto sendto sendstate"},
-    {"T_leave",
-     "id kind department name date days startdate enddate state checker checked description MsgID Replyto sendto "
-     "sendstate"},
-    {"T_evection",
-     "id department name date days state checker checked description report MsgID Replyto sendto sendstate"},
+    {"T_leave", "id kind department name date days startdate enddate state checker checked description MsgID Replyto sendto "
+                "sendstate"},
+    {"T_evection", "id department name date days state checker checked description report MsgID Replyto sendto sendstate"},
     {"T_expense", "id kind department name date money state checker checked description MsgID Replyto sendto sendstate"},
     {"T_asset", "id no title department name state description sendto sendstate"},
     {"T_things", "id date title department name price count remain state sendto sendstate"},
@@ -247,7 +245,9 @@ TEST(Schema, PagesOrdersAndCountersReadAnIndexInAnOlderFileToo)
         for (indexes.First(); !indexes.Eof(); indexes.Next())
             ASSERT_TRUE(db::Query(c, QStringLiteral("drop index ") + indexes.asText(QStringLiteral("name"))).ExecSQL());
         ASSERT_TRUE(db::Query(c, QStringLiteral("update tav_meta set value='1' where key='schema_version'")).ExecSQL());
-        ASSERT_TRUE(db::Query(c, QStringLiteral("insert into mail (subject, [date]) values ('kept', '12-16-2026 09:30:00')")).ExecSQL());
+        ASSERT_TRUE(
+            db::Query(c, QStringLiteral("insert into mail (subject, [date]) values ('kept', '12-16-2026 09:30:00')"))
+                .ExecSQL());
     }
     ASSERT_EQ(db::schemaVersion(path), 1);
     ASSERT_TRUE(db::applySchema(path, QStringLiteral(TAV_SCHEMA_FILE), &error)) << error.toStdString();

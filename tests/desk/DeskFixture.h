@@ -58,8 +58,7 @@ protected:
 
     // The main window over the database as the test has filled it; other modules' fill steps
     // may run before and after the desk's.
-    void startFrame(const std::function<void(TmainFrm &)> &before = {},
-                    const std::function<void(TmainFrm &)> &after = {})
+    void startFrame(const std::function<void(TmainFrm &)> &before = {}, const std::function<void(TmainFrm &)> &after = {})
     {
         QString error;
         module = TDataM::Create(database->path(), &error);
@@ -87,7 +86,8 @@ protected:
         clock_now::setClock(nullptr);
     }
 
-    template <typename T> T *control(const char *name) const
+    template <typename T>
+    T *control(const char *name) const
     {
         T *found = frame->findChild<T *>(QLatin1String(name));
         if (!found)

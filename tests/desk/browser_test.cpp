@@ -52,8 +52,8 @@ public:
 private:
     static QByteArray page(const QByteArray &title, const QByteArray &body = {})
     {
-        return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body style=\"margin:0\">"
-               + body + "</body></html>";
+        return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title
+               + "</title></head><body style=\"margin:0\">" + body + "</body></html>";
     }
 
     void serve(QTcpSocket *socket)
@@ -127,19 +127,21 @@ class DeskBrowserTest : public QObject, public DeskFixture {
     QPoint centreOf(const QString &id)
     {
         QWebEnginePage *page = browser->currentBrowser()->page();
-        const QString script = QStringLiteral(
-            "(function () {"
-            "  var e = document.getElementById('%1');"
-            "  if (!e || document.readyState !== 'complete') return null;"
-            "  if (!window.tavPainted) {"
-            "    window.tavPainted = 1;"
-            "    requestAnimationFrame(function () { requestAnimationFrame(function () { window.tavPainted = 2; }); });"
-            "  }"
-            "  if (window.tavPainted !== 2) return null;"
-            "  var r = e.getBoundingClientRect();"
-            "  if (r.width <= 0 || r.height <= 0) return null;"
-            "  return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];"
-            "})()").arg(id);
+        const QString script =
+            QStringLiteral(
+                "(function () {"
+                "  var e = document.getElementById('%1');"
+                "  if (!e || document.readyState !== 'complete') return null;"
+                "  if (!window.tavPainted) {"
+                "    window.tavPainted = 1;"
+                "    requestAnimationFrame(function () { requestAnimationFrame(function () { window.tavPainted = 2; }); });"
+                "  }"
+                "  if (window.tavPainted !== 2) return null;"
+                "  var r = e.getBoundingClientRect();"
+                "  if (r.width <= 0 || r.height <= 0) return null;"
+                "  return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];"
+                "})()")
+                .arg(id);
         QPoint centre;
         QDeadlineTimer deadline(30000);
         while (centre.isNull() && !deadline.hasExpired()) {
@@ -212,7 +214,8 @@ private slots:
         QTest::newRow("ten") << QStringLiteral("ABCDEFGHIJ") << QStringLiteral("ABCDEFGHIJ");
         QTest::newRow("eleven") << QStringLiteral("ABCDEFGHIJK") << QStringLiteral("ABCDEFGH..");
         QTest::newRow("ten Chinese") << QStringLiteral("十个字的标题正好十个") << QStringLiteral("十个字的标题正好十个");
-        QTest::newRow("eleven Chinese") << QStringLiteral("十一个字的标题正好十一") << QStringLiteral("十一个字的标题正..");
+        QTest::newRow("eleven Chinese") << QStringLiteral("十一个字的标题正好十一")
+                                        << QStringLiteral("十一个字的标题正..");
     }
     void titleCaptionRule()
     {
@@ -244,13 +247,16 @@ private slots:
         browser->Page2->setCurrentIndex(0);
         click(QStringLiteral("blank"));
         QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 3, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(tabTexts(tabs), QStringList({QStringLiteral("Start"), QStringLiteral("Pop"),
-                                                               QStringLiteral("Tab page")}), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabTexts(tabs),
+                                  QStringList(
+                                      {QStringLiteral("Start"), QStringLiteral("Pop"), QStringLiteral("Tab page")}),
+                                  30000);
         QCOMPARE(pathOf(browser->browserOf(1)), QStringLiteral("/pop.html"));
 
         // A page that closes its own window takes its tab with it.
         browser->browserOf(1)->page()->runJavaScript(QStringLiteral("window.close()"));
-        QTRY_COMPARE_WITH_TIMEOUT(tabTexts(tabs), QStringList({QStringLiteral("Start"), QStringLiteral("Tab page")}), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabTexts(tabs), QStringList({QStringLiteral("Start"), QStringLiteral("Tab page")}),
+                                  30000);
     }
 
     void titlesCloseRulesAndGo()
@@ -259,8 +265,8 @@ private slots:
         // "New Page" three times: four tabs, each new one active with an empty address field.
         for (int i = 0; i < 3; ++i)
             browser->Button96Click();
-        QCOMPARE(tabTexts(tabs), QStringList({QStringLiteral("Start"), QStringLiteral("New Page"), QStringLiteral("New Page"),
-                                              QStringLiteral("New Page")}));
+        QCOMPARE(tabTexts(tabs), QStringList({QStringLiteral("Start"), QStringLiteral("New Page"),
+                                              QStringLiteral("New Page"), QStringLiteral("New Page")}));
         QCOMPARE(tabs->currentIndex(), 3);
         QVERIFY(browser->edURL->text().isEmpty());
 
@@ -274,7 +280,8 @@ private slots:
         browser->edURL->setText(server->url("/ten.html"));
         QTest::keyClick(browser->edURL, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(tabs->tabText(1), QStringLiteral("十个字的标题正好十个"), 30000);
-        QCOMPARE(server->paths, QStringList({QStringLiteral("/"), QStringLiteral("/long.html"), QStringLiteral("/ten.html")}));
+        QCOMPARE(server->paths,
+                 QStringList({QStringLiteral("/"), QStringLiteral("/long.html"), QStringLiteral("/ten.html")}));
 
         // A tab change shows the tab's address; closing the third of four after coming from the
         // first shows the first.
@@ -319,7 +326,8 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 1);
 
         // A double click on a link of the links page: the address field, "Go", the page.
-        exec(QStringLiteral("insert into links (NAME, LINK, KIND) values ('Tab', '%1', 'Other')").arg(server->url("/tab.html")));
+        exec(QStringLiteral("insert into links (NAME, LINK, KIND) values ('Tab', '%1', 'Other')")
+                 .arg(server->url("/tab.html")));
         desk_ui::LinksPage *links = desk_ui::linksPage();
         links->Image14Click();
         links->Button103Click();
@@ -342,9 +350,9 @@ private slots:
 
         // "Collection": the favourite-site dialog with the page's address.
         bool seen = false;
-        onNextModal<desk_ui::TfrmFavor>([&html](desk_ui::TfrmFavor *favor) {
-            QCOMPARE(favor->Edit2->text(), QUrl::fromLocalFile(html).toString());
-        }, &seen);
+        onNextModal<desk_ui::TfrmFavor>(
+            [&html](desk_ui::TfrmFavor *favor) { QCOMPARE(favor->Edit2->text(), QUrl::fromLocalFile(html).toString()); },
+            &seen);
         browser->Button95Click();
         QVERIFY(seen);
 
@@ -365,10 +373,12 @@ private slots:
         QSignalSpy loaded(preview, &QWebEngineView::loadFinished);
         ShowMailText(preview,
                      QStringLiteral("<html><body style=\"margin:0\"><a href=\"%1\" style=\"display:block;width:300px;"
-                                    "height:80px\">link</a></body></html>").arg(server->url("/pop.html")),
+                                    "height:80px\">link</a></body></html>")
+                         .arg(server->url("/pop.html")),
                      false);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().value(0).toBool()
-                                     && preview->url() == QUrl::fromLocalFile(MailPreviewFile()), 30000);
+                                     && preview->url() == QUrl::fromLocalFile(MailPreviewFile()),
+                                 30000);
         QWidget *surface = preview->focusProxy();
         QTest::mouseMove(surface, {40, 40});
         QTest::mouseClick(surface, Qt::LeftButton, {}, {40, 40});

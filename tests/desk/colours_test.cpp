@@ -19,7 +19,6 @@
 
 #include <functional>
 
-
 using namespace desk_test;
 using ui::SystemColour;
 
@@ -122,28 +121,45 @@ private slots:
                  desk_ui::UpdateMessageStatus();
              },
              [status] { return status; }, ui::systemColour(SystemColour::GradientActiveCaption), text},
-            {"the calendar's ground: button shadow", {}, [calendar] { return calendar; },
-             ui::systemColour(SystemColour::BtnShadow), 0.02},
-            {"the calendar's caption: white", {}, [calendar] { return calendar->findChild<QLabel *>(); }, Qt::white,
-             text},
-            {"the calendar's month buttons: button face arrows", {},
+            {"the calendar's ground: button shadow",
+             {},
+             [calendar] { return calendar; },
+             ui::systemColour(SystemColour::BtnShadow),
+             0.02},
+            {"the calendar's caption: white", {}, [calendar] { return calendar->findChild<QLabel *>(); }, Qt::white, text},
+            {"the calendar's month buttons: button face arrows",
+             {},
              [calendar] { return calendar->findChild<QToolButton *>(QStringLiteral("prevMonth")); },
-             ui::systemColour(SystemColour::BtnFace), 0.01},
-            {"the calendar's header row: button face to window", {},
-             [calendar] { return calendar; }, ui::systemColour(SystemColour::BtnFace), 0.005},
-            {"a shortcut label: the active caption's gradient colour", {}, [this] { return named("Label172"); },
-             ui::systemColour(SystemColour::GradientActiveCaption), text},
-            {"the notification panel: sky blue", {}, [this] { return named("Panel35"); },
-             ui::systemColour(SystemColour::SkyBlue), ground},
+             ui::systemColour(SystemColour::BtnFace),
+             0.01},
+            {"the calendar's header row: button face to window",
+             {},
+             [calendar] { return calendar; },
+             ui::systemColour(SystemColour::BtnFace),
+             0.005},
+            {"a shortcut label: the active caption's gradient colour",
+             {},
+             [this] { return named("Label172"); },
+             ui::systemColour(SystemColour::GradientActiveCaption),
+             text},
+            {"the notification panel: sky blue",
+             {},
+             [this] { return named("Panel35"); },
+             ui::systemColour(SystemColour::SkyBlue),
+             ground},
             {"the notification panel's title: red", {}, [this] { return panelLabel("Label191"); }, Qt::red, text},
             {"a count on the notification panel: blue", {}, [this] { return panelLabel("LabelTPlan"); }, Qt::blue, text},
-            {"the notification window: inactive caption text", {}, [this] { return named("notifyFrm"); },
-             ui::systemColour(SystemColour::InactiveCaptionText), ground},
-            {"the chat page's contact fields: blue text", [] { DataM->userT.Open(); }, [this] { return named("DBEdit5"); },
-             Qt::blue, text},
+            {"the notification window: inactive caption text",
+             {},
+             [this] { return named("notifyFrm"); },
+             ui::systemColour(SystemColour::InactiveCaptionText),
+             ground},
+            {"the chat page's contact fields: blue text", [] { DataM->userT.Open(); },
+             [this] { return named("DBEdit5"); }, Qt::blue, text},
             {"the picture album: white", {}, [&album] { return &album; }, Qt::white, 0.05},
         };
-        for (const auto &[look, sheet] : {std::pair{"default look", QString()}, {"skin 0", skin(0)}, {"skin 3", skin(3)}}) {
+        for (const auto &[look, sheet] :
+             {std::pair{"default look", QString()}, {"skin 0", skin(0)}, {"skin 3", skin(3)}}) {
             if (*look == 's')
                 QVERIFY2(!sheet.isEmpty(), look);
             qApp->setStyleSheet(sheet);

@@ -63,7 +63,7 @@ std::unique_ptr<TmainFrm> libraryWindow(SharedResourceOptions options = {})
 bool listReportHit(const char *length, int downcount)
 {
     db::Query hit(DataM->ADOConnection1, u("insert into netdoc (title, length, kind, Author, downcount, ip) values "
-                                          "('报告.txt', :length, 'Document', '(技术部)王五', :downcount, '127.0.0.1')"));
+                                           "('报告.txt', :length, 'Document', '(技术部)王五', :downcount, '127.0.0.1')"));
     hit.bind(QStringLiteral("length"), QLatin1String(length));
     hit.bind(QStringLiteral("downcount"), downcount);
     if (!hit.ExecSQL() || !DataM->netDocQuery.Open())
@@ -99,7 +99,7 @@ void LibraryTest::scanFilesTheTreeWithTitlesAndSkipsDotEntries()
     touch(top + QStringLiteral("/sub/c.txt"));
     touch(top + QStringLiteral("/.hidden.mp3"));
     touch(top + QStringLiteral("/.dot/d.mp3"));
-    QFile::link(top, top + QStringLiteral("/sub/loop"));   // a linked folder is not followed
+    QFile::link(top, top + QStringLiteral("/sub/loop"));  // a linked folder is not followed
 
     QCOMPARE(ScanFolderIntoLibrary(db.connection, top, QStringLiteral("all"), QStringLiteral("Music")), 3);
     const QString cut = longName.left(30);
@@ -144,7 +144,8 @@ void LibraryTest::pageCommandsAndTheirMessages()
     QTemporaryDir files;
     touch(files.filePath(QStringLiteral("it's.txt")), "text");
     touch(files.filePath(QStringLiteral("tool.sh")), "#!/bin/sh\n");
-    QFile::setPermissions(files.filePath(QStringLiteral("tool.sh")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(files.filePath(QStringLiteral("tool.sh")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // "All" is no category to file into.
     QTreeWidgetItem *all = page->TreeView2->topLevelItem(0);
@@ -182,10 +183,12 @@ void LibraryTest::pageCommandsAndTheirMessages()
     }
     answer = ui::Answer::No;
     page->Button245Click();
-    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select distinct share from doc")), QStringList{QStringLiteral("Shared")});
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select distinct share from doc")),
+             QStringList{QStringLiteral("Shared")});
     answer = ui::Answer::Yes;
     page->Button245Click();
-    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select distinct share from doc")), QStringList{QStringLiteral("No")});
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select distinct share from doc")),
+             QStringList{QStringLiteral("No")});
     QCOMPARE(frame->statusText(), QStringLiteral("Completed!"));
     QCOMPARE(messages, QStringList({u("Are you sure you want to cancel all share?"),
                                     u("Are you sure you want to cancel all share?")}));
@@ -200,10 +203,12 @@ void LibraryTest::pageCommandsAndTheirMessages()
     messages.clear();
     page->ClearClick();
     QCOMPARE(messages, QStringList{u("Are you sure you want to empty these resources?")});
-    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select kind from doc")), QStringList{QStringLiteral("Video")});
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select kind from doc")),
+             QStringList{QStringLiteral("Video")});
     page->TreeView2Click(all->child(LibraryCategories().indexOf(QStringLiteral("Video"))));
     page->DeleteFileClick();
-    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select count(*) from doc")), QStringList{QStringLiteral("0")});
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select count(*) from doc")),
+             QStringList{QStringLiteral("0")});
     QVERIFY(!QFile::exists(files.filePath(QStringLiteral("it's.txt"))));
 
     shell::setHandler(nullptr);
@@ -288,7 +293,7 @@ void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
     QVERIFY(listReportHit("4Byte", 3));
     search->Button246Click();
     QCOMPARE(page->PageControl2->currentWidget(), tasks);
-    search->Button246Click();   // the same hit again adds nothing
+    search->Button246Click();  // the same hit again adds nothing
     QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select filename, kind, Author, length, ip from download")),
              QStringList{u("报告.txt|Document|(技术部)王五|4Byte|127.0.0.1")});
     QVERIFY(QTest::qWaitFor([&] { return frame->statusText() == u("Prompted: (技术部)王五 is not online"); }, 30000));
@@ -309,7 +314,8 @@ void LibraryTest::downloadOfAHitMakesOneTaskAndOpensOnlyWhenComplete()
     // A finished audio download plays in the music player, not on the desktop.
     ConfigAudioKinds = QStringLiteral(".MP3");
     touch(folder.path() + u("/歌.mp3"), "x");
-    db::Query song(DataM->ADOConnection1, u("insert into download (filename, status, savedpath) values ('歌.mp3', 'Complete', :p)"));
+    db::Query song(DataM->ADOConnection1,
+                   u("insert into download (filename, status, savedpath) values ('歌.mp3', 'Complete', :p)"));
     song.bind(QStringLiteral("p"), folder.path() + u("/歌.mp3"));
     QVERIFY(song.ExecSQL());
     tasks->refresh();
@@ -356,7 +362,10 @@ void LibraryTest::downloadWhoseNameIsTakenOpensAndDeletesOnlyItsOwnFile()
     QVERIFY(listReportHit("14Byte", 0));
     resourceSearchTab()->Button246Click();
     QVERIFY(QTest::qWaitFor(
-        [&] { return selectRows(DataM->ADOConnection1, QStringLiteral("select status from download")) == QStringList{QStringLiteral("Complete")}; },
+        [&] {
+            return selectRows(DataM->ADOConnection1, QStringLiteral("select status from download"))
+                   == QStringList{QStringLiteral("Complete")};
+        },
         30000));
     const QString saved = selectRows(DataM->ADOConnection1, QStringLiteral("select savedpath from download")).value(0);
     QVERIFY2(saved != older && QFileInfo(saved).absolutePath() == folder.path(), qPrintable(saved));
@@ -377,7 +386,8 @@ void LibraryTest::downloadWhoseNameIsTakenOpensAndDeletesOnlyItsOwnFile()
     QFile kept(older);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("the user's own older report"));
-    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select count(*) from download")), QStringList{QStringLiteral("0")});
+    QCOMPARE(selectRows(DataM->ADOConnection1, QStringLiteral("select count(*) from download")),
+             QStringList{QStringLiteral("0")});
 
     lifecycle::runClose(lifecycle::ClosePhase::StopNetwork);
     shell::setHandler(nullptr);
@@ -398,7 +408,7 @@ void LibraryTest::pageIsMadeAtItsFirstShowingAsTheStartLeftIt()
     PublishIdentity();
     // A task paused in an earlier session.
     QVERIFY(db::Query(DataM->ADOConnection1, u("insert into download (filename, kind, Author, length, ip, status) values "
-                                              "('旧.txt', 'Document', '(技术部)王五', '4Byte', '127.0.0.1', 'Pause')"))
+                                               "('旧.txt', 'Document', '(技术部)王五', '4Byte', '127.0.0.1', 'Pause')"))
                 .ExecSQL());
     // The owner is nobody: a port where nothing listens.
     auto frame = libraryWindow(SharedResourceOptions{socket_test::freePort()});

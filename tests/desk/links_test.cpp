@@ -38,7 +38,8 @@ private slots:
         links->Button66Click();
         links->DBEdit81->setText(QStringLiteral("检索"));
         links->Button66Click();
-        QCOMPARE(messages, QStringList({QStringLiteral("Title can not be empty!"), QStringLiteral("URL can not be empty!")}));
+        QCOMPARE(messages,
+                 QStringList({QStringLiteral("Title can not be empty!"), QStringLiteral("URL can not be empty!")}));
         QCOMPARE(rows(QStringLiteral("select count(*) from links")), QStringList{QStringLiteral("0")});
         links->DBEdit82->setText(QStringLiteral("http://find.example/"));
         links->Button66Click();
@@ -77,8 +78,9 @@ private slots:
             {"tools", {QStringLiteral("http://find.example/")}},
             {"new", {QStringLiteral("http://daily.example/")}},
             // Without a keyword: every link that has a kind or a title, an empty one included.
-            {"", {QStringLiteral("http://find.example/"), QStringLiteral("http://daily.example/"),
-                  QStringLiteral("http://tools.example/"), QStringLiteral("http://blank.example/")}},
+            {"",
+             {QStringLiteral("http://find.example/"), QStringLiteral("http://daily.example/"),
+              QStringLiteral("http://tools.example/"), QStringLiteral("http://blank.example/")}},
             {"it's", {}},
         };
         for (const Case &c : cases) {
@@ -137,18 +139,20 @@ private slots:
         // which is made once and shown again.
         desk_ui::TfrmAbout *first = nullptr;
         bool seen = false;
-        onNextModal<desk_ui::TfrmAbout>([&first](desk_ui::TfrmAbout *box) {
-            first = box;
-            QCOMPARE(box->windowTitle(), QStringLiteral("Contact us"));
-            QStringList texts;
-            for (QLabel *label : box->findChildren<QLabel *>())
-                texts << label->text();
-            QCOMPARE(texts, QStringList({QStringLiteral("Quorvel Tavrel 7.0"), desk_ui::TfrmAbout::ContactMailLine(),
-                                         desk_ui::TfrmAbout::ContactWebLine()}));
-            QVERIFY(desk_ui::TfrmAbout::ContactMailLine().contains(QStringLiteral("@example.com")));
-            QTest::mouseClick(box->Panel1, Qt::LeftButton, {}, QPoint(5, 5));
-            QVERIFY(!box->isVisible());
-        }, &seen);
+        onNextModal<desk_ui::TfrmAbout>(
+            [&first](desk_ui::TfrmAbout *box) {
+                first = box;
+                QCOMPARE(box->windowTitle(), QStringLiteral("Contact us"));
+                QStringList texts;
+                for (QLabel *label : box->findChildren<QLabel *>())
+                    texts << label->text();
+                QCOMPARE(texts, QStringList({QStringLiteral("Quorvel Tavrel 7.0"), desk_ui::TfrmAbout::ContactMailLine(),
+                                             desk_ui::TfrmAbout::ContactWebLine()}));
+                QVERIFY(desk_ui::TfrmAbout::ContactMailLine().contains(QStringLiteral("@example.com")));
+                QTest::mouseClick(box->Panel1, Qt::LeftButton, {}, QPoint(5, 5));
+                QVERIFY(!box->isVisible());
+            },
+            &seen);
         frame->findChild<QAction *>(QStringLiteral("N69"))->trigger();
         QVERIFY(seen && first);
         onNextModal<desk_ui::TfrmAbout>([first](desk_ui::TfrmAbout *box) { QCOMPARE(box, first); }, &seen);

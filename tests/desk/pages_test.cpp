@@ -68,10 +68,12 @@ private slots:
             {"Panel2", "DBGrid2", "insert into workMemo (TITLE, CONTENT, [DATE]) values ('t', 'c', '2026-12-20')"},
             {"Panel3", "DBGrid3", "insert into diary ([DATE], CONTENT) values ('2026-12-20', 'c')"},
             {"Panel4", "DBGrid4", "insert into linkman (NAME) values ('王伟')"},
-            {"Panel5", "DBGrid5", "insert into awake ([DATE],[TIME],KIND,CONTENT,ENABLE) values "
-                                  "('2026-12-24', '18:00:00', 'Once', 'c', 0)"},
-            {"Panel7", "DBGrid7", "insert into appointment (LINKMAN, ADATE, [TIME], CONTENT, ENABLE) values "
-                                  "('王伟', '2026-12-24', '14:00:00', 'c', 0)"},
+            {"Panel5", "DBGrid5",
+             "insert into awake ([DATE],[TIME],KIND,CONTENT,ENABLE) values "
+             "('2026-12-24', '18:00:00', 'Once', 'c', 0)"},
+            {"Panel7", "DBGrid7",
+             "insert into appointment (LINKMAN, ADATE, [TIME], CONTENT, ENABLE) values "
+             "('王伟', '2026-12-24', '14:00:00', 'c', 0)"},
             {"Panel8", "DBGrid8", "insert into links (NAME, LINK, KIND) values ('n', 'http://localhost/', 'Other')"},
         };
         for (const Case &c : cases)
@@ -149,20 +151,22 @@ private slots:
 
         // "Add": today's dates and the local author; the checks stop at the first empty field.
         bool seen = false;
-        onNextModal<desk_ui::TplanFrm>([this](desk_ui::TplanFrm *d) {
-            QCOMPARE(d->windowTitle(), QStringLiteral("Add Plan"));
-            QCOMPARE(d->DBEdit2->text(), QStringLiteral("2026-12-21"));
-            QCOMPARE(d->DBEdit3->text(), QStringLiteral("2026-12-21"));
-            QCOMPARE(d->DBEdit4->text(), Me);
-            QVERIFY(!d->DBEdit4->isEnabled());
-            d->DBEdit1->setText(QString());
-            press(d, "Button68");
-            d->DBEdit1->setText(QStringLiteral(" "));  // a blank is text
-            press(d, "Button68");
-            d->DBMemo1->setPlainText(QStringLiteral("计划内容"));
-            d->dt2->setDate(QDate(2027, 1, 5));
-            press(d, "Button68");
-        }, &seen);
+        onNextModal<desk_ui::TplanFrm>(
+            [this](desk_ui::TplanFrm *d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Add Plan"));
+                QCOMPARE(d->DBEdit2->text(), QStringLiteral("2026-12-21"));
+                QCOMPARE(d->DBEdit3->text(), QStringLiteral("2026-12-21"));
+                QCOMPARE(d->DBEdit4->text(), Me);
+                QVERIFY(!d->DBEdit4->isEnabled());
+                d->DBEdit1->setText(QString());
+                press(d, "Button68");
+                d->DBEdit1->setText(QStringLiteral(" "));  // a blank is text
+                press(d, "Button68");
+                d->DBMemo1->setPlainText(QStringLiteral("计划内容"));
+                d->dt2->setDate(QDate(2027, 1, 5));
+                press(d, "Button68");
+            },
+            &seen);
         press(frame.get(), "Button16");
         QVERIFY(seen);
         QCOMPARE(messages, (QStringList{QStringLiteral("Plan Name can not be empty!"),
@@ -193,7 +197,8 @@ private slots:
 
     void memoAndDiaryDialogsStoreAChangedRowWhenClosed()
     {
-        exec(QStringLiteral("insert into diary ([DATE], WEATHER, HEART, CONTENT) values ('2026-12-20', 'Rain', 'General ', 'gestern')"));
+        exec(QStringLiteral(
+            "insert into diary ([DATE], WEATHER, HEART, CONTENT) values ('2026-12-20', 'Rain', 'General ', 'gestern')"));
         startFrame();
         pages.memo->Image4Click();
         // Closed untouched: nothing stored; closed after typing: stored without the checks.
@@ -248,9 +253,11 @@ private slots:
         press(frame.get(), "Button19");
         QCOMPARE(column(grid, 0), QStringList{QStringLiteral("b")});
         grid->horizontalHeader()->sectionClicked(0);
-        QCOMPARE(column(grid, 0), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+        QCOMPARE(column(grid, 0),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
         grid->horizontalHeader()->sectionClicked(0);
-        QCOMPARE(column(grid, 0), (QStringList{QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+        QCOMPARE(column(grid, 0),
+                 (QStringList{QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
 
         // No row selected: Yes deletes nothing; No keeps the selection; Yes deletes it.
         grid->clearSelection();
@@ -262,7 +269,8 @@ private slots:
         QCOMPARE(DataM->planQuery.RecordCount(), 4);
         answer = ui::Answer::Yes;
         press(frame.get(), "Button18");
-        QCOMPARE(rows(QStringLiteral("select NAME from plan order by NAME")), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+        QCOMPARE(rows(QStringLiteral("select NAME from plan order by NAME")),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
         QCOMPARE(messages.count(QStringLiteral("Are you sure you want to delete it?")), 3);
 
         // Empty pages say so, each in its own words.
@@ -273,12 +281,14 @@ private slots:
         pages.appointment->Image8Click();
         DataM->appointQuery.Cancel();
         press(frame.get(), "Button59");
-        QCOMPARE(messages, (QStringList{QStringLiteral("No records delete!"), QStringLiteral("There is no record to delete!")}));
+        QCOMPARE(messages,
+                 (QStringList{QStringLiteral("No records delete!"), QStringLiteral("There is no record to delete!")}));
     }
 
     void diaryQueryNeedsBothDates()
     {
-        exec(QStringLiteral("insert into diary ([DATE], CONTENT) values ('2026-12-01', 'a'), ('2026-12-10', 'b'), ('2026-12-21', 'c')"));
+        exec(QStringLiteral(
+            "insert into diary ([DATE], CONTENT) values ('2026-12-01', 'a'), ('2026-12-10', 'b'), ('2026-12-21', 'c')"));
         startFrame();
         pages.diary->Image5Click();
         pages.diary->dt31.picker->setDate(QDate(2026, 12, 10));
@@ -296,7 +306,8 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("found");
-        const QStringList all{QStringLiteral("王伟"), QStringLiteral("Ann"), QStringLiteral("小王"), QStringLiteral("Bob")};
+        const QStringList all{QStringLiteral("王伟"), QStringLiteral("Ann"), QStringLiteral("小王"),
+                              QStringLiteral("Bob")};
         QTest::newRow("nothing typed, All") << QString() << QString() << QStringLiteral("All") << all;
         QTest::newRow("All from the list") << QString() << QString() << QStringLiteral("All ") << all;
         QTest::newRow("Friend from the list") << QString() << QString() << QStringLiteral("Friend ")
@@ -305,8 +316,8 @@ private slots:
                                          << QStringList{QStringLiteral("Ann")};
         QTest::newRow("name anywhere") << QStringLiteral("王") << QString() << QStringLiteral("All")
                                        << QStringList{QStringLiteral("王伟"), QStringLiteral("小王")};
-        QTest::newRow("address, any case") << QString() << QStringLiteral("main st") << QStringLiteral("All")
-                                           << QStringList{QStringLiteral("Bob")};
+        QTest::newRow("address, any case")
+            << QString() << QStringLiteral("main st") << QStringLiteral("All") << QStringList{QStringLiteral("Bob")};
     }
 
     void addressBookQuery()
@@ -342,7 +353,8 @@ private slots:
             press(d, "Button68");
         });
         press(frame.get(), "Button37");
-        QCOMPARE(messages, (QStringList{QStringLiteral("Name can not be empty!"), QStringLiteral("Kind can not be empty!")}));
+        QCOMPARE(messages,
+                 (QStringList{QStringLiteral("Name can not be empty!"), QStringLiteral("Kind can not be empty!")}));
         QCOMPARE(rows(QStringLiteral("select NAME, KIND, EMAIL from linkman")),
                  QStringList{QStringLiteral("李雷|Friend|lilei@example.com")});
     }
@@ -395,7 +407,8 @@ private slots:
         pages.appointment->DBEdit71->setText(QStringLiteral("王伟"));
         press(frame.get(), "Button60");
         QCOMPARE(rows(QStringLiteral("select LINKMAN, ADATE, [TIME], ENABLE from appointment order by rowid")),
-                 (QStringList{QStringLiteral("小王|2026-12-21|14:00:00|1"), QStringLiteral("王伟|2026-12-21|09:30:00|0")}));
+                 (QStringList{QStringLiteral("小王|2026-12-21|14:00:00|1"),
+                              QStringLiteral("王伟|2026-12-21|09:30:00|0")}));
         QCOMPARE(frame->Label149->text(), QStringLiteral("Today you have 2 appointments"));
         pages.appointment->Edit71->setText(QStringLiteral("王"));
         press(frame.get(), "Button61");

@@ -35,8 +35,8 @@ namespace {
 bool makeMp3(const QString &path, double seconds, int frequency)
 {
     QProcess p;
-    p.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                   QStringLiteral("sox -n -r 44100 -c 1 -b 16 -t wav - synth %1 sine %2 vol 0.5 | "
+    p.start(QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("sox -n -r 44100 -c 1 -b 16 -t wav - synth %1 sine %2 vol 0.5 | "
                                                   "lame --quiet -b 64 - '%3'")
                                        .arg(seconds)
                                        .arg(frequency)
@@ -63,7 +63,8 @@ bool makeWma(const QString &path, double seconds)
 
 bool makeWav(const QString &path, double seconds)
 {
-    return makeFile(path, QStringLiteral("sox -n -r 44100 -c 1 -b 16 '%1' synth %2 sine 330 vol 0.5").arg(path).arg(seconds));
+    return makeFile(path,
+                    QStringLiteral("sox -n -r 44100 -c 1 -b 16 '%1' synth %2 sine 330 vol 0.5").arg(path).arg(seconds));
 }
 
 // A standard MIDI file: a piano playing four notes of half a second each.
@@ -136,8 +137,8 @@ void PlayerPulseTest::initTestCase()
     QVERIFY(makeMp3(dir_.filePath(QStringLiteral("song.mp3")), 7, 440));
     QFile lrc(dir_.filePath(QStringLiteral("song.lrc")));
     QVERIFY(lrc.open(QIODevice::WriteOnly));
-    lrc.write(QStringLiteral("[ti:Tone]\r\n[00:00.50]one\r\n[00:02.00]two\r\n[00:04.00]three\r\n[00:05.00]four\r\n")
-                  .toUtf8());
+    lrc.write(
+        QStringLiteral("[ti:Tone]\r\n[00:00.50]one\r\n[00:02.00]two\r\n[00:04.00]three\r\n[00:05.00]four\r\n").toUtf8());
     lrc.close();
     for (const char *name : {"t1.mp3", "t2.mp3", "t3.mp3"})
         QVERIFY(makeMp3(dir_.filePath(QLatin1String(name)), 1.2, 660));
@@ -321,10 +322,14 @@ void PlayerPulseTest::everyFormatOfThePlaySettingsPlays()
     writeBytes(dir_.filePath(QStringLiteral("stub.CDA")), cdaStub());
     writeBytes(dir_.filePath(QStringLiteral("broken.wav")), "no sound in here, only words");
     QDir(dir_.path()).mkdir(QStringLiteral("lists"));
-    writeBytes(dir_.filePath(QStringLiteral("lists/two.m3u")), "#EXTM3U\r\n#EXTINF:2,tone\r\n..\\tone.wma\r\n\r\n"
-                                                               + midi.toUtf8() + "\r\n");
+    writeBytes(dir_.filePath(QStringLiteral("lists/two.m3u")),
+               "#EXTM3U\r\n#EXTINF:2,tone\r\n..\\tone.wma\r\n\r\n" + midi.toUtf8() + "\r\n");
     // Each failing row is followed by one that plays, so that its status text stays a while.
-    const QStringList rows = {wma, midi, dir_.filePath(QStringLiteral("stub.CDA")), wav, dir_.filePath(QStringLiteral("broken.wav")),
+    const QStringList rows = {wma,
+                              midi,
+                              dir_.filePath(QStringLiteral("stub.CDA")),
+                              wav,
+                              dir_.filePath(QStringLiteral("broken.wav")),
                               dir_.filePath(QStringLiteral("lists/two.m3u"))};
     for (const QString &file : rows)
         QVERIFY(AddFileToLibrary(DataM->ADOConnection1, file, QStringLiteral("Music")));
@@ -349,14 +354,16 @@ void PlayerPulseTest::everyFormatOfThePlaySettingsPlays()
             peaks << 0;
             sinceStart.start();
         }
-        if (!peaks.isEmpty() && sinceStart.elapsed() > 500 && page_->MediaPlayer1->mode() == sound::MediaPlayer::Mode::Playing)
+        if (!peaks.isEmpty() && sinceStart.elapsed() > 500
+            && page_->MediaPlayer1->mode() == sound::MediaPlayer::Mode::Playing)
             peaks.last() = std::max(peaks.last(), peak);
     });
     sampler.start(50);
     playRow(4);
     // The broken file starts and fails; the stub never starts.
     const QString broken = QStringLiteral("broken.wav");
-    const QStringList played = {QStringLiteral("tone.wma"), QStringLiteral("notes.mid"), QStringLiteral("tone.wav"), broken,
+    const QStringList played = {QStringLiteral("tone.wma"), QStringLiteral("notes.mid"),
+                                QStringLiteral("tone.wav"), broken,
                                 QStringLiteral("tone.wma"), QStringLiteral("notes.mid")};
     QTRY_COMPARE_WITH_TIMEOUT(started_, played, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(page_->MediaPlayer1->mode(), sound::MediaPlayer::Mode::Stopped, 60000);

@@ -150,13 +150,18 @@ void PlayerTest::lyricParsingTable()
         QStringList lines;  // tag, seconds, text
     };
     const Case cases[] = {
-        {"two tags on one line", QStringLiteral("[00:12.00][01:30.50]both\r\n"), {},
+        {"two tags on one line",
+         QStringLiteral("[00:12.00][01:30.50]both\r\n"),
+         {},
          {QStringLiteral("[00:12.00] 12 both"), QStringLiteral("[01:30.50] 90 both")}},
-        {"sorted by time, title and other tags", u("[ti:晴天]\n[ar:someone]\n[00:20.00]b\n\n  [00:10.00]a  \nplain\n"),
-         u("Title: 晴天"), {QStringLiteral("[00:10.00] 10 a"), QStringLiteral("[00:20.00] 20 b")}},
+        {"sorted by time, title and other tags",
+         u("[ti:晴天]\n[ar:someone]\n[00:20.00]b\n\n  [00:10.00]a  \nplain\n"),
+         u("Title: 晴天"),
+         {QStringLiteral("[00:10.00] 10 a"), QStringLiteral("[00:20.00] 20 b")}},
         {"no time-tagged line", QStringLiteral("[ti:Only]\n[by:x]\nno tags\n"), QStringLiteral("Title: Only"), {}},
-        {"bad tags show what they can", QStringLiteral("[0x:12.00]bad\n[00:12.00\n[1:05]short\n[00:75.00]sec\n"
-                                                       "[00:30.00][zz]mixed\n[02:03:45]colon\n"),
+        {"bad tags show what they can",
+         QStringLiteral("[0x:12.00]bad\n[00:12.00\n[1:05]short\n[00:75.00]sec\n"
+                        "[00:30.00][zz]mixed\n[02:03:45]colon\n"),
          {},
          {QStringLiteral("[00:30.00] 30 mixed"), QStringLiteral("[01:05.00] 65 short"),
           QStringLiteral("[02:03.45] 123 colon")}},
@@ -185,7 +190,8 @@ void PlayerTest::lyricBlocksAndTicks()
 
     // The last block: lines 21 to 23, seven empty labels, the current one third.
     LyricBlock last = LyricBlockAt(lyrics.lines, 22);
-    QCOMPARE(last.texts.mid(0, 3), QStringList({QStringLiteral("line 21"), QStringLiteral("line 22"), QStringLiteral("line 23")}));
+    QCOMPARE(last.texts.mid(0, 3),
+             QStringList({QStringLiteral("line 21"), QStringLiteral("line 22"), QStringLiteral("line 23")}));
     QCOMPARE(last.texts.mid(3), QStringList(7, QString()));
     QCOMPARE(last.current, 2);
     const LyricBlock first = LyricBlockAt(lyrics.lines, 4);
@@ -203,7 +209,7 @@ void PlayerTest::lyricBlocksAndTicks()
         int expected;
     };
     const Tick ticks[] = {
-        {-1, 999, false, -1}, {-1, 1000, false, 0}, {0, 5990, false, 1}, {1, 5990, true, 4},
+        {-1, 999, false, -1}, {-1, 1000, false, 0},   {0, 5990, false, 1},   {1, 5990, true, 4},
         {20, 2500, true, 1},  {22, 60000, false, 22}, {-1, 60000, true, 22}, {5, 0, true, -1},
     };
     for (const Tick &t : ticks)
@@ -230,8 +236,9 @@ void PlayerTest::m3uListsAndTrackKinds()
         const char *name;
         TrackKind kind;
     };
-    for (const Kind &k : {Kind{"a.mp3", TrackKind::Sound}, Kind{"b.CDA", TrackKind::CdStub}, Kind{"c.cda", TrackKind::CdStub},
-                          Kind{"d.m3u", TrackKind::List}, Kind{"e.M3U8", TrackKind::List}, Kind{"f.midi", TrackKind::Sound}})
+    for (const Kind &k :
+         {Kind{"a.mp3", TrackKind::Sound}, Kind{"b.CDA", TrackKind::CdStub}, Kind{"c.cda", TrackKind::CdStub},
+          Kind{"d.m3u", TrackKind::List}, Kind{"e.M3U8", TrackKind::List}, Kind{"f.midi", TrackKind::Sound}})
         QVERIFY2(TrackKindOf(QLatin1String(k.name)) == k.kind, k.name);
 
     // Comments and blank lines left out; "\" paths and relative entries from the list's folder; a
@@ -241,8 +248,9 @@ void PlayerTest::m3uListsAndTrackKinds()
     writeFile(list, "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:3,one\r\nsub\\one.mp3\r\n\r\n  ../two.wma  \n"
                     "file:///music/three.mid\nhttp://radio.example/stream\n/abs/four.wav\n");
     const QString folder = dir.filePath(QStringLiteral("lists"));
-    QCOMPARE(M3uTracks(list), QStringList({folder + QStringLiteral("/sub/one.mp3"), dir.filePath(QStringLiteral("two.wma")),
-                                           QStringLiteral("/music/three.mid"), QStringLiteral("/abs/four.wav")}));
+    QCOMPARE(M3uTracks(list),
+             QStringList({folder + QStringLiteral("/sub/one.mp3"), dir.filePath(QStringLiteral("two.wma")),
+                          QStringLiteral("/music/three.mid"), QStringLiteral("/abs/four.wav")}));
     writeFile(list, ansi::encode(u("歌曲.mp3\r\n")));
     QCOMPARE(M3uTracks(list), QStringList{folder + u("/歌曲.mp3")});
     QVERIFY(M3uTracks(dir.filePath(QStringLiteral("none.m3u"))).isEmpty());

@@ -101,10 +101,12 @@ private slots:
         // Armed at 10:00 for 09:00: the next tick opens it; its "Cancel" leaves it disarmed.
         frame->findChild<QPushButton *>(QStringLiteral("Button84"))->click();
         clockNow = clockNow.addSecs(60);
-        onNextModal<TfrmShut>([](TfrmShut *shut) {
-            QCOMPARE(shut->windowTitle(), QStringLiteral("Turn off the computer"));
-            shut->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
-        }, &seen);
+        onNextModal<TfrmShut>(
+            [](TfrmShut *shut) {
+                QCOMPARE(shut->windowTitle(), QStringLiteral("Turn off the computer"));
+                shut->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+            },
+            &seen);
         desk_ui::Timer1Timer();
         QVERIFY(seen);
         QVERIFY(!page->Button85->isEnabled());
@@ -123,7 +125,8 @@ private slots:
         QTimer::singleShot(0, &shut, [&shut] { shut.Button1Click(); });
         shut.exec();
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].startsWith(QStringLiteral("The computer could not be shut down: ")), qPrintable(messages[0]));
+        QVERIFY2(messages[0].startsWith(QStringLiteral("The computer could not be shut down: ")),
+                 qPrintable(messages[0]));
     }
 
 private:

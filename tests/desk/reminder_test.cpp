@@ -107,7 +107,8 @@ TEST_F(ReminderTest, TodaysDueAppointmentsAreAnnouncedOnceAndDisabled)
     EXPECT_EQ(result.text, QStringLiteral("见王经理\r"));
     EXPECT_TRUE(result.appointmentsChanged);
     EXPECT_EQ(database.rows(QStringLiteral("select LINKMAN, ENABLE from appointment order by rowid")),
-              (QStringList{QStringLiteral("王|0"), QStringLiteral("李|1"), QStringLiteral("赵|1"), QStringLiteral("钱|0")}));
+              (QStringList{QStringLiteral("王|0"), QStringLiteral("李|1"), QStringLiteral("赵|1"),
+                           QStringLiteral("钱|0")}));
     EXPECT_TRUE(tickAt(at("2026-12-21 10:01:05")).text.isEmpty());
     // Appointments come first, then reminders, in one announcement.
     addReminder(QStringLiteral("2026-12-21"), QStringLiteral("15:00:00"), desk::KindOnce, QStringLiteral("提醒"));
@@ -123,8 +124,8 @@ TEST_F(ReminderTest, PowerOffFiresOnceAfterItsTimeOfToday)
         bool fires;
     };
     const Case cases[] = {
-        {"2026-12-21 10:00:00", QTime(9, 0), "2026-12-21 10:01:00", true},   // today's 09:00 has passed
-        {"2026-12-21 23:00:00", QTime(1, 0), "2026-12-21 23:01:00", true},   // so has today's 01:00
+        {"2026-12-21 10:00:00", QTime(9, 0), "2026-12-21 10:01:00", true},  // today's 09:00 has passed
+        {"2026-12-21 23:00:00", QTime(1, 0), "2026-12-21 23:01:00", true},  // so has today's 01:00
         {"2026-12-21 10:00:00", QTime(10, 30), "2026-12-21 10:29:00", false},
         {"2026-12-21 10:00:00", QTime(10, 30), "2026-12-21 10:30:01", true},
     };

@@ -94,8 +94,8 @@ private:
             const QString voice = ReadingVoiceName();
             // Called from inside the synthesis, so the engine's current voice is the one in use.
             const espeak_VOICE *current = espeak_GetCurrentVoice();
-            const QString engineVoice =
-                current && current->identifier ? QString::fromUtf8(current->identifier) : QString();
+            const QString engineVoice = current && current->identifier ? QString::fromUtf8(current->identifier)
+                                                                       : QString();
             {
                 std::lock_guard guard(capture_.lock_);
                 if (stream_->samples.empty()) {
@@ -187,7 +187,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("voice");
         QTest::newRow("empty") << QString() << "en";
-        QTest::newRow("English") << "Hello, the meeting starts at three." << "en";
+        QTest::newRow("English") << "Hello, the meeting starts at three."
+                                 << "en";
         QTest::newRow("Chinese") << QStringLiteral("今天下午三点开会") << "cmn";
         QTest::newRow("one Chinese character among English") << QStringLiteral("Plan for 周一") << "cmn";
         QTest::newRow("Chinese punctuation only") << QStringLiteral("，。！") << "en";
@@ -207,7 +208,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("voice");
-        QTest::newRow("English") << "Please read the plan for next week." << "en";
+        QTest::newRow("English") << "Please read the plan for next week."
+                                 << "en";
         QTest::newRow("Chinese") << QStringLiteral("请阅读下周的工作计划。") << "cmn";
     }
 

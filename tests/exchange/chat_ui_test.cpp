@@ -131,9 +131,10 @@ private:
         InstallExchange(*frame, ExchangeOptions{commandPort, std::make_shared<NoColleagues>()});
         InstallNotifications(*frame);
         // Datagrams come from loopback, where the directory of the datagram receivers has 王五.
-        InstallChat(*frame, ChatOptions{chatPort, messagePort, commandPort, std::make_shared<StaffPeerDirectory>([] {
-                                            return QList<StaffEntry>{{u("王五"), u("技术部"), QStringLiteral("127.0.0.1")}};
-                                        })});
+        InstallChat(*frame,
+                    ChatOptions{chatPort, messagePort, commandPort, std::make_shared<StaffPeerDirectory>([] {
+                                    return QList<StaffEntry>{{u("王五"), u("技术部"), QStringLiteral("127.0.0.1")}};
+                                })});
         frame->FormCreate();
         frame->resize(1024, 768);
         frame->show();
@@ -238,7 +239,8 @@ void ChatUiTest::aForgedHeaderShowsUnderTheSourceAndTheLogKeepsItsBound()
                        BuildChatDatagram(QDateTime::currentDateTime(), u("总经理室"), u("老板"), u("今天放假"))));
     QTRY_VERIFY_WITH_TIMEOUT(log().contains(u("今天放假")), Wait);
     const QStringList lines = log().split(QLatin1Char('\n'));
-    QVERIFY2(lines[0].startsWith(QStringLiteral("  ")) && lines[0].endsWith(u("  (技术部)王五 said:")), qPrintable(lines[0]));
+    QVERIFY2(lines[0].startsWith(QStringLiteral("  ")) && lines[0].endsWith(u("  (技术部)王五 said:")),
+             qPrintable(lines[0]));
     QCOMPARE(lines[1], u("今天放假"));
     QVERIFY(!log().contains(u("老板")));
     QVERIFY(frame->statusText().endsWith(u("(技术部)王五 said: find you chat")));
@@ -422,11 +424,15 @@ int foundOn(QWidget *panel, const QStringList &names, int *twice)
 void ChatUiTest::aPageIsMadeAtItsFirstShowingOrTheFirstReportItShows_data()
 {
     QTest::addColumn<QString>("event");
-    QTest::addColumn<QString>("madePanel");   // the panel the event makes; empty for none
-    QTest::newRow("the chat page shown") << "open chat" << "Panel13";
-    QTest::newRow("a chat message before the page was shown") << "chat" << "Panel13";
-    QTest::newRow("a file offer before the page was shown") << "offer" << "Panel13";
-    QTest::newRow("the short-message page shown") << "open messages" << "Panel26";
+    QTest::addColumn<QString>("madePanel");  // the panel the event makes; empty for none
+    QTest::newRow("the chat page shown") << "open chat"
+                                         << "Panel13";
+    QTest::newRow("a chat message before the page was shown") << "chat"
+                                                              << "Panel13";
+    QTest::newRow("a file offer before the page was shown") << "offer"
+                                                            << "Panel13";
+    QTest::newRow("the short-message page shown") << "open messages"
+                                                  << "Panel26";
     QTest::newRow("a short message before the page was shown") << "message" << QString();
 }
 
@@ -436,7 +442,7 @@ void ChatUiTest::aPageIsMadeAtItsFirstShowingOrTheFirstReportItShows()
     QFETCH(QString, madePanel);
     buildFrame();
     const QList<QPair<QString, QStringList>> pages = {{QStringLiteral("Panel13"), ChatWidgets},
-                                                       {QStringLiteral("Panel26"), MessageWidgets}};
+                                                      {QStringLiteral("Panel26"), MessageWidgets}};
     int twice = 0;
     for (const auto &[panel, names] : pages)
         QVERIFY2(foundOn(frame->page(panel), names, &twice) == 0, qPrintable(panel));
@@ -486,7 +492,6 @@ void ChatUiTest::aPageIsMadeAtItsFirstShowingOrTheFirstReportItShows()
         QCOMPARE(replyOf(*offer), QByteArray("RpSendFile;ret=0"));
     }
 }
-
 
 int main(int argc, char **argv)
 {

@@ -59,9 +59,10 @@ protected:
     // A leave application under `sender`, told apart by `msgid`, with its description.
     static QByteArray leaveLine(const QString &sender, const QString &msgid)
     {
-        return ansi::encode(QStringLiteral("SendLeave;") + sender
-                            + QStringLiteral(";发送;Leave;财务;张三;2026-12-16;2;08:30:00;17:30:00;Request approval;;(IT)Me;")
-                            + msgid + QStringLiteral(";10.9.0.1;4"));
+        return ansi::encode(
+            QStringLiteral("SendLeave;") + sender
+            + QStringLiteral(";发送;Leave;财务;张三;2026-12-16;2;08:30:00;17:30:00;Request approval;;(IT)Me;") + msgid
+            + QStringLiteral(";10.9.0.1;4"));
     }
     // Delivers it from `source` as a sender does, without waiting for the receiver to store it;
     // the reply line, "<none>" when none came.
@@ -95,9 +96,15 @@ protected:
 
 TEST_F(CommandPort, OnlyASenderAtItsOwnAddressStoresARecord)
 {
-    struct Source { const char *ip; const char *what; };
+    struct Source {
+        const char *ip;
+        const char *what;
+    };
     const Source sources[] = {{"127.0.0.1", "own"}, {"127.0.0.2", "colleague"}, {"127.0.0.9", "stranger"}};
-    struct Sender { QString identity; const char *what; };
+    struct Sender {
+        QString identity;
+        const char *what;
+    };
     const Sender senders[] = {{QStringLiteral("(IT)Me"), "local user"},
                               {QStringLiteral("(Sales)Li"), "that colleague"},
                               {QStringLiteral("(Hr)Wang"), "another colleague"},
@@ -107,7 +114,8 @@ TEST_F(CommandPort, OnlyASenderAtItsOwnAddressStoresARecord)
         for (const Sender &sender : senders) {
             const QString msgid = QStringLiteral("%1 %2").arg(QLatin1String(source.what), QLatin1String(sender.what));
             const bool accepts = (QByteArrayView(source.ip) == "127.0.0.1" && sender.identity == QLatin1String("(IT)Me"))
-                                 || (QByteArrayView(source.ip) == "127.0.0.2" && sender.identity == QLatin1String("(Sales)Li"));
+                                 || (QByteArrayView(source.ip) == "127.0.0.2"
+                                     && sender.identity == QLatin1String("(Sales)Li"));
             EXPECT_EQ(deliver(source.ip, sender.identity, msgid), accepts ? "RpSendLeave;ret=1" : "<none>")
                 << msgid.toStdString();
             if (accepts)

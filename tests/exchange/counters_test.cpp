@@ -56,8 +56,9 @@ private slots:
         });
         StartCounterUpdate();
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
-        const QStringList expected = {"t_plan",  "t_diary", "t_duty",    "t_leave",   "t_evection", "t_expense", "t_asset",
-                                      "t_use_things", "t_appoint", "t_doc", "t_finance", "t_pay", "t_Employee"};
+        const QStringList expected = {"t_plan",    "t_diary", "t_duty",       "t_leave",   "t_evection",
+                                      "t_expense", "t_asset", "t_use_things", "t_appoint", "t_doc",
+                                      "t_finance", "t_pay",   "t_Employee"};
         QCOMPARE(order, expected);
         QTRY_COMPARE_WITH_TIMEOUT(int(shown.size()), 13, 30000);
         QCOMPARE(shown[QStringLiteral("t_Employee")].received, 13);
@@ -88,7 +89,9 @@ private slots:
         // A worker's run counts first, but its result is still queued when a later run on the
         // GUI thread (a page opening an arrival) shows newer counts.
         std::atomic<int> received{1};
-        setCounterSource([&](const CounterTable &) { return std::optional<CounterCounts>(CounterCounts{received, 0}); });
+        setCounterSource([&](const CounterTable &) {
+            return std::optional<CounterCounts>(CounterCounts{received, 0});
+        });
         std::thread([] { UpdateLeaveCounter(); }).join();
         received = 5;
         UpdateLeaveCounter();

@@ -24,7 +24,7 @@ const QDateTime When(QDate(2024, 3, 5), QTime(8, 9, 10));
 // --- ShortMessageDatagram ---------------------------------------------------------------------
 
 struct ShortMessageCase {
-    const char *datagram;   // UTF-8, sent as GBK
+    const char *datagram;  // UTF-8, sent as GBK
     bool stored;
     const char *name;
     const char *ip;
@@ -45,18 +45,17 @@ TEST_P(ShortMessageDatagrams, CutAtTheFirstAndSecondBar)
     EXPECT_EQ(parsed->content, u(c.content));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ShortMessageDatagrams,
-    ::testing::Values(ShortMessageCase{"Li|10.0.0.5|a|b", true, "Li", "10.0.0.5", "a|b"},
-                      ShortMessageCase{"Li|x", false, "", "", ""},
-                      ShortMessageCase{"Li", false, "", "", ""},
-                      ShortMessageCase{"", false, "", "", ""},
-                      ShortMessageCase{"Li||", true, "Li", "", ""},
-                      ShortMessageCase{"|10.0.0.5|hello", true, "", "10.0.0.5", "hello"},
-                      ShortMessageCase{"王小明|10.0.0.7|今晚开会||带上报告", true, "王小明", "10.0.0.7",
-                                       "今晚开会||带上报告"},
-                      // 亅 is 0x81 0x7C in GBK: its trail byte is a "|", which must not cut.
-                      ShortMessageCase{"亅二|10.0.0.8|亅|x", true, "亅二", "10.0.0.8", "亅|x"}));
+INSTANTIATE_TEST_SUITE_P(Table, ShortMessageDatagrams,
+                         ::testing::Values(ShortMessageCase{"Li|10.0.0.5|a|b", true, "Li", "10.0.0.5", "a|b"},
+                                           ShortMessageCase{"Li|x", false, "", "", ""},
+                                           ShortMessageCase{"Li", false, "", "", ""},
+                                           ShortMessageCase{"", false, "", "", ""},
+                                           ShortMessageCase{"Li||", true, "Li", "", ""},
+                                           ShortMessageCase{"|10.0.0.5|hello", true, "", "10.0.0.5", "hello"},
+                                           ShortMessageCase{"王小明|10.0.0.7|今晚开会||带上报告", true, "王小明",
+                                                            "10.0.0.7", "今晚开会||带上报告"},
+                                           // 亅 is 0x81 0x7C in GBK: its trail byte is a "|", which must not cut.
+                                           ShortMessageCase{"亅二|10.0.0.8|亅|x", true, "亅二", "10.0.0.8", "亅|x"}));
 
 TEST(ShortMessageDatagram, IsNameBarIpBarContentInGbk)
 {
@@ -72,7 +71,7 @@ TEST(ShortMessageDatagram, IsNameBarIpBarContentInGbk)
 
 struct ChatCase {
     const char *typed;
-    const char *wire;   // the payload, as UTF-8 before GBK
+    const char *wire;  // the payload, as UTF-8 before GBK
 };
 
 class ChatDatagrams : public ::testing::TestWithParam<ChatCase> {};
@@ -127,7 +126,8 @@ TEST(ChatDatagram, ShownUnderTheSourcesNameAndTheArrivalTime)
     const Case cases[] = {
         {BuildChatDatagram(When, u("总经理室"), u("老板"), u("涨工资")), shownHeader + u("\r涨工资\r\r")},
         // A second header inside the text stays text.
-        {ansi::encode(u("  2024-03-05 08:09:10  (总经理室)老板 said:\ra\r  2024-03-05 08:09:11  (总经理室)老板 said:\rb\r\r")),
+        {ansi::encode(
+             u("  2024-03-05 08:09:10  (总经理室)老板 said:\ra\r  2024-03-05 08:09:11  (总经理室)老板 said:\rb\r\r")),
          shownHeader + u("\ra\r  2024-03-05 08:09:11  (总经理室)老板 said:\rb\r\r")},
         // Without a CR the whole datagram is text.
         {ansi::encode(u("(总经理室)老板 said: 全体放假")), shownHeader + u("\r(总经理室)老板 said: 全体放假")},
@@ -204,19 +204,19 @@ TEST_P(FileOffers, SizeIsDigitsWithinThirtyTwoBits)
     EXPECT_EQ(offer->size, c.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FileOffers,
-    ::testing::Values(OfferCase{"SendFileCMD;(销售部)李四;报告.doc;2097157", true, "(销售部)李四", "报告.doc", 2097157},
-                      OfferCase{"SendFileCMD;(a)b;empty;0", true, "(a)b", "empty", 0},
-                      OfferCase{"SendFileCMD;(a)b;max;2147483647", true, "(a)b", "max", 2147483647},
-                      OfferCase{"SendFileCMD;(a)b;big;2147483648", false, "", "", 0},
-                      OfferCase{"SendFileCMD;(a)b;neg;-1", false, "", "", 0},
-                      OfferCase{"SendFileCMD;(a)b;plus;+5", false, "", "", 0},
-                      OfferCase{"SendFileCMD;(a)b;blank; 5", false, "", "", 0},
-                      OfferCase{"SendFileCMD;(a)b;mixed;12a", false, "", "", 0},
-                      OfferCase{"SendFileCMD;(a)b;none;", false, "", "", 0},
-                      OfferCase{"SendFileCMD;(a)b;two;1;2", false, "", "", 0},
-                      OfferCase{"SendFileCMD;(a)b", false, "", "", 0}));
+INSTANTIATE_TEST_SUITE_P(Table, FileOffers,
+                         ::testing::Values(OfferCase{"SendFileCMD;(销售部)李四;报告.doc;2097157", true, "(销售部)李四",
+                                                     "报告.doc", 2097157},
+                                           OfferCase{"SendFileCMD;(a)b;empty;0", true, "(a)b", "empty", 0},
+                                           OfferCase{"SendFileCMD;(a)b;max;2147483647", true, "(a)b", "max", 2147483647},
+                                           OfferCase{"SendFileCMD;(a)b;big;2147483648", false, "", "", 0},
+                                           OfferCase{"SendFileCMD;(a)b;neg;-1", false, "", "", 0},
+                                           OfferCase{"SendFileCMD;(a)b;plus;+5", false, "", "", 0},
+                                           OfferCase{"SendFileCMD;(a)b;blank; 5", false, "", "", 0},
+                                           OfferCase{"SendFileCMD;(a)b;mixed;12a", false, "", "", 0},
+                                           OfferCase{"SendFileCMD;(a)b;none;", false, "", "", 0},
+                                           OfferCase{"SendFileCMD;(a)b;two;1;2", false, "", "", 0},
+                                           OfferCase{"SendFileCMD;(a)b", false, "", "", 0}));
 
 TEST(FileOfferLine, FieldsInOrderAndNoFieldBreaks)
 {
@@ -229,7 +229,7 @@ TEST(FileOfferLine, FieldsInOrderAndNoFieldBreaks)
 
 struct NameCase {
     const char *offered;
-    const char *saved;   // empty: not saved
+    const char *saved;  // empty: not saved
 };
 
 class ReceivedNames : public ::testing::TestWithParam<NameCase> {};
@@ -242,11 +242,10 @@ TEST_P(ReceivedNames, OnlyTheLastComponentAndNothingUnsavable)
 INSTANTIATE_TEST_SUITE_P(Table, ReceivedNames,
                          ::testing::Values(NameCase{"report.doc", "report.doc"}, NameCase{"报告 1.doc", "报告 1.doc"},
                                            NameCase{"../../etc/cron.d/x", "x"}, NameCase{"/etc/passwd", "passwd"},
-                                           NameCase{"C:\\Windows\\evil.exe", "evil.exe"},
-                                           NameCase{"dir\\..\\x", "x"}, NameCase{"..", ""}, NameCase{".", ""},
-                                           NameCase{"a/..", ""}, NameCase{"", ""}, NameCase{"dir/", ""},
-                                           NameCase{"tab\there", ""}, NameCase{"bell\x07", ""},
-                                           NameCase{"line\nbreak", ""},
+                                           NameCase{"C:\\Windows\\evil.exe", "evil.exe"}, NameCase{"dir\\..\\x", "x"},
+                                           NameCase{"..", ""}, NameCase{".", ""}, NameCase{"a/..", ""},
+                                           NameCase{"", ""}, NameCase{"dir/", ""}, NameCase{"tab\there", ""},
+                                           NameCase{"bell\x07", ""}, NameCase{"line\nbreak", ""},
                                            // Format characters: "gpj.exe" behind a right-to-left
                                            // override shows as "exe.jpg".
                                            NameCase{"photo\u202Egpj.exe", ""}, NameCase{"a\u202Db", ""},

@@ -68,7 +68,8 @@ protected:
         PeerCheck check(
             directory, [](const QString &ip) { return ip == QLatin1String("127.0.0.1"); },
             [](const QString &identity) { return identity == QLatin1String("(IT)Me"); });
-        server = std::make_unique<PeerCommandServer>(table, std::move(check), PeerCommandServer::Options{0, limits, times});
+        server = std::make_unique<PeerCommandServer>(table, std::move(check),
+                                                     PeerCommandServer::Options{0, limits, times});
         ASSERT_TRUE(server->activate());
     }
     std::unique_ptr<net::TcpConnection> connect(const char *source = "127.0.0.1")
@@ -94,10 +95,9 @@ protected:
 
 TEST(DispatchTable, HoldsTheEighteenWordsInOrder)
 {
-    const char *words[] = {"SendFileCMD", "SearchResCMD", "DownLoadCMD", "SendPlanCMD", "SendDiaryCMD",
-                           "SendDutyCMD", "SendLeave", "SendEvection", "SendExpense", "SendAsset",
-                           "SendThings", "SendUseThings", "SendAppoint", "SendDoc", "SendFinance",
-                           "SendPay", "SendEmployee", "SendExamine"};
+    const char *words[] = {"SendFileCMD", "SearchResCMD", "DownLoadCMD", "SendPlanCMD", "SendDiaryCMD", "SendDutyCMD",
+                           "SendLeave",   "SendEvection", "SendExpense", "SendAsset",   "SendThings",   "SendUseThings",
+                           "SendAppoint", "SendDoc",      "SendFinance", "SendPay",     "SendEmployee", "SendExamine"};
     ASSERT_EQ(PeerCommandTable.size(), std::size(words));
     for (size_t i = 0; i < std::size(words); ++i)
         EXPECT_STREQ(PeerCommandTable[i].word, words[i]);
@@ -110,16 +110,16 @@ TEST_F(Dispatcher, ALineWithoutALiveWordClosesTheConnectionWithoutAReply)
 {
     start();
     const QByteArray lines[] = {
-        "SendPlanCMD",           // no ";": the word is empty
-        "",                      // empty line
-        ";SendPlanCMD;x",        // empty word
-        "sendplancmd;x",         // other letter case
+        "SendPlanCMD",     // no ";": the word is empty
+        "",                // empty line
+        ";SendPlanCMD;x",  // empty word
+        "sendplancmd;x",   // other letter case
         "SENDPLANCMD;x",
-        "SendPlanCMD ;x",        // not the whole word
+        "SendPlanCMD ;x",  // not the whole word
         " SendPlanCMD;x",
         "SendPlanCMDX;x",
         "SendPlan;x",
-        "SendExamine;x",         // a table word without a handler yet
+        "SendExamine;x",  // a table word without a handler yet
         "Unknown;x",
     };
     for (const QByteArray &line : lines) {
@@ -148,10 +148,15 @@ TEST_F(Dispatcher, OtherProtocolsAndDripsAreClosedWithNothingDispatched)
     // command lines.
     const QByteArray body = "SendPlanCMD;(Sales)Li;x\r\nSendLeave;(IT)Me;x\r\n";
     const QByteArray http = "POST / HTTP/1.1\r\nHost: 127.0.0.1:9235\r\nContent-Type: text/plain\r\n"
-                            "Content-Length: " + QByteArray::number(body.size()) + "\r\nOrigin: null\r\n\r\n" + body;
+                            "Content-Length: "
+                            + QByteArray::number(body.size()) + "\r\nOrigin: null\r\n\r\n" + body;
     // The start of a TLS 1.2 ClientHello: a handshake record, no line end anywhere.
     const QByteArray tls = QByteArray::fromHex("16030100c4010000c00303") + QByteArray(32, '\x5a') + QByteArray(120, '\0');
-    struct Case { const char *what; QByteArray bytes; int msPerByte; };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int msPerByte;
+    };
     const Case cases[] = {
         {"http request", http, 0},
         {"tls hello", tls, 0},
@@ -257,7 +262,10 @@ TEST_F(Dispatcher, AnOverlongLineClosesOnlyItsConnection)
     start();
     auto bystander = connect();
     ASSERT_TRUE(serves(*bystander));
-    struct Case { qsizetype length; bool served; };
+    struct Case {
+        qsizetype length;
+        bool served;
+    };
     for (const Case c : {Case{70 * 1024, false}, Case{64 * 1024, true}, Case{64 * 1024 + 1, false}}) {
         auto offender = connect();
         // The word and the fields count towards the length.
@@ -303,7 +311,11 @@ TEST_F(Dispatcher, ASilentConnectionEndsAtTheIdleLimit)
 TEST_F(Dispatcher, ARecordCommandIsAcceptedOnlyFromTheAddressOfTheEntryItNames)
 {
     start();
-    struct Case { const char *source; QString line; bool accepted; };
+    struct Case {
+        const char *source;
+        QString line;
+        bool accepted;
+    };
     const Case cases[] = {
         // This machine sends under the local user's name only.
         {"127.0.0.1", QStringLiteral("SendLeave;(IT)Me;x"), true},
@@ -318,7 +330,7 @@ TEST_F(Dispatcher, ARecordCommandIsAcceptedOnlyFromTheAddressOfTheEntryItNames)
         {"127.0.0.4", QStringLiteral("SendLeave;(销售部)李四;x"), true},
         {"127.0.0.2", QStringLiteral("SendLeave;(销售部)李四;x"), false},
         {"127.0.0.6", QStringLiteral("SendLeave;(Hr)Zhao;x"), true},
-        {"127.0.0.5", QStringLiteral("SendLeave;(Sales)Zhao;x"), false},   // nobody of that department
+        {"127.0.0.5", QStringLiteral("SendLeave;(Sales)Zhao;x"), false},  // nobody of that department
         {"127.0.0.2", QStringLiteral("SendLeave;;x"), false},
         // Not a record command: the sender field is not checked.
         {"127.0.0.2", QStringLiteral("SendFileCMD;(Hr)Wang;a.txt;1"), true},

@@ -144,8 +144,9 @@ private slots:
             {"leftPanel3", "Image38", "Label113", "Panel8"},
         };
         for (const auto &e : entries) {
-            AddLaunchEntry(frame, QLatin1String(e.category), e.image, e.label, QLatin1String(e.label) + QStringLiteral(" page"),
-                           SheetIcon(Qt::darkGreen), [&frame, page = e.page] { frame.ShowPage(frame.page(QLatin1String(page))); });
+            AddLaunchEntry(frame, QLatin1String(e.category), e.image, e.label,
+                           QLatin1String(e.label) + QStringLiteral(" page"), SheetIcon(Qt::darkGreen),
+                           [&frame, page = e.page] { frame.ShowPage(frame.page(QLatin1String(page))); });
         }
         navigation::InstallNavigation(frame);
         frame.FormCreate();
@@ -163,7 +164,8 @@ private slots:
             const bool added = std::any_of(std::begin(entries), std::end(entries),
                                            [&entry](const auto &e) { return qstrcmp(e.image, entry.opener) == 0; });
             if (added)
-                QVERIFY2(navigation::TrayAction(frame, entry)->isEnabled() && navigation::MenuAction(frame, entry)->isEnabled(),
+                QVERIFY2(navigation::TrayAction(frame, entry)->isEnabled()
+                             && navigation::MenuAction(frame, entry)->isEnabled(),
                          entry.opener);
         }
         frame.show();
@@ -171,7 +173,8 @@ private slots:
         QVERIFY(entryWidgets("leftPanel6").isEmpty() && entryWidgets("leftPanel3").isEmpty());
 
         frame.ShowCategory(frame.category(QStringLiteral("leftPanel6")));
-        QCOMPARE(entryWidgets("leftPanel6"), (QStringList{"Image30", "Label84", "Image31", "Label85", "Image32", "Label87"}));
+        QCOMPARE(entryWidgets("leftPanel6"),
+                 (QStringList{"Image30", "Label84", "Image31", "Label85", "Image32", "Label87"}));
         QVERIFY(entryWidgets("leftPanel3").isEmpty());
         // Shown one under the other in the order they were added.
         const auto shownOrder = [&frame](const char *category) {
@@ -188,7 +191,8 @@ private slots:
                 names << w->objectName();
             return names;
         };
-        QTRY_COMPARE(shownOrder("leftPanel6"), (QStringList{"Image30", "Label84", "Image31", "Label85", "Image32", "Label87"}));
+        QTRY_COMPARE(shownOrder("leftPanel6"),
+                     (QStringList{"Image30", "Label84", "Image31", "Label85", "Image32", "Label87"}));
         for (const auto &e : entries) {
             if (qstrcmp(e.category, "leftPanel6") != 0)
                 continue;
@@ -262,10 +266,14 @@ private slots:
                 if (!item->isSeparator())
                     order << item->text();
             }
-            const QStringList expected = {QStringLiteral("Show / Hide Window"), QStringLiteral("Day-to-day affairs"),
-                                          QStringLiteral("Corporate affairs"), QStringLiteral("Network"),
-                                          QStringLiteral("Utility"), QStringLiteral("System Settings"),
-                                          QStringLiteral("Skin replacement"), QStringLiteral("View the notification"),
+            const QStringList expected = {QStringLiteral("Show / Hide Window"),
+                                          QStringLiteral("Day-to-day affairs"),
+                                          QStringLiteral("Corporate affairs"),
+                                          QStringLiteral("Network"),
+                                          QStringLiteral("Utility"),
+                                          QStringLiteral("System Settings"),
+                                          QStringLiteral("Skin replacement"),
+                                          QStringLiteral("View the notification"),
                                           QStringLiteral("Exit")};
             QCOMPARE(order.mid(order.indexOf(QStringLiteral("Show / Hide Window"))), expected);
         }
@@ -274,13 +282,12 @@ private slots:
             bool fromTray;
             bool shows;
         } cases[] = {
-            {"N36", true, true},     // Overtime / Leave
-            {"N91", false, true},    // its main menu item does what the tray item does
-            {"N163", true, false},   // Employees
-            {"N161", false, false},
-            {"N169", true, false},   // Office supplies
-            {"N26", true, true},     // Plan
-            {"N53", true, true},     // Intranet chat
+            {"N36", true, true},                            // Overtime / Leave
+            {"N91", false, true},                           // its main menu item does what the tray item does
+            {"N163", true, false},                          // Employees
+            {"N161", false, false}, {"N169", true, false},  // Office supplies
+            {"N26", true, true},                            // Plan
+            {"N53", true, true},                            // Intranet chat
         };
         for (const auto &c : cases) {
             frame.hide();
@@ -297,8 +304,9 @@ private slots:
         // The tray menu holds the page items in a submenu per category.
         const struct {
             const char *item, *submenu;
-        } places[] = {{"N26", "Day-to-day affairs"}, {"N36", "Corporate affairs"}, {"N53", "Network"},
-                      {"N60", "Utility"}, {"N63", "System Settings"}, {"N69", "System Settings"}};
+        } places[] = {
+            {"N26", "Day-to-day affairs"}, {"N36", "Corporate affairs"}, {"N53", "Network"}, {"N60", "Utility"},
+            {"N63", "System Settings"},    {"N69", "System Settings"}};
         for (const auto &place : places) {
             auto *action = frame.pmPopIcon->findChild<QAction *>(QLatin1String(place.item));
             QVERIFY2(action, place.item);
@@ -330,10 +338,12 @@ private slots:
         qApp->setStyleSheet(QStringLiteral("QWidget, QLabel { color: #1a1a1a; }"));
         const auto restoreSkin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         TmainFrm frame;
-        const std::set<QString> built = {QStringLiteral("Image4"), QStringLiteral("Image5"), QStringLiteral("Image6"),
-                                         QStringLiteral("Image36"), QStringLiteral("Image24"), QStringLiteral("Image16"),
-                                         QStringLiteral("Image17"), QStringLiteral("Image18"), QStringLiteral("Image12"),
-                                         QStringLiteral("Image48"), QStringLiteral("Image38")};
+        const std::set<QString> built = {QStringLiteral("Image4"),  QStringLiteral("Image5"),
+                                         QStringLiteral("Image6"),  QStringLiteral("Image36"),
+                                         QStringLiteral("Image24"), QStringLiteral("Image16"),
+                                         QStringLiteral("Image17"), QStringLiteral("Image18"),
+                                         QStringLiteral("Image12"), QStringLiteral("Image48"),
+                                         QStringLiteral("Image38")};
         for (const QString &image : built) {
             AddLaunchEntry(frame, QStringLiteral("leftPanel1"), image.toLatin1().constData(),
                            (image + QStringLiteral("Label")).toLatin1().constData(), image, QIcon(),

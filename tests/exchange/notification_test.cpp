@@ -101,20 +101,30 @@ private slots:
         QTest::addColumn<bool>("counts");
 
         const QString full = QStringLiteral("status colour show");
-        QTest::newRow("1 chat, other page") << 1 << false << "张三 find you chat" << "status chat colour show" << 1 << true << true;
-        QTest::newRow("1 chat, chat page shown") << 1 << true << "张三 find you chat" << "status" << 0 << false << false;
-        QTest::newRow("2 file, other page") << 2 << false << "张三 send file to you" << "status chat colour show" << 1 << true << true;
-        QTest::newRow("2 file, chat page shown") << 2 << true << "张三 send file to you" << "status" << 0 << false << false;
+        QTest::newRow("1 chat, other page") << 1 << false << "张三 find you chat"
+                                            << "status chat colour show" << 1 << true << true;
+        QTest::newRow("1 chat, chat page shown") << 1 << true << "张三 find you chat"
+                                                 << "status" << 0 << false << false;
+        QTest::newRow("2 file, other page") << 2 << false << "张三 send file to you"
+                                            << "status chat colour show" << 1 << true << true;
+        QTest::newRow("2 file, chat page shown") << 2 << true << "张三 send file to you"
+                                                 << "status" << 0 << false << false;
         QTest::newRow("4 work plan") << 4 << false << "张三 send Work Plan to you" << full << 2 << true << true;
         // The chat page only matters to kinds 1 and 2.
-        QTest::newRow("5 work log, chat page shown") << 5 << true << "张三 send Work Log to you" << full << 2 << true << true;
+        QTest::newRow("5 work log, chat page shown")
+            << 5 << true << "张三 send Work Log to you" << full << 2 << true << true;
         for (int kind : {6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18})
             QTest::addRow("%d timed", kind) << kind << false << "T张三 send to you" << full << 2 << true << true;
-        QTest::newRow("8 evaluation rings only") << 8 << false << "T张三 send to you" << "status" << 0 << true << false;
-        QTest::newRow("9 purchase rings only") << 9 << false << "T张三 send to you" << "status" << 0 << true << false;
-        QTest::newRow("3 is not used") << 3 << false << "" << "" << 0 << false << false;
-        QTest::newRow("0 is no kind") << 0 << false << "" << "" << 0 << false << false;
-        QTest::newRow("19 is no kind") << 19 << false << "" << "" << 0 << false << false;
+        QTest::newRow("8 evaluation rings only") << 8 << false << "T张三 send to you"
+                                                 << "status" << 0 << true << false;
+        QTest::newRow("9 purchase rings only") << 9 << false << "T张三 send to you"
+                                               << "status" << 0 << true << false;
+        QTest::newRow("3 is not used") << 3 << false << ""
+                                       << "" << 0 << false << false;
+        QTest::newRow("0 is no kind") << 0 << false << ""
+                                      << "" << 0 << false << false;
+        QTest::newRow("19 is no kind") << 19 << false << ""
+                                       << "" << 0 << false << false;
     }
 
     void eachKindDoesWhatItsRowSays()

@@ -62,9 +62,9 @@ private slots:
 
     void anActivationShowsTheLeaveCounts()
     {
-        QVERIFY(addRows(QStringLiteral("T_leave"), {QStringLiteral("新"), QStringLiteral("待发送"), QStringLiteral("新"),
-                                                    QStringLiteral("待审批"), QStringLiteral("待通过"),
-                                                    QStringLiteral("已发送"), QStringLiteral(" ")}));
+        QVERIFY(addRows(QStringLiteral("T_leave"),
+                        {QStringLiteral("新"), QStringLiteral("待发送"), QStringLiteral("新"), QStringLiteral("待审批"),
+                         QStringLiteral("待通过"), QStringLiteral("已发送"), QStringLiteral(" ")}));
         makeFrame();
         lifecycle::runActivate();
         QVERIFY(WaitForCounterThreads(std::chrono::seconds(30)));
@@ -180,9 +180,9 @@ private slots:
             }
             onWorker([&list] { ReopenDataSets(list); });
             for (db::Query *q : DataM->dataSets()) {
-                const bool own = std::find_if(list.begin(), list.end(), [q](db::Query TDataM::*m) {
-                                     return &(DataM->*m) == q;
-                                 }) != list.end();
+                const bool own = std::find_if(list.begin(), list.end(),
+                                              [q](db::Query TDataM::*m) { return &(DataM->*m) == q; })
+                                 != list.end();
                 if (q->SQL().startsWith(QStringLiteral("select top")) && q != &DataM->TPayInfoQuery)
                     QVERIFY2(q->Active() == own, qPrintable(QString::number(index) + q->SQL()));
             }

@@ -282,8 +282,8 @@ private slots:
         frame->ShowPage(frame->page(page));
         QLabel *chat = windows->panelLabel(QStringLiteral("Label190"));
         onWorker([kind] { ShowNotification(NotificationKind(kind), QStringLiteral("<i>李四</i>")); });
-        const QString status = QStringLiteral("<i>李四</i>") + (kind == 1 ? QStringLiteral(" find you chat")
-                                                                        : QStringLiteral(" send file to you"));
+        const QString status = QStringLiteral("<i>李四</i>")
+                               + (kind == 1 ? QStringLiteral(" find you chat") : QStringLiteral(" send file to you"));
         QCOMPARE(frame->statusText(), status);
         QCOMPARE(frame->Panel35->isVisible(), announced);
         QCOMPARE(rings.load(), announced ? 1 : 0);
@@ -390,7 +390,8 @@ private slots:
             QAction *action = frame->findChild<QAction *>(command);
             QCOMPARE(action->text(), QStringLiteral("View the notification"));
             // Just above "Exit" in its menu.
-            const QList<QAction *> items = (command == QStringLiteral("N73") ? frame->pmPopIcon : frame->fileMenu)->actions();
+            const QList<QAction *> items =
+                (command == QStringLiteral("N73") ? frame->pmPopIcon : frame->fileMenu)->actions();
             QCOMPARE(items.at(items.indexOf(action) + 1)->text(), QStringLiteral("Exit"));
             action->trigger();
         }

@@ -176,7 +176,7 @@ void ResourcesTest::ownerAnswersSearchesFromSharedRowsOnly()
     const QList<Case> cases = {
         {QStringLiteral("All"), {}, {song, report, gone, old, end}},
         {QString(), {}, {song, report, gone, old, end}},
-        {QStringLiteral("Music"), {}, {song, gone, old, end}},   // containment: "Pop Music" too
+        {QStringLiteral("Music"), {}, {song, gone, old, end}},  // containment: "Pop Music" too
         {QStringLiteral("music"), u("歌"), {song, old, end}},
         {QStringLiteral("All"), u("报告"), {report, end}},
         {QStringLiteral("Video"), {}, {end}},
@@ -207,26 +207,28 @@ void ResourcesTest::ownerServesPiecesFromTheStartIndex()
     const QList<Case> cases = {
         {u("大文件.bin"), QStringLiteral("Software"), 0, big},
         {u("大文件.bin"), QStringLiteral("Software"), 1, big.mid(MiB)},
-        {u("大文件.bin"), QStringLiteral("Software"), 2, big.mid(2 * MiB)},   // the remainder alone
-        {u("两块.bin"), QStringLiteral("Software"), 2, QByteArray("")},          // nothing after the reply
+        {u("大文件.bin"), QStringLiteral("Software"), 2, big.mid(2 * MiB)},  // the remainder alone
+        {u("两块.bin"), QStringLiteral("Software"), 2, QByteArray("")},      // nothing after the reply
         {u("空.txt"), QStringLiteral("Document"), 0, QByteArray("")},
     };
     for (const Case &c : cases) {
         const qint64 size = readFile(a.files.filePath(c.title == u("大文件.bin") ? QStringLiteral("big.bin")
-                                                      : c.title == u("两块.bin")  ? QStringLiteral("two.bin")
-                                                                                  : QStringLiteral("empty.txt")))
+                                                      : c.title == u("两块.bin") ? QStringLiteral("two.bin")
+                                                                                 : QStringLiteral("empty.txt")))
                                 .size();
         const Fetched f = fetch(a.server.port(), DownloadRequestLine(who, c.title, c.kind, c.start), c.expected.size());
         QCOMPARE(f.reply, QStringLiteral("RpDownLoad;Ret=1;") + QString::number(size));
         QVERIFY2(f.bytes == c.expected, qPrintable(c.title + QString::number(c.start)));
     }
     // A line without its start piece starts at the first.
-    const Fetched whole = fetch(a.server.port(), QStringLiteral("DownLoadCMD;") + who + u(";大文件.bin;Software"), big.size());
+    const Fetched whole = fetch(a.server.port(), QStringLiteral("DownLoadCMD;") + who + u(";大文件.bin;Software"),
+                                big.size());
     QVERIFY(whole.bytes == big);
     // Every request counts, in one statement each: several at once lose nothing.
     std::vector<std::thread> many;
     for (int i = 0; i < 6; ++i)
-        many.emplace_back([&] { fetch(a.server.port(), DownloadRequestLine(who, u("两块.bin"), QStringLiteral("Software"), 2), 0); });
+        many.emplace_back(
+            [&] { fetch(a.server.port(), DownloadRequestLine(who, u("两块.bin"), QStringLiteral("Software"), 2), 0); });
     for (auto &t : many)
         t.join();
     QCOMPARE(a.downcount(u("大文件.bin")), 4);
@@ -250,8 +252,8 @@ void ResourcesTest::ownerRefusesWhatItMayNotServe()
     QCOMPARE(::mkfifo(QFile::encodeName(a.files.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
     a.share(u("管道"), QStringLiteral("Software"), QStringLiteral("pipe"), QByteArray());
     QCOMPARE(searchAnswer(a.server.port(), SearchRequestLine(u("(技术部)张三"), QStringLiteral("Software"), {})),
-             QStringList({u("RpSearchRes;Ret=1;文件.bin;1048586;Software;0"), u("RpSearchRes;Ret=1;丢失.bin;0;Software;0"),
-                          QStringLiteral("RpSearchRes;Ret=0")}));
+             QStringList({u("RpSearchRes;Ret=1;文件.bin;1048586;Software;0"),
+                          u("RpSearchRes;Ret=1;丢失.bin;0;Software;0"), QStringLiteral("RpSearchRes;Ret=0")}));
     const QString who = u("(技术部)张三");
     const QString refused = QStringLiteral("RpDownLoad;Ret=0");
     struct Case {
@@ -287,7 +289,7 @@ void ResourcesTest::searchAsksEachColleagueAndLeavesTheSilentOne()
     Owner a;
     a.share(u("歌曲.mp3"), QStringLiteral("Music"), QStringLiteral("s.mp3"), pattern(3000));
     a.share(u("歌单.txt"), QStringLiteral("Document"), QStringLiteral("l.txt"), "abc");
-    Listener silent;   // takes the connection and never answers
+    Listener silent;  // takes the connection and never answers
     const quint16 closed = freePort();
 
     TestDatabase b;
@@ -300,7 +302,9 @@ void ResourcesTest::searchAsksEachColleagueAndLeavesTheSilentOne()
     ResourceSearchOptions o;
     o.connection = &b.connection;
     o.portFor = [&](const QString &ip) {
-        return ip == QLatin1String("127.0.0.3") ? silent.port() : ip == QLatin1String("127.0.0.1") ? a.server.port() : closed;
+        return ip == QLatin1String("127.0.0.3")   ? silent.port()
+               : ip == QLatin1String("127.0.0.1") ? a.server.port()
+                                                  : closed;
     };
     o.userPauseMs = 0;
     o.hitPauseMs = 0;
@@ -311,7 +315,7 @@ void ResourcesTest::searchAsksEachColleagueAndLeavesTheSilentOne()
     db::Query(b.connection, QStringLiteral("insert into netdoc (title) values ('old hit')")).ExecSQL();
 
     QVERIFY(search.StartResourceSearch(QStringLiteral("All"), u("歌")));
-    QVERIFY(!search.StartResourceSearch(QStringLiteral("All"), QString()));   // one at a time
+    QVERIFY(!search.StartResourceSearch(QStringLiteral("All"), QString()));  // one at a time
     QVERIFY(waitFor([&] { return finished; }));
     QCOMPARE(cleared, 1);
     QCOMPARE(b.rows(QStringLiteral("select title, length, kind, Author, downcount, ip from netdoc order by rowid")),
@@ -360,8 +364,8 @@ void ResourcesTest::anEndlessAnswerEndsAtItsBoundAndTheSearchGoesOn()
                 QByteArray request;
                 if (connection.readLine(request, Wait) != net::TcpConnection::LineResult::Line)
                     return;
-                for (qint64 i = 0; connection.writeLine("RpSearchRes;Ret=1;hit" + QByteArray::number(i) + ";10;Music;0");
-                     ++i) {
+                for (qint64 i = 0;
+                     connection.writeLine("RpSearchRes;Ret=1;hit" + QByteArray::number(i) + ";10;Music;0"); ++i) {
                     if (pauseMs > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
                 }
@@ -388,7 +392,9 @@ void ResourcesTest::anEndlessAnswerEndsAtItsBoundAndTheSearchGoesOn()
     ResourceSearchOptions o;
     o.connection = &b.connection;
     o.portFor = [&](const QString &ip) {
-        return ip == QLatin1String("127.0.0.5") ? flood.port : ip == QLatin1String("127.0.0.6") ? trickle.port : a.server.port();
+        return ip == QLatin1String("127.0.0.5")   ? flood.port
+               : ip == QLatin1String("127.0.0.6") ? trickle.port
+                                                  : a.server.port();
     };
     o.userPauseMs = 0;
     o.hitPauseMs = 0;
@@ -442,7 +448,7 @@ void ResourcesTest::downloadPausesResumesAndEndsByteForByte()
         std::lock_guard lock(b.mutex);
         QVERIFY(!b.statuses.join(QLatin1Char('\n')).contains(QStringLiteral("broke off")));
     }
-    QVERIFY(paused[1].toInt() >= 1 && paused[1].toInt() <= 6);   // the remainder is still missing
+    QVERIFY(paused[1].toInt() >= 1 && paused[1].toInt() <= 6);  // the remainder is still missing
     QVERIFY(!QFile::exists(b.folder.filePath(u("资料.bin"))));
     QCOMPARE(paused[2], QString::number(content.size()));
     QCOMPARE(a.downcount(u("资料.bin")), 1);
@@ -452,7 +458,8 @@ void ResourcesTest::downloadPausesResumesAndEndsByteForByte()
     QCOMPARE(b.row(id, QStringLiteral("status, curIndex, rate")), QStringLiteral("Complete|7|100"));
     QVERIFY(readFile(b.folder.filePath(u("资料.bin"))) == content);
     QVERIFY(!QFile::exists(b.folder.filePath(PartialFileName(u("资料.bin"), id))));
-    QCOMPARE(QFileInfo(b.folder.filePath(u("资料.bin"))).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther),
+    QCOMPARE(QFileInfo(b.folder.filePath(u("资料.bin"))).permissions()
+                 & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther),
              QFile::Permissions());
     QCOMPARE(b.db.rows(QStringLiteral("select fname, path, kind, title from doc")),
              QStringList{u("资料.bin|") + b.folder.path() + u("/|Backup|资料.bin")});
@@ -492,7 +499,7 @@ void ResourcesTest::downloadCutOffSaysSoWhereThePauseSaysNothing()
     QCOMPARE(b.row(id, QStringLiteral("status, curIndex")), QStringLiteral("Pause|2"));
     std::lock_guard lock(b.mutex);
     QCOMPARE(b.statuses.last(), BrokenOffText({id, u("断线.bin"), QStringLiteral("Backup"), u("(技术部)王五"),
-                                                QStringLiteral("127.0.0.1"), 0}));
+                                               QStringLiteral("127.0.0.1"), 0}));
     QVERIFY(b.statuses.last().contains(u("(技术部)王五")) && b.statuses.last().contains(u("断线.bin")));
 }
 

@@ -99,7 +99,12 @@ PeerHandler recordReceiver(Journal &journal)
 
 TEST(SenderKinds, SuccessTestsOfEachKind)
 {
-    struct Case { SenderKind kind; const char *word; const char *reply; bool accepted; };
+    struct Case {
+        SenderKind kind;
+        const char *word;
+        const char *reply;
+        bool accepted;
+    };
     const Case cases[] = {
         {SenderKind::PlanOrLog, "SendPlanCMD", "RpSendPlan;ret=1", true},
         {SenderKind::PlanOrLog, "SendPlanCMD", "RpSendPlan;ret=1 and more", true},
@@ -131,8 +136,7 @@ TEST(SenderKinds, SuccessTestsOfEachKind)
         {SenderKind::FileSend, "SendFileCMD", "ret=1 RpSendFile", false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(ReplyAccepts(SenderKindOf(c.kind), QString::fromLatin1(c.word), QString::fromLatin1(c.reply)),
-                  c.accepted)
+        EXPECT_EQ(ReplyAccepts(SenderKindOf(c.kind), QString::fromLatin1(c.word), QString::fromLatin1(c.reply)), c.accepted)
             << c.word << " / " << c.reply;
     }
     const SenderKindEntry &search = SenderKindOf(SenderKind::ResourceSearch);
@@ -142,16 +146,16 @@ TEST(SenderKinds, SuccessTestsOfEachKind)
 
 TEST(SenderKinds, BoundPortRules)
 {
-    struct Case { SenderKind kind; qint64 tick, taskId; quint16 port; };
+    struct Case {
+        SenderKind kind;
+        qint64 tick, taskId;
+        quint16 port;
+    };
     const Case cases[] = {
-        {SenderKind::PlanOrLog, 123456789, 0, 9789},
-        {SenderKind::Record, 1000, 0, 9000},
-        {SenderKind::OfficeSupply, 1999, 0, 9999},
-        {SenderKind::ResourceDownload, 5, 1234, 8234},
-        {SenderKind::ResourceDownload, 5, 999, 8999},
-        {SenderKind::ResourceSearch, 1234, 1234, 0},
-        {SenderKind::FileSend, 1234, 0, 0},
-        {SenderKind::ChatProbe, 1234, 0, 0},
+        {SenderKind::PlanOrLog, 123456789, 0, 9789},  {SenderKind::Record, 1000, 0, 9000},
+        {SenderKind::OfficeSupply, 1999, 0, 9999},    {SenderKind::ResourceDownload, 5, 1234, 8234},
+        {SenderKind::ResourceDownload, 5, 999, 8999}, {SenderKind::ResourceSearch, 1234, 1234, 0},
+        {SenderKind::FileSend, 1234, 0, 0},           {SenderKind::ChatProbe, 1234, 0, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(BoundPortFor(SenderKindOf(c.kind).boundPort, c.tick, c.taskId), c.port) << int(c.kind);
@@ -170,19 +174,22 @@ TEST(RecordBodyStream, LengthsAreGbkByteCounts)
 
 TEST(RecordBodyStream, AnnouncedLengthsAreDigitsUpTo64MiB)
 {
-    struct Case { QStringList fields; bool ok; };
+    struct Case {
+        QStringList fields;
+        bool ok;
+    };
     const Case cases[] = {
         {{"6"}, true},
         {{"0", "007"}, true},
         {{"67108864"}, true},
         {{"67108865"}, false},
-        {{"33554432", "33554433"}, false},   // each fits, the sum does not
+        {{"33554432", "33554433"}, false},  // each fits, the sum does not
         {{""}, false},
         {{"-1"}, false},
         {{"+1"}, false},
         {{" 1"}, false},
         {{"1e3"}, false},
-        {{QStringLiteral("１")}, false},      // a full-width digit
+        {{QStringLiteral("１")}, false},  // a full-width digit
         {{"99999999999999999999999"}, false},
     };
     for (const Case &c : cases) {
@@ -200,11 +207,16 @@ TEST_F(Senders, RecordBodiesArriveAsAnnounced)
 {
     table.add("SendLeave", recordReceiver(journal));
     table.add("SendFinance", recordReceiver(journal));
-    struct Case { const char *word; QStringList texts; QString expected; };
+    struct Case {
+        const char *word;
+        QStringList texts;
+        QString expected;
+    };
     const Case cases[] = {
         // Three Chinese characters announce 6 bytes, and the receiver cuts 6 bytes.
         {"SendLeave", {QStringLiteral("请假单")}, QStringLiteral("127.0.0.1 ok 请假单")},
-        {"SendLeave", {QStringLiteral("一"), QString(), QStringLiteral("二三 x")},
+        {"SendLeave",
+         {QStringLiteral("一"), QString(), QStringLiteral("二三 x")},
          QStringLiteral("127.0.0.1 ok 一||二三 x")},
         {"SendFinance", {QStringLiteral("凭证"), QStringLiteral("ok")}, QStringLiteral("127.0.0.1 ok 凭证|ok")},
         {"SendFinance", {QString()}, QStringLiteral("127.0.0.1 ok ")},
@@ -216,8 +228,8 @@ TEST_F(Senders, RecordBodiesArriveAsAnnounced)
         aim(s);
         SendSteps steps;
         steps.line = [&](const QString &ip) {
-            return PeerCommandLine::join(QStringList{QString::fromLatin1(c.word), QStringLiteral("(Hr)Wang"), ip} +
-                                         body.lengthFields());
+            return PeerCommandLine::join(QStringList{QString::fromLatin1(c.word), QStringLiteral("(Hr)Wang"), ip}
+                                         + body.lengthFields());
         };
         steps.accepted = [&](PeerSender &to, const QString &, const QString &) { return to.writeBody(body.bytes()); };
         const SendRun run = SendToEach(s, {QStringLiteral("127.0.0.1")}, steps);
@@ -232,7 +244,12 @@ TEST_F(Senders, ABodyCutShortOrABadLength)
 {
     table.add("SendLeave", recordReceiver(journal));
     table.add("SendFinance", recordReceiver(journal));
-    struct Case { const char *line; QByteArray body; QString expected; bool accepted; };
+    struct Case {
+        const char *line;
+        QByteArray body;
+        QString expected;
+        bool accepted;
+    };
     const Case cases[] = {
         // Until close: the texts are as long as what came; exact: the read fails.
         {"SendLeave;(Hr)Wang;127.0.0.1;10", "abcd", QStringLiteral("127.0.0.1 ok abcd"), true},
@@ -261,7 +278,12 @@ TEST_F(Senders, ABodyCutShortOrABadLength)
 
 TEST_F(Senders, FileChunkStreamArrivesWhole)
 {
-    struct Received { QByteArray bytes; qint64 pieces = 0; qsizetype after = -1; bool ok = false; };
+    struct Received {
+        QByteArray bytes;
+        qint64 pieces = 0;
+        qsizetype after = -1;
+        bool ok = false;
+    };
     std::mutex mutex;
     std::vector<Received> received;
     table.add("SendFileCMD", [&](PeerThread &AThread, const QString &Line) {
@@ -375,8 +397,8 @@ TEST_F(Senders, ARefusingRecipientIsClosedBeforeTheNextIsConnected)
     QStringList refused;
     SendSteps steps;
     steps.line = [&](const QString &ip) {
-        return PeerCommandLine::join(QStringList{QStringLiteral("SendLeave"), QStringLiteral("(Hr)Wang"), ip} +
-                                     body.lengthFields());
+        return PeerCommandLine::join(QStringList{QStringLiteral("SendLeave"), QStringLiteral("(Hr)Wang"), ip}
+                                     + body.lengthFields());
     };
     steps.accepted = [&](PeerSender &to, const QString &, const QString &) { return to.writeBody(body.bytes()); };
     steps.refused = [&](const QString &ip, const QString &reply) {
@@ -445,9 +467,8 @@ TEST_F(Senders, ASearchAnswerIsReadUpToItsEndLine)
 
 TEST_F(Senders, ACommandWithCodesOfItsOwnReplacesTheKindsTest)
 {
-    table.add("SendDutyCMD", [](PeerThread &AThread, const QString &) {
-        AThread.writeLine(QStringLiteral("RpSendDuty;ret=3"));
-    });
+    table.add("SendDutyCMD",
+              [](PeerThread &AThread, const QString &) { AThread.writeLine(QStringLiteral("RpSendDuty;ret=3")); });
     PeerSender s(SenderKind::Record);
     aim(s);
     QStringList accepted, refused;

@@ -99,9 +99,10 @@ PeerCheck ownMachine()
 PeerCheck colleagueAtTwo()
 {
     return PeerCheck(std::make_shared<StaffPeerDirectory>([] {
-                         return QList<StaffEntry>{
-                             {QStringLiteral("Wang"), QStringLiteral("Sales"), QStringLiteral("127.0.0.2")},
-                             {QString::fromUtf8("赵六"), QStringLiteral("IT"), QStringLiteral("127.0.0.4")}};
+                         return QList<StaffEntry>{{QStringLiteral("Wang"), QStringLiteral("Sales"),
+                                                   QStringLiteral("127.0.0.2")},
+                                                  {QString::fromUtf8("赵六"), QStringLiteral("IT"),
+                                                   QStringLiteral("127.0.0.4")}};
                      }),
                      [](const QString &) { return false; });
 }
@@ -135,7 +136,9 @@ private slots:
 private:
     // A short-message receiver on a system port, storing into a database file of its own.
     struct MessageStore {
-        explicit MessageStore(PeerCheck c) : check(std::move(c)), receiver(db.connection, check, [this] { ++stored; }) {}
+        explicit MessageStore(PeerCheck c) : check(std::move(c)), receiver(db.connection, check, [this] { ++stored; })
+        {
+        }
         bool ok() { return db.ok() && receiver.bind(0); }
         TestDatabase db;
         PeerCheck check;
@@ -280,8 +283,7 @@ void TransferTest::chatTextTravelsAfterTheProbe()
     a.send(contact, QStringLiteral("three"));
     QVERIFY(waitFor([&] { return bLog.size() == 3; }));
 
-    static const QRegularExpression header(
-        u("^  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  \\(销售部\\)李四 said:$"));
+    static const QRegularExpression header(u("^  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  \\(销售部\\)李四 said:$"));
     QCOMPARE(headers.size(), 3);
     for (const QString &h : headers)
         QVERIFY2(header.match(h).hasMatch(), qPrintable(h));
@@ -363,7 +365,8 @@ void TransferTest::shortMessagesAreStoredUnderTheEntryOfTheirSource()
     sendFrom("127.0.0.2", store.receiver.port(), "End|10.0.0.9|");
     QVERIFY(waitFor([&] { return store.stored == 3; }));
 
-    const QStringList rows = store.db.rows(QStringLiteral("select name, ip, content, kind, state from message order by id"));
+    const QStringList rows = store.db.rows(
+        QStringLiteral("select name, ip, content, kind, state from message order by id"));
     QCOMPARE(rows, (QStringList{QStringLiteral("Wang|127.0.0.2|a|b|1|New"),
                                 u("赵六|127.0.0.4|") + longText.left(200) + QStringLiteral("|1|New"),
                                 QStringLiteral("Wang|127.0.0.2||1|New")}));
@@ -382,7 +385,8 @@ void TransferTest::shortMessageSendStopsAtTheFirstRefusal()
     const QByteArray datagram = BuildShortMessageDatagram(u("李四"), QStringLiteral("10.0.0.1"), u("开会"));
     QVERIFY(SendShortMessage(out, {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}, datagram,
                              store.receiver.port()));
-    QVERIFY(!SendShortMessage(out, {QStringLiteral("127.0.0.1"), QStringLiteral("no address"), QStringLiteral("127.0.0.1")},
+    QVERIFY(!SendShortMessage(out,
+                              {QStringLiteral("127.0.0.1"), QStringLiteral("no address"), QStringLiteral("127.0.0.1")},
                               datagram, store.receiver.port()));
     QVERIFY(SendShortMessage(out, {QStringLiteral("127.0.0.1")},
                              BuildShortMessageDatagram(QStringLiteral("End"), {}, {}), store.receiver.port()));
@@ -499,8 +503,9 @@ void TransferTest::acceptedFileArrivesByteForByte()
              (QStringList{u("Prompted: send file to (技术部)王五. the file \"报告.bin\", Waiting for response ...\r\r"),
                           u("Prompted: the other side agreed to receive, file is being sent ...\r\r"),
                           u("Prompted: file has been sent successfully!\r\r")}));
-    QCOMPARE(aView.progress, (QStringList{QStringLiteral("File has been sent 0%"), QStringLiteral("File has been sent 50%"),
-                                          QStringLiteral("File has been sent 100%")}));
+    QCOMPARE(aView.progress,
+             (QStringList{QStringLiteral("File has been sent 0%"), QStringLiteral("File has been sent 50%"),
+                          QStringLiteral("File has been sent 100%")}));
     QVERIFY(aView.sendEnabled);
     QVERIFY(!aView.progressShown);
     QVERIFY(!a.sending());
@@ -549,8 +554,9 @@ void TransferTest::countdownEndsWithoutAnAnswer()
     auto raw = offer(b.server.port(), QStringLiteral("SendFileCMD;(x)y;a.txt;5"));
     QVERIFY(waitFor([&] { return b.view.logged(QStringLiteral("Prompted: response timeout")); }));
     QCOMPARE(b.view.logs.last(), u("Prompted: response timeout, has been rejected by the system automatically!\r\r"));
-    QCOMPARE(b.view.progress, (QStringList{QStringLiteral("Response time: 2 seconds"), QStringLiteral("Response time: 1 seconds"),
-                                           QStringLiteral("Response time: 1 seconds"), QStringLiteral("Response time: 0 seconds")}));
+    QCOMPARE(b.view.progress,
+             (QStringList{QStringLiteral("Response time: 2 seconds"), QStringLiteral("Response time: 1 seconds"),
+                          QStringLiteral("Response time: 1 seconds"), QStringLiteral("Response time: 0 seconds")}));
     QVERIFY(b.transfer.waitForWorkers(Wait));
     // No answer was written: the connection is open and holds nothing.
     QByteArray line;
@@ -615,7 +621,8 @@ void TransferTest::receivedFileIsCreatedNewAndNotExecutable()
     QFile old(existing);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old"));
-    static const QRegularExpression savedLine(QStringLiteral("^Prompted: document has been received, save path: (.*/clash \\(2\\)\\.bin)\r\r$"));
+    static const QRegularExpression savedLine(
+        QStringLiteral("^Prompted: document has been received, save path: (.*/clash \\(2\\)\\.bin)\r\r$"));
     const auto m = savedLine.match(b.view.logs[1]);
     QVERIFY2(m.hasMatch(), qPrintable(b.view.logs[1]));
     QCOMPARE(QFileInfo(m.captured(1)).absolutePath(), QFileInfo(existing).absolutePath());
@@ -638,8 +645,8 @@ void TransferTest::emptyFileAndBrokenTransfer()
     QCOMPARE(replyOf(*empty), QByteArray("RpSendFile;ret=1"));
     QVERIFY(waitFor([&] { return b.view.logs.size() == 2; }));
     QCOMPARE(b.view.logs[0], u("Prompted: (x)y send file to you. \"empty.txt\" file size: 0Byte\r\r"));
-    QCOMPARE(b.view.logs[1], u("Prompted: document has been received, save path: ") + folder_->filePath(QStringLiteral("empty.txt"))
-                                 + u("\r\r"));
+    QCOMPARE(b.view.logs[1], u("Prompted: document has been received, save path: ")
+                                 + folder_->filePath(QStringLiteral("empty.txt")) + u("\r\r"));
     QCOMPARE(QFileInfo(folder_->filePath(QStringLiteral("empty.txt"))).size(), 0);
     empty.reset();
     QVERIFY(b.transfer.waitForWorkers(Wait));
@@ -657,7 +664,8 @@ void TransferTest::emptyFileAndBrokenTransfer()
     QVERIFY(waitFor([&] { return b.view.logs.size() == 4; }));
     QCOMPARE(b.view.logs[3], u("Prompted: disconnect connection, the document does not receive END!\r\r"));
     QVERIFY(b.transfer.waitForWorkers(Wait));
-    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("empty.txt")});
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("empty.txt")});
     QTest::qWait(0);
     QVERIFY(!b.view.progressShown);
 }

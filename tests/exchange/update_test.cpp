@@ -166,9 +166,10 @@ TEST_F(Update, SignedNewerProgramIsSavedAskedForAndPutInPlaceAtExit)
 {
     serve(QStringLiteral("/files/velbo"), NewProgram, QStringLiteral("7.0.2.0"), QStringLiteral("velbo"), &maker);
     serve(QStringLiteral("/update/do.rar"), Updater, QStringLiteral("7.0.2.0"), QStringLiteral("do"), &maker);
-    serve(QStringLiteral("/files/readme.txt"), "新版本说明\n", QStringLiteral("7.0.2.0"), QStringLiteral("readme.txt"), &maker);
+    serve(QStringLiteral("/files/readme.txt"), "新版本说明\n", QStringLiteral("7.0.2.0"), QStringLiteral("readme.txt"),
+          &maker);
     manifest(QStringLiteral("7.0.2.0"), {{QStringLiteral("/files/readme.txt"), QStringLiteral("readme.txt")},
-                                        {QStringLiteral("/files/velbo"), QStringLiteral("velbo")}});
+                                         {QStringLiteral("/files/velbo"), QStringLiteral("velbo")}});
 
     // "Update" starts one run on a worker; a second press while it goes starts none.
     int asked = 0;
@@ -211,8 +212,8 @@ TEST_F(Update, RefusedUpdatesChangeNothing)
         const char *what;
         QString version;
         QString realName;
-        const KeyPair *programKey;    // who signed the listed file (null: nobody)
-        QString signedName;           // the name its signature was made for
+        const KeyPair *programKey;  // who signed the listed file (null: nobody)
+        QString signedName;         // the name its signature was made for
         QString signedVersion;
         QString switchText;
         const char *reason;
@@ -242,8 +243,8 @@ TEST_F(Update, RefusedUpdatesChangeNothing)
         const auto before = snapshot(root.filePath(QStringLiteral("install")));
         const update::RunReport report = update::RunUpdate(settings);
         EXPECT_TRUE(report.saved.isEmpty()) << report.saved.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(report.refused.join(QLatin1Char(' ')).contains(QLatin1String(c.reason)) ||
-                    report.ended.contains(QLatin1String(c.reason)))
+        EXPECT_TRUE(report.refused.join(QLatin1Char(' ')).contains(QLatin1String(c.reason))
+                    || report.ended.contains(QLatin1String(c.reason)))
             << report.ended.toStdString() << " / " << report.refused.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(UpdateReady);
         EXPECT_EQ(snapshot(root.filePath(QStringLiteral("install"))), before);
@@ -273,7 +274,8 @@ TEST_F(Update, RefusedUpdatesChangeNothing)
 TEST_F(Update, LimitsAndAnEmptyAddress)
 {
     // A file larger than the limit ends the run; nothing is written.
-    serve(QStringLiteral("/files/big.dat"), QByteArray(200000, 'b'), QStringLiteral("7.0.2.0"), QStringLiteral("big.dat"), &maker);
+    serve(QStringLiteral("/files/big.dat"), QByteArray(200000, 'b'), QStringLiteral("7.0.2.0"),
+          QStringLiteral("big.dat"), &maker);
     manifest(QStringLiteral("7.0.2.0"), {{QStringLiteral("/files/big.dat"), QStringLiteral("big.dat")}});
     update::Settings small = settings;
     small.maxFileSize = 100000;

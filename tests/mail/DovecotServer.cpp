@@ -126,30 +126,32 @@ bool DovecotServer::writeConfig(const QString &user, const QString &password)
     }
     const QString base = dir_.path();
     const QByteArray config = QStringLiteral(
-        "base_dir = %1/run\n"
-        "state_dir = %1/state\n"
-        "log_path = %1/dovecot.log\n"
-        "protocols = pop3\n"
-        "listen = 127.0.0.1\n"
-        "ssl = no\n"
-        "disable_plaintext_auth = no\n"
-        "auth_mechanisms = plain login\n"
-        "auth_failure_delay = 0\n"
-        "default_login_user = %2\n"
-        "default_internal_user = %3\n"
-        "first_valid_uid = 1\n"
-        "first_valid_gid = 0\n"
-        "mail_location = maildir:~/Maildir\n"
-        "rawlog_dir = %1/rawlog\n"
-        "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/passwd\n}\n"
-        "userdb {\n  driver = static\n  args = uid=%4 gid=%5 home=%1/home\n}\n"
-        "service pop3-login {\n  executable = pop3-login -R %1/rawlog\n  chroot =\n"
-        "  inet_listener pop3 {\n    address = 127.0.0.1\n    port = %6\n  }\n}\n"
-        "service anvil {\n  chroot =\n}\n")
-        .arg(base, loginUser, internalUser, QString::number(mailUid_), QString::number(mailGid_), QString::number(port_))
-        .toUtf8();
+                                  "base_dir = %1/run\n"
+                                  "state_dir = %1/state\n"
+                                  "log_path = %1/dovecot.log\n"
+                                  "protocols = pop3\n"
+                                  "listen = 127.0.0.1\n"
+                                  "ssl = no\n"
+                                  "disable_plaintext_auth = no\n"
+                                  "auth_mechanisms = plain login\n"
+                                  "auth_failure_delay = 0\n"
+                                  "default_login_user = %2\n"
+                                  "default_internal_user = %3\n"
+                                  "first_valid_uid = 1\n"
+                                  "first_valid_gid = 0\n"
+                                  "mail_location = maildir:~/Maildir\n"
+                                  "rawlog_dir = %1/rawlog\n"
+                                  "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/passwd\n}\n"
+                                  "userdb {\n  driver = static\n  args = uid=%4 gid=%5 home=%1/home\n}\n"
+                                  "service pop3-login {\n  executable = pop3-login -R %1/rawlog\n  chroot =\n"
+                                  "  inet_listener pop3 {\n    address = 127.0.0.1\n    port = %6\n  }\n}\n"
+                                  "service anvil {\n  chroot =\n}\n")
+                                  .arg(base, loginUser, internalUser, QString::number(mailUid_),
+                                       QString::number(mailGid_), QString::number(port_))
+                                  .toUtf8();
     return writeFile(path(QStringLiteral("dovecot.conf")), config)
-           && writeFile(path(QStringLiteral("passwd")), ansi::encode(user + QStringLiteral(":{PLAIN}") + password + QStringLiteral("::::::\n")));
+           && writeFile(path(QStringLiteral("passwd")),
+                        ansi::encode(user + QStringLiteral(":{PLAIN}") + password + QStringLiteral("::::::\n")));
 }
 
 bool DovecotServer::start(const QString &user, const QString &password, const std::vector<Message> &messages)
@@ -158,7 +160,8 @@ bool DovecotServer::start(const QString &user, const QString &password, const st
         error_ = QStringLiteral("no temporary folder");
         return false;
     }
-    const QString dovecot = QStandardPaths::findExecutable(QStringLiteral("dovecot"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+    const QString dovecot = QStandardPaths::findExecutable(QStringLiteral("dovecot"),
+                                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
     if (dovecot.isEmpty()) {
         error_ = QStringLiteral("dovecot is not installed");
         return false;
@@ -173,7 +176,8 @@ bool DovecotServer::start(const QString &user, const QString &password, const st
     for (const Message &message : messages) {
         // The sizes in the name spare the server from opening the file before TOP or RETR.
         const QString size = QString::number(message.bytes.size());
-        const QString file = path(QStringLiteral("home/Maildir/cur/%1.test,S=%2,W=%2:2,").arg(++number, 4, 10, QLatin1Char('0')).arg(size));
+        const QString file = path(
+            QStringLiteral("home/Maildir/cur/%1.test,S=%2,W=%2:2,").arg(++number, 4, 10, QLatin1Char('0')).arg(size));
         if (!writeFile(file, message.bytes))
             return false;
     }
@@ -194,7 +198,8 @@ bool DovecotServer::start(const QString &user, const QString &password, const st
         if (pid_ == 0) {
             // The server goes down with the test, even when the test is killed.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            ::execl(program.constData(), program.constData(), "-F", "-c", config.constData(), static_cast<char *>(nullptr));
+            ::execl(program.constData(), program.constData(), "-F", "-c", config.constData(),
+                    static_cast<char *>(nullptr));
             ::_exit(127);
         }
         if (pid_ < 0) {

@@ -16,8 +16,8 @@
 class DovecotServer {
 public:
     struct Message {
-        QByteArray bytes;          // with CR LF line ends
-        bool unreadable = false;   // the server cannot open it: TOP and RETR fail
+        QByteArray bytes;         // with CR LF line ends
+        bool unreadable = false;  // the server cannot open it: TOP and RETR fail
     };
 
     DovecotServer();

@@ -113,25 +113,54 @@ inline QByteArray longNameMail()
 {
     const QByteArray encoded = LongAttachmentName.toUtf8().toPercentEncoding();
     const qsizetype third = encoded.size() / 3 / 3 * 3;  // whole %XX triples per piece
-    return crlf({"From: sun@example.org", "To: me@example.org", "Subject: long name",
-                 "Message-ID: <long-5@example.org>", "MIME-Version: 1.0",
-                 "Content-Type: multipart/mixed; boundary=\"l\"", "", "--l", "Content-Type: text/plain", "",
-                 "see the file", "--l", "Content-Type: application/pdf", "Content-Disposition: attachment;",
-                 " filename*0*=utf-8''" + encoded.left(third) + ";", " filename*1*=" + encoded.mid(third, third) + ";",
-                 " filename*2*=" + encoded.mid(2 * third), "Content-Transfer-Encoding: base64", "",
-                 QByteArray("the long one").toBase64(), "--l--"});
+    return crlf({"From: sun@example.org",
+                 "To: me@example.org",
+                 "Subject: long name",
+                 "Message-ID: <long-5@example.org>",
+                 "MIME-Version: 1.0",
+                 "Content-Type: multipart/mixed; boundary=\"l\"",
+                 "",
+                 "--l",
+                 "Content-Type: text/plain",
+                 "",
+                 "see the file",
+                 "--l",
+                 "Content-Type: application/pdf",
+                 "Content-Disposition: attachment;",
+                 " filename*0*=utf-8''" + encoded.left(third) + ";",
+                 " filename*1*=" + encoded.mid(third, third) + ";",
+                 " filename*2*=" + encoded.mid(2 * third),
+                 "Content-Transfer-Encoding: base64",
+                 "",
+                 QByteArray("the long one").toBase64(),
+                 "--l--"});
 }
 
 // A file of a plain name and one whose name holds a right-to-left override.
 inline QByteArray disguisedNameMail()
 {
-    return crlf({"From: eve@example.org", "To: me@example.org", "Subject: disguised",
-                 "Message-ID: <disguised-6@example.org>", "MIME-Version: 1.0",
-                 "Content-Type: multipart/mixed; boundary=\"d\"", "", "--d", "Content-Type: text/plain", "",
-                 "two files", "--d", "Content-Type: application/pdf",
-                 "Content-Disposition: attachment; filename=\"report.pdf\"", "", "pdf", "--d",
+    return crlf({"From: eve@example.org",
+                 "To: me@example.org",
+                 "Subject: disguised",
+                 "Message-ID: <disguised-6@example.org>",
+                 "MIME-Version: 1.0",
+                 "Content-Type: multipart/mixed; boundary=\"d\"",
+                 "",
+                 "--d",
+                 "Content-Type: text/plain",
+                 "",
+                 "two files",
+                 "--d",
+                 "Content-Type: application/pdf",
+                 "Content-Disposition: attachment; filename=\"report.pdf\"",
+                 "",
+                 "pdf",
+                 "--d",
                  "Content-Type: application/octet-stream",
-                 "Content-Disposition: attachment; filename*=utf-8''photo%E2%80%AEgpj.exe", "", "exe", "--d--"});
+                 "Content-Disposition: attachment; filename*=utf-8''photo%E2%80%AEgpj.exe",
+                 "",
+                 "exe",
+                 "--d--"});
 }
 
 // HTML mails with Chinese text, as most HTML mail comes: one in UTF-8 that names its charset in
@@ -140,17 +169,15 @@ inline const QString Utf8HtmlText = QStringLiteral("统一码邮件 한국어 �
 inline const QString GbkHtmlText = QStringLiteral("国标码邮件正文");
 inline QByteArray utf8HtmlMail()
 {
-    return crlf({"From: sun@example.org", "To: me@example.org", "Subject: utf-8 html",
-                 "Message-ID: <html-utf8@example.org>", "MIME-Version: 1.0", "Content-Type: text/html; charset=utf-8",
-                 "Content-Transfer-Encoding: base64", "",
-                 ("<html><head><meta charset=\"utf-8\"></head><body><p>" + Utf8HtmlText.toUtf8() + "</p></body></html>")
-                     .toBase64()});
+    return crlf(
+        {"From: sun@example.org", "To: me@example.org", "Subject: utf-8 html", "Message-ID: <html-utf8@example.org>",
+         "MIME-Version: 1.0", "Content-Type: text/html; charset=utf-8", "Content-Transfer-Encoding: base64", "",
+         ("<html><head><meta charset=\"utf-8\"></head><body><p>" + Utf8HtmlText.toUtf8() + "</p></body></html>").toBase64()});
 }
 inline QByteArray gbkHtmlMail()
 {
-    return crlf({"From: zhou@example.org", "To: me@example.org", "Subject: gbk html",
-                 "Message-ID: <html-gbk@example.org>", "MIME-Version: 1.0", "Content-Type: text/html; charset=gbk",
-                 "Content-Transfer-Encoding: base64", "",
+    return crlf({"From: zhou@example.org", "To: me@example.org", "Subject: gbk html", "Message-ID: <html-gbk@example.org>",
+                 "MIME-Version: 1.0", "Content-Type: text/html; charset=gbk", "Content-Transfer-Encoding: base64", "",
                  ("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head><body>"
                   + ansi::encode(GbkHtmlText) + "</body></html>")
                      .toBase64()});

@@ -22,7 +22,8 @@ bool ScriptServer::start(const QString &script, const QStringList &arguments)
     }
     std::vector<QByteArray> bytes;
     bytes.push_back("/usr/bin/python3");
-    for (const QString &argument : QStringList{script} + arguments + QStringList{QStringLiteral("--log"), filePath(QStringLiteral("server.log"))})
+    for (const QString &argument :
+         QStringList{script} + arguments + QStringList{QStringLiteral("--log"), filePath(QStringLiteral("server.log"))})
         bytes.push_back(argument.toUtf8());
     std::vector<char *> argv;
     for (QByteArray &b : bytes)

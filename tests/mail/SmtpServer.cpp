@@ -24,7 +24,8 @@ QStringList SmtpServer::commands(int session) const
 {
     QStringList lines;
     for (const QJsonObject &record : records()) {
-        if (record.contains(QStringLiteral("line")) && (session == 0 || record.value(QStringLiteral("session")).toInt() == session))
+        if (record.contains(QStringLiteral("line"))
+            && (session == 0 || record.value(QStringLiteral("session")).toInt() == session))
             lines << record.value(QStringLiteral("line")).toString();
     }
     return lines;

@@ -59,11 +59,31 @@ private slots:
         QTest::addColumn<QString>("smtp");
         QTest::addColumn<QString>("pop3After");
         QTest::addColumn<QString>("smtpAfter");
-        QTest::newRow("both empty") << "me@mail.example.org" << "" << "" << "pop.mail.example.org" << "smtp.mail.example.org";
-        QTest::newRow("no @ leaves them") << "me" << "" << "" << "" << "";
-        QTest::newRow("only POP3 filled: both replaced") << "me@b.org" << "pop.x" << "" << "pop.b.org" << "smtp.b.org";
-        QTest::newRow("both filled: kept") << "me@b.org" << "pop.x" << "smtp.x" << "pop.x" << "smtp.x";
-        QTest::newRow("two @: all after the first") << "a@b@c.org" << "" << "" << "pop.b@c.org" << "smtp.b@c.org";
+        QTest::newRow("both empty") << "me@mail.example.org"
+                                    << ""
+                                    << ""
+                                    << "pop.mail.example.org"
+                                    << "smtp.mail.example.org";
+        QTest::newRow("no @ leaves them") << "me"
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("only POP3 filled: both replaced") << "me@b.org"
+                                                         << "pop.x"
+                                                         << ""
+                                                         << "pop.b.org"
+                                                         << "smtp.b.org";
+        QTest::newRow("both filled: kept") << "me@b.org"
+                                           << "pop.x"
+                                           << "smtp.x"
+                                           << "pop.x"
+                                           << "smtp.x";
+        QTest::newRow("two @: all after the first") << "a@b@c.org"
+                                                    << ""
+                                                    << ""
+                                                    << "pop.b@c.org"
+                                                    << "smtp.b@c.org";
     }
     void leavingTheAddressFillsTheHosts()
     {

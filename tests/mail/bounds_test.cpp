@@ -189,7 +189,8 @@ public:
     {
         QStringList out;
         for (const QJsonObject &r : server.records()) {
-            if (r.contains(QStringLiteral("line")) && (session == 0 || r.value(QStringLiteral("session")).toInt() == session))
+            if (r.contains(QStringLiteral("line"))
+                && (session == 0 || r.value(QStringLiteral("session")).toInt() == session))
                 out << r.value(QStringLiteral("line")).toString();
         }
         return out;
@@ -264,12 +265,13 @@ TEST_F(HostileTest, AnEndlessLineEndsTheSessionAndDeletesNothing)
     EXPECT_TRUE(result.connected);
     EXPECT_EQ(result.newCount, 0);
     EXPECT_EQ(result.ended, QStringLiteral("the server sent a line longer than 64 KiB"));
-    EXPECT_EQ(ReceiveBoundsText(result), QStringLiteral("the receive ended early, the server sent a line longer than 64 KiB"));
+    EXPECT_EQ(ReceiveBoundsText(result),
+              QStringLiteral("the receive ended early, the server sent a line longer than 64 KiB"));
     EXPECT_LT(grown, FewMiB);
     // The session ended without QUIT: the server deletes nothing, and nothing more was asked.
-    EXPECT_EQ(server.lines(), (QStringList{QStringLiteral("CAPA"), QStringLiteral("USER me@example.org"),
-                                           QStringLiteral("PASS secret"), QStringLiteral("STAT"), QStringLiteral("LIST 1"),
-                                           QStringLiteral("TOP 1 0")}));
+    EXPECT_EQ(server.lines(),
+              (QStringList{QStringLiteral("CAPA"), QStringLiteral("USER me@example.org"), QStringLiteral("PASS secret"),
+                           QStringLiteral("STAT"), QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0")}));
     EXPECT_FALSE(server.event(QStringLiteral("update")));
 }
 
@@ -285,9 +287,9 @@ TEST_F(HostileTest, AHugeMessageStaysOnTheServerAndTheNextOneComes)
     EXPECT_EQ(recorder.skipped, QList<int>{1});
     EXPECT_LT(grown, FewMiB);
     EXPECT_EQ(server.lines(), (QStringList{QStringLiteral("CAPA"), QStringLiteral("USER me@example.org"),
-                                           QStringLiteral("PASS secret"), QStringLiteral("STAT"), QStringLiteral("LIST 1"),
-                                           QStringLiteral("LIST 2"), QStringLiteral("TOP 2 0"), QStringLiteral("RETR 2"),
-                                           QStringLiteral("DELE 2"), QStringLiteral("QUIT")}));
+                                           QStringLiteral("PASS secret"), QStringLiteral("STAT"),
+                                           QStringLiteral("LIST 1"), QStringLiteral("LIST 2"), QStringLiteral("TOP 2 0"),
+                                           QStringLiteral("RETR 2"), QStringLiteral("DELE 2"), QStringLiteral("QUIT")}));
     const std::optional<QJsonObject> update = server.event(QStringLiteral("update"));
     ASSERT_TRUE(update);
     EXPECT_EQ(update->value(QStringLiteral("deleted")).toArray(), QJsonArray{2});
@@ -333,8 +335,8 @@ TEST_F(HostileTest, SmtpRepliesAreBoundedToo)
         HostileServer smtp;
         ASSERT_TRUE(smtp.start(QStringLiteral("smtp"), QString::fromLatin1(c.mode))) << smtp.server.error().toStdString();
         SmtpClient client;
-        ASSERT_TRUE(client.connect(SmtpAccountSettings(QStringLiteral("127.0.0.1"), smtp.server.port(), QStringLiteral("me"),
-                                                       QStringLiteral("pw"), 3000)))
+        ASSERT_TRUE(client.connect(SmtpAccountSettings(QStringLiteral("127.0.0.1"), smtp.server.port(),
+                                                       QStringLiteral("me"), QStringLiteral("pw"), 3000)))
             << client.lastError().toStdString();
         const PeakGrowth growth;
         ASSERT_TRUE(growth.valid());
@@ -350,7 +352,8 @@ TEST_F(HostileTest, SmtpRepliesAreBoundedToo)
 TEST_F(HostileTest, TlsOnceSeenIsRequired)
 {
     // The first server offers STLS with a certificate the client is told to trust.
-    ASSERT_TRUE(server.start(QStringLiteral("pop3"), QStringLiteral("plain"), true)) << server.server.error().toStdString();
+    ASSERT_TRUE(server.start(QStringLiteral("pop3"), QStringLiteral("plain"), true))
+        << server.server.error().toStdString();
     SetMailTrustedCertificates(QFile::encodeName(server.server.filePath(QStringLiteral("cert.pem"))));
     Recorder first;
     const ReceiveResult secure = RunMailReceive(accountAt(server.server.port()), first);
@@ -381,8 +384,8 @@ TEST_F(HostileTest, TlsOnceSeenIsRequired)
     ASSERT_TRUE(smtpTls.start(QStringLiteral("smtp"), QStringLiteral("plain"), true));
     SetMailTrustedCertificates(QFile::encodeName(smtpTls.server.filePath(QStringLiteral("cert.pem"))));
     SmtpClient client;
-    ASSERT_TRUE(client.connect(SmtpAccountSettings(QStringLiteral("127.0.0.1"), smtpTls.server.port(), QStringLiteral("me"),
-                                                   QStringLiteral("pw"), 3000)))
+    ASSERT_TRUE(client.connect(SmtpAccountSettings(QStringLiteral("127.0.0.1"), smtpTls.server.port(),
+                                                   QStringLiteral("me"), QStringLiteral("pw"), 3000)))
         << client.lastError().toStdString();
     EXPECT_TRUE(client.secure());
     EXPECT_TRUE(client.send("me@example.org", {"you@example.org"}, "Subject: x\r\n\r\nx\r\n").ok);

@@ -67,10 +67,13 @@ TEST(MailReader, ReadsHeadersAndPartsOfAMultipartMail)
     // GB2312 label, GBK-only characters.
     EXPECT_EQ(mail.parts[0].text.trimmed(), QStringLiteral("朱镕基喆 plain"));
     EXPECT_FALSE(mail.parts[1].attachment);
-    EXPECT_EQ(mail.parts[1].text.trimmed(), QStringLiteral("<html><body>中 html, longer than the plain text</body></html>"));
+    EXPECT_EQ(mail.parts[1].text.trimmed(),
+              QStringLiteral("<html><body>中 html, longer than the plain text</body></html>"));
     EXPECT_TRUE(mail.parts[2].attachment);
     EXPECT_EQ(mail.parts[2].fileName, QStringLiteral("中文.bin"));
-    EXPECT_EQ(mail.parts[2].data, QByteArray("\x00\x01" "binary\xff", 9));
+    EXPECT_EQ(mail.parts[2].data, QByteArray("\x00\x01"
+                                             "binary\xff",
+                                             9));
     EXPECT_TRUE(mail.parts[3].attachment);
     EXPECT_EQ(mail.parts[3].fileName, QStringLiteral("附件.doc"));
     EXPECT_EQ(mail.parts[3].data, samples::gbk(u"doc 内容"));
@@ -112,9 +115,12 @@ TEST_F(MailboxTest, StoresTheLongestTextAndSavesAttachmentsInOneFolder)
 
     ASSERT_FALSE(row.attach.isEmpty());
     EXPECT_EQ(QFileInfo(row.attach).absolutePath(), MailboxPath());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d+$")).match(QFileInfo(row.attach).fileName()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d+$")).match(QFileInfo(row.attach).fileName()).hasMatch());
     EXPECT_EQ(filesIn(row.attach), (QStringList{QStringLiteral("中文.bin"), QStringLiteral("附件.doc")}));
-    EXPECT_EQ(readAll(row.attach + QStringLiteral("/中文.bin")), QByteArray("\x00\x01" "binary\xff", 9));
+    EXPECT_EQ(readAll(row.attach + QStringLiteral("/中文.bin")), QByteArray("\x00\x01"
+                                                                            "binary\xff",
+                                                                            9));
 }
 
 TEST_F(MailboxTest, MailWithoutAttachmentsMakesNoFolder)
@@ -148,7 +154,8 @@ TEST_F(MailboxTest, EqualTextPartsKeepTheFirstAndNoTextKeepsTheOwnBody)
 
 TEST_F(MailboxTest, HeaderTextsLoseLineBreaksAndNul)
 {
-    const QByteArray mail = crlf({"From: =?gbk?Q?Eve=0D=0ABcc=3A_x?= <eve@example.org>", "Subject: =?gbk?Q?a=0D=0Ab?=c", "", "x"});
+    const QByteArray mail = crlf(
+        {"From: =?gbk?Q?Eve=0D=0ABcc=3A_x?= <eve@example.org>", "Subject: =?gbk?Q?a=0D=0Ab?=c", "", "x"});
     const InboxMail row = BuildInboxMail(ParseMail(mail), 1);
     EXPECT_EQ(row.subject, QStringLiteral("abc"));
     EXPECT_FALSE(row.from.contains(QLatin1Char('\n')) || row.from.contains(QLatin1Char('\r')));
@@ -158,11 +165,11 @@ TEST_F(MailboxTest, HeaderTextsLoseLineBreaksAndNul)
 TEST_F(MailboxTest, AttachmentNamesStayInsideTheMailFolder)
 {
     QByteArray mail = crlf({"Subject: names", "MIME-Version: 1.0", "Content-Type: multipart/mixed; boundary=b", ""});
-    mail += attachmentNamed("b", "..=5C..=5Cevil.sh", "IyEvYmluL3No");         // ..\..\evil.sh
-    mail += attachmentNamed("b", "/etc/passwd", "cm9vdA==");                   // absolute path
-    mail += attachmentNamed("b", "dir/..", "eA==");                            // nothing left but ".."
+    mail += attachmentNamed("b", "..=5C..=5Cevil.sh", "IyEvYmluL3No");  // ..\..\evil.sh
+    mail += attachmentNamed("b", "/etc/passwd", "cm9vdA==");            // absolute path
+    mail += attachmentNamed("b", "dir/..", "eA==");                     // nothing left but ".."
     mail += attachmentNamed("b", ".", "eA==");
-    mail += attachmentNamed("b", "bell=07name", "eA==");                       // a control character
+    mail += attachmentNamed("b", "bell=07name", "eA==");  // a control character
     mail += attachmentNamed("b", "dup.txt", "b25l");
     mail += attachmentNamed("b", "dup.txt", "dHdv");
     mail += "--b--\r\n";

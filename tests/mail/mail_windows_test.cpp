@@ -175,7 +175,8 @@ private slots:
         SmtpServer server;
         QVERIFY2(server.start(User, Password), qPrintable(server.error()));
         SetMailSmtpPort(server.port());
-        QVERIFY(StoreInboxMail(BuildInboxMail(ParseMail(samples::plainGbkMail()), 200), QStringLiteral("<plain-2@example.org>")));
+        QVERIFY(StoreInboxMail(BuildInboxMail(ParseMail(samples::plainGbkMail()), 200),
+                               QStringLiteral("<plain-2@example.org>")));
         ReopenMailQuery();
         DataM->mailQuery.First();
 
@@ -199,17 +200,20 @@ private slots:
         const std::vector<QJsonObject> messages = server.messages();
         QCOMPARE(int(messages.size()), 1);
         QCOMPARE(messages[0].value(QStringLiteral("subject")).toString(), QStringLiteral("Reply: 你好"));
-        QCOMPARE(messages[0].value(QStringLiteral("rcpt")).toArray().toVariantList(), QVariantList({QStringLiteral("wu@example.org")}));
+        QCOMPARE(messages[0].value(QStringLiteral("rcpt")).toArray().toVariantList(),
+                 QVariantList({QStringLiteral("wu@example.org")}));
         QVERIFY(SmtpServer::bodyText(messages[0]).startsWith(quoted.chopped(1)));
         QCOMPARE(MailKinds(), QStringList({QStringLiteral("0"), QStringLiteral("2")}));
         // The quote is kept with CR LF line ends, as the text field keeps a mail's lines.
-        QCOMPARE(storedContent(QStringLiteral("2")), QString(quoted).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(storedContent(QStringLiteral("2")),
+                 QString(quoted).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8());
     }
 
     void htmlMailsFromAPop3ServerShowAsWritten()
     {
         DovecotServer pop3;
-        QVERIFY2(pop3.start(User, Password, {{samples::utf8HtmlMail()}, {samples::gbkHtmlMail()}}), qPrintable(pop3.error()));
+        QVERIFY2(pop3.start(User, Password, {{samples::utf8HtmlMail()}, {samples::gbkHtmlMail()}}),
+                 qPrintable(pop3.error()));
         SetMailPop3Port(pop3.port());
         MailPop3Host = QStringLiteral("127.0.0.1");
         ReceiveMail(false);
@@ -233,8 +237,8 @@ private slots:
             QString inWindow;
             whenModal([&] {
                 // The comparison after the window has closed says whether it came.
-                [[maybe_unused]] const bool came =
-                    QTest::qWaitFor([&] { return (inWindow = pageText(window->WebBrowser1).trimmed()) == expected; }, 30000);
+                [[maybe_unused]] const bool came = QTest::qWaitFor(
+                    [&] { return (inWindow = pageText(window->WebBrowser1).trimmed()) == expected; }, 30000);
                 window->Button2->click();
             });
             page->GridDblClick();
@@ -279,7 +283,8 @@ private slots:
         const std::vector<QJsonObject> messages = server.messages();
         QCOMPARE(int(messages.size()), 1);
         // The text's own bytes and the whole message have CR LF line ends, and no bare LF.
-        const QByteArray body = QByteArray::fromBase64(messages[0].value(QStringLiteral("body_bytes")).toString().toLatin1());
+        const QByteArray body = QByteArray::fromBase64(
+            messages[0].value(QStringLiteral("body_bytes")).toString().toLatin1());
         QVERIFY2(body.startsWith(text.toUtf8() + "\r\n"), body.constData());
         const QByteArray raw = QByteArray::fromBase64(messages[0].value(QStringLiteral("raw")).toString().toLatin1());
         QVERIFY(raw.count("\r\n") > 5);
@@ -296,7 +301,8 @@ private slots:
         QVERIFY(remote.listen(QHostAddress::LocalHost, 0));
         const QString html = QStringLiteral("<html><body><link rel=\"stylesheet\" href=\"http://127.0.0.1:%1/x.css\">"
                                             "<img src=\"http://127.0.0.1:%1/y.png\"><script>document.title='ran'</script>"
-                                            "中文 text</body></html>").arg(remote.serverPort());
+                                            "中文 text</body></html>")
+                                 .arg(remote.serverPort());
         addRow(QStringLiteral("0"), QStringLiteral("html mail"), html, {});
         addRow(QStringLiteral("1"), QStringLiteral("ready"), QStringLiteral("a\r\nb<i>"), {});
         ReopenMailQuery();
@@ -318,7 +324,8 @@ private slots:
         // Other folders: every CR LF becomes "<br>", nothing else changes.
         page->PageControl1->setCurrentIndex(1);
         QCOMPARE(DataM->mailQuery.RecordCount(), 1);
-        QCOMPARE(readAll(MailPreviewFile()), QByteArray("\xEF\xBB\xBF" "a<br>b<i>"));
+        QCOMPARE(readAll(MailPreviewFile()), QByteArray("\xEF\xBB\xBF"
+                                                        "a<br>b<i>"));
     }
 
     void draftsAreKeptAndAnEmptyRecipientIsRefused()
@@ -359,7 +366,8 @@ private slots:
     void theAddressListOffersContactsWithAnAddress()
     {
         db::Query add(DataM->ADOConnection1);
-        for (const auto &[name, email] : {std::pair{"张三", "zhang@example.org"}, {"No Mail", ""}, {"Li, Si", "li@example.org"}}) {
+        for (const auto &[name, email] :
+             {std::pair{"张三", "zhang@example.org"}, {"No Mail", ""}, {"Li, Si", "li@example.org"}}) {
             add.setSQL(QStringLiteral("insert into linkman (NAME, KIND, EMAIL) values (:n, 'Friend', :e)"));
             add.bind(QStringLiteral("n"), QString::fromUtf8(name));
             add.bind(QStringLiteral("e"), QString::fromUtf8(email));
@@ -460,7 +468,8 @@ private slots:
         QVERIFY(QDir(MailboxPath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
         page->Button225Click();
         QCOMPARE(MailKinds(), QStringList());
-        QCOMPARE(shown, QStringList({QStringLiteral("Are you sure you want to empty it?"), QStringLiteral("Are you sure you want to empty it?")}));
+        QCOMPARE(shown, QStringList({QStringLiteral("Are you sure you want to empty it?"),
+                                     QStringLiteral("Are you sure you want to empty it?")}));
     }
 
     void foldersSortForwardAndDelete()
@@ -523,7 +532,8 @@ private slots:
         massPage.Button236Click();
         massPage.Edit14->setText(QStringLiteral("通知"));
         massPage.Button236Click();
-        QCOMPARE(shown, QStringList({QStringLiteral("E-mail address can not be empty!"), QStringLiteral("Subject can not be empty!"),
+        QCOMPARE(shown, QStringList({QStringLiteral("E-mail address can not be empty!"),
+                                     QStringLiteral("Subject can not be empty!"),
                                      QStringLiteral("No e-mail address, please import!")}));
 
         const QString list = folder->filePath(QStringLiteral("addresses.txt"));
@@ -539,9 +549,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(massPage.Button236->isEnabled(), 60000);
         QVERIFY(!massPage.Button238->isEnabled());
         QCOMPARE(massPage.Memo1->toPlainText().split(QLatin1Char('\n')),
-                 QStringList({QStringLiteral(">E-mail server is connected ......"), QStringLiteral(">Connected, start sending......"),
-                              QStringLiteral(">Send success: 1, Send failure: 0"), QStringLiteral(">Send success: 2, Send failure: 0"),
-                              QStringLiteral(">Finish!")}));
+                 QStringList({QStringLiteral(">E-mail server is connected ......"),
+                              QStringLiteral(">Connected, start sending......"),
+                              QStringLiteral(">Send success: 1, Send failure: 0"),
+                              QStringLiteral(">Send success: 2, Send failure: 0"), QStringLiteral(">Finish!")}));
         QCOMPARE(int(server.messages().size()), 2);
 
         // Saved and opened again by another page, as at the next start.
@@ -572,12 +583,16 @@ private slots:
 
         // The keys that move in the grid, the row each leaves current (-1: some row below or above
         // the one before, as far as a page of the grid goes).
-        struct Step { Qt::Key key; Qt::KeyboardModifiers modifiers; int row; };
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int row;
+        };
         const Step steps[] = {
-            {Qt::Key_End, Qt::NoModifier, 39},       {Qt::Key_Home, Qt::NoModifier, 0},
-            {Qt::Key_PageDown, Qt::NoModifier, -1},  {Qt::Key_PageDown, Qt::NoModifier, -1},
-            {Qt::Key_PageUp, Qt::NoModifier, -1},    {Qt::Key_Home, Qt::ControlModifier, 0},
-            {Qt::Key_End, Qt::ControlModifier, 39},  {Qt::Key_Home, Qt::ControlModifier, 0},
+            {Qt::Key_End, Qt::NoModifier, 39},      {Qt::Key_Home, Qt::NoModifier, 0},
+            {Qt::Key_PageDown, Qt::NoModifier, -1}, {Qt::Key_PageDown, Qt::NoModifier, -1},
+            {Qt::Key_PageUp, Qt::NoModifier, -1},   {Qt::Key_Home, Qt::ControlModifier, 0},
+            {Qt::Key_End, Qt::ControlModifier, 39}, {Qt::Key_Home, Qt::ControlModifier, 0},
         };
         for (const Step &step : steps) {
             const int was = DataM->mailQuery.currentRow();
@@ -610,7 +625,6 @@ private:
         rows.bind(QStringLiteral("a"), attach);
         QVERIFY2(rows.ExecSQL(), qPrintable(rows.lastError()));
     }
-
 
     std::unique_ptr<TmainFrm> frame;
     std::unique_ptr<TestProgramFolder> folder;

@@ -80,15 +80,21 @@ private slots:
 
     void settingsSurviveSavingWithTheirPasswordScrambled()
     {
-        MassMailSettings s{User, Password, QStringLiteral("smtp.example.org"), QStringLiteral("/tmp/附件.doc"),
-                           QStringLiteral("通知"), QStringLiteral("第一行\n第二行"), true};
+        MassMailSettings s{User,
+                           Password,
+                           QStringLiteral("smtp.example.org"),
+                           QStringLiteral("/tmp/附件.doc"),
+                           QStringLiteral("通知"),
+                           QStringLiteral("第一行\n第二行"),
+                           true};
         QVERIFY(SaveMassMailSettings(s));
         QFile raw(MassMailSettingsPath());
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray stored = raw.readAll();
         QVERIFY(!stored.contains("pw"));
         QVERIFY(stored.endsWith("Anonymous\r\n"));
-        QCOMPARE(QFile::permissions(MassMailSettingsPath()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(QFile::permissions(MassMailSettingsPath()) & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
         const auto loaded = LoadMassMailSettings();
         QVERIFY(loaded && !loaded->bodyMissing);
         QCOMPARE(loaded->settings.password, Password);
@@ -128,8 +134,9 @@ private slots:
         // At the end of the list a new run connects, says so and sends nothing.
         Recorder again;
         RunMassMail(settings(false), server->port(), again);
-        QCOMPARE(again.lines, QStringList({QStringLiteral(">E-mail server is connected ......"),
-                                           QStringLiteral(">Connected, start sending......"), QStringLiteral(">Finish!")}));
+        QCOMPARE(again.lines,
+                 QStringList({QStringLiteral(">E-mail server is connected ......"),
+                              QStringLiteral(">Connected, start sending......"), QStringLiteral(">Finish!")}));
         QCOMPARE(int(server->messages().size()), 25);
     }
 
@@ -148,10 +155,14 @@ private slots:
             if (line.startsWith(QStringLiteral("RCPT TO:")))
                 tried << line.mid(9).chopped(1);
         }
-        QCOMPARE(tried, QStringList({address(0), address(1), address(2), address(3), address(9), address(10), address(11)}));
-        const QStringList counters{QStringLiteral(">Send success: 1, Send failure: 0"), QStringLiteral(">Send success: 2, Send failure: 0"),
-                                   QStringLiteral(">Send success: 3, Send failure: 0"), QStringLiteral(">Send success: 3, Send failure: 1"),
-                                   QStringLiteral(">Send success: 4, Send failure: 1"), QStringLiteral(">Send success: 5, Send failure: 1"),
+        QCOMPARE(tried,
+                 QStringList({address(0), address(1), address(2), address(3), address(9), address(10), address(11)}));
+        const QStringList counters{QStringLiteral(">Send success: 1, Send failure: 0"),
+                                   QStringLiteral(">Send success: 2, Send failure: 0"),
+                                   QStringLiteral(">Send success: 3, Send failure: 0"),
+                                   QStringLiteral(">Send success: 3, Send failure: 1"),
+                                   QStringLiteral(">Send success: 4, Send failure: 1"),
+                                   QStringLiteral(">Send success: 5, Send failure: 1"),
                                    QStringLiteral(">Send success: 6, Send failure: 1")};
         QCOMPARE(log.lines.mid(2, counters.size()), counters);
         // Anonymous: the sender text "hi", the envelope still the account's address.
@@ -271,7 +282,13 @@ private:
 
     MassMailSettings settings(bool anonymous)
     {
-        return {User, Password, QStringLiteral("127.0.0.1"), {}, QStringLiteral("群发 通知"), QStringLiteral("正文\n第二行"), anonymous};
+        return {User,
+                Password,
+                QStringLiteral("127.0.0.1"),
+                {},
+                QStringLiteral("群发 通知"),
+                QStringLiteral("正文\n第二行"),
+                anonymous};
     }
 
     std::unique_ptr<QTemporaryDir> dir;

@@ -95,7 +95,8 @@ private slots:
         file.close();
         addOutbox(QStringLiteral("张三 <zhang@example.org>, li@example.org"), QStringLiteral("wang@example.org"),
                   QStringLiteral("中文主题 subject"), QStringLiteral("第一行\r\n.第二行"), attachment);
-        addOutbox(QStringLiteral("li@example.org"), {}, QStringLiteral("ends with a break"), QStringLiteral("text\r\n"), {});
+        addOutbox(QStringLiteral("li@example.org"), {}, QStringLiteral("ends with a break"), QStringLiteral("text\r\n"),
+                  {});
 
         StartSendMail(true);
         QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), RunTimeoutMs);
@@ -106,12 +107,20 @@ private slots:
         QVERIFY2(commands.size() > 4, qPrintable(commands.join(QLatin1Char('\n'))));
         QVERIFY(commands[0].startsWith(QStringLiteral("EHLO ")));
         const QStringList rest = commands.mid(1);
-        const QStringList expected{QStringLiteral("AUTH LOGIN"), b64(User), QString::fromLatin1(QByteArray("pw \xbf\xda\xc1\xee").toBase64()),
-                                   QStringLiteral("RSET"), QStringLiteral("MAIL FROM:<me@example.org>"),
-                                   QStringLiteral("RCPT TO:<zhang@example.org>"), QStringLiteral("RCPT TO:<li@example.org>"),
-                                   QStringLiteral("RCPT TO:<wang@example.org>"), QStringLiteral("DATA"),
-                                   QStringLiteral("RSET"), QStringLiteral("MAIL FROM:<me@example.org>"),
-                                   QStringLiteral("RCPT TO:<li@example.org>"), QStringLiteral("DATA"), QStringLiteral("QUIT")};
+        const QStringList expected{QStringLiteral("AUTH LOGIN"),
+                                   b64(User),
+                                   QString::fromLatin1(QByteArray("pw \xbf\xda\xc1\xee").toBase64()),
+                                   QStringLiteral("RSET"),
+                                   QStringLiteral("MAIL FROM:<me@example.org>"),
+                                   QStringLiteral("RCPT TO:<zhang@example.org>"),
+                                   QStringLiteral("RCPT TO:<li@example.org>"),
+                                   QStringLiteral("RCPT TO:<wang@example.org>"),
+                                   QStringLiteral("DATA"),
+                                   QStringLiteral("RSET"),
+                                   QStringLiteral("MAIL FROM:<me@example.org>"),
+                                   QStringLiteral("RCPT TO:<li@example.org>"),
+                                   QStringLiteral("DATA"),
+                                   QStringLiteral("QUIT")};
         QCOMPARE(rest, expected);
         QCOMPARE(server->sessions(), 1);
 
@@ -121,21 +130,21 @@ private slots:
         QCOMPARE(first.value(QStringLiteral("subject")).toString(), QStringLiteral("中文主题 subject"));
         QCOMPARE(first.value(QStringLiteral("from")).toString(), User);
         QCOMPARE(first.value(QStringLiteral("reply_to")).toString(), User);
-        QCOMPARE(first.value(QStringLiteral("to")).toString(), QStringLiteral("张三 <zhang@example.org>, li@example.org"));
+        QCOMPARE(first.value(QStringLiteral("to")).toString(),
+                 QStringLiteral("张三 <zhang@example.org>, li@example.org"));
         QCOMPARE(first.value(QStringLiteral("cc")).toString(), QStringLiteral("wang@example.org"));
         QVERIFY(first.value(QStringLiteral("message_id")).toString().contains(QStringLiteral("@example.org>")));
         QVERIFY(!first.value(QStringLiteral("date")).toString().isEmpty());
         const QString footer = QString(20, QLatin1Char('-')) + QStringLiteral("Quorvel Tavrel(" TAV_CONTACT_WEB ")")
                                + QString(22, QLatin1Char('-'));
         // The text, seven empty lines (eight when the text ends with a line break), the footer.
-        QCOMPARE(SmtpServer::bodyText(first),
-                 QStringLiteral("第一行\n.第二行") + QString(8, QLatin1Char('\n')) + footer);
-        QCOMPARE(SmtpServer::bodyText(messages[1]),
-                 QStringLiteral("text") + QString(9, QLatin1Char('\n')) + footer);
+        QCOMPARE(SmtpServer::bodyText(first), QStringLiteral("第一行\n.第二行") + QString(8, QLatin1Char('\n')) + footer);
+        QCOMPARE(SmtpServer::bodyText(messages[1]), QStringLiteral("text") + QString(9, QLatin1Char('\n')) + footer);
         const QJsonArray files = first.value(QStringLiteral("attachments")).toArray();
         QCOMPARE(files.size(), 1);
         QCOMPARE(files[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("报告 2026.bin"));
-        QCOMPARE(QByteArray::fromBase64(files[0].toObject().value(QStringLiteral("data")).toString().toLatin1()), fileBytes);
+        QCOMPARE(QByteArray::fromBase64(files[0].toObject().value(QStringLiteral("data")).toString().toLatin1()),
+                 fileBytes);
 
         QCOMPARE(MailKinds(), QStringList({QStringLiteral("2"), QStringLiteral("2")}));
         TprogressFrm *progress = SendMailProgressWindow();
@@ -148,7 +157,8 @@ private slots:
     {
         startServer({QStringLiteral("nobody@example.org")});
         addOutbox(QStringLiteral("a@example.org"), {}, QStringLiteral("one"), QStringLiteral("1"), {});
-        addOutbox(QStringLiteral("b@example.org"), QStringLiteral("nobody@example.org"), QStringLiteral("two"), QStringLiteral("2"), {});
+        addOutbox(QStringLiteral("b@example.org"), QStringLiteral("nobody@example.org"), QStringLiteral("two"),
+                  QStringLiteral("2"), {});
         addOutbox(QStringLiteral("c@example.org"), {}, QStringLiteral("three"), QStringLiteral("3"),
                   folder->filePath(QStringLiteral("missing.doc")));
         addOutbox(QStringLiteral("d@example.org"), {}, QStringLiteral("four"), QStringLiteral("4"), {});
@@ -156,7 +166,8 @@ private slots:
         StartSendMail(true);
         QTRY_VERIFY_WITH_TIMEOUT(!SendMailRunning(), RunTimeoutMs);
 
-        QCOMPARE(MailKinds(), QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(MailKinds(),
+                 QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}));
         // No DATA after the refused recipient; the mail without its file never reaches the server.
         const QStringList commands = server->commands();
         const qsizetype refused = commands.indexOf(QStringLiteral("RCPT TO:<nobody@example.org>"));
@@ -280,7 +291,8 @@ private:
         SetMailSmtpPort(server->port());
     }
 
-    void addOutbox(const QString &to, const QString &cc, const QString &subject, const QString &content, const QString &attach)
+    void addOutbox(const QString &to, const QString &cc, const QString &subject, const QString &content,
+                   const QString &attach)
     {
         db::Query rows(DataM->ADOConnection1, QStringLiteral("select * from mail"));
         QVERIFY(rows.Open());
@@ -295,7 +307,6 @@ private:
         rows.setValue(QStringLiteral("attach"), attach);
         QVERIFY2(rows.Post(), qPrintable(rows.lastError()));
     }
-
 
     std::unique_ptr<TmainFrm> frame;
     std::unique_ptr<TestProgramFolder> folder;

@@ -104,13 +104,13 @@ TEST_F(Pop3Test, NewMailsAreFetchedStoredAndDeletedInOrder)
 
     QStringList perMessage;
     for (int i = 1; i <= 3; ++i)
-        perMessage << QStringLiteral("LIST %1").arg(i) << QStringLiteral("TOP %1 0").arg(i) << QStringLiteral("RETR %1").arg(i)
-                   << QStringLiteral("DELE %1").arg(i);
+        perMessage << QStringLiteral("LIST %1").arg(i) << QStringLiteral("TOP %1 0").arg(i)
+                   << QStringLiteral("RETR %1").arg(i) << QStringLiteral("DELE %1").arg(i);
     EXPECT_EQ(server.commands(), session(perMessage));
     EXPECT_EQ(server.messageCount(), 0);
 
-    EXPECT_EQ(recorder.events, (QStringList{QStringLiteral("receiving 3"), QStringLiteral("done 1/3"), QStringLiteral("done 2/3"),
-                                            QStringLiteral("done 3/3")}));
+    EXPECT_EQ(recorder.events, (QStringList{QStringLiteral("receiving 3"), QStringLiteral("done 1/3"),
+                                            QStringLiteral("done 2/3"), QStringLiteral("done 3/3")}));
     EXPECT_EQ(recorder.ids, (QStringList{QStringLiteral("<multi-1@example.org>"), QStringLiteral("<plain-2@example.org>"),
                                          QStringLiteral("<inner-3@example.org>")}));
     ASSERT_EQ(recorder.stored.size(), 3u);
@@ -140,9 +140,10 @@ TEST_F(Pop3Test, KnownMailsAreOnlyDeletedAndKeptCopiesStayPut)
     recorder.stored.clear();
     EXPECT_EQ(RunMailReceive(account(false), recorder).newCount, 0);
     EXPECT_TRUE(recorder.stored.empty());
-    EXPECT_EQ(server.commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("DELE 1"),
-                                          QStringLiteral("LIST 2"), QStringLiteral("TOP 2 0"), QStringLiteral("DELE 2"),
-                                          QStringLiteral("LIST 3"), QStringLiteral("TOP 3 0"), QStringLiteral("DELE 3")}));
+    EXPECT_EQ(server.commands(),
+              session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("DELE 1"),
+                       QStringLiteral("LIST 2"), QStringLiteral("TOP 2 0"), QStringLiteral("DELE 2"),
+                       QStringLiteral("LIST 3"), QStringLiteral("TOP 3 0"), QStringLiteral("DELE 3")}));
     EXPECT_EQ(server.messageCount(), 0);
 }
 
@@ -174,7 +175,8 @@ TEST_F(Pop3Test, ADatabaseFailureEndsTheRunWithoutDeleting)
     const ReceiveResult result = RunMailReceive(account(false), recorder);
     EXPECT_TRUE(result.storeFailed);
     EXPECT_EQ(result.newCount, 0);
-    EXPECT_EQ(server.commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1")}));
+    EXPECT_EQ(server.commands(),
+              session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1")}));
     EXPECT_EQ(server.messageCount(), 3);
 }
 
@@ -207,7 +209,8 @@ TEST_F(Pop3Test, AnEmptyMailboxHasNothingToDo)
 
 TEST_F(Pop3Test, ClientGivesSizesAndUnstuffsDots)
 {
-    const QByteArray dotted = samples::crlf({"Subject: dots", "Message-ID: <dots@example.org>", "", ".leading dot", "..two", "."});
+    const QByteArray dotted = samples::crlf(
+        {"Subject: dots", "Message-ID: <dots@example.org>", "", ".leading dot", "..two", "."});
     startServer({{dotted}});
     Pop3Client client;
     Pop3Client::Settings settings;

@@ -121,7 +121,8 @@ private slots:
 
         QStringList perMessage;
         for (int i = 1; i <= 3; ++i)
-            perMessage << QStringLiteral("LIST %1").arg(i) << QStringLiteral("TOP %1 0").arg(i) << QStringLiteral("RETR %1").arg(i);
+            perMessage << QStringLiteral("LIST %1").arg(i) << QStringLiteral("TOP %1 0").arg(i)
+                       << QStringLiteral("RETR %1").arg(i);
         QCOMPARE(server->commands(), session(perMessage));
         QCOMPARE(server->messageCount(), 3);
 
@@ -143,7 +144,9 @@ private slots:
         QCOMPARE(rows.asInt(QStringLiteral("Size")), qint64(samples::multipartMail().size() / 1024));
         const QString folder = rows.asText(QStringLiteral("ATTACH"));
         QVERIFY(folder.startsWith(MailboxPath() + QLatin1Char('/')));
-        QCOMPARE(readAll(folder + QStringLiteral("/中文.bin")), QByteArray("\x00\x01" "binary\xff", 9));
+        QCOMPARE(readAll(folder + QStringLiteral("/中文.bin")), QByteArray("\x00\x01"
+                                                                           "binary\xff",
+                                                                           9));
         QCOMPARE(readAll(folder + QStringLiteral("/附件.doc")), samples::gbk(u"doc 内容"));
         rows.Next();
         QCOMPARE(rows.asText(QStringLiteral("SUBJECT")), QStringLiteral("你好"));
@@ -162,8 +165,9 @@ private slots:
         QVERIFY(findProgress() && !findProgress()->isVisible());
         waitForRun();
         QCOMPARE(frame->statusText(), QStringLiteral("No new mail"));
-        QCOMPARE(server->commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("LIST 2"),
-                                               QStringLiteral("TOP 2 0"), QStringLiteral("LIST 3"), QStringLiteral("TOP 3 0")}));
+        QCOMPARE(server->commands(),
+                 session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("LIST 2"),
+                          QStringLiteral("TOP 2 0"), QStringLiteral("LIST 3"), QStringLiteral("TOP 3 0")}));
         QCOMPARE(rowCount(QStringLiteral("mail")), 3);
         QCOMPARE(server->messageCount(), 3);
     }
@@ -176,9 +180,10 @@ private slots:
         ReceiveMail(true);
         waitForRun();
         // The known mail is deleted unread; the one whose header fails stays, unstored.
-        QCOMPARE(server->commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("DELE 1"),
-                                               QStringLiteral("LIST 2"), QStringLiteral("TOP 2 0"), QStringLiteral("LIST 3"),
-                                               QStringLiteral("TOP 3 0"), QStringLiteral("RETR 3"), QStringLiteral("DELE 3")}));
+        QCOMPARE(server->commands(),
+                 session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("DELE 1"),
+                          QStringLiteral("LIST 2"), QStringLiteral("TOP 2 0"), QStringLiteral("LIST 3"),
+                          QStringLiteral("TOP 3 0"), QStringLiteral("RETR 3"), QStringLiteral("DELE 3")}));
         QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail"));
         QCOMPARE(rowCount(QStringLiteral("mail")), 1);
         QCOMPARE(server->messageCount(), 1);
@@ -225,7 +230,8 @@ private slots:
         waitForRun();
         // The mail without attachments is stored and deleted; the other is neither.
         QVERIFY2(frame->statusText().startsWith(QStringLiteral("You have 1 new e-mail; 1 e-mail left on the server, its "
-                                                               "attachment cannot be saved: ") + MailboxPath()),
+                                                               "attachment cannot be saved: ")
+                                                + MailboxPath()),
                  qPrintable(frame->statusText()));
         QCOMPARE(rowCount(QStringLiteral("mail")), 1);
         QCOMPARE(server->messageCount(), 1);
@@ -287,7 +293,8 @@ private slots:
         const QString cut = QString(83, QChar(u'长')) + QStringLiteral(".pdf");
         QCOMPARE(QDir(longFolder).entryList(QDir::Files | QDir::Hidden), QStringList{cut});
         QCOMPARE(readAll(QDir(longFolder).filePath(cut)), QByteArray("the long one"));
-        QVERIFY(!queryText(QStringLiteral("select CONTENT from mail where SUBJECT='long name'")).contains(QStringLiteral("not saved")));
+        QVERIFY(!queryText(QStringLiteral("select CONTENT from mail where SUBJECT='long name'"))
+                     .contains(QStringLiteral("not saved")));
     }
 
     void wrongPasswordIsAConnectionFailure_data()
@@ -303,7 +310,8 @@ private slots:
         MailPassword = QStringLiteral("wrong");
         ReceiveMail(showProgress);
         waitForRun();
-        const QString failure = QStringLiteral("E-mail server connection failure, network congestion or incorrect account setup!");
+        const QString failure = QStringLiteral(
+            "E-mail server connection failure, network congestion or incorrect account setup!");
         QCOMPARE(frame->statusText(), failure);
         QCOMPARE(shown, showProgress ? QStringList{failure} : QStringList());
         QVERIFY(!findProgress());
@@ -315,7 +323,8 @@ private slots:
     {
         ScriptServer secure;
         QVERIFY2(secure.start(QStringLiteral(TAV_HOSTILE_SERVER_SCRIPT),
-                              {QStringLiteral("--protocol"), QStringLiteral("pop3"), QStringLiteral("--tls-dir"), secure.folder()}),
+                              {QStringLiteral("--protocol"), QStringLiteral("pop3"), QStringLiteral("--tls-dir"),
+                               secure.folder()}),
                  qPrintable(secure.error()));
         SetMailTrustedCertificates(QFile::encodeName(secure.filePath(QStringLiteral("cert.pem"))));
         SetMailPop3Port(secure.port());
@@ -329,13 +338,15 @@ private slots:
 
         // The offer stripped on the way: the session is refused before the login.
         ScriptServer stripped;
-        QVERIFY2(stripped.start(QStringLiteral(TAV_HOSTILE_SERVER_SCRIPT), {QStringLiteral("--protocol"), QStringLiteral("pop3")}),
+        QVERIFY2(stripped.start(QStringLiteral(TAV_HOSTILE_SERVER_SCRIPT),
+                                {QStringLiteral("--protocol"), QStringLiteral("pop3")}),
                  qPrintable(stripped.error()));
         SetMailPop3Port(stripped.port());
         ReceiveMail(true);
         waitForRun();
         SetMailTrustedCertificates({});
-        const QString failure = QStringLiteral("E-mail server connection failure, network congestion or incorrect account setup! ")
+        const QString failure = QStringLiteral(
+                                    "E-mail server connection failure, network congestion or incorrect account setup! ")
                                 + MailTlsMissingText();
         QCOMPARE(frame->statusText(), failure);
         QCOMPARE(shown, QStringList{failure});
@@ -346,8 +357,9 @@ private slots:
     void anEndlessLineEndsTheReceiveWithItsReason()
     {
         ScriptServer hostile;
-        QVERIFY2(hostile.start(QStringLiteral(TAV_HOSTILE_SERVER_SCRIPT), {QStringLiteral("--protocol"), QStringLiteral("pop3"),
-                                                                           QStringLiteral("--mode"), QStringLiteral("endless-line")}),
+        QVERIFY2(hostile.start(QStringLiteral(TAV_HOSTILE_SERVER_SCRIPT),
+                               {QStringLiteral("--protocol"), QStringLiteral("pop3"), QStringLiteral("--mode"),
+                                QStringLiteral("endless-line")}),
                  qPrintable(hostile.error()));
         SetMailPop3Port(hostile.port());
         ReceiveMail(false);
@@ -372,7 +384,8 @@ private slots:
         QCOMPARE(ids.size(), 201);
         QCOMPARE(ids.first(), QStringLiteral("<old-102>"));
         QVERIFY(!ids.contains(QStringLiteral("<old-101>")));
-        QCOMPARE(ids.mid(ids.size() - 2), (QStringList{QStringLiteral("<plain-2@example.org>"), QStringLiteral("<inner-3@example.org>")}));
+        QCOMPARE(ids.mid(ids.size() - 2),
+                 (QStringList{QStringLiteral("<plain-2@example.org>"), QStringLiteral("<inner-3@example.org>")}));
     }
 
     void aRunningReceiveTurnsASecondCallAway()
@@ -382,7 +395,8 @@ private slots:
         ReceiveMail(true);
         QVERIFY(!findProgress()->isVisible());
         waitForRun();
-        QCOMPARE(server->commands(), session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1")}));
+        QCOMPARE(server->commands(),
+                 session({QStringLiteral("LIST 1"), QStringLiteral("TOP 1 0"), QStringLiteral("RETR 1")}));
         QCOMPARE(rowCount(QStringLiteral("mail")), 1);
         QCOMPARE(frame->statusText(), QStringLiteral("You have 1 new e-mail"));
     }
@@ -440,10 +454,7 @@ private:
         return lines;
     }
 
-    void waitForRun()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!MailReceiving, RunTimeoutMs);
-    }
+    void waitForRun() { QTRY_VERIFY_WITH_TIMEOUT(!MailReceiving, RunTimeoutMs); }
 
     static TprogressFrm *findProgress()
     {

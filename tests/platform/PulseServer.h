@@ -65,8 +65,7 @@ inline void useServer(const QTemporaryDir &dir, const std::string &server)
 // the test process, and is stopped by the destructor at the latest.
 class PulseServer {
 public:
-    explicit PulseServer(const QTemporaryDir &dir)
-        : socket_(dir.filePath(QStringLiteral("pa.sock")).toStdString())
+    explicit PulseServer(const QTemporaryDir &dir) : socket_(dir.filePath(QStringLiteral("pa.sock")).toStdString())
     {
         const std::string home = dir.filePath(QStringLiteral("home")).toStdString();
         const std::string runtime = dir.filePath(QStringLiteral("run")).toStdString();
@@ -77,16 +76,20 @@ public:
         std::vector<std::string> env;
         for (char **e = environ; *e; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
-                entry.rfind("PULSE_", 0) != 0)
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("PULSE_", 0) != 0)
                 env.push_back(entry);
         }
         env.push_back("HOME=" + home);
         env.push_back("XDG_RUNTIME_DIR=" + runtime);
-        const std::vector<std::string> args = {
-            "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-            "-L", "module-null-sink sink_name=null",
-            "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket_};
+        const std::vector<std::string> args = {"pulseaudio",
+                                               "-n",
+                                               "--daemonize=no",
+                                               "--exit-idle-time=-1",
+                                               "--use-pid-file=no",
+                                               "-L",
+                                               "module-null-sink sink_name=null",
+                                               "-L",
+                                               "module-native-protocol-unix auth-anonymous=1 socket=" + socket_};
         std::vector<char *> argv, envp;
         for (const auto &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
@@ -162,8 +165,8 @@ public:
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(MonitorRate / 20 * 2);
         int error = 0;
-        stream_ = pa_simple_new(nullptr, "sink test", PA_STREAM_RECORD, "null.monitor", "monitor", &sampleFormat, nullptr,
-                                &attr, &error);
+        stream_ = pa_simple_new(nullptr, "sink test", PA_STREAM_RECORD, "null.monitor", "monitor", &sampleFormat,
+                                nullptr, &attr, &error);
         if (!stream_)
             return false;
         thread_ = std::thread([this] {

@@ -13,7 +13,9 @@ TEST(Ansi, EncodesGbkAndCountsBytes)
 TEST(Ansi, UnencodableCharacterBecomesQuestionMark)
 {
     // An emoji has no GBK form; the rest of the text survives.
-    EXPECT_EQ(ansi::encode(QString::fromUtf8("a\xF0\x9F\x98\x80" "b")), QByteArray("a?b"));
+    EXPECT_EQ(ansi::encode(QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                             "b")),
+              QByteArray("a?b"));
 }
 
 TEST(Ansi, DecodesGb18030AndSurvivesBrokenInput)

@@ -36,15 +36,15 @@ TEST(IniFile, ReadsLikeWindows)
                                                                     "Server=10.0.0.1\n[设置]\r\n名字=李四\r\n")));
     const IniFile ini(path);
     const IniSnapshot snapshot(ini);
-    struct Case { const char *section, *key, *value; };
+    struct Case {
+        const char *section, *key, *value;
+    };
     const Case cases[] = {
-        {"velbo", "username", "张三"},     // names without regard to case, value trimmed
-        {"Velbo", "Quoted", "a b"},        // one pair of quotes dropped
-        {"velbo", "empty", ""},
-        {"duty", "SERVER", "10.0.0.1"},    // LF-only line ends
-        {"velbo", "Server", "<none>"},     // a key of another section
-        {"nosuch", "UserName", "<none>"},
-        {"设置", "名字", "李四"},           // names in the ANSI code page
+        {"velbo", "username", "张三"},  // names without regard to case, value trimmed
+        {"Velbo", "Quoted", "a b"},     // one pair of quotes dropped
+        {"velbo", "empty", ""},           {"duty", "SERVER", "10.0.0.1"},  // LF-only line ends
+        {"velbo", "Server", "<none>"},                                     // a key of another section
+        {"nosuch", "UserName", "<none>"}, {"设置", "名字", "李四"},        // names in the ANSI code page
         {"设置", "名", "<none>"},
     };
     for (const Case &c : cases) {

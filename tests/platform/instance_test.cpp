@@ -29,8 +29,7 @@ namespace {
 // A later copy's wake call, made on a thread of its own while the running copy's loop turns.
 std::future<bool> wakeFromAnotherCopy(const QString &title, const QByteArray &message, int timeoutMs = 30000)
 {
-    return std::async(std::launch::async,
-                      [=] { return SingleInstance::wakeRunningCopy(title, message, timeoutMs); });
+    return std::async(std::launch::async, [=] { return SingleInstance::wakeRunningCopy(title, message, timeoutMs); });
 }
 
 bool ready(const std::future<bool> &result)
@@ -49,29 +48,29 @@ public:
     {
         if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             return false;
-        const QString script = QStringLiteral(
-            "import os, socket, sys, threading\n"
-            "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
-            "s.bind(sys.argv[1]); os.chmod(sys.argv[1], 0o777); s.listen(8)\n"
-            "got = [0, 0]\n"
-            "def serve():\n"
-            "    while True:\n"
-            "        c, _ = s.accept(); got[0] += 1\n"
-            "        c.settimeout(5)\n"
-            "        try:\n"
-            "            while True:\n"
-            "                b = c.recv(4096)\n"
-            "                if not b: break\n"
-            "                got[1] += len(b)\n"
-            "        except OSError: pass\n"
-            "        c.close()\n"
-            "threading.Thread(target=serve, daemon=True).start()\n"
-            "print('ready', flush=True)\n"
-            "sys.stdin.read()\n"
-            "print(got[0], got[1], flush=True)\n");
+        const QString script = QStringLiteral("import os, socket, sys, threading\n"
+                                              "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+                                              "s.bind(sys.argv[1]); os.chmod(sys.argv[1], 0o777); s.listen(8)\n"
+                                              "got = [0, 0]\n"
+                                              "def serve():\n"
+                                              "    while True:\n"
+                                              "        c, _ = s.accept(); got[0] += 1\n"
+                                              "        c.settimeout(5)\n"
+                                              "        try:\n"
+                                              "            while True:\n"
+                                              "                b = c.recv(4096)\n"
+                                              "                if not b: break\n"
+                                              "                got[1] += len(b)\n"
+                                              "        except OSError: pass\n"
+                                              "        c.close()\n"
+                                              "threading.Thread(target=serve, daemon=True).start()\n"
+                                              "print('ready', flush=True)\n"
+                                              "sys.stdin.read()\n"
+                                              "print(got[0], got[1], flush=True)\n");
         process_.start(QStringLiteral("setpriv"),
                        {QStringLiteral("--reuid=%1").arg(OtherUser), QStringLiteral("--regid=%1").arg(OtherUser),
-                        QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), script, path});
+                        QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                        script, path});
         return process_.waitForStarted(30000) && waitForLine() == "ready";
     }
     // "connections bytes" once it has ended.
@@ -136,8 +135,9 @@ private slots:
             QSignalSpy woken(&running, &SingleInstance::wakeRequested);
             QVERIFY(running.listen());
             QFileInfo socket(SingleInstance::socketPath(title_));
-            QCOMPARE(int(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
-                                                  | QFile::WriteOther)), 0);
+            QCOMPARE(int(socket.permissions()
+                         & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)),
+                     0);
             for (const QByteArray &message : {QByteArray("1124 513"), QByteArray("another")}) {
                 auto later = wakeFromAnotherCopy(title_, message);
                 QTRY_VERIFY_WITH_TIMEOUT(ready(later), 60000);
@@ -233,15 +233,14 @@ private slots:
             {"open to others", [&] { return ::mkdir(path, 0700) == 0 && ::chmod(path, 0755) == 0; }},
             {"a link to a folder of the user's", [&] { return ::symlink(elsewhere, path) == 0; }},
             {"a file", [&] { return QFile(own).open(QIODevice::WriteOnly); }},
-            {"another user's", [&] {
-                 return ::geteuid() == 0 && ::mkdir(path, 0700) == 0 && ::chown(path, OtherUser, OtherUser) == 0;
-             }},
+            {"another user's",
+             [&] { return ::geteuid() == 0 && ::mkdir(path, 0700) == 0 && ::chown(path, OtherUser, OtherUser) == 0; }},
         };
         for (const Case &c : cases) {
             ::rmdir(path);
             ::unlink(path);
             if (!c.make())
-                continue;   // another user's folder needs root
+                continue;  // another user's folder needs root
             QVERIFY2(SingleInstance::socketPath(title_).isEmpty(), c.what);
             QVERIFY(!SingleInstance::wakeRunningCopy(title_, "1124 513"));
             SingleInstance running(title_);

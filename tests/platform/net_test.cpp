@@ -26,7 +26,10 @@ using LineResult = TcpConnection::LineResult;
 
 TEST(TcpConnection, SplitsLinesAtLfDroppingOneCr)
 {
-    struct Case { QByteArray sent; std::vector<QByteArray> lines; };
+    struct Case {
+        QByteArray sent;
+        std::vector<QByteArray> lines;
+    };
     const Case cases[] = {
         {"a\r\nb\n", {"a", "b"}},
         {"\r\n\n", {"", ""}},
@@ -70,12 +73,13 @@ TEST(TcpConnection, TimeOutGivesEmptyLineAndKeepsThePartSoFar)
 TEST(TcpConnection, LongestLineIsTheLimit)
 {
     // 64 KiB of text is still a line; one byte more ends the connection.
-    struct Case { qsizetype length; bool accepted; };
+    struct Case {
+        qsizetype length;
+        bool accepted;
+    };
     for (const Case c : {Case{net::DefaultMaxLineLength, true}, Case{net::DefaultMaxLineLength + 1, false}}) {
         auto [client, server] = connectedPair();
-        std::thread writer([&client = client, length = c.length] {
-            client->writeLine(QByteArray(length, 'x'));
-        });
+        std::thread writer([&client = client, length = c.length] { client->writeLine(QByteArray(length, 'x')); });
         QByteArray line;
         const LineResult result = server->readLine(line, 20000);
         writer.join();
@@ -126,7 +130,7 @@ TEST(TcpConnection, SilenceForTheIdleLimitEndsEveryKindOfRead)
 {
     for (int kind = 0; kind < 3; ++kind) {
         auto [client, server] = connectedPair(200);
-        client->write(QByteArray("partial"));   // a line that never ends
+        client->write(QByteArray("partial"));  // a line that never ends
         QByteArray data;
         bool ok = true;
         if (kind == 0)
@@ -169,9 +173,26 @@ TEST(TcpConnection, FinishTellsTheReceiversOrderlyCloseFromAResetOrSilence)
     };
     const Case cases[] = {
         {"closes", [](TcpConnection &c) { c.close(); }, true},
-        {"resets", [](TcpConnection &c) { c.resetOnClose(true); c.close(); }, false},
-        {"arms the reset, then disarms it", [](TcpConnection &c) { c.resetOnClose(true); c.resetOnClose(false); c.close(); }, true},
-        {"is aborted while armed", [](TcpConnection &c) { c.resetOnClose(true); c.abort(); c.close(); }, false},
+        {"resets",
+         [](TcpConnection &c) {
+             c.resetOnClose(true);
+             c.close();
+         },
+         false},
+        {"arms the reset, then disarms it",
+         [](TcpConnection &c) {
+             c.resetOnClose(true);
+             c.resetOnClose(false);
+             c.close();
+         },
+         true},
+        {"is aborted while armed",
+         [](TcpConnection &c) {
+             c.resetOnClose(true);
+             c.abort();
+             c.close();
+         },
+         false},
         {"stays open", [](TcpConnection &) {}, false},
     };
     for (const Case &c : cases) {
@@ -235,8 +256,8 @@ struct StalledPeer {
         ::setsockopt(listenFd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         sockaddr_in a = address("127.0.0.1", 0);
         socklen_t len = sizeof a;
-        if (::bind(listenFd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listenFd, 1) != 0 ||
-            ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        if (::bind(listenFd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listenFd, 1) != 0
+            || ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
             return;
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int large = 1 << 20;
@@ -308,7 +329,7 @@ TEST(TcpConnection, AcknowledgedOnceThePeerHasEveryByte)
     auto [writer, resetter] = connectedPair();
     ASSERT_TRUE(writer->write(QByteArray("never read")));
     ASSERT_TRUE(writer->waitAcknowledged());
-    resetter->close();   // with unread input: a reset
+    resetter->close();  // with unread input: a reset
     EXPECT_TRUE(waitUntil([&writer = writer] { return !writer->waitAcknowledged(); }));
     EXPECT_FALSE(writer->isUsable());
 }
@@ -392,11 +413,13 @@ TEST(TcpServer, ConnectionsBeyondTheLimitAreClosedAtOnce)
 {
     net::TcpServer::Settings settings;
     settings.maxConnections = 2;
-    net::TcpServer server([](TcpConnection &c) {
-        QByteArray line;
-        while (c.readLine(line) == LineResult::Line)
-            c.writeLine(line);
-    }, settings);
+    net::TcpServer server(
+        [](TcpConnection &c) {
+            QByteArray line;
+            while (c.readLine(line) == LineResult::Line)
+                c.writeLine(line);
+        },
+        settings);
     ASSERT_TRUE(server.start(0));
     auto a = connectTo(server.port());
     auto b = connectTo(server.port());
@@ -467,7 +490,10 @@ TEST(TcpClient, TakesTheNextFreePortOfItsRangeOnAClash)
     ASSERT_TRUE(busy.ok());
     const quint16 p = busy.port();
     Listener target;
-    struct Case { quint16 preferred; net::PortRange range; };
+    struct Case {
+        quint16 preferred;
+        net::PortRange range;
+    };
     const Case cases[] = {{p, {p, quint16(p + 20)}}, {p, {quint16(p - 20), p}}};
     for (const Case &c : cases) {
         net::TcpClient client;

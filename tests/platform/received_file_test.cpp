@@ -149,4 +149,5 @@ TEST_P(ReceivedFiles, EveryNumberTakenLeavesTheFileUnsavedAndTheOthersAlone)
     EXPECT_EQ(readAll(QDir(dir.path()).filePath(u("scan.pdf"))), QByteArray());
 }
 
-INSTANTIATE_TEST_SUITE_P(EachWay, ReceivedFiles, ::testing::Values(MakeFile(created), MakeFile(written), MakeFile(finished)));
+INSTANTIATE_TEST_SUITE_P(EachWay, ReceivedFiles,
+                         ::testing::Values(MakeFile(created), MakeFile(written), MakeFile(finished)));

@@ -31,7 +31,7 @@ TEST(RingWav, IsAShortAudiblePcmChime)
     EXPECT_EQ(wav.left(4), "RIFF");
     EXPECT_EQ(le(wav, 4, 4), std::uint32_t(wav.size() - 8));
     EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
-    EXPECT_EQ(le(wav, 20, 2), 1u);   // PCM
+    EXPECT_EQ(le(wav, 20, 2), 1u);  // PCM
     const std::uint32_t channels = le(wav, 22, 2);
     const std::uint32_t rate = le(wav, 24, 4);
     EXPECT_EQ(le(wav, 34, 2), 16u);  // bits

@@ -39,7 +39,8 @@ TEST(Shell, TheFileIsOneArgumentOfTheOpenerAndNothingRunnableIsHandedOver)
     QFile opener(QDir(bin).filePath(QStringLiteral("xdg-open")));
     ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
     // The arguments, counted, one a line; written whole before the file appears.
-    opener.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$TAV_SHELL_OUT.tmp\" && mv \"$TAV_SHELL_OUT.tmp\" \"$TAV_SHELL_OUT\"\n");
+    opener.write(
+        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$TAV_SHELL_OUT.tmp\" && mv \"$TAV_SHELL_OUT.tmp\" \"$TAV_SHELL_OUT\"\n");
     opener.close();
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");
@@ -96,7 +97,8 @@ TEST(Shell, ProgramsAreRefusedByContentAndNameDocumentsAreHandedOver)
     const QByteArray zip = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
     QByteArray mz("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff\x00\x00", 16);
     mz += QByteArray(48, '\0') + QByteArray("This program cannot be run in DOS mode.\r\n");
-    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00", 29);
+    const QByteArray png =
+        QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00", 29);
     struct Case {
         const char *name;
         QByteArray content;

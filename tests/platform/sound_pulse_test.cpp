@@ -27,10 +27,7 @@ private slots:
         useServer(dir_, server_->address());
     }
 
-    void cleanupTestCase()
-    {
-        server_.reset();
-    }
+    void cleanupTestCase() { server_.reset(); }
 
     void theRingIsHeardAndTheCallReturnsAtItsEnd()
     {

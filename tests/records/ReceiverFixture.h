@@ -130,8 +130,8 @@ template <typename Fixture, typename Rows>
 void runSteps(Fixture &fixture, const std::vector<Step> &steps, Rows rows)
 {
     for (const Step &step : steps) {
-        const QByteArray reply =
-            fixture.exchange(ansi::encode(QString::fromUtf8(step.line)), ansi::encode(QString::fromUtf8(step.body)));
+        const QByteArray reply = fixture.exchange(ansi::encode(QString::fromUtf8(step.line)),
+                                                  ansi::encode(QString::fromUtf8(step.body)));
         EXPECT_EQ(reply, QByteArray(step.reply)) << step.what;
         EXPECT_EQ(rows(), step.rows) << step.what;
     }

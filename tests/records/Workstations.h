@@ -39,9 +39,9 @@ struct Workstation {
         // "(" department ")" name
         department = identity.mid(1, identity.indexOf(QLatin1Char(')')) - 1);
         userName = identity.mid(identity.indexOf(QLatin1Char(')')) + 1);
-        for (RecordType *type : {&LeaveType(), &PlanType(), &DiaryType(), &DocType(), &AssetType(), &ThingsType(),
-                                 &UseThingsType(), &AppointType(), &EmployeeType(), &ExamineType(), &FinanceType(),
-                                 &PayType()}) {
+        for (RecordType *type :
+             {&LeaveType(), &PlanType(), &DiaryType(), &DocType(), &AssetType(), &ThingsType(), &UseThingsType(),
+              &AppointType(), &EmployeeType(), &ExamineType(), &FinanceType(), &PayType()}) {
             table.add(type->command.toLatin1(), [this, type](PeerThread &thread, const QString &line) {
                 Receive(*type, thread, line, context());
             });
@@ -79,7 +79,8 @@ struct Workstation {
     QString field(const QString &column, const QString &where = QStringLiteral("1=1"),
                   const QString &tableName = QStringLiteral("T_leave"))
     {
-        db::Query q(database.connection, QStringLiteral("select * from ") + tableName + QStringLiteral(" where ") + where);
+        db::Query q(database.connection,
+                    QStringLiteral("select * from ") + tableName + QStringLiteral(" where ") + where);
         return q.Open() && !q.IsEmpty() ? q.asText(column) : QStringLiteral("<none>");
     }
     // What the engine's threads showed and announced so far. The receivers' threads add to
@@ -132,7 +133,9 @@ protected:
         for (Workstation *w : {&a, &b, &c})
             ASSERT_TRUE(w->start());
         for (Workstation *w : {&a, &b, &c})
-            w->ports = {{a.ip, a.server->port()}, {b.ip, b.server->port()}, {c.ip, c.server->port()},
+            w->ports = {{a.ip, a.server->port()},
+                        {b.ip, b.server->port()},
+                        {c.ip, c.server->port()},
                         {QStringLiteral("127.0.0.4"), deadPort()}};
     }
 

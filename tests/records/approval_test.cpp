@@ -8,7 +8,9 @@ using namespace records;
 
 TEST(ApprovalRule, Cases)
 {
-    struct Case { const char *checker, *checked, *state; };
+    struct Case {
+        const char *checker, *checked, *state;
+    };
     const Case cases[] = {
         {"", "", "Signed"},
         {"", "(IT)Li", "Signed"},
@@ -61,7 +63,8 @@ TEST(MsgID, IsTodayFollowedByTicks)
     bool ok = false;
     id.mid(today.size()).toLongLong(&ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(RecipientList({QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}), QStringLiteral("10.0.0.1;10.0.0.2"));
+    EXPECT_EQ(RecipientList({QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}),
+              QStringLiteral("10.0.0.1;10.0.0.2"));
     EXPECT_EQ(RecipientList({}), QString());
 }
 

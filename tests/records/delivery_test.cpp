@@ -23,8 +23,8 @@ using records_test::Workstation;
 
 namespace {
 
-const QString FullDisk =
-    QStringLiteral("create trigger full before insert on T_leave begin select raise(abort, 'database or disk is full'); end");
+const QString FullDisk = QStringLiteral(
+    "create trigger full before insert on T_leave begin select raise(abort, 'database or disk is full'); end");
 
 class DeliveryTest : public records_test::ThreeWorkstations {
 protected:
@@ -50,14 +50,22 @@ protected:
     // A leave application of A's pending for B.
     void queueLeave(const QString &msgid)
     {
-        ASSERT_TRUE(a.database.exec(QStringLiteral(
-            "insert into T_leave (kind, department, name, date, days, state, checker, checked, description, MsgID, "
-            "sendto, sendstate) values ('Leave', '财务', '张三', '2026-12-16', 1, 'Request approval', '(IT)Li', '', "
-            "'家里有事', '%1', '127.0.0.2', '待审批')").arg(msgid)))
+        ASSERT_TRUE(a.database.exec(
+            QStringLiteral(
+                "insert into T_leave (kind, department, name, date, days, state, checker, checked, description, MsgID, "
+                "sendto, sendstate) values ('Leave', '财务', '张三', '2026-12-16', 1, 'Request approval', '(IT)Li', '', "
+                "'家里有事', '%1', '127.0.0.2', '待审批')")
+                .arg(msgid)))
             << a.database.error().toStdString();
     }
-    QStringList senderRows() { return a.database.rows(QStringLiteral("select MsgID, sendto, sendstate from T_leave order by id")); }
-    QStringList receiverRows() { return b.database.rows(QStringLiteral("select MsgID, description from T_leave order by id")); }
+    QStringList senderRows()
+    {
+        return a.database.rows(QStringLiteral("select MsgID, sendto, sendstate from T_leave order by id"));
+    }
+    QStringList receiverRows()
+    {
+        return b.database.rows(QStringLiteral("select MsgID, description from T_leave order by id"));
+    }
 };
 
 }  // namespace
@@ -160,8 +168,9 @@ TEST_F(DeliveryTest, EveryTypeStoresASecondCopyOfARecordOnce)
         q.Append();
         for (const LineField &field : type->fields) {
             if (field.kind == LineField::Kind::Column || field.kind == LineField::Kind::List)
-                q.setValue(field.column, type->numericColumns.contains(field.column) ? QStringLiteral("1")
-                                                                                      : QStringLiteral("v-") + field.column);
+                q.setValue(field.column, type->numericColumns.contains(field.column)
+                                             ? QStringLiteral("1")
+                                             : QStringLiteral("v-") + field.column);
         }
         for (const QString &column : type->longTexts())
             q.setValue(column, QStringLiteral("正文 of ") + column);
@@ -182,9 +191,11 @@ TEST_F(DeliveryTest, EveryTypeStoresASecondCopyOfARecordOnce)
 
         RunSend(*type, a.context());
         EXPECT_EQ(a.field(QStringLiteral("sendstate"), QStringLiteral("1=1"), type->table), StateSent);
-        ASSERT_EQ(b.database.rows(count), QStringList{QStringLiteral("1")}) << b.statusTexts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(b.database.rows(count), QStringList{QStringLiteral("1")})
+            << b.statusTexts().join(QLatin1Char('\n')).toStdString();
 
-        ASSERT_TRUE(a.database.exec(QStringLiteral("update %1 set sendstate='%2', sendto='%3'").arg(type->table, sendstate, b.ip)));
+        ASSERT_TRUE(a.database.exec(
+            QStringLiteral("update %1 set sendstate='%2', sendto='%3'").arg(type->table, sendstate, b.ip)));
         RunSend(*type, a.context());
         EXPECT_EQ(b.database.rows(count), QStringList{QStringLiteral("1")});
     }

@@ -28,8 +28,10 @@ protected:
             ASSERT_TRUE(w->start());
         }
         for (Workstation *w : {&server, &employee, &approver})
-            w->ports = {{server.ip, server.server->port()}, {employee.ip, employee.server->port()},
-                        {approver.ip, approver.server->port()}, {QStringLiteral("127.0.0.9"), records_test::deadPort()}};
+            w->ports = {{server.ip, server.server->port()},
+                        {employee.ip, employee.server->port()},
+                        {approver.ip, approver.server->port()},
+                        {QStringLiteral("127.0.0.9"), records_test::deadPort()}};
         ASSERT_TRUE(server.database.exec(
             QStringLiteral("insert into T_user (NAME, DEPARTMENT, IP) values ('张三', '财务', '127.0.0.2')")));
     }
@@ -54,7 +56,8 @@ protected:
     {
         const QStringList rows = w.database.rows(
             QStringLiteral("select date, name, department, intime, outtime, state, checker, checked, sendto, sendstate "
-                           "from T_duty where ") + where);
+                           "from T_duty where ")
+            + where);
         return rows.size() == 1 ? rows.front() : rows.join(QLatin1String(" // "));
     }
 
@@ -103,7 +106,8 @@ TEST_F(DutyEngineTest, RefusalsAndAnUnreachableServer)
     ASSERT_EQ(CheckOut(employee.context(), settingsOf(employee)), DutyResult::Queued);
     RunSend(DutyType(), employee.context());
     EXPECT_EQ(row(employee), QStringLiteral("2026-12-16|张三|财务|--|--|--||||已发送"));
-    EXPECT_TRUE(employee.statusTexts().last().endsWith(QStringLiteral(" You do not have a check in, check out was denied!")));
+    EXPECT_TRUE(
+        employee.statusTexts().last().endsWith(QStringLiteral(" You do not have a check in, check out was denied!")));
     EXPECT_EQ(row(server), QString());
 }
 
@@ -142,7 +146,8 @@ TEST_F(DutyEngineTest, IrregularDayIsApprovedSubmittedAndConfirmed)
         "values ('2026-12-15', '张三', '财务', '--', '--', 'Request approval', '看病', '(IT)Li', '', 'A1', '127.0.0.3', '待审批')"));
     RunSend(DutyType(), employee.context());
     EXPECT_EQ(row(approver), QStringLiteral("2026-12-15|张三|财务|||Request approval|(IT)Li|||新"));
-    EXPECT_EQ(approver.field(QStringLiteral("reason"), QStringLiteral("1=1"), QStringLiteral("T_duty")), QStringLiteral("看病"));
+    EXPECT_EQ(approver.field(QStringLiteral("reason"), QStringLiteral("1=1"), QStringLiteral("T_duty")),
+              QStringLiteral("看病"));
 
     // The approver signs; the employee's copy becomes "Signed".
     {
@@ -167,7 +172,9 @@ TEST_F(DutyEngineTest, IrregularDayIsApprovedSubmittedAndConfirmed)
 
     // A refused submission shows its own text.
     approver.table.remove("SendDutyCMD");
-    approver.table.add("SendDutyCMD", [](PeerThread &thread, const QString &) { thread.writeLine(QStringLiteral("RpSendDuty;ret=0")); });
+    approver.table.add("SendDutyCMD", [](PeerThread &thread, const QString &) {
+        thread.writeLine(QStringLiteral("RpSendDuty;ret=0"));
+    });
     employee.database.exec(QStringLiteral("update T_duty set sendto='127.0.0.3', sendstate='待提交'"));
     RunSend(DutyType(), employee.context());
     EXPECT_TRUE(employee.statusTexts().last().endsWith(QStringLiteral(" Submit Failed!")));

@@ -58,10 +58,7 @@ protected:
         now = QDateTime(Day, QTime::fromString(QString::fromLatin1(time), QStringLiteral("hh:mm:ss.zzz")));
     }
 
-    QByteArray send(const QString &line, const QByteArray &body = {})
-    {
-        return exchange(ansi::encode(line), body);
-    }
+    QByteArray send(const QString &line, const QByteArray &body = {}) { return exchange(ansi::encode(line), body); }
 
     // Every column of T_duty but id, in table order.
     QStringList dutyRows()
@@ -135,9 +132,10 @@ TEST_F(DutyReceiverTest, CheckInTakesOverAnUnstampedRowAndMatchesTheDayExactly)
 {
     // The server's own user checked in here ("--", waiting for the exchange with itself); an
     // older row whose date merely contains today's text is another day.
-    database.exec(QStringLiteral("insert into T_duty (date, name, department, intime, outtime, state, MsgID, sendstate, sendto) "
-                                 "values ('2026-12-16', 'Li', 'IT', '--', '--', '--', 'L1', '待签入', '127.0.0.1'), "
-                                 "('x2026-12-16', '王五', 'IT', '08:00:00', '--', 'Check in', 'W0', '', '')"));
+    database.exec(
+        QStringLiteral("insert into T_duty (date, name, department, intime, outtime, state, MsgID, sendstate, sendto) "
+                       "values ('2026-12-16', 'Li', 'IT', '--', '--', '--', 'L1', '待签入', '127.0.0.1'), "
+                       "('x2026-12-16', '王五', 'IT', '08:00:00', '--', 'Check in', 'W0', '', '')"));
     at("09:30:00.000");
     EXPECT_EQ(send(stamp("(IT)Li", "签入", "IT", "Li", "L1")), QByteArray("RpSendDuty;ret=1;2026-12-16;09:30:00;Late"));
     EXPECT_EQ(send(stamp("(IT)王五", "签入", "IT", "王五", "W1")),
@@ -195,25 +193,31 @@ TEST_F(DutyReceiverTest, ApprovalLegsStoreRequestSubmitSignAndConfirm)
     // Request approval at an approver's workstation (Li's).
     EXPECT_EQ(send(QStringLiteral("SendDutyCMD;(财务)张三;请求审批;") + fields, reason + "more"),
               QByteArray("RpSendDuty;ret=3"));
-    EXPECT_EQ(dutyRows(), QStringList{QStringLiteral("2026-12-15|张三|财务|||Request approval|堵车迟到|(IT)Li||A1|10.9.0.1||新")});
+    EXPECT_EQ(dutyRows(),
+              QStringList{QStringLiteral("2026-12-15|张三|财务|||Request approval|堵车迟到|(IT)Li||A1|10.9.0.1||新")});
     // A signature by someone who is not an approver changes nothing; the approver's does.
     EXPECT_EQ(send(QStringLiteral("SendDutyCMD;(IT)王五;审批;张三;A1")), QByteArray("RpSendDuty;ret=3"));
     EXPECT_EQ(send(QStringLiteral("SendDutyCMD;(IT)Li;审批;张三;A1")), QByteArray("RpSendDuty;ret=3"));
-    EXPECT_EQ(dutyRows(), QStringList{QStringLiteral("2026-12-15|张三|财务|||Signed|堵车迟到|(IT)Li|(IT)Li|A1|10.9.0.1||新")});
+    EXPECT_EQ(dutyRows(),
+              QStringList{QStringLiteral("2026-12-15|张三|财务|||Signed|堵车迟到|(IT)Li|(IT)Li|A1|10.9.0.1||新")});
     // A signature for a record this workstation does not hold changes nothing.
     EXPECT_EQ(send(QStringLiteral("SendDutyCMD;(IT)Li;审批;张三;NONE")), QByteArray("RpSendDuty;ret=3"));
 
     // Submitted to the server: the same record becomes "Signed"; a check-in row's times stay.
-    database.exec(QStringLiteral("insert into T_duty (date, name, department, intime, outtime, state, MsgID) "
-                                 "values ('2026-12-16', '王五', 'IT', '09:10:00', '17:00:00', 'Late and leave early', 'B1')"));
-    EXPECT_EQ(send(QStringLiteral("SendDutyCMD;(IT)王五;提交;IT;王五;2026-12-16;(财务)李四;(财务)李四|(HR)周八;B1;10.9.0.3;4"),
+    database.exec(
+        QStringLiteral("insert into T_duty (date, name, department, intime, outtime, state, MsgID) "
+                       "values ('2026-12-16', '王五', 'IT', '09:10:00', '17:00:00', 'Late and leave early', 'B1')"));
+    EXPECT_EQ(send(QStringLiteral(
+                       "SendDutyCMD;(IT)王五;提交;IT;王五;2026-12-16;(财务)李四;(财务)李四|(HR)周八;B1;10.9.0.3;4"),
                    ansi::encode(QStringLiteral("开会"))),
               QByteArray("RpSendDuty;ret=3"));
     EXPECT_EQ(database.rows(QStringLiteral("select date, intime, outtime, state, reason, checker, checked, Replyto, "
                                            "sendstate from T_duty where MsgID='B1'")),
-              QStringList{QStringLiteral("2026-12-16|09:10:00|17:00:00|Signed|开会|(财务)李四;(HR)周八|(财务)李四|10.9.0.3|新")});
-    EXPECT_EQ(notices(), (QStringList{QStringLiteral("6:(财务)张三"), QStringLiteral("6:(IT)王五"),
-                                      QStringLiteral("6:(IT)Li"), QStringLiteral("6:(IT)Li"), QStringLiteral("6:(IT)王五")}));
+              QStringList{QStringLiteral(
+                  "2026-12-16|09:10:00|17:00:00|Signed|开会|(财务)李四;(HR)周八|(财务)李四|10.9.0.3|新")});
+    EXPECT_EQ(notices(),
+              (QStringList{QStringLiteral("6:(财务)张三"), QStringLiteral("6:(IT)王五"), QStringLiteral("6:(IT)Li"),
+                           QStringLiteral("6:(IT)Li"), QStringLiteral("6:(IT)王五")}));
 }
 
 TEST_F(DutyReceiverTest, OwnRecordChangesOnlyBySignaturesAndTheServersConfirmation)

@@ -98,7 +98,8 @@ TEST_F(EngineTest, EmptyRecipientListIsSentWithoutConnecting)
 TEST_F(EngineTest, RefusalDropsTheAddress)
 {
     b.table.remove("SendLeave");
-    b.table.add("SendLeave", [](PeerThread &thread, const QString &) { thread.writeLine(QStringLiteral("RpSendLeave;ret=0")); });
+    b.table.add("SendLeave",
+                [](PeerThread &thread, const QString &) { thread.writeLine(QStringLiteral("RpSendLeave;ret=0")); });
     insertLeave(a, QStringLiteral("127.0.0.2;127.0.0.3"), QStringLiteral("待发送"), QString());
     RunSend(LeaveType(), a.context());
     EXPECT_EQ(a.field(QStringLiteral("sendstate")), QStringLiteral("已发送"));
@@ -164,11 +165,20 @@ TEST_F(EngineTest, ArrivalKeepsAPendingDelivery)
 
 TEST(Attachments, NamesNeverLeaveTheSaveFolder)
 {
-    struct Case { const char *name, *saved; };
+    struct Case {
+        const char *name, *saved;
+    };
     const Case cases[] = {
-        {"report.doc", "report.doc"}, {"..\\..\\x", "x"},  {"/etc/x", "x"}, {"a/b\\c.txt", "c.txt"},
-        {"..", ""},                   {".", ""},            {"", ""},        {"dir/", ""},
-        {"a\tb", ""},                 {"报告.txt", "报告.txt"},
+        {"report.doc", "report.doc"},
+        {"..\\..\\x", "x"},
+        {"/etc/x", "x"},
+        {"a/b\\c.txt", "c.txt"},
+        {"..", ""},
+        {".", ""},
+        {"", ""},
+        {"dir/", ""},
+        {"a\tb", ""},
+        {"报告.txt", "报告.txt"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SafeAttachmentName(QString::fromUtf8(c.name)), QString::fromUtf8(c.saved)) << c.name;
@@ -191,7 +201,8 @@ TEST(Attachments, NamesNeverLeaveTheSaveFolder)
 TEST_F(EngineTest, ApplicantsOwnRowChangesOnlyThroughSignatures)
 {
     // A applies to B; B sends back an application line that marks A's own row signed.
-    insertLeave(a, QStringLiteral("127.0.0.2"), QStringLiteral("待审批"), QStringLiteral("(IT)Li"), QStringLiteral("own"));
+    insertLeave(a, QStringLiteral("127.0.0.2"), QStringLiteral("待审批"), QStringLiteral("(IT)Li"),
+                QStringLiteral("own"));
     RunSend(LeaveType(), a.context());
     ASSERT_EQ(b.field(QStringLiteral("description")), QStringLiteral("own"));
     b.database.exec(QStringLiteral("update T_leave set state='Signed', checked='(IT)Li', description='forged', "
@@ -227,16 +238,20 @@ TEST_F(EngineTest, OnlyTheAuthorSendsADocumentAndItsFileArrivesWhole)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    ASSERT_TRUE(a.database.exec(QStringLiteral(
-        "insert into T_doc (kind, title, department, name, status, checker, checked, \"desc\", filepath, MsgID, "
-        "sendto, sendstate) values ('Plan', '计划;草案.bin', '财务', '张三', '--', '', '', '请阅', '%1', 'D1', "
-        "'127.0.0.2', '待发送')").arg(source)));
+    ASSERT_TRUE(a.database.exec(
+        QStringLiteral(
+            "insert into T_doc (kind, title, department, name, status, checker, checked, \"desc\", filepath, MsgID, "
+            "sendto, sendstate) values ('Plan', '计划;草案.bin', '财务', '张三', '--', '', '', '请阅', '%1', 'D1', "
+            "'127.0.0.2', '待发送')")
+            .arg(source)));
     RunSend(DocType(), a.context());
-    EXPECT_EQ(a.field(QStringLiteral("sendstate"), QStringLiteral("1=1"), QStringLiteral("T_doc")), QStringLiteral("已发送"));
+    EXPECT_EQ(a.field(QStringLiteral("sendstate"), QStringLiteral("1=1"), QStringLiteral("T_doc")),
+              QStringLiteral("已发送"));
     const QString saved = b.field(QStringLiteral("filepath"), QStringLiteral("1=1"), QStringLiteral("T_doc"));
     // The title's ";" travels as a full-width one, on the line and on the trailer line alike.
     EXPECT_EQ(QFileInfo(saved).fileName(), QStringLiteral("计划；草案.bin"));
-    EXPECT_EQ(b.field(QStringLiteral("title"), QStringLiteral("1=1"), QStringLiteral("T_doc")), QStringLiteral("计划；草案.bin"));
+    EXPECT_EQ(b.field(QStringLiteral("title"), QStringLiteral("1=1"), QStringLiteral("T_doc")),
+              QStringLiteral("计划；草案.bin"));
     QFile got(saved);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
     EXPECT_TRUE(got.readAll() == bytes);
@@ -244,7 +259,8 @@ TEST_F(EngineTest, OnlyTheAuthorSendsADocumentAndItsFileArrivesWhole)
     // B forwards A's document to C: its addresses are used up without sending anything.
     b.database.exec(QStringLiteral("update T_doc set sendto='127.0.0.3', sendstate='待发送'"));
     RunSend(DocType(), b.context());
-    EXPECT_EQ(b.field(QStringLiteral("sendstate"), QStringLiteral("1=1"), QStringLiteral("T_doc")), QStringLiteral("已发送"));
+    EXPECT_EQ(b.field(QStringLiteral("sendstate"), QStringLiteral("1=1"), QStringLiteral("T_doc")),
+              QStringLiteral("已发送"));
     EXPECT_EQ(b.field(QStringLiteral("sendto"), QStringLiteral("1=1"), QStringLiteral("T_doc")), QString());
     EXPECT_EQ(c.database.rows(QStringLiteral("select count(*) from T_doc")), QStringList{QStringLiteral("0")});
 }
@@ -282,9 +298,8 @@ TEST_F(EngineTest, OnlyARefusalDropsAnOfficeSupplyRecipient)
 
     // Sent again to B, who holds it, and to C, now answering: B's refusal drops B, C takes it.
     c.table.remove("SendThings");
-    c.table.add("SendThings", [this](PeerThread &thread, const QString &line) {
-        Receive(ThingsType(), thread, line, c.context());
-    });
+    c.table.add("SendThings",
+                [this](PeerThread &thread, const QString &line) { Receive(ThingsType(), thread, line, c.context()); });
     a.database.exec(QStringLiteral("update T_things set sendto='127.0.0.2;127.0.0.3'"));
     a.clearStatuses();
     RunSend(ThingsType(), a.context());

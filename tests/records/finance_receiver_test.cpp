@@ -22,9 +22,9 @@ protected:
     static QByteArray voucher(const QString &msgid, const QString &money, const QString &address, qint64 length,
                               const QString &status = QStringLiteral("Request approval"))
     {
-        return ansi::encode(QStringLiteral("SendFinance;(财务)张三;发送;2026-12-01;in;办公用品;") + money + QLatin1Char(';')
-                            + status + QStringLiteral(";(HR)王五|(财务)张三;(IT)Li|(HR)王五;") + msgid + QLatin1Char(';')
-                            + address + QLatin1Char(';') + QString::number(length));
+        return ansi::encode(QStringLiteral("SendFinance;(财务)张三;发送;2026-12-01;in;办公用品;") + money
+                            + QLatin1Char(';') + status + QStringLiteral(";(HR)王五|(财务)张三;(IT)Li|(HR)王五;")
+                            + msgid + QLatin1Char(';') + address + QLatin1Char(';') + QString::number(length));
     }
     QStringList stored()
     {
@@ -82,7 +82,10 @@ TEST_F(FinanceReceiverTest, AmountsAreStoredWithAPointWhicheverSeparatorCame)
     const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
     // The receiver's locale, the amount on the line, and what is stored ("" when the connection
     // is closed with no reply and nothing stored).
-    struct Case { QLocale locale; const char *sent, *stored; };
+    struct Case {
+        QLocale locale;
+        const char *sent, *stored;
+    };
     const Case cases[] = {
         {QLocale::c(), "12.50", "12.5"},
         {QLocale::c(), "12,50", ""},
@@ -108,9 +111,9 @@ TEST_F(FinanceReceiverTest, AmountsAreStoredWithAPointWhicheverSeparatorCame)
 TEST_F(FinanceReceiverTest, AnyOtherActionIsASignatureKeyedOnMsgID)
 {
     // The applicant's voucher awaits two approvers.
-    ASSERT_TRUE(database.exec(QStringLiteral(
-        "insert into T_finance (title, status, checker, checked, MsgID, sendstate) values "
-        "('纸', 'Request approval', '(财务)张三;(HR)王五', '', 'S1', '已发送')")));
+    ASSERT_TRUE(
+        database.exec(QStringLiteral("insert into T_finance (title, status, checker, checked, MsgID, sendstate) values "
+                                     "('纸', 'Request approval', '(财务)张三;(HR)王五', '', 'S1', '已发送')")));
     struct Step {
         const char *line;
         const char *checked;

@@ -63,7 +63,8 @@ TEST_F(LeaveReceiverTest, UnreadableLinesGetNoReplyAndStoreNothing)
     for (const char *length : {"abc", "-1", "", "1e3"})
         EXPECT_EQ(exchange(line("m4", length), "xyz"), QByteArray()) << length;
     EXPECT_EQ(exchange(line("m5", "3", "删除"), "xyz"), QByteArray());
-    EXPECT_EQ(exchange(ansi::encode(QStringLiteral("SendLeave;(财务)张三;发送;Leave;财务;张三;2026-12-16;two;a;b;c;;;m6;1.1.1.1;0"))),
+    EXPECT_EQ(exchange(ansi::encode(
+                  QStringLiteral("SendLeave;(财务)张三;发送;Leave;财务;张三;2026-12-16;two;a;b;c;;;m6;1.1.1.1;0"))),
               QByteArray());
     EXPECT_EQ(database.rows(QStringLiteral("select count(*) from T_leave")), QStringList{QStringLiteral("0")});
 }

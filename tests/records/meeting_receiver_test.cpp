@@ -29,7 +29,8 @@ protected:
     // The minutes and a trailer naming `name` with `bytes`, or "NO".
     static QByteArray body(const QString &name = {}, const QByteArray &bytes = {})
     {
-        const QByteArray trailer = name.isNull() ? QByteArray("NO\r\n") : ansi::encode(QStringLiteral("OK;") + name) + "\r\n" + bytes;
+        const QByteArray trailer = name.isNull() ? QByteArray("NO\r\n")
+                                                 : ansi::encode(QStringLiteral("OK;") + name) + "\r\n" + bytes;
         return ansi::encode(Minutes) + trailer;
     }
     QStringList meetings()
@@ -39,8 +40,8 @@ protected:
     }
     QString attach(const QString &subject)
     {
-        const QStringList rows =
-            database.rows(QStringLiteral("select attach from T_appoint where subject='%1'").arg(subject));
+        const QStringList rows = database.rows(
+            QStringLiteral("select attach from T_appoint where subject='%1'").arg(subject));
         return rows.isEmpty() ? QStringLiteral("<none>") : rows.front();
     }
     QString saved(const QString &name) const { return QDir(savePath()).filePath(name); }
@@ -61,8 +62,8 @@ TEST_F(MeetingReceiverTest, StoresEveryFieldTheMinutesAndTheFile)
         file += char(i * 7);
     EXPECT_EQ(exchange(line(QStringLiteral("季度总结会"), QStringLiteral("王五")), body(QStringLiteral("纪要.doc"), file)),
               QByteArray("RpSendAppoint;ret=1"));
-    EXPECT_EQ(meetings(), QStringList{QStringLiteral(
-                              "2026-12-20|14:30:00|销售部|季度总结会|王五|(财务)张三, (IT)Li|(IT)Li||新")});
+    EXPECT_EQ(meetings(),
+              QStringList{QStringLiteral("2026-12-20|14:30:00|销售部|季度总结会|王五|(财务)张三, (IT)Li|(IT)Li||新")});
     EXPECT_EQ(database.rows(QStringLiteral("select content from T_appoint")), QStringList{Minutes});
     EXPECT_EQ(attach(QStringLiteral("季度总结会")), saved(QStringLiteral("纪要.doc")));
     EXPECT_EQ(contents(saved(QStringLiteral("纪要.doc"))), file);
@@ -80,9 +81,7 @@ TEST_F(MeetingReceiverTest, TheRecorderRefusesAndUnreadableLengthsGetNoReply)
 {
     EXPECT_EQ(exchange(line(QStringLiteral("复盘"), QStringLiteral("Li")), body()), QByteArray("RpSendAppoint;ret=0"));
     for (const char *length : {"abc", "-1", "", "1e3", "99999999999"})
-        EXPECT_EQ(exchange(line(QStringLiteral("复盘"), QStringLiteral("王五"), length), body()),
-                  QByteArray())
-            << length;
+        EXPECT_EQ(exchange(line(QStringLiteral("复盘"), QStringLiteral("王五"), length), body()), QByteArray()) << length;
     EXPECT_EQ(meetings(), QStringList());
     EXPECT_TRUE(notices().isEmpty());
 }
@@ -96,7 +95,9 @@ TEST_F(MeetingReceiverTest, TrailerNamesStayInsideTheSaveFolder)
     existing.write("old");
     existing.close();
 
-    struct Case { const char *subject, *name, *savedAs; };
+    struct Case {
+        const char *subject, *name, *savedAs;
+    };
     const Case cases[] = {
         {"s1", "../../上级.txt", "上级.txt"},
         {"s2", "/etc/cron.d/x", "x"},

@@ -36,8 +36,9 @@ struct Column {
 void expectRow(TestDatabase &database, const char *table, const char *where, std::initializer_list<Column> columns)
 {
     for (const Column &c : columns) {
-        const QStringList rows = database.rows(QStringLiteral("select [%1] from %2 where %3")
-                                                   .arg(QLatin1String(c.name), QLatin1String(table), QString::fromUtf8(where)));
+        const QStringList rows = database.rows(
+            QStringLiteral("select [%1] from %2 where %3")
+                .arg(QLatin1String(c.name), QLatin1String(table), QString::fromUtf8(where)));
         EXPECT_EQ(rows, QStringList{QString::fromUtf8(c.value)}) << table << "." << c.name;
     }
 }
@@ -66,9 +67,17 @@ TEST_F(EvectionReceiverTest, StoresEveryFieldInItsColumnAndUpdatesByNameAndMsgID
     EXPECT_EQ(exchange(line("李四", "E-77", "8;8"), gbk("出差上海拜访客户") + "beyond the lengths"),
               QByteArray("RpSendEvection;ret=1"));
     expectRow(database, "T_evection", "1=1",
-              {{"department", "销售"}, {"name", "李四"}, {"date", "2026-12-20"}, {"days", "3"},
-               {"state", "Request approval"}, {"checked", "(IT)Ma"}, {"checker", "(IT)Li;(IT)Ma"},
-               {"MsgID", "E-77"}, {"Replyto", "10.9.0.7"}, {"description", "出差上海"}, {"report", "拜访客户"},
+              {{"department", "销售"},
+               {"name", "李四"},
+               {"date", "2026-12-20"},
+               {"days", "3"},
+               {"state", "Request approval"},
+               {"checked", "(IT)Ma"},
+               {"checker", "(IT)Li;(IT)Ma"},
+               {"MsgID", "E-77"},
+               {"Replyto", "10.9.0.7"},
+               {"description", "出差上海"},
+               {"report", "拜访客户"},
                {"sendstate", "新"}});
     EXPECT_EQ(notices(), QStringList{QStringLiteral("11:(销售)李四")});
 
@@ -136,10 +145,18 @@ TEST_F(ExpenseReceiverTest, StoresEveryFieldAndRefusesAmountsThatAreNoNumbers)
 {
     EXPECT_EQ(exchange(line("X-5", "1250.5", "8"), gbk("差旅借款")), QByteArray("RpSendExpense;ret=1"));
     expectRow(database, "T_expense", "1=1",
-              {{"kind", "Loan"}, {"department", "销售"}, {"name", "李四"}, {"date", "2026-12-21"},
-               {"money", "1250.5"}, {"state", "Request approval"}, {"checked", "(IT)Ma"},
-               {"checker", "(IT)Li;(IT)Ma"}, {"MsgID", "X-5"}, {"Replyto", "10.9.0.8"},
-               {"description", "差旅借款"}, {"sendstate", "新"}});
+              {{"kind", "Loan"},
+               {"department", "销售"},
+               {"name", "李四"},
+               {"date", "2026-12-21"},
+               {"money", "1250.5"},
+               {"state", "Request approval"},
+               {"checked", "(IT)Ma"},
+               {"checker", "(IT)Li;(IT)Ma"},
+               {"MsgID", "X-5"},
+               {"Replyto", "10.9.0.8"},
+               {"description", "差旅借款"},
+               {"sendstate", "新"}});
     EXPECT_EQ(notices(), QStringList{QStringLiteral("7:(销售)李四")});
     EXPECT_EQ(exchange(line("X-5", "99", "0")), QByteArray("RpSendExpense;ret=1"));
     EXPECT_EQ(count(), 1);
@@ -164,7 +181,8 @@ protected:
 
     static QByteArray line(const char *no, const char *title, const char *length)
     {
-        return gbk("SendAsset;(销售)李四;") + gbk(no) + gbk(";") + gbk(title) + gbk(";销售;王五;Maintenance;") + gbk(length);
+        return gbk("SendAsset;(销售)李四;") + gbk(no) + gbk(";") + gbk(title) + gbk(";销售;王五;Maintenance;")
+               + gbk(length);
     }
     int count() { return database.rows(QStringLiteral("select count(*) from T_asset")).value(0).toInt(); }
 };
@@ -175,8 +193,13 @@ TEST_F(AssetReceiverTest, StoresEveryFieldAndUpdatesByNameAndNumber)
 {
     EXPECT_EQ(exchange(line("A-100", "笔记本电脑", "4"), gbk("新机") + "and more"), QByteArray("RpSendAsset;ret=1"));
     expectRow(database, "T_asset", "1=1",
-              {{"no", "A-100"}, {"title", "笔记本电脑"}, {"department", "销售"}, {"name", "王五"},
-               {"state", "Maintenance"}, {"description", "新机"}, {"sendstate", "新"}});
+              {{"no", "A-100"},
+               {"title", "笔记本电脑"},
+               {"department", "销售"},
+               {"name", "王五"},
+               {"state", "Maintenance"},
+               {"description", "新机"},
+               {"sendstate", "新"}});
     EXPECT_EQ(notices(), QStringList{QStringLiteral("17:(销售)李四")});
 
     // The same name and number: one row with the later values; another number: a second row.
@@ -228,9 +251,17 @@ TEST_F(DocReceiverTest, StoresEveryFieldAndTheFileAndUpdatesByAuthorAndMsgID)
               QByteArray("RpSendDoc;ret=1"));
     const QString path = QDir(savePath()).filePath(QStringLiteral("合同.doc"));
     expectRow(database, "T_doc", "1=1",
-              {{"kind", "Contract"}, {"title", "合同.doc"}, {"department", "销售"}, {"name", "李四"},
-               {"status", "Request approval"}, {"checked", "(IT)Ma"}, {"checker", "(IT)Li;(IT)Ma"},
-               {"MsgID", "D-1"}, {"ReplyTo", "10.9.0.9"}, {"desc", "同意"}, {"sendstate", "新"}});
+              {{"kind", "Contract"},
+               {"title", "合同.doc"},
+               {"department", "销售"},
+               {"name", "李四"},
+               {"status", "Request approval"},
+               {"checked", "(IT)Ma"},
+               {"checker", "(IT)Li;(IT)Ma"},
+               {"MsgID", "D-1"},
+               {"ReplyTo", "10.9.0.9"},
+               {"desc", "同意"},
+               {"sendstate", "新"}});
     EXPECT_EQ(database.rows(QStringLiteral("select filepath from T_doc")), QStringList{path});
     EXPECT_TRUE(contents(path) == file);
     EXPECT_FALSE(QFileInfo(path).isExecutable());
@@ -325,9 +356,9 @@ TEST_F(DocReceiverTest, RefusesItsOwnAuthorAndTakesAnyOtherActionAsASignature)
         EXPECT_EQ(exchange(line("t", "李四", "O-2", length), body("", "NO")), QByteArray()) << length;
     EXPECT_EQ(count(), 0);
 
-    ASSERT_TRUE(database.exec(QStringLiteral(
-        "insert into T_doc (department, name, status, checker, checked, MsgID, sendstate) values "
-        "('IT', 'Li', 'Request approval', '(销售)李四', '', 'S1', '已发送')")));
+    ASSERT_TRUE(database.exec(
+        QStringLiteral("insert into T_doc (department, name, status, checker, checked, MsgID, sendstate) values "
+                       "('IT', 'Li', 'Request approval', '(销售)李四', '', 'S1', '已发送')")));
     EXPECT_EQ(exchange(gbk("SendDoc;(销售)李四;签字;Li;S1")), QByteArray("RpSendDoc;ret=1"));
     expectRow(database, "T_doc", "1=1", {{"status", "Signed"}, {"checked", "(销售)李四"}, {"sendstate", "新"}});
 }

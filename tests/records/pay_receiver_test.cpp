@@ -13,11 +13,26 @@ namespace {
 
 // The twenty fields after "发送", each value distinct.
 const QStringList Fields = {
-    QStringLiteral("2026-11-30"), QStringLiteral("财务"),  QStringLiteral("李四"),   QStringLiteral("E042"),
-    QStringLiteral("6222-0001"),  QStringLiteral("3000"),  QStringLiteral("500"),    QStringLiteral("200"),
-    QStringLiteral("10.5"),       QStringLiteral("3"),     QStringLiteral("50"),     QStringLiteral("100"),
-    QStringLiteral("7"),          QStringLiteral("3180"),  QStringLiteral("待审批"), QStringLiteral("(HR)王五"),
-    QStringLiteral("(IT)Li|(HR)王五"), QStringLiteral("P1"), QStringLiteral("10.9.0.1"), QStringLiteral("6"),
+    QStringLiteral("2026-11-30"),
+    QStringLiteral("财务"),
+    QStringLiteral("李四"),
+    QStringLiteral("E042"),
+    QStringLiteral("6222-0001"),
+    QStringLiteral("3000"),
+    QStringLiteral("500"),
+    QStringLiteral("200"),
+    QStringLiteral("10.5"),
+    QStringLiteral("3"),
+    QStringLiteral("50"),
+    QStringLiteral("100"),
+    QStringLiteral("7"),
+    QStringLiteral("3180"),
+    QStringLiteral("待审批"),
+    QStringLiteral("(HR)王五"),
+    QStringLiteral("(IT)Li|(HR)王五"),
+    QStringLiteral("P1"),
+    QStringLiteral("10.9.0.1"),
+    QStringLiteral("6"),
 };
 // The columns they land in, in the same order (the last two: the reply address and the note).
 const char *Columns = "ondate, Department, Name, \"NO\", Account, basic, allowance, overtime, other, revenue, "
@@ -29,7 +44,8 @@ protected:
 
     static QByteArray line(QStringList fields, const QString &action = QStringLiteral("发送"))
     {
-        return ansi::encode(QStringLiteral("SendPay;(财务)张三;") + action + QLatin1Char(';') + fields.join(QLatin1Char(';')));
+        return ansi::encode(QStringLiteral("SendPay;(财务)张三;") + action + QLatin1Char(';')
+                            + fields.join(QLatin1Char(';')));
     }
     static QStringList with(int index, const QString &value)
     {
@@ -73,12 +89,10 @@ TEST_F(PayReceiverTest, RefusesOwnAddressAndAmountsThatAreNoNumbers)
         QByteArray reply;
     };
     const Case cases[] = {
-        {18, localIP, "RpSendPay;ret=0"},
-        {5, QStringLiteral("3千"), ""},        {6, QStringLiteral("abc"), ""},
-        {7, QStringLiteral("1,5"), ""},        {8, QStringLiteral("--1"), ""},
-        {9, QStringLiteral("10%"), ""},        {10, QStringLiteral("x"), ""},
-        {11, QStringLiteral("1 2"), ""},       {12, QStringLiteral("7元"), ""},
-        {13, QStringLiteral("inf"), ""},       {19, QStringLiteral("six"), ""},
+        {18, localIP, "RpSendPay;ret=0"}, {5, QStringLiteral("3千"), ""},  {6, QStringLiteral("abc"), ""},
+        {7, QStringLiteral("1,5"), ""},   {8, QStringLiteral("--1"), ""},  {9, QStringLiteral("10%"), ""},
+        {10, QStringLiteral("x"), ""},    {11, QStringLiteral("1 2"), ""}, {12, QStringLiteral("7元"), ""},
+        {13, QStringLiteral("inf"), ""},  {19, QStringLiteral("six"), ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(exchange(line(with(c.field, c.value)), "xxxxxx"), c.reply) << c.field;

@@ -53,8 +53,8 @@ void insertEmployee(Workstation &w, const QString &sendto, const QString &sendst
     q.setValue(QStringLiteral("department"), department);
     q.setValue(QStringLiteral("name"), name);
     q.setValue(QStringLiteral("tel2"), QStringLiteral("0571-2222"));
-    q.setValue(QStringLiteral("status"), checker.isEmpty() ? QStringLiteral("Entry registration")
-                                                           : QStringLiteral("Request approval"));
+    q.setValue(QStringLiteral("status"),
+               checker.isEmpty() ? QStringLiteral("Entry registration") : QStringLiteral("Request approval"));
     q.setValue(QStringLiteral("checker"), checker);
     q.setValue(QStringLiteral("desc"), QStringLiteral("档案说明"));
     q.setValue(QStringLiteral("photo"), photo);
@@ -145,10 +145,12 @@ TEST_F(PersonnelEngineTest, EvaluationGoesToEveryoneButTheEvaluatedPerson)
 {
     const QByteArray sheet = photoBytes();
     const QString path = writeFile(a.database.folder(), QStringLiteral("考核.xls"), sheet);
-    ASSERT_TRUE(a.database.exec(QStringLiteral(
-        "insert into T_Examine (ondate, no, department, name, title, score, status, desc, attach, MsgID, sendto, "
-        "sendstate) values ('2026-11-30', 'N7', 'HR', '王五', '年终', '88', 'Has been completed', '说明', '%1', "
-        "'X1', '127.0.0.2;127.0.0.3', '待发送')").arg(path)));
+    ASSERT_TRUE(a.database.exec(
+        QStringLiteral(
+            "insert into T_Examine (ondate, no, department, name, title, score, status, desc, attach, MsgID, sendto, "
+            "sendstate) values ('2026-11-30', 'N7', 'HR', '王五', '年终', '88', 'Has been completed', '说明', '%1', "
+            "'X1', '127.0.0.2;127.0.0.3', '待发送')")
+            .arg(path)));
     RunSend(ExamineType(), a.context());
     EXPECT_EQ(examine(a, QStringLiteral("sendstate")), QStringLiteral("已发送"));
     EXPECT_EQ(examine(a, QStringLiteral("sendto")), QString());

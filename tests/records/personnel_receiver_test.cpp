@@ -61,13 +61,13 @@ void expectStored(Fixture &fixture, const QString &table, const QString &key, co
     for (const Field &f : fields) {
         if (!*f.column)
             continue;
-        const QStringList rows = fixture.database.rows(QStringLiteral("select [%1] from %2 where MsgID='%3'")
-                                                           .arg(QString::fromLatin1(f.column), table, key));
+        const QStringList rows = fixture.database.rows(
+            QStringLiteral("select [%1] from %2 where MsgID='%3'").arg(QString::fromLatin1(f.column), table, key));
         EXPECT_EQ(rows, QStringList{f.stored}) << f.column;
     }
     for (const auto &[column, value] : extra) {
-        const QStringList rows =
-            fixture.database.rows(QStringLiteral("select [%1] from %2 where MsgID='%3'").arg(column, table, key));
+        const QStringList rows = fixture.database.rows(
+            QStringLiteral("select [%1] from %2 where MsgID='%3'").arg(column, table, key));
         EXPECT_EQ(rows, QStringList{value}) << column.toStdString();
     }
 }
@@ -93,10 +93,7 @@ protected:
             {"", length, {}},
         };
     }
-    static QByteArray line(const std::vector<Field> &f)
-    {
-        return lineOf(QStringLiteral("SendExamine;(人事)孙七"), f);
-    }
+    static QByteArray line(const std::vector<Field> &f) { return lineOf(QStringLiteral("SendExamine;(人事)孙七"), f); }
 };
 
 class EmployeeReceiverTest : public records_test::ReceiverFixture {
@@ -225,11 +222,12 @@ TEST_F(ExamineReceiverTest, TrailerNamesStayInsideTheSaveFolder)
     for (const Case &c : cases) {
         const QString msgid = QStringLiteral("T%1").arg(++n);
         const auto f = fields(msgid, QStringLiteral("销售"), QStringLiteral("赵六"), QStringLiteral("0"));
-        EXPECT_EQ(exchange(line(f), ansi::encode(QStringLiteral("OK;") + QString::fromUtf8(c.sent) + QStringLiteral("\r\n"))
-                                        + "data" + QByteArray::number(n)),
+        EXPECT_EQ(exchange(line(f),
+                           ansi::encode(QStringLiteral("OK;") + QString::fromUtf8(c.sent) + QStringLiteral("\r\n"))
+                               + "data" + QByteArray::number(n)),
                   QByteArray("RpSendExamine;ret=1"));
-        const QStringList attach =
-            database.rows(QStringLiteral("select attach from T_Examine where MsgID='%1'").arg(msgid));
+        const QStringList attach = database.rows(
+            QStringLiteral("select attach from T_Examine where MsgID='%1'").arg(msgid));
         if (!*c.saved) {
             EXPECT_EQ(attach, QStringList{QString()}) << c.sent;
             continue;
@@ -270,10 +268,12 @@ TEST_F(EmployeeReceiverTest, StoresAll29FieldsInTheirColumnsAndThePhotoAsAttach)
 
     // The same MsgID without a photo: the one row, `attach` empty again.
     EXPECT_EQ(exchange(line(f), desc + "NO\r\n"), QByteArray("RpSendEmployee;ret=1"));
-    EXPECT_EQ(database.rows(QStringLiteral("select count(*), attach from T_employee")), QStringList{QStringLiteral("1|")});
+    EXPECT_EQ(database.rows(QStringLiteral("select count(*), attach from T_employee")),
+              QStringList{QStringLiteral("1|")});
     // A silent trailer (nothing within its wait, then the close) is no file either.
     EXPECT_EQ(exchange(line(f), desc), QByteArray("RpSendEmployee;ret=1"));
-    EXPECT_EQ(database.rows(QStringLiteral("select count(*), attach from T_employee")), QStringList{QStringLiteral("1|")});
+    EXPECT_EQ(database.rows(QStringLiteral("select count(*), attach from T_employee")),
+              QStringList{QStringLiteral("1|")});
 }
 
 TEST_F(EmployeeReceiverTest, TheFileOfTheLocalUserIsRefusedAndNothingStored)
@@ -292,9 +292,9 @@ TEST_F(EmployeeReceiverTest, TheFileOfTheLocalUserIsRefusedAndNothingStored)
 TEST_F(EmployeeReceiverTest, SignaturesAreKeyedOnTheMsgIDAlone)
 {
     // The applicant's file, awaiting (IT)Li and (HR)王五.
-    ASSERT_TRUE(database.exec(QStringLiteral(
-        "insert into T_employee (name, department, MsgID, status, checker, checked, sendstate) values "
-        "('赵六', '销售', 'S1', 'Request approval', '(IT)Li;(HR)王五', '', '已发送')")));
+    ASSERT_TRUE(database.exec(
+        QStringLiteral("insert into T_employee (name, department, MsgID, status, checker, checked, sendstate) values "
+                       "('赵六', '销售', 'S1', 'Request approval', '(IT)Li;(HR)王五', '', '已发送')")));
     struct Step {
         const char *line;
         const char *reply;
@@ -302,12 +302,12 @@ TEST_F(EmployeeReceiverTest, SignaturesAreKeyedOnTheMsgIDAlone)
     };
     const Step steps[] = {
         {"SendEmployee;(HR)王五;审批;S1", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},
-        {"SendEmployee;(HR)王五;审批;S1", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},  // once only
+        {"SendEmployee;(HR)王五;审批;S1", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},    // once only
         {"SendEmployee;(人事)孙七;审批;S1", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},  // no approver
-        {"SendEmployee;(IT)Li;审批;NOPE", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},  // unknown file
+        {"SendEmployee;(IT)Li;审批;NOPE", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},    // unknown file
         // Any action word but "发送" is a signature, answered in every case.
         {"SendEmployee;(人事)孙七;删除;S1", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},  // no approver
-        {"SendEmployee;(IT)Li;;NOPE", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},  // unknown file
+        {"SendEmployee;(IT)Li;;NOPE", "RpSendEmployee;ret=1", "Request approval|(HR)王五|新"},        // unknown file
         {"SendEmployee;(IT)Li;签字;S1", "RpSendEmployee;ret=1", "Signed|(HR)王五;(IT)Li|新"},
         {"SendEmployee;(IT)Li;审批;S1", "RpSendEmployee;ret=1", "Signed|(HR)王五;(IT)Li|新"},
         {"SendEmployee;(IT)Li;", "RpSendEmployee;ret=1", "Signed|(HR)王五;(IT)Li|新"},  // no MsgID

@@ -22,13 +22,20 @@ protected:
     // A's plan of A's own user, (财务)张三.
     void insertPlan(const QString &sendto, const QString &msgid = QStringLiteral("p1"))
     {
-        ASSERT_TRUE(a.database.exec(QStringLiteral(
-            "insert into T_Plan (planname, fromdate, todate, department, name, content, summarize, MsgID, sendto, sendstate) "
-            "values ('年度计划', '2026-12-01', '2026-12-31', '财务', '张三', '完成审计', '顺利', '%1', '%2', '待发送')")
-                                        .arg(msgid, sendto)));
+        ASSERT_TRUE(a.database.exec(
+            QStringLiteral(
+                "insert into T_Plan (planname, fromdate, todate, department, name, content, summarize, MsgID, sendto, sendstate) "
+                "values ('年度计划', '2026-12-01', '2026-12-31', '财务', '张三', '完成审计', '顺利', '%1', '%2', '待发送')")
+                .arg(msgid, sendto)));
     }
-    QString plan(Workstation &w, const QString &column) { return w.field(column, QStringLiteral("1=1"), QStringLiteral("T_Plan")); }
-    QString log(Workstation &w, const QString &column) { return w.field(column, QStringLiteral("1=1"), QStringLiteral("T_diary")); }
+    QString plan(Workstation &w, const QString &column)
+    {
+        return w.field(column, QStringLiteral("1=1"), QStringLiteral("T_Plan"));
+    }
+    QString log(Workstation &w, const QString &column)
+    {
+        return w.field(column, QStringLiteral("1=1"), QStringLiteral("T_diary"));
+    }
 
     // Texts of A's status panel, with the time of day taken off.
     QStringList untimedStatuses()
@@ -58,7 +65,8 @@ TEST_F(PlanEngineTest, MissedAddressIsKeptAndTheOthersServed)
     const QString sent = QStringLiteral(" Work Plan has been sent successfully!");
     EXPECT_EQ(untimedStatuses(),
               (QStringList{sending, sent,
-                           QStringLiteral("The current user is not online, the work plan into the queue automatically send!"),
+                           QStringLiteral(
+                               "The current user is not online, the work plan into the queue automatically send!"),
                            sending, sent}));
 
     // The missed address comes back: the row is sent.
@@ -96,7 +104,8 @@ TEST_F(PlanEngineTest, IdentityIsGivenAtTheFirstConnect)
     a.database.exec(QStringLiteral("update T_Plan set sendto='127.0.0.2;127.0.0.3'"));
     RunSend(PlanType(), a.context());
     const QString msgid = plan(a, QStringLiteral("MsgID"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d\\d+$")).match(msgid).hasMatch()) << msgid.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d\\d+$")).match(msgid).hasMatch())
+        << msgid.toStdString();
     EXPECT_EQ(plan(b, QStringLiteral("MsgID")), msgid);
     EXPECT_EQ(plan(c, QStringLiteral("MsgID")), msgid);
 }
@@ -123,15 +132,15 @@ TEST_F(PlanEngineTest, OverlappingRunsSendARowOnce)
 
 TEST_F(PlanEngineTest, LogDeliveredTwiceIsRefusedAndStaysQueued)
 {
-    ASSERT_TRUE(a.database.exec(QStringLiteral(
-        "insert into T_diary (date, department, name, content, MsgID, sendto, sendstate) "
-        "values ('2026-12-16', '财务', '张三', '写了报告', '', '127.0.0.2', '待发送')")));
+    ASSERT_TRUE(
+        a.database.exec(QStringLiteral("insert into T_diary (date, department, name, content, MsgID, sendto, sendstate) "
+                                       "values ('2026-12-16', '财务', '张三', '写了报告', '', '127.0.0.2', '待发送')")));
     RunSend(DiaryType(), a.context());
     EXPECT_EQ(log(a, QStringLiteral("sendstate")), QStringLiteral("已发送"));
     EXPECT_EQ(log(b, QStringLiteral("content")), QStringLiteral("写了报告"));
     EXPECT_EQ(log(b, QStringLiteral("MsgID")), log(a, QStringLiteral("MsgID")));
-    EXPECT_EQ(untimedStatuses(),
-              (QStringList{QStringLiteral(" Sending Work Log..."), QStringLiteral(" Work Log has been sent successfully!")}));
+    EXPECT_EQ(untimedStatuses(), (QStringList{QStringLiteral(" Sending Work Log..."),
+                                              QStringLiteral(" Work Log has been sent successfully!")}));
 
     // Sent again, B refuses it; the row keeps its address until the user cancels it.
     a.database.exec(QStringLiteral("update T_diary set sendstate='待发送', sendto='127.0.0.2', content='改了'"));
@@ -192,9 +201,9 @@ TEST_F(PlanEngineTest, LinesAndBodiesAsTheyTravel)
     ASSERT_FALSE(planID.isEmpty());
 
     captureOn(b, "SendDiaryCMD", QStringLiteral("RpSendDiary;ret=1"), capture);
-    ASSERT_TRUE(a.database.exec(QStringLiteral(
-        "insert into T_diary (date, department, name, content, MsgID, sendto, sendstate) "
-        "values ('2026-12-16', '财务', '张三', '写了报告', 'd7', '127.0.0.2', '待发送')")));
+    ASSERT_TRUE(a.database.exec(
+        QStringLiteral("insert into T_diary (date, department, name, content, MsgID, sendto, sendstate) "
+                       "values ('2026-12-16', '财务', '张三', '写了报告', 'd7', '127.0.0.2', '待发送')")));
     RunSend(DiaryType(), a.context());
 
     std::lock_guard lock(capture.mutex);

@@ -10,8 +10,8 @@
 #include <QRegularExpression>
 
 using namespace records;
-using records_test::Step;
 using records_test::runSteps;
+using records_test::Step;
 
 namespace {
 
@@ -33,7 +33,8 @@ protected:
     DiaryReceiverTest() : ReceiverFixture(DiaryType(), Department, User) {}
     QStringList logs()
     {
-        return database.rows(QStringLiteral("select date, department, name, content, MsgID, sendstate from T_diary order by id"));
+        return database.rows(
+            QStringLiteral("select date, department, name, content, MsgID, sendstate from T_diary order by id"));
     }
 };
 
@@ -50,18 +51,29 @@ TEST_F(PlanReceiverTest, RepliesCutsAndReplacesByAuthorAndIdentity)
     const QString otherLi = QStringLiteral("p|2026-12-01|2026-12-02|HR|Li|x||m1|新");
     const std::vector<Step> steps = {
         {"cut by the GBK lengths; bytes beyond them dropped",
-         "SendPlanCMD;(财务)张三;年度计划;2026-12-01;2026-12-31;财务;张三;8;4;m1", "完成审计顺利多余", "RpSendPlan;ret=1",
+         "SendPlanCMD;(财务)张三;年度计划;2026-12-01;2026-12-31;财务;张三;8;4;m1",
+         "完成审计顺利多余",
+         "RpSendPlan;ret=1",
          {own, first}},
         {"the same author and MsgID: one row, the newer content",
-         "SendPlanCMD;(财务)张三;年度计划;2026-12-01;2026-12-31;财务;张三;4;2;m1", "改了好", "RpSendPlan;ret=1",
+         "SendPlanCMD;(财务)张三;年度计划;2026-12-01;2026-12-31;财务;张三;4;2;m1",
+         "改了好",
+         "RpSendPlan;ret=1",
          {own, second}},
         {"the local user's name in another department is another author",
-         "SendPlanCMD;(HR)Li;p;2026-12-01;2026-12-02;HR;Li;1;0;m1", "x", "RpSendPlan;ret=1", {own, second, otherLi}},
+         "SendPlanCMD;(HR)Li;p;2026-12-01;2026-12-02;HR;Li;1;0;m1",
+         "x",
+         "RpSendPlan;ret=1",
+         {own, second, otherLi}},
         {"lengths 0 and 0 store both texts empty",
-         "SendPlanCMD;(财务)张三;空;2026-12-01;2026-12-01;财务;张三;0;0;m2", "", "RpSendPlan;ret=1",
+         "SendPlanCMD;(财务)张三;空;2026-12-01;2026-12-01;财务;张三;0;0;m2",
+         "",
+         "RpSendPlan;ret=1",
          {own, second, otherLi, QStringLiteral("空|2026-12-01|2026-12-01|财务|张三|||m2|新")}},
         {"a plan of the local user is refused",
-         "SendPlanCMD;(IT)Li;own;2026-12-01;2026-12-01;IT;Li;3;0;m1", "bad", "RpSendPlan;ret=0",
+         "SendPlanCMD;(IT)Li;own;2026-12-01;2026-12-01;IT;Li;3;0;m1",
+         "bad",
+         "RpSendPlan;ret=0",
          {own, second, otherLi, QStringLiteral("空|2026-12-01|2026-12-01|财务|张三|||m2|新")}},
     };
     runSteps(*this, steps, [this] { return plans(); });
@@ -81,7 +93,7 @@ TEST_F(PlanReceiverTest, UnreadableLengthsGetNoReplyAndStoreNothing)
 {
     for (const char *lengths : {"x;0", "0;-1", ";0", "1e3;0", "99999999999;0"}) {
         const QString line = QStringLiteral("SendPlanCMD;(财务)张三;p;d;d;财务;张三;") + QString::fromUtf8(lengths)
-            + QStringLiteral(";m9");
+                             + QStringLiteral(";m9");
         EXPECT_EQ(exchange(ansi::encode(line), "abc"), QByteArray()) << lengths;
     }
     EXPECT_EQ(plans(), QStringList());
@@ -99,15 +111,30 @@ TEST_F(DiaryReceiverTest, KeepsTheFirstCopyAndTheWholeBody)
     const QString empty = QStringLiteral("2026-12-16|财务|张三||d3|新");
     const std::vector<Step> steps = {
         {"the whole body is kept, longer than announced",
-         "SendDiaryCMD;(财务)张三;2026-12-16;财务;张三;4;d1", "今天开会, 然后写报告", "RpSendDiary;ret=1", {own, first}},
+         "SendDiaryCMD;(财务)张三;2026-12-16;财务;张三;4;d1",
+         "今天开会, 然后写报告",
+         "RpSendDiary;ret=1",
+         {own, first}},
         {"the same name and MsgID again is refused, the first copy kept",
-         "SendDiaryCMD;(财务)张三;2026-12-16;财务;张三;4;d1", "改写", "RpSendDiary;ret=0", {own, first}},
+         "SendDiaryCMD;(财务)张三;2026-12-16;财务;张三;4;d1",
+         "改写",
+         "RpSendDiary;ret=0",
+         {own, first}},
         {"a length that is not a number reads as 0; the body still kept whole",
-         "SendDiaryCMD;(财务)张三;2026-12-16;财务;张三;abc;d2", "长度不是数字", "RpSendDiary;ret=1", {own, first, lenient}},
+         "SendDiaryCMD;(财务)张三;2026-12-16;财务;张三;abc;d2",
+         "长度不是数字",
+         "RpSendDiary;ret=1",
+         {own, first, lenient}},
         {"length 0 and no body store an empty log",
-         "SendDiaryCMD;(财务)张三;2026-12-16;财务;张三;0;d3", "", "RpSendDiary;ret=1", {own, first, lenient, empty}},
+         "SendDiaryCMD;(财务)张三;2026-12-16;财务;张三;0;d3",
+         "",
+         "RpSendDiary;ret=1",
+         {own, first, lenient, empty}},
         {"the author's own log sent back is refused",
-         "SendDiaryCMD;(IT)Li;2026-12-15;IT;Li;4;d1", "mine", "RpSendDiary;ret=0", {own, first, lenient, empty}},
+         "SendDiaryCMD;(IT)Li;2026-12-15;IT;Li;4;d1",
+         "mine",
+         "RpSendDiary;ret=0",
+         {own, first, lenient, empty}},
     };
     runSteps(*this, steps, [this] { return logs(); });
 

@@ -30,9 +30,9 @@ namespace {
 
 std::vector<RecordType *> allTypes()
 {
-    return {&PlanType(),     &DiaryType(),  &DutyType(),   &LeaveType(),  &EvectionType(),
-            &ExpenseType(),  &AssetType(),  &UseThingsType(), &ThingsType(), &AppointType(),
-            &DocType(),      &FinanceType(), &PayType(),    &EmployeeType(), &ExamineType()};
+    return {&PlanType(),    &DiaryType(),   &DutyType(),      &LeaveType(),    &EvectionType(),
+            &ExpenseType(), &AssetType(),   &UseThingsType(), &ThingsType(),   &AppointType(),
+            &DocType(),     &FinanceType(), &PayType(),       &EmployeeType(), &ExamineType()};
 }
 
 class SendPumpTest : public records_test::ThreeWorkstations {
@@ -73,7 +73,8 @@ protected:
     {
         QStringList all;
         for (RecordType *type : allTypes())
-            all << type->table << a.database.rows(QStringLiteral("select * from ") + type->table + QStringLiteral(" order by id"));
+            all << type->table
+                << a.database.rows(QStringLiteral("select * from ") + type->table + QStringLiteral(" order by id"));
         return all;
     }
 
@@ -144,7 +145,8 @@ TEST_F(SendPumpTest, TickWhileARunGoesStartsNoSecondOfItsType)
     a.database.exec(QStringLiteral("update T_Plan set name='张三', department='财务', planname='P1'"));
 
     pump.tick();
-    ASSERT_TRUE(socket_test::waitUntil([&] { return enteredCount("SendLeave") == 1 && enteredCount("SendPlanCMD") == 1; }));
+    ASSERT_TRUE(
+        socket_test::waitUntil([&] { return enteredCount("SendLeave") == 1 && enteredCount("SendPlanCMD") == 1; }));
     // The runs of the other types find nothing and end; the held leave and plan runs go on.
     ASSERT_TRUE(socket_test::waitUntil([] { return RunningSendThreads() == 2; }));
 
@@ -152,7 +154,8 @@ TEST_F(SendPumpTest, TickWhileARunGoesStartsNoSecondOfItsType)
     insert(QStringLiteral("T_leave"), QStringLiteral("待发送"));
     insert(QStringLiteral("T_Plan"), QStringLiteral("待发送"));
     a.database.exec(QStringLiteral("update T_leave set name='张三', department='财务', MsgID='L2' where MsgID is null"));
-    a.database.exec(QStringLiteral("update T_Plan set name='张三', department='财务', planname='P2' where planname is null"));
+    a.database.exec(
+        QStringLiteral("update T_Plan set name='张三', department='财务', planname='P2' where planname is null"));
     pump.tick();
     ASSERT_TRUE(socket_test::waitUntil([&] { return enteredCount("SendPlanCMD") == 2; }));
     // A second leave run would be held at B as well and never let the count fall to three.

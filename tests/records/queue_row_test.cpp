@@ -26,8 +26,8 @@ struct QueueCase {
     RecordType &(*type)();
     QueueAction action;
     QueueOrigin origin;
-    const char *msgid;    // the row's MsgID before
-    const char *state;    // the display state after
+    const char *msgid;  // the row's MsgID before
+    const char *state;  // the display state after
     Id id;
 };
 

@@ -30,7 +30,8 @@ TEST(RecordTypes, EachTypeReopensAndCountsItsOwnTable)
         bool ownTable = false;
         for (db::Query TDataM::*dataSet : type->dataSets) {
             const QString sql = ((*module).*dataSet).SQL();
-            ownTable = ownTable || sql.contains(QStringLiteral(" from ") + type->table + QLatin1Char(' '), Qt::CaseInsensitive);
+            ownTable = ownTable
+                       || sql.contains(QStringLiteral(" from ") + type->table + QLatin1Char(' '), Qt::CaseInsensitive);
         }
         EXPECT_TRUE(ownTable);
         if (type->counter) {

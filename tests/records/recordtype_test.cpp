@@ -16,9 +16,9 @@ RecordType sampleType()
     t.table = QStringLiteral("T_leave");
     t.command = QStringLiteral("SendLeave");
     using K = LineField::Kind;
-    t.fields = {{K::Column, QStringLiteral("kind")},   {K::Column, QStringLiteral("name")},
-                {K::List, QStringLiteral("checked")},  {K::List, QStringLiteral("checker")},
-                {K::Column, QStringLiteral("MsgID")},  {K::LocalIP, {}},
+    t.fields = {{K::Column, QStringLiteral("kind")},       {K::Column, QStringLiteral("name")},
+                {K::List, QStringLiteral("checked")},      {K::List, QStringLiteral("checker")},
+                {K::Column, QStringLiteral("MsgID")},      {K::LocalIP, {}},
                 {K::Length, QStringLiteral("description")}};
     t.signKey = {QStringLiteral("name"), QStringLiteral("MsgID")};
     return t;
@@ -56,7 +56,8 @@ TEST(RecordLine, TextValuesCannotShiftFields)
     const RecordType t = sampleType();
     FieldValues row;
     row.set(QStringLiteral("kind"), QStringLiteral("Leave;x\r\ny"));
-    const QString line = BuildApplicationLine(t, row, QStringLiteral("(IT)Li"), QStringLiteral("1.2.3.4"), {QStringLiteral("0")});
+    const QString line = BuildApplicationLine(t, row, QStringLiteral("(IT)Li"), QStringLiteral("1.2.3.4"),
+                                              {QStringLiteral("0")});
     const auto parsed = ParseRecordLine(t, line);
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(parsed->fields.value(QStringLiteral("kind")), QStringLiteral("Leave；x y"));
@@ -69,12 +70,20 @@ TEST(RecordLine, NumbersTravelWithAPointWhateverTheLocale)
     t.numericColumns = {QStringLiteral("days")};
     t.fields.insert(t.fields.begin(), {LineField::Kind::Column, QStringLiteral("Days")});
     const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
-    struct Case { QLocale locale; const char *typed, *sent; };
+    struct Case {
+        QLocale locale;
+        const char *typed, *sent;
+    };
     const Case cases[] = {
-        {QLocale::c(), "12.50", "12.5"},  {QLocale::c(), "3", "3"},  {QLocale::c(), "-0.25", "-0.25"},
-        {QLocale(QLocale::German), "12,50", "12.5"}, {QLocale(QLocale::German), "12.5", "12.5"},
+        {QLocale::c(), "12.50", "12.5"},
+        {QLocale::c(), "3", "3"},
+        {QLocale::c(), "-0.25", "-0.25"},
+        {QLocale(QLocale::German), "12,50", "12.5"},
+        {QLocale(QLocale::German), "12.5", "12.5"},
         // what is no number goes as it was typed, for the receiver to refuse
-        {QLocale(QLocale::German), "1.000,5", "1.000,5"}, {QLocale::c(), "12,50", "12,50"}, {QLocale::c(), "", ""},
+        {QLocale(QLocale::German), "1.000,5", "1.000,5"},
+        {QLocale::c(), "12,50", "12,50"},
+        {QLocale::c(), "", ""},
     };
     for (const Case &c : cases) {
         QLocale::setDefault(c.locale);
@@ -100,7 +109,10 @@ TEST(RecordLine, SignatureAndBadLines)
     EXPECT_EQ(parsed->action, ActionSign);
     EXPECT_EQ(parsed->fields.value(QStringLiteral("MsgID")), QStringLiteral("m1"));
 
-    struct Case { const char *line; ParseError error; };
+    struct Case {
+        const char *line;
+        ParseError error;
+    };
     const Case bad[] = {
         {"SendLeave;(IT)Li;删除;a;b", ParseError::UnknownAction},
         {"SendLeave;(IT)Li;;a;b", ParseError::UnknownAction},

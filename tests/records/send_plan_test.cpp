@@ -24,10 +24,14 @@ using Kind = SendPlan::Kind;
 const char *kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Nothing: return "Nothing";
-    case Kind::Application: return "Application";
-    case Kind::Signature: return "Signature";
-    case Kind::Own: return "Own";
+    case Kind::Nothing:
+        return "Nothing";
+    case Kind::Application:
+        return "Application";
+    case Kind::Signature:
+        return "Signature";
+    case Kind::Own:
+        return "Own";
     }
     return "?";
 }
@@ -70,42 +74,94 @@ const QStringList B{QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")};
 std::vector<PlanCase> planCases()
 {
     return {
-        {"LeaveQueued", LeaveType, rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1;10.0.0.2"}}), Kind::Application, B, "", false},
+        {"LeaveQueued", LeaveType, rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1;10.0.0.2"}}), Kind::Application,
+         B, "", false},
         {"LeaveRequestForApproval", LeaveType, rowOf({{"sendstate", "待审批"}, {"sendto", "10.0.0.1;10.0.0.2"}}),
          Kind::Application, B, "", false},
-        {"LeaveSignature", LeaveType, rowOf({{"sendstate", "待通过"}, {"sendto", "10.0.0.1"}}), Kind::Signature,
-         {QStringLiteral("10.0.0.1")}, "", false},
-        {"LeaveOtherPendingState", LeaveType, rowOf({{"sendstate", "待确认"}, {"sendto", "10.0.0.1"}}), Kind::Nothing, {}, "", false},
+        {"LeaveSignature",
+         LeaveType,
+         rowOf({{"sendstate", "待通过"}, {"sendto", "10.0.0.1"}}),
+         Kind::Signature,
+         {QStringLiteral("10.0.0.1")},
+         "",
+         false},
+        {"LeaveOtherPendingState",
+         LeaveType,
+         rowOf({{"sendstate", "待确认"}, {"sendto", "10.0.0.1"}}),
+         Kind::Nothing,
+         {},
+         "",
+         false},
         {"LeaveSent", LeaveType, rowOf({{"sendstate", "已发送"}, {"sendto", "10.0.0.1"}}), Kind::Nothing, {}, "", false},
         {"EmptyAddressesAreSkipped", LeaveType, rowOf({{"sendstate", "待发送"}, {"sendto", ";10.0.0.1;;10.0.0.2;"}}),
          Kind::Application, B, "", false},
-        {"PlanWithoutMsgIDGetsOneAtFirstConnect", PlanType, rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1;10.0.0.2"}}),
-         Kind::Application, B, "", true},
-        {"PlanWithMsgIDKeepsIt", PlanType, rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1;10.0.0.2"}, {"MsgID", "M1"}}),
-         Kind::Application, B, "", false},
-        {"PlainTypeSendsAnyPendingState", PlanType, rowOf({{"sendstate", "待通过"}, {"sendto", "10.0.0.1"}, {"MsgID", "M1"}}),
-         Kind::Application, {QStringLiteral("10.0.0.1")}, "", false},
+        {"PlanWithoutMsgIDGetsOneAtFirstConnect", PlanType,
+         rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1;10.0.0.2"}}), Kind::Application, B, "", true},
+        {"PlanWithMsgIDKeepsIt", PlanType,
+         rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1;10.0.0.2"}, {"MsgID", "M1"}}), Kind::Application, B, "",
+         false},
+        {"PlainTypeSendsAnyPendingState",
+         PlanType,
+         rowOf({{"sendstate", "待通过"}, {"sendto", "10.0.0.1"}, {"MsgID", "M1"}}),
+         Kind::Application,
+         {QStringLiteral("10.0.0.1")},
+         "",
+         false},
         {"DocumentOfTheLocalAuthor", DocType,
          rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1;10.0.0.2"}, {"name", "Li"}, {"department", "IT"}}),
          Kind::Application, B, "", false},
-        {"DocumentOfAnotherAuthorSendsNothing", DocType,
-         rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1"}, {"name", "Wang"}, {"department", "IT"}}), Kind::Nothing,
-         {}, "", false},
-        {"SignatureOnAnotherAuthorsDocument", DocType,
+        {"DocumentOfAnotherAuthorSendsNothing",
+         DocType,
+         rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1"}, {"name", "Wang"}, {"department", "IT"}}),
+         Kind::Nothing,
+         {},
+         "",
+         false},
+        {"SignatureOnAnotherAuthorsDocument",
+         DocType,
          rowOf({{"sendstate", "待通过"}, {"sendto", "10.0.0.1"}, {"name", "Wang"}, {"department", "IT"}}),
-         Kind::Signature, {QStringLiteral("10.0.0.1")}, "", false},
+         Kind::Signature,
+         {QStringLiteral("10.0.0.1")},
+         "",
+         false},
         {"StaffFileSkipsTheOwnAddress", EmployeeType,
-         rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.9;10.0.0.1;10.0.0.9;10.0.0.2"}}), Kind::Application, B, "", false},
-        {"AttendanceRequestForApproval", DutyType, rowOf({{"sendstate", "待审批"}, {"sendto", "10.0.0.1"}}),
-         Kind::Application, {QStringLiteral("10.0.0.1")}, "请求审批", false},
-        {"AttendanceSubmission", DutyType, rowOf({{"sendstate", "待提交"}, {"sendto", "10.0.0.1"}}), Kind::Application,
-         {QStringLiteral("10.0.0.1")}, "提交", false},
-        {"AttendanceQueuedIsNotAnApplication", DutyType, rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1"}}),
-         Kind::Nothing, {}, "", false},
-        {"AttendanceCheckIn", DutyType, rowOf({{"sendstate", "待签入"}, {"sendto", "10.0.0.1"}}), Kind::Own,
-         {QStringLiteral("10.0.0.1")}, "", false},
-        {"AttendanceSignature", DutyType, rowOf({{"sendstate", "待通过"}, {"sendto", "10.0.0.1"}}), Kind::Signature,
-         {QStringLiteral("10.0.0.1")}, "", false},
+         rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.9;10.0.0.1;10.0.0.9;10.0.0.2"}}), Kind::Application, B, "",
+         false},
+        {"AttendanceRequestForApproval",
+         DutyType,
+         rowOf({{"sendstate", "待审批"}, {"sendto", "10.0.0.1"}}),
+         Kind::Application,
+         {QStringLiteral("10.0.0.1")},
+         "请求审批",
+         false},
+        {"AttendanceSubmission",
+         DutyType,
+         rowOf({{"sendstate", "待提交"}, {"sendto", "10.0.0.1"}}),
+         Kind::Application,
+         {QStringLiteral("10.0.0.1")},
+         "提交",
+         false},
+        {"AttendanceQueuedIsNotAnApplication",
+         DutyType,
+         rowOf({{"sendstate", "待发送"}, {"sendto", "10.0.0.1"}}),
+         Kind::Nothing,
+         {},
+         "",
+         false},
+        {"AttendanceCheckIn",
+         DutyType,
+         rowOf({{"sendstate", "待签入"}, {"sendto", "10.0.0.1"}}),
+         Kind::Own,
+         {QStringLiteral("10.0.0.1")},
+         "",
+         false},
+        {"AttendanceSignature",
+         DutyType,
+         rowOf({{"sendstate", "待通过"}, {"sendto", "10.0.0.1"}}),
+         Kind::Signature,
+         {QStringLiteral("10.0.0.1")},
+         "",
+         false},
     };
 }
 
@@ -145,7 +201,8 @@ void PrintTo(const MissCase &c, std::ostream *out)
 std::vector<MissCase> missCases()
 {
     return {
-        {"RefusedApplicationIsDropped", LeaveType, "待发送", "RpSendLeave;ret=0", false, Miss::Final, " Applications were rejected!"},
+        {"RefusedApplicationIsDropped", LeaveType, "待发送", "RpSendLeave;ret=0", false, Miss::Final,
+         " Applications were rejected!"},
         {"SilentPeerIsDropped", LeaveType, "待发送", "", false, Miss::Final, " Applications were rejected!"},
         {"BrokenConnectionIsTriedAgain", LeaveType, "待发送", "", true, Miss::Retry, ""},
         {"SignatureAnswerIsNotExamined", LeaveType, "待通过", "RpSendLeave;ret=0", false, Miss::Final, ""},

@@ -59,7 +59,8 @@ TEST_F(WageEngineTest, VoucherTravelsWholeAndIsSignedBack)
     const QString columns = QStringLiteral("ondate, kind, title, money, status, checker, checked, \"desc\", MsgID");
     const QString select = QStringLiteral("select %1 from T_finance").arg(columns);
     // The title's ";" travels as the full-width "；".
-    const QStringList expected{QStringLiteral("2026-12-02|in|退款； 第二笔|88.8|Request approval|(IT)Li;(HR)王五||两行\n说明|V1")};
+    const QStringList expected{
+        QStringLiteral("2026-12-02|in|退款； 第二笔|88.8|Request approval|(IT)Li;(HR)王五||两行\n说明|V1")};
     EXPECT_EQ(b.database.rows(select), expected);
     EXPECT_EQ(c.database.rows(select), expected);
     EXPECT_EQ(b.database.rows(QStringLiteral("select ReplyTo, sendstate from T_finance")),
@@ -76,8 +77,9 @@ TEST_F(WageEngineTest, VoucherTravelsWholeAndIsSignedBack)
 
 TEST_F(WageEngineTest, SigningALocalVoucherSendsNothing)
 {
-    ASSERT_TRUE(insert(a, QStringLiteral("T_finance"),
-                       {{QStringLiteral("title"), QStringLiteral("本地")}, {QStringLiteral("MsgID"), QStringLiteral("V2")}}));
+    ASSERT_TRUE(
+        insert(a, QStringLiteral("T_finance"),
+               {{QStringLiteral("title"), QStringLiteral("本地")}, {QStringLiteral("MsgID"), QStringLiteral("V2")}}));
     signAndSend(a, FinanceType());
     EXPECT_EQ(a.database.rows(QStringLiteral("select status, checked, sendto, sendstate from T_finance")),
               QStringList{QStringLiteral("Signed|(财务)张三||已发送")});
@@ -86,28 +88,27 @@ TEST_F(WageEngineTest, SigningALocalVoucherSendsNothing)
 
 TEST_F(WageEngineTest, WageRecordTravelsWithEveryAmount)
 {
-    ASSERT_TRUE(insert(a, QStringLiteral("T_pay"),
-                       {{QStringLiteral("ondate"), QStringLiteral("2026-11-30")},
-                        {QStringLiteral("Department"), QStringLiteral("销售")},
-                        {QStringLiteral("Name"), QStringLiteral("李四")},
-                        {QStringLiteral("NO"), QStringLiteral("E9")},
-                        {QStringLiteral("Account"), QStringLiteral("6222")},
-                        {QStringLiteral("basic"), QStringLiteral("3000")},
-                        {QStringLiteral("allowance"), QStringLiteral("500.5")},
-                        {QStringLiteral("overtime"), QStringLiteral("200")},
-                        {QStringLiteral("other"), QStringLiteral("1")},
-                        {QStringLiteral("revenue"), QStringLiteral("3.3")},
-                        {QStringLiteral("deduct1"), QStringLiteral("2")},
-                        {QStringLiteral("deduct2"), QStringLiteral("100")},
-                        {QStringLiteral("deduct3"), QStringLiteral("4")},
-                        {QStringLiteral("money"), QStringLiteral("3473.8185")},
-                        {QStringLiteral("status"), QStringLiteral("已发放")},
-                        {QStringLiteral("checker"), QStringLiteral("(HR)王五")},
-                        {QStringLiteral("checked"), QStringLiteral("(HR)王五")},
-                        {QStringLiteral("desc"), QStringLiteral("十一月工资")},
-                        {QStringLiteral("MsgID"), QStringLiteral("W1")},
-                        {QStringLiteral("sendto"), QStringLiteral("127.0.0.2")},
-                        {QStringLiteral("sendstate"), QStringLiteral("待发送")}}));
+    ASSERT_TRUE(insert(a, QStringLiteral("T_pay"), {{QStringLiteral("ondate"), QStringLiteral("2026-11-30")},
+                                                    {QStringLiteral("Department"), QStringLiteral("销售")},
+                                                    {QStringLiteral("Name"), QStringLiteral("李四")},
+                                                    {QStringLiteral("NO"), QStringLiteral("E9")},
+                                                    {QStringLiteral("Account"), QStringLiteral("6222")},
+                                                    {QStringLiteral("basic"), QStringLiteral("3000")},
+                                                    {QStringLiteral("allowance"), QStringLiteral("500.5")},
+                                                    {QStringLiteral("overtime"), QStringLiteral("200")},
+                                                    {QStringLiteral("other"), QStringLiteral("1")},
+                                                    {QStringLiteral("revenue"), QStringLiteral("3.3")},
+                                                    {QStringLiteral("deduct1"), QStringLiteral("2")},
+                                                    {QStringLiteral("deduct2"), QStringLiteral("100")},
+                                                    {QStringLiteral("deduct3"), QStringLiteral("4")},
+                                                    {QStringLiteral("money"), QStringLiteral("3473.8185")},
+                                                    {QStringLiteral("status"), QStringLiteral("已发放")},
+                                                    {QStringLiteral("checker"), QStringLiteral("(HR)王五")},
+                                                    {QStringLiteral("checked"), QStringLiteral("(HR)王五")},
+                                                    {QStringLiteral("desc"), QStringLiteral("十一月工资")},
+                                                    {QStringLiteral("MsgID"), QStringLiteral("W1")},
+                                                    {QStringLiteral("sendto"), QStringLiteral("127.0.0.2")},
+                                                    {QStringLiteral("sendstate"), QStringLiteral("待发送")}}));
     RunSend(PayType(), a.context());
     const QString select = QStringLiteral(
         "select ondate, Department, Name, \"NO\", Account, basic, allowance, overtime, other, revenue, deduct1, "

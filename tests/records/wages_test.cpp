@@ -54,16 +54,16 @@ TEST(WageComputation, ChainOfStepsOnTheTextsOfTheStepsBefore)
          "3223.011", "3223", ""},
         {"one third", boxes("100", "0", "0", "0", "33.3333333333333333", "0", "0", "0"), dot, 4, "100",
          "33.3333333333333", "66.6666666666667", "66.6666666666667", ""},
-        {"the locale's decimal comma", boxes("0,1", "0,2", "0", "0", "10", "0", "0", "0,01"), comma, 4, "0,3",
-         "0,03", "0,27", "0,26", ""},
+        {"the locale's decimal comma", boxes("0,1", "0,2", "0", "0", "10", "0", "0", "0,01"), comma, 4, "0,3", "0,03",
+         "0,27", "0,26", ""},
         {"a point under a comma locale", boxes("0.5", "0", "0", "0", "10", "0", "0", "0"), comma, 0, "old", "old",
          "old", "old", "0.5"},
-        {"empty rate stops after Total", boxes("3000", "500", "200", "0", "", "50", "100", "0"), dot, 1, "3700",
-         "old", "old", "old", ""},
+        {"empty rate stops after Total", boxes("3000", "500", "200", "0", "", "50", "100", "0"), dot, 1, "3700", "old",
+         "old", "old", ""},
         {"empty basic stops at once", boxes("", "500", "200", "0", "10", "0", "0", "0"), dot, 0, "old", "old", "old",
          "old", ""},
-        {"empty deduction stops the last step", boxes("1000", "0", "0", "0", "10", "0", "", "0"), dot, 3, "1000",
-         "100", "900", "old", ""},
+        {"empty deduction stops the last step", boxes("1000", "0", "0", "0", "10", "0", "", "0"), dot, 3, "1000", "100",
+         "900", "old", ""},
         {"not a number stops at the step reading it", boxes("1000", "0", "0", "0", "10", "5x", "0", "0"), dot, 3,
          "1000", "100", "900", "old", "5x"},
         {"negative result", boxes("100", "0", "0", "0", "0", "150", "0", "0"), dot, 4, "100", "0", "100", "-50", ""},
@@ -108,7 +108,7 @@ TEST(WageBase, FillsFromExactlyOneRow)
         "('E4', 'HR', '孙七', 'A-5', '7', 7000, 900, 160)")));
     auto text = [](const std::optional<WageBaseRow> &r) {
         return r ? QStringList{r->department, r->name, r->no, r->account, r->basic, r->allowance, r->deduct}.join(
-                       QLatin1Char('|'))
+                   QLatin1Char('|'))
                  : QStringLiteral("<none>");
     };
     struct Case {
@@ -119,18 +119,18 @@ TEST(WageBase, FillsFromExactlyOneRow)
     const Case cases[] = {
         {"王五", "", "", false, "IT|王五|E3|A-3|5000|700|140"},
         {"李四", "IT", "", false, "IT|李四|E2|A-2|4000|600|130"},
-        {"李四", "", "", false, "<none>"},          // two rows share the name
-        {"李四", "HR", "", false, "<none>"},        // none in that department
-        {"", "IT", "", false, "<none>"},            // no name shown
+        {"李四", "", "", false, "<none>"},    // two rows share the name
+        {"李四", "HR", "", false, "<none>"},  // none in that department
+        {"", "IT", "", false, "<none>"},      // no name shown
         {"", "", "E1", true, "财务|李四|E1|A-1|3000|500|120"},
-        {"", "", "E4", true, "<none>"},             // two rows share the number
+        {"", "", "E4", true, "<none>"},  // two rows share the number
         {"", "", "E9", true, "<none>"},
         {"", "", "e1", true, "财务|李四|E1|A-1|3000|500|120"},  // numbers compare without case
     };
     for (const Case &c : cases) {
-        const auto row = c.byNumber
-            ? FindWageBaseByNumber(database.connection, QString::fromUtf8(c.no))
-            : FindWageBaseByName(database.connection, QString::fromUtf8(c.name), QString::fromUtf8(c.department));
+        const auto row = c.byNumber ? FindWageBaseByNumber(database.connection, QString::fromUtf8(c.no))
+                                    : FindWageBaseByName(database.connection, QString::fromUtf8(c.name),
+                                                         QString::fromUtf8(c.department));
         EXPECT_EQ(text(row), QString::fromUtf8(c.found)) << c.name << c.department << c.no;
     }
 }
@@ -154,8 +154,7 @@ TEST(WageBulk, RequestApprovalSparesPaidRecordsAndSignTakesOnlyPendingOnes)
     ASSERT_TRUE(database.exec(QStringLiteral("update T_pay set status='待审批 ' where Name='d'")));
     ASSERT_TRUE(SignPendingApprovals(database.connection, QStringLiteral("(HR)王五"), QStringLiteral("10.0.0.1")));
     EXPECT_EQ(database.rows(QStringLiteral("select Name, status, checked, sendto, sendstate from T_pay order by id")),
-              (QStringList{QStringLiteral("a|已审批|(HR)王五|10.0.0.1|待通过"),
-                           QStringLiteral("b|已发放||x|已发送"),
+              (QStringList{QStringLiteral("a|已审批|(HR)王五|10.0.0.1|待通过"), QStringLiteral("b|已发放||x|已发送"),
                            QStringLiteral("c|已审批|(HR)王五|10.0.0.1|待通过"),
                            // Only an exact "待审批" is signed.
                            QStringLiteral("d|待审批 ||10.0.0.2;10.0.0.3|待审批")}));

@@ -163,7 +163,8 @@ protected:
     }
 
     // A control anywhere in the window; the pages are made first, as their first showing would.
-    template <typename T> T *control(const char *name) const
+    template <typename T>
+    T *control(const char *name) const
     {
         frame->makeAllPages();
         T *found = frame->findChild<T *>(QLatin1String(name));
@@ -174,7 +175,8 @@ protected:
 
     // A launch entry's image or label in its category, made with the category's entries when
     // they are not yet (the category is not shown).
-    template <typename T> T *launchEntry(const char *category, const char *name) const
+    template <typename T>
+    T *launchEntry(const char *category, const char *name) const
     {
         QWidget *entry = frame->launchEntry(QLatin1String(name));
         return frame->category(QLatin1String(category))->isAncestorOf(entry) ? qobject_cast<T *>(entry) : nullptr;

@@ -156,8 +156,8 @@ private slots:
                                         << true;
         QTest::newRow("own, signed") << true << true << QStringLiteral("Signed") << QStringLiteral("RU") << false;
         QTest::newRow("own, normal") << true << false << QStringLiteral("Normal") << QString() << false;
-        QTest::newRow("other's, requested") << false << false << QStringLiteral("Request approval")
-                                            << QStringLiteral("S") << false;
+        QTest::newRow("other's, requested")
+            << false << false << QStringLiteral("Request approval") << QStringLiteral("S") << false;
         QTest::newRow("other's, signed, here") << false << false << QStringLiteral("Signed") << QString() << false;
         QTest::newRow("other's, signed, on the server")
             << false << true << QStringLiteral("Signed") << QStringLiteral("N") << false;
@@ -237,8 +237,9 @@ private slots:
             {"2026-03-06", "李四", "Normal"},      {"2026-04-01", "张三", "Late"},
         };
         for (const auto &r : rows)
-            database->exec(QStringLiteral("insert into T_duty (date, name, department, state) values ('%1', '%2', '财务', '%3')")
-                               .arg(QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])));
+            database->exec(
+                QStringLiteral("insert into T_duty (date, name, department, state) values ('%1', '%2', '财务', '%3')")
+                    .arg(QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])));
         page->Image35Click();
         control<QCheckBox>("DutyFromCheck")->setChecked(true);
         control<QDateEdit>("DutyFromDate")->setDate(QDate(2026, 3, 1));
@@ -285,8 +286,8 @@ private slots:
 private:
     QStringList dutyRows() const
     {
-        return database->rows(
-            QStringLiteral("select date, name, department, intime, outtime, state, sendto, sendstate from T_duty order by id"));
+        return database->rows(QStringLiteral(
+            "select date, name, department, intime, outtime, state, sendto, sendstate from T_duty order by id"));
     }
 
     QStringList gridColumn(int column) const

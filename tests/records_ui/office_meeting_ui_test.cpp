@@ -124,16 +124,17 @@ private slots:
                  QStringList{QStringLiteral("2026-11-30|订书机|财务|张三|12.5|0|Used up|")});
 
         // A colleague's purchase, as received: nothing of it can be changed, opening it marks nothing.
-        QVERIFY(database->exec(QStringLiteral("insert into T_things (date, title, department, name, price, count, "
-                                              "remain, state) values ('2026-12-01', '笔', '销售', '李四', 2, 3, 1, 'Have stocks')")));
+        QVERIFY(database->exec(
+            QStringLiteral("insert into T_things (date, title, department, name, price, count, "
+                           "remain, state) values ('2026-12-01', '笔', '销售', '李四', 2, 3, 1, 'Have stocks')")));
         thingsPage->Button317Click();
         seen = false;
         onNextModal<TfrmThings>(
             [](TfrmThings *d) {
                 QCOMPARE(d->Edit4->text(), QStringLiteral("笔"));
                 QCOMPARE(d->dt1->date(), QDate(2026, 12, 1));
-                for (QWidget *w : std::initializer_list<QWidget *>{d->dt1, d->Edit4, d->Edit5, d->Edit6, d->Edit7,
-                                                                   d->ComboBox1})
+                for (QWidget *w :
+                     std::initializer_list<QWidget *>{d->dt1, d->Edit4, d->Edit5, d->Edit6, d->Edit7, d->ComboBox1})
                     QVERIFY(!w->isEnabled());
                 d->Button2->click();
             },
@@ -161,7 +162,8 @@ private slots:
         nextChoice = RecipientChoice{{QStringLiteral("127.0.0.12")}, QStringLiteral("(销售)李四;")};
         thingsPage->Button192Click();
         QVERIFY(seen);
-        const QStringList first = database->rows(QStringLiteral("select title, name, state, sendto, msgid from T_use_things"));
+        const QStringList first = database->rows(
+            QStringLiteral("select title, name, state, sendto, msgid from T_use_things"));
         QCOMPARE(first.size(), 1);
         QVERIFY2(first[0].startsWith(QStringLiteral("A4纸|张三|Apply|127.0.0.12|") + Today), qPrintable(first[0]));
 
@@ -179,11 +181,11 @@ private slots:
 
     void purchaseReportSumsWhatTheTitleFilterShows()
     {
-        QVERIFY(database->exec(QStringLiteral(
-            "insert into T_things (date, title, department, name, price, count, remain, state) values "
-            "('2026-12-01', '红色笔', '财务', '张三', 2.5, 4, 4, 'Have stocks'),"
-            "('2026-12-02', '蓝色笔', '财务', '张三', 3, 2, 0, 'Used up'),"
-            "('2026-12-03', '订书机', '销售', '李四', 20, 1, 1, 'Have stocks')")));
+        QVERIFY(database->exec(
+            QStringLiteral("insert into T_things (date, title, department, name, price, count, remain, state) values "
+                           "('2026-12-01', '红色笔', '财务', '张三', 2.5, 4, 4, 'Have stocks'),"
+                           "('2026-12-02', '蓝色笔', '财务', '张三', 3, 2, 0, 'Used up'),"
+                           "('2026-12-03', '订书机', '销售', '李四', 20, 1, 1, 'Have stocks')")));
         thingsPage->Image54Click();
         control<QLineEdit>("ThingsTitleEdit")->setText(QStringLiteral("笔"));
         control<QCheckBox>("ThingsFromCheck")->setChecked(true);

@@ -380,7 +380,8 @@ private:
     void insert(const QString &sql) { QVERIFY2(database->exec(sql), qPrintable(database->error())); }
 
     // Runs `open`, which shows a dialog of type D modally, and answers it with `work`.
-    template <typename D> void openNext(std::function<void(D *)> work, const std::function<void()> &open)
+    template <typename D>
+    void openNext(std::function<void(D *)> work, const std::function<void()> &open)
     {
         bool seen = false;
         onNextModal<D>(std::move(work), &seen);

@@ -81,8 +81,8 @@ private slots:
         QCOMPARE(tabs->widget(0)->objectName(), QStringLiteral("TabSheet13"));
         QCOMPARE(employeePage->button(QStringLiteral("Button367"))->toolTip(), QStringLiteral("本月"));
         QCOMPARE(employeePage->button(QStringLiteral("Button373"))->toolTip(), QStringLiteral("本月"));
-        QCOMPARE(headers(*examinePage), (QStringList{"Date", "No. staff", "Department", "Name", "Evaluation theme",
-                                                     "Score", "Sate"}));
+        QCOMPARE(headers(*examinePage),
+                 (QStringList{"Date", "No. staff", "Department", "Name", "Evaluation theme", "Score", "Sate"}));
         QVERIFY(messages.isEmpty());
 
         frame->ShowPage(frame->page(QStringLiteral("Panel1")));
@@ -123,8 +123,8 @@ private slots:
         QVERIFY(seen);
         const QStringList rows = database->rows(
             QStringLiteral("select indate, birthday, name, department, tel2, status, photo, sendstate from T_employee"));
-        QCOMPARE(rows, QStringList{QStringLiteral("%1|1990-07-08|赵六|销售|0571-2222|Entry registration|%2|")
-                                       .arg(today, png)});
+        QCOMPARE(rows,
+                 QStringList{QStringLiteral("%1|1990-07-08|赵六|销售|0571-2222|Entry registration|%2|").arg(today, png)});
         const QString msgid = database->rows(QStringLiteral("select MsgID from T_employee")).value(0);
         QVERIFY2(QRegularExpression(QStringLiteral("^") + today + QStringLiteral("\\d+$")).match(msgid).hasMatch(),
                  qPrintable(msgid));
@@ -158,12 +158,17 @@ private slots:
         QTest::addColumn<QString>("press");
         QTest::addColumn<QString>("row");  // status|checker|checked|sendto|sendstate afterwards
         QTest::newRow("page: submitted for approval")
-            << "Button367" << "待审批|(销售)李四;(财务)王五|(人事)孙七|127.0.0.12;127.0.0.13|待审批";
-        QTest::newRow("page: send to") << "Button373" << "On-the-job|(人事)孙七|(人事)孙七|127.0.0.12;127.0.0.13|待发送";
+            << "Button367"
+            << "待审批|(销售)李四;(财务)王五|(人事)孙七|127.0.0.12;127.0.0.13|待审批";
+        QTest::newRow("page: send to") << "Button373"
+                                       << "On-the-job|(人事)孙七|(人事)孙七|127.0.0.12;127.0.0.13|待发送";
         QTest::newRow("dialog: request approval")
-            << "Button1" << "Request approval|(销售)李四;(财务)王五|(人事)孙七|127.0.0.12;127.0.0.13|待审批";
-        QTest::newRow("dialog: sign") << "Button4" << "Signed|(人事)孙七|(人事)孙七;(财务)张三|10.0.0.9|待通过";
-        QTest::newRow("dialog: send to") << "Button5" << "On-the-job|(人事)孙七|(人事)孙七|127.0.0.12;127.0.0.13|待发送";
+            << "Button1"
+            << "Request approval|(销售)李四;(财务)王五|(人事)孙七|127.0.0.12;127.0.0.13|待审批";
+        QTest::newRow("dialog: sign") << "Button4"
+                                      << "Signed|(人事)孙七|(人事)孙七;(财务)张三|10.0.0.9|待通过";
+        QTest::newRow("dialog: send to") << "Button5"
+                                         << "On-the-job|(人事)孙七|(人事)孙七|127.0.0.12;127.0.0.13|待发送";
     }
 
     void staffFileButtons()
@@ -180,13 +185,13 @@ private slots:
             employeePage->button(press)->click();
         } else {
             bool seen = false;
-            onNextModal<TfrmEmployee>(
-                [press](TfrmEmployee *d) { d->findChild<QPushButton *>(press)->click(); }, &seen);
+            onNextModal<TfrmEmployee>([press](TfrmEmployee *d) { d->findChild<QPushButton *>(press)->click(); }, &seen);
             employeePage->Button381Click();
             QVERIFY(seen);
         }
         QVERIFY(records::WaitForSendThreads(60000));
-        QCOMPARE(database->rows(QStringLiteral("select status, checker, checked, sendto, sendstate, MsgID from T_employee")),
+        QCOMPARE(database->rows(
+                     QStringLiteral("select status, checker, checked, sendto, sendstate, MsgID from T_employee")),
                  QStringList{row + QStringLiteral("|E1")});
     }
 
@@ -197,11 +202,13 @@ private slots:
         QVERIFY(database->exec(QStringLiteral("insert into T_Examine (name, sendstate) values ('赵六', '新')")));
         employeePage->Image52Click();
         UpdateEmployeeCounter();
-        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label258")->text(), QStringLiteral("1 received,   0 in the queue"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label258")->text(), QStringLiteral("1 received,   0 in the queue"),
+                                  30000);
         onNextModal<TfrmEmployee>([](TfrmEmployee *d) { d->Button2->click(); });
         employeePage->DBGridEh9DblClick();
         QCOMPARE(database->rows(QStringLiteral("select sendstate from T_employee")), QStringList{QStringLiteral(" ")});
-        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label258")->text(), QStringLiteral("0 received,   0 in the queue"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label258")->text(), QStringLiteral("0 received,   0 in the queue"),
+                                  30000);
         bool seen = false;
         onNextModal<TfrmExamine>([](TfrmExamine *d) { d->Button2->click(); }, &seen);
         examinePage->DBGridEh10DblClick();
@@ -217,15 +224,24 @@ private slots:
         QTest::addColumn<QDate>("from");     // null unticked
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QStringList>("names");  // the grid's names, newest first
-        QTest::newRow("nothing ticked") << "" << "" << "" << QDate() << QDate()
-                                        << QStringList{"王五", "李四", "张三"};
-        QTest::newRow("number equals, not contains") << "N1" << "" << "" << QDate() << QDate()
-                                                     << QStringList{"张三"};
-        QTest::newRow("state") << "" << "Left" << "" << QDate() << QDate() << QStringList{"李四"};
-        QTest::newRow("name") << "" << "" << "王五" << QDate() << QDate() << QStringList{"王五"};
-        QTest::newRow("entry range") << "" << "" << "" << QDate(2026, 2, 1) << QDate(2026, 3, 31)
-                                     << QStringList{"李四"};
-        QTest::newRow("from alone") << "" << "" << "" << QDate(2026, 2, 1) << QDate() << QStringList{"王五", "李四"};
+        QTest::newRow("nothing ticked") << ""
+                                        << ""
+                                        << "" << QDate() << QDate() << QStringList{"王五", "李四", "张三"};
+        QTest::newRow("number equals, not contains") << "N1"
+                                                     << ""
+                                                     << "" << QDate() << QDate() << QStringList{"张三"};
+        QTest::newRow("state") << ""
+                               << "Left"
+                               << "" << QDate() << QDate() << QStringList{"李四"};
+        QTest::newRow("name") << ""
+                              << ""
+                              << "王五" << QDate() << QDate() << QStringList{"王五"};
+        QTest::newRow("entry range") << ""
+                                     << ""
+                                     << "" << QDate(2026, 2, 1) << QDate(2026, 3, 31) << QStringList{"李四"};
+        QTest::newRow("from alone") << ""
+                                    << ""
+                                    << "" << QDate(2026, 2, 1) << QDate() << QStringList{"王五", "李四"};
     }
 
     void staffFileQuery()
@@ -276,9 +292,9 @@ private slots:
 
     void evaluationQueryAndNewEvaluation()
     {
-        QVERIFY(database->exec(QStringLiteral(
-            "insert into T_Examine (no, name, title, score) values ('N1', '张三', '年终考核', '80'),"
-            " ('N10', '李四', '季度考核', '90'), ('N1', '王五', '年终', '70')")));
+        QVERIFY(database->exec(
+            QStringLiteral("insert into T_Examine (no, name, title, score) values ('N1', '张三', '年终考核', '80'),"
+                           " ('N10', '李四', '季度考核', '90'), ('N1', '王五', '年终', '70')")));
         employeePage->Image52Click();
         control<QLineEdit>("Edit24")->setText(QStringLiteral("年终"));
         examinePage->Button374Click();
@@ -329,18 +345,18 @@ private slots:
         QVERIFY(records::WaitForSendThreads(60000));
         QCOMPARE(database->rows(QStringLiteral("select ondate, department, name, score, status, desc, attach, sendto,"
                                                " sendstate from T_Examine where name='李四' and score='95'")),
-                 QStringList{QStringLiteral("%1|销售|李四|95|Has been completed|表现优秀|%2|127.0.0.12|待发送")
-                                 .arg(today, annex)});
+                 QStringList{
+                     QStringLiteral("%1|销售|李四|95|Has been completed|表现优秀|%2|127.0.0.12|待发送").arg(today, annex)});
         const QString msgid = database->rows(QStringLiteral("select MsgID from T_Examine where score='95'")).value(0);
         QVERIFY(msgid.startsWith(today) && msgid.size() > today.size());
     }
 
     void reports()
     {
-        QVERIFY(database->exec(QStringLiteral(
-            "insert into T_Examine (ondate, no, department, name, title, score, status) values "
-            "('2026-11-30', 'N7', '销售', '李四', '年终考核', '1234', 'Has been completed'),"
-            "('2026-11-30', 'N8', '财务', '王五', '季度', '88', 'In progress ')")));
+        QVERIFY(database->exec(
+            QStringLiteral("insert into T_Examine (ondate, no, department, name, title, score, status) values "
+                           "('2026-11-30', 'N7', '销售', '李四', '年终考核', '1234', 'Has been completed'),"
+                           "('2026-11-30', 'N8', '财务', '王五', '季度', '88', 'In progress ')")));
         QVERIFY(database->exec(QStringLiteral(
             "insert into T_employee (NO, indate, name, department, position, high, weight, tel, tel2, school) values "
             "('N7', '2026-01-05', '李四', '销售', '经理', '168', '120', '0571-1111', '0571-2222', '浙江大学')")));
@@ -362,12 +378,11 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("王五")));
 
         const QString employeePdf = dir.filePath(QStringLiteral("employee.pdf"));
-        onNextModal<QPrintPreviewDialog>(
-            [employeePdf](QPrintPreviewDialog *preview) { printTo(preview, employeePdf); });
+        onNextModal<QPrintPreviewDialog>([employeePdf](QPrintPreviewDialog *preview) { printTo(preview, employeePdf); });
         employeePage->button(QStringLiteral("Button368"))->click();
         const QString cards = pdfText(employeePdf).simplified();
-        for (const char *expected : {"Staff information", "168cm", "120lbs", "Promotion process", "浙江大学",
-                                     "----> Current position 经理"})
+        for (const char *expected :
+             {"Staff information", "168cm", "120lbs", "Promotion process", "浙江大学", "----> Current position 经理"})
             QVERIFY2(cards.contains(QString::fromUtf8(expected)), expected);
         // The family phone is the file's tel2, beside its own phone.
         QVERIFY2(cards.contains(QStringLiteral("Family Phone 0571-2222")), qPrintable(cards));

@@ -73,12 +73,12 @@ private slots:
         QStringList tabs;
         for (int i = 0; i < viewer->PageControl1->count(); ++i)
             tabs << viewer->PageControl1->tabText(i);
-        QCOMPARE(tabs, (QStringList{QStringLiteral("Work Plan"), QStringLiteral("Work Log"), QStringLiteral("Attendance"),
-                                    QStringLiteral("Overtime / Leave"), QStringLiteral("Evection"),
-                                    QStringLiteral("Expense / Loan"), QStringLiteral("Asset"),
-                                    QStringLiteral("Office supplies"), QStringLiteral("Meeting"),
-                                    QStringLiteral("Documents"), QStringLiteral("Employees"), QStringLiteral("Finance"),
-                                    QStringLiteral("Salary")}));
+        QCOMPARE(tabs,
+                 (QStringList{QStringLiteral("Work Plan"), QStringLiteral("Work Log"), QStringLiteral("Attendance"),
+                              QStringLiteral("Overtime / Leave"), QStringLiteral("Evection"),
+                              QStringLiteral("Expense / Loan"), QStringLiteral("Asset"),
+                              QStringLiteral("Office supplies"), QStringLiteral("Meeting"), QStringLiteral("Documents"),
+                              QStringLiteral("Employees"), QStringLiteral("Finance"), QStringLiteral("Salary")}));
 
         // The page of the button that opened it, read as the viewer showed.
         QCOMPARE(viewer->PageControl1->currentIndex(), viewer->pageOf(records::LeaveType()));
@@ -134,7 +134,8 @@ private slots:
                               QStringLiteral("2026-12-03|127.0.0.12|待审批"), QStringLiteral("2026-12-04||新")}));
         QCOMPARE(column(leave, 0), QStringList{QStringLiteral("2026-12-01")});
         // The type's counter runs: one left in the leave queue.
-        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label215")->text(), QStringLiteral("1 received,   1 in the queue"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label215")->text(), QStringLiteral("1 received,   1 in the queue"),
+                                  30000);
 
         viewer->N1Click();
         QCOMPARE(column(leave, 0), QStringList());
@@ -142,7 +143,8 @@ private slots:
         viewer->N1Click();
         QCOMPARE(database->rows(QStringLiteral("select count(*) from T_leave where sendstate='已发送'")),
                  QStringList{QStringLiteral("2")});
-        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label215")->text(), QStringLiteral("1 received,   0 in the queue"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Label215")->text(), QStringLiteral("1 received,   0 in the queue"),
+                                  30000);
         viewer->hide();
     }
 

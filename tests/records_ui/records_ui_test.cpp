@@ -240,9 +240,8 @@ private slots:
     {
         addRow({QStringLiteral("Leave"), QStringLiteral("销售"), QStringLiteral("李四"), QStringLiteral("2026-03-05"),
                 QStringLiteral("1"), QStringLiteral("Request approval"), QStringLiteral("新")});
-        addRow({QStringLiteral("Overtime"), QStringLiteral("销售"), QStringLiteral("李四"),
-                QStringLiteral("2026-03-06"), QStringLiteral("1"), QStringLiteral("Request approval"),
-                QStringLiteral("新")});
+        addRow({QStringLiteral("Overtime"), QStringLiteral("销售"), QStringLiteral("李四"), QStringLiteral("2026-03-06"),
+                QStringLiteral("1"), QStringLiteral("Request approval"), QStringLiteral("新")});
         addRow({QStringLiteral("Leave"), MyDepartment, Me, QStringLiteral("2026-03-07"), QStringLiteral("1"),
                 QStringLiteral("--"), QStringLiteral("待发送"), QStringLiteral("m1"), QString(), QStringLiteral("")});
         page->Image30Click();
@@ -474,9 +473,9 @@ private slots:
         QVERIFY(firstId.startsWith(locale_fmt::DateToStr(QDate::currentDate())));
         QVERIFY(firstId.size() > 10);
         // Neither approver answered: both wait for the next run.
-        QCOMPARE(
-            database->rows(QStringLiteral("select kind, state, checker, sendto, sendstate from T_leave")),
-            QStringList{QStringLiteral("Overtime|Request approval|(销售)李四;(财务)王五|127.0.0.1;127.0.0.2|待审批")});
+        QCOMPARE(database->rows(QStringLiteral("select kind, state, checker, sendto, sendstate from T_leave")),
+                 QStringList{
+                     QStringLiteral("Overtime|Request approval|(销售)李四;(财务)王五|127.0.0.1;127.0.0.2|待审批")});
         QCOMPARE(frame->statusText(), QStringLiteral("The current user is not online!"));
 
         // A second request is a new application.
@@ -638,9 +637,8 @@ private slots:
         QCOMPARE(report->title(), QStringLiteral("From 2026-03-01 To 2026-03-31 Overtime / leave statistics"));
         QCOMPARE(figures(*report), (QStringList{"1", "1", "1", "2.5"}));
         const QString text = pdfText(previewPdf);
-        for (const char *expected :
-             {"From 2026-03-01 To 2026-03-31 Overtime / leave statistics", "Full Name", "Start Time", "张三", "财务",
-              "Request approval", "Overtime:", "Leave Days:", "2.5"})
+        for (const char *expected : {"From 2026-03-01 To 2026-03-31 Overtime / leave statistics", "Full Name",
+                                     "Start Time", "张三", "财务", "Request approval", "Overtime:", "Leave Days:", "2.5"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!text.contains(QStringLiteral("李四")));
 

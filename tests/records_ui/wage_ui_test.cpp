@@ -63,8 +63,8 @@ private slots:
         financePage->Button223Click();
         QVERIFY(seen);
         QVERIFY(records::WaitForSendThreads(60000));
-        const QStringList rows =
-            database->rows(QStringLiteral("select title, money, kind, status, sendto, MsgID from T_finance"));
+        const QStringList rows = database->rows(
+            QStringLiteral("select title, money, kind, status, sendto, MsgID from T_finance"));
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rows.front().startsWith(QStringLiteral("打印纸|12.5|out|--|127.0.0.12|")
                                          + locale_fmt::DateToStr(QDate::currentDate())),

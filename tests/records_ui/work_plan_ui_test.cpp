@@ -163,8 +163,8 @@ private slots:
     void planPageQueriesAsTheUserTypes()
     {
         addPlan(QStringLiteral("年度计划"), MyDepartment, Me, QStringLiteral("2026-12-31"), QStringLiteral("2026-12-01"));
-        addPlan(QStringLiteral("季度计划"), QStringLiteral("销售"), QStringLiteral("李四"), QStringLiteral("2026-12-31"),
-                QStringLiteral("2026-11-02"));
+        addPlan(QStringLiteral("季度计划"), QStringLiteral("销售"), QStringLiteral("李四"),
+                QStringLiteral("2026-12-31"), QStringLiteral("2026-11-02"));
         addPlan(QStringLiteral("周报"), MyDepartment, Me, QStringLiteral("2026-11-30"), QStringLiteral("2026-11-02"));
         plans->Image36Click();
         control<QLineEdit>("Edit5")->insert(QStringLiteral("计划"));
@@ -238,7 +238,8 @@ private slots:
             d->Button3->click();
             d->Button6->click();
         });
-        QCOMPARE(read, (QStringList{QStringLiteral("计划内容"), QStringLiteral("今天的日志"), QStringLiteral("改过的内容")}));
+        QCOMPARE(read,
+                 (QStringList{QStringLiteral("计划内容"), QStringLiteral("今天的日志"), QStringLiteral("改过的内容")}));
         QCOMPARE(stops, 2);
     }
 
@@ -345,7 +346,8 @@ private slots:
         QVERIFY(frmWorkDiaryPrint()->writePdf(logPdf));
         QCOMPARE(workplanPrintFrm(), workplanPrintFrm());
         const QString plan = pdfText(planPdf);
-        for (const char *text : {"Print Work Plan", "年度计划", "周报", "Make Date:", "2026-11-30", "Author", "李四", "计划内容"})
+        for (const char *text :
+             {"Print Work Plan", "年度计划", "周报", "Make Date:", "2026-11-30", "Author", "李四", "计划内容"})
             QVERIFY2(plan.contains(QString::fromUtf8(text)), text);
         const QString log = pdfText(logPdf);
         // The log's text is printed as written, never taken for markup.

@@ -45,12 +45,12 @@
 #include <unistd.h>
 
 // A check inside a step that gives the reported failure: it fails the test and ends the step.
-#define CHECK(condition)                                                                                     \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            QTest::qFail(#condition, __FILE__, __LINE__);                                                    \
-            return QString();                                                                                \
-        }                                                                                                    \
+#define CHECK(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            QTest::qFail(#condition, __FILE__, __LINE__);                                                              \
+            return QString();                                                                                          \
+        }                                                                                                              \
     } while (false)
 
 using resource_test::readFile;
@@ -233,7 +233,8 @@ void FullDiskTest::everyWriterReportsAndKeepsTheEarlierState()
     // Nothing new under any name, not even a temporary one; only a download keeps its pieces,
     // under the partial name, for a new start.
     QStringList now = namesBelow(disk.path());
-    now.erase(std::remove_if(now.begin(), now.end(), [](const QString &n) { return n.endsWith(QLatin1String(".quorvel")); }),
+    now.erase(std::remove_if(now.begin(), now.end(),
+                             [](const QString &n) { return n.endsWith(QLatin1String(".quorvel")); }),
               now.end());
     QCOMPARE(now, earlier);
     c.after(disk);
@@ -347,12 +348,14 @@ void FullDiskTest::directTransfer(Case &c)
         net::TcpClient client;
         CHECK(client.connect(QStringLiteral("127.0.0.1"), s->server.port(), 5000));
         auto connection = client.connection();
-        connection->writeLine(ansi::encode(FileOfferLine(u("(销售)李四"), QStringLiteral("photo.jpg"), qint32(bytes.size()))));
+        connection->writeLine(
+            ansi::encode(FileOfferLine(u("(销售)李四"), QStringLiteral("photo.jpg"), qint32(bytes.size()))));
         CHECK(QTest::qWaitFor([&] { return s->view.buttonsShown; }, Wait));
         s->transfer.Button221Click();
         // The save dialog runs on this thread: its events go on while the answer is awaited.
         QByteArray reply;
-        CHECK(QTest::qWaitFor([&] { return connection->readLine(reply, 10) == net::TcpConnection::LineResult::Line; }, Wait));
+        CHECK(QTest::qWaitFor([&] { return connection->readLine(reply, 10) == net::TcpConnection::LineResult::Line; },
+                              Wait));
         CHECK(reply == QByteArray("RpSendFile;ret=1"));
         connection->write(bytes);
         client.disconnect(Wait);
@@ -397,7 +400,8 @@ void FullDiskTest::download(Case &c)
     };
     c.act = [this](SmallDisk &) {
         auto s = std::static_pointer_cast<State>(state_);
-        s->downloads->add({u("资料.bin"), {}, QStringLiteral("Backup"), u("(技术部)王五"), 0, QStringLiteral("127.0.0.1")}, &s->id);
+        s->downloads->add({u("资料.bin"), {}, QStringLiteral("Backup"), u("(技术部)王五"), 0, QStringLiteral("127.0.0.1")},
+                          &s->id);
         CHECK(s->downloads->waitForWorkers(Wait));
         CHECK(s->row(QStringLiteral("status, savedpath")) == QStringLiteral("Failed|"));
         std::lock_guard lock(s->mutex);
@@ -451,7 +455,8 @@ void FullDiskTest::mailReceive(Case &c)
         // The mailbox folder is the small disk; the database is not.
         s->mailbox = s->program.filePath(QStringLiteral("Data/mailbox"));
         QVERIFY(::mount(QFile::encodeName(disk.path()).constData(), QFile::encodeName(s->mailbox).constData(), nullptr,
-                        MS_BIND, nullptr) == 0);
+                        MS_BIND, nullptr)
+                == 0);
         QVERIFY(writeFile(disk.filePath(QStringLiteral("2026-12-01-1/old.txt")), "an earlier mail's attachment"));
         // Base64 in lines of 76, as mail carries it: a server's lines are bounded.
         const QByteArray encoded = pattern(2 * MiB).toBase64();
@@ -459,11 +464,13 @@ void FullDiskTest::mailReceive(Case &c)
         for (qsizetype at = 0; at < encoded.size(); at += 76)
             wrapped += encoded.mid(at, 76) + "\r\n";
         const QByteArray big = "Content-Disposition: attachment; filename=\"big.bin\"\r\n"
-                               "Content-Transfer-Encoding: base64\r\n\r\n" + wrapped;
-        const QByteArray withBig = QByteArray(
-            "Message-ID: <big-1@example.org>\r\nFrom: a@example.org\r\nTo: me@example.org\r\nSubject: big\r\n"
-            "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
-            "Content-Type: text/plain\r\n\r\nsee the file\r\n--b\r\nContent-Type: application/octet-stream\r\n")
+                               "Content-Transfer-Encoding: base64\r\n\r\n"
+                               + wrapped;
+        const QByteArray withBig =
+            QByteArray(
+                "Message-ID: <big-1@example.org>\r\nFrom: a@example.org\r\nTo: me@example.org\r\nSubject: big\r\n"
+                "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                "Content-Type: text/plain\r\n\r\nsee the file\r\n--b\r\nContent-Type: application/octet-stream\r\n")
             + big + "--b--\r\n";
         QVERIFY2(s->server.start(QStringLiteral("me@example.org"), QStringLiteral("pw"), {{withBig}}),
                  qPrintable(s->server.error()));
@@ -471,7 +478,7 @@ void FullDiskTest::mailReceive(Case &c)
         MailAddress = QStringLiteral("me@example.org");
         MailPassword = QStringLiteral("pw");
         MailPop3Host = QStringLiteral("127.0.0.1");
-        MailKeepCopy = false;   // a stored mail would be deleted on the server
+        MailKeepCopy = false;  // a stored mail would be deleted on the server
         MailReceiving = false;
     };
     c.act = [this](SmallDisk &) {
@@ -486,7 +493,8 @@ void FullDiskTest::mailReceive(Case &c)
         QCOMPARE(s->server.messageCount(), 1);
         QCOMPARE(s->rows(QStringLiteral("mail")), 0);
         QCOMPARE(s->rows(QStringLiteral("mailid")), 0);
-        QCOMPARE(readFile(disk.filePath(QStringLiteral("2026-12-01-1/old.txt"))), QByteArray("an earlier mail's attachment"));
+        QCOMPARE(readFile(disk.filePath(QStringLiteral("2026-12-01-1/old.txt"))),
+                 QByteArray("an earlier mail's attachment"));
         // The next receive, with room, takes it.
         disk.makeRoom();
         ReceiveMail(false);
@@ -510,8 +518,9 @@ void FullDiskTest::settingsSave(Case &c)
     c.before = [this](SmallDisk &disk) {
         auto s = std::make_shared<State>();
         state_ = s;
-        s->config = "[velbo]\r\nUserName=Wang\r\nDepartment=Sales\r\nStyle=2\r\nHomePage=http://a/\r\nSavePath=" +
-                    QFile::encodeName(disk.filePath(QStringLiteral("save"))) + "\r\nCloseAD=0\r\n[Duty]\r\nOffDay=6\r\n";
+        s->config = "[velbo]\r\nUserName=Wang\r\nDepartment=Sales\r\nStyle=2\r\nHomePage=http://a/\r\nSavePath="
+                    + QFile::encodeName(disk.filePath(QStringLiteral("save")))
+                    + "\r\nCloseAD=0\r\n[Duty]\r\nOffDay=6\r\n";
         QVERIFY(writeFile(disk.filePath(QStringLiteral("app/Config.ini")), s->config));
         QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("Data"))));
         QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("save"))));
@@ -532,8 +541,9 @@ void FullDiskTest::settingsSave(Case &c)
                                                   QStringLiteral("smtp.other.org"), QStringLiteral("pw2"), false);
         CHECK(!accountSaved);
         CHECK(MailAddress == QStringLiteral("me@example.org"));
-        return messages_ == QStringList{QStringLiteral("Written profile error, your data files destroyed")} ? messages_[0]
-                                                                                                       : QString();
+        return messages_ == QStringList{QStringLiteral("Written profile error, your data files destroyed")}
+                   ? messages_[0]
+                   : QString();
     };
     c.after = [this](SmallDisk &) {
         auto s = std::static_pointer_cast<State>(state_);

@@ -6,5 +6,6 @@
 
 inline PeerCheck OpenPeerCheck()
 {
-    return PeerCheck(nullptr, [](const QString &) { return true; }, [](const QString &) { return true; });
+    return PeerCheck(
+        nullptr, [](const QString &) { return true; }, [](const QString &) { return true; });
 }

@@ -140,8 +140,8 @@ inline std::unique_ptr<net::TcpConnection> connectFrom(const char *source, quint
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local = address(source, 0);
     sockaddr_in peer = address("127.0.0.1", port);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
         ::close(fd);
         return nullptr;
     }

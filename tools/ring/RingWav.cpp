@@ -37,7 +37,8 @@ double strikeSample(const Strike &strike, double t)
     const double attack = std::min(1.0, local / 0.004);
     double value = 0;
     for (const Partial &p : Partials)
-        value += p.gain * std::exp(-local / p.decay) * std::sin(2 * std::numbers::pi * strike.frequency * p.ratio * local);
+        value += p.gain * std::exp(-local / p.decay)
+                 * std::sin(2 * std::numbers::pi * strike.frequency * p.ratio * local);
     return attack * value;
 }
 
@@ -88,9 +89,9 @@ int main(int argc, char **argv)
     put32(out, 36 + dataBytes);
     out.write("WAVE", 4);
     out.write("fmt ", 4);
-    put32(out, 16);              // chunk size
-    put16(out, 1);               // PCM
-    put16(out, 1);               // mono
+    put32(out, 16);  // chunk size
+    put16(out, 1);   // PCM
+    put16(out, 1);   // mono
     put32(out, SampleRate);
     put32(out, SampleRate * 2);  // bytes per second
     put16(out, 2);               // bytes per frame

@@ -17,8 +17,8 @@ class Query;
 namespace records_ui {
 
 struct CardField {
-    QString caption;  // "Make Date:"
-    QString field;    // "fromdate"; empty: the caption alone (a group's heading)
+    QString caption;    // "Make Date:"
+    QString field;      // "fromdate"; empty: the caption alone (a group's heading)
     QString unit = {};  // written after a value that is not empty ("cm")
     // The pair begins a new line of the card; the pairs of one line share it evenly.
     bool newLine = false;

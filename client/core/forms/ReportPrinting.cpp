@@ -34,8 +34,7 @@ bool beginReport(QPainter &painter, QPagedPaintDevice *device, QSizeF &page)
     return true;
 }
 
-bool WriteReportPdf(const QString &fileName, const QString &docName,
-                    const std::function<void(QPagedPaintDevice *)> &paint)
+bool WriteReportPdf(const QString &fileName, const QString &docName, const std::function<void(QPagedPaintDevice *)> &paint)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -62,7 +61,8 @@ void ShowReportPreview(QWidget *parent, const QString &objectName, const QString
 {
     auto *preview = qobject_cast<PrintPreview *>(ProgramModule(QStringLiteral("libvelbo_print.so")));
     if (!preview) {
-        ui::message(parent, QStringLiteral("The print preview cannot be opened: this installation lacks its print module."),
+        ui::message(parent,
+                    QStringLiteral("The print preview cannot be opened: this installation lacks its print module."),
                     caption, ui::Icon::Warning);
         return;
     }

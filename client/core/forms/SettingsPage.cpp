@@ -130,15 +130,16 @@ void PersonalSettings::Button117Click()
 
     // The seven values go to the file in one write: the success message comes only when the
     // file holds all of them, and a failed write leaves the earlier file as it was.
-    const bool written = WriteConfigValues(Section, {
-        {QStringLiteral("UserName"), ansi::encode(CurrentUserName)},
-        {QStringLiteral("Department"), ansi::encode(CurrentDepartment)},
-        {QStringLiteral("Password"), StoredPasswordValue(CurrentPassword)},
-        {QStringLiteral("Style"), QByteArray::number(ConfigStyle)},
-        {QStringLiteral("HomePage"), ansi::encode(ConfigHomePage)},
-        {QStringLiteral("SavePath"), ansi::encode(ConfigSavePath)},
-        {QStringLiteral("CloseAD"), QByteArray::number(ConfigCloseAD)},
-    });
+    const bool written = WriteConfigValues(Section,
+                                           {
+                                               {QStringLiteral("UserName"), ansi::encode(CurrentUserName)},
+                                               {QStringLiteral("Department"), ansi::encode(CurrentDepartment)},
+                                               {QStringLiteral("Password"), StoredPasswordValue(CurrentPassword)},
+                                               {QStringLiteral("Style"), QByteArray::number(ConfigStyle)},
+                                               {QStringLiteral("HomePage"), ansi::encode(ConfigHomePage)},
+                                               {QStringLiteral("SavePath"), ansi::encode(ConfigSavePath)},
+                                               {QStringLiteral("CloseAD"), QByteArray::number(ConfigCloseAD)},
+                                           });
     if (written)
         ui::inform(this, QStringLiteral("Configuration information saved!"));
     else
@@ -236,7 +237,8 @@ void Image20Click(QWidget *parent)
     if (backup::RecoverDatabase(*DataM, candidate, &error))
         ui::inform(parent, QStringLiteral("Successful data recovery!"));
     else
-        ui::message(parent, QStringLiteral("Data recovery failed, the database is unchanged: %1").arg(error), {}, ui::Icon::Warning);
+        ui::message(parent, QStringLiteral("Data recovery failed, the database is unchanged: %1").arg(error), {},
+                    ui::Icon::Warning);
 }
 
 void Image22Click(TmainFrm &frame)

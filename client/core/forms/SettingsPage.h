@@ -23,16 +23,16 @@ public:
     explicit PersonalSettings(QWidget *parent = nullptr);
 
     QLineEdit *etUserName = nullptr;
-    QLineEdit *etPassword = nullptr;            // shown as "*"
-    QLineEdit *Edit9 = nullptr;                 // department
-    QComboBox *DBLookupComboBox3 = nullptr;     // the department names of T_department
-    QListWidget *listStyle = nullptr;           // "Default Style", "Style 1" ... "Style 14"
+    QLineEdit *etPassword = nullptr;         // shown as "*"
+    QLineEdit *Edit9 = nullptr;              // department
+    QComboBox *DBLookupComboBox3 = nullptr;  // the department names of T_department
+    QListWidget *listStyle = nullptr;        // "Default Style", "Style 1" ... "Style 14"
     QLineEdit *etHome = nullptr;
     QLineEdit *etSavePath = nullptr;
-    QPushButton *Button164 = nullptr;           // "..."
-    QCheckBox *ad = nullptr;                    // "Intercept Web browser ads"
-    QPushButton *Button117 = nullptr;           // "Save"
-    QPushButton *Button118 = nullptr;           // "Cancel"
+    QPushButton *Button164 = nullptr;  // "..."
+    QCheckBox *ad = nullptr;           // "Intercept Web browser ads"
+    QPushButton *Button117 = nullptr;  // "Save"
+    QPushButton *Button118 = nullptr;  // "Cancel"
 
     // Every control from the globals (the main window's creation).
     void FillFromGlobals();

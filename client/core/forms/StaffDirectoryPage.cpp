@@ -53,7 +53,8 @@ void deleteCurrentRow(QWidget *parent, db::Query &table)
         return;
     }
     if (ui::message(parent, QStringLiteral("Are you sure you want to delete it?"), {}, ui::Icon::Warning,
-                    ui::Buttons::YesNo) == ui::Answer::Yes)
+                    ui::Buttons::YesNo)
+        == ui::Answer::Yes)
         table.Delete();
 }
 

@@ -21,21 +21,21 @@ public:
     explicit StaffDirectoryPage(QWidget *parent = nullptr);
 
     // "Departments set up".
-    QTableView *DBGrid26 = nullptr;   // department list (NAME)
-    QLineEdit *DBEdit4 = nullptr;     // NAME
+    QTableView *DBGrid26 = nullptr;    // department list (NAME)
+    QLineEdit *DBEdit4 = nullptr;      // NAME
     QPushButton *Button217 = nullptr;  // "Add"
     QPushButton *Button182 = nullptr;  // "Delete"
     QPushButton *Button116 = nullptr;  // "Save"
 
     // "Staff".
-    QLineEdit *DBEdit1 = nullptr;                // NAME
-    QLineEdit *DBEdit2 = nullptr;                // IP
-    QComboBox *DBLookupComboBox2 = nullptr;      // DEPARTMENT, one of the department names
-    QTableView *DBGrid27 = nullptr;              // NAME, DEPARTMENT, IP
-    QPushButton *Button187 = nullptr;  // "Add"
-    QPushButton *Button191 = nullptr;  // "Delete"
-    QPushButton *Button193 = nullptr;  // "Edit"
-    QPushButton *Button194 = nullptr;  // "Save"
+    QLineEdit *DBEdit1 = nullptr;            // NAME
+    QLineEdit *DBEdit2 = nullptr;            // IP
+    QComboBox *DBLookupComboBox2 = nullptr;  // DEPARTMENT, one of the department names
+    QTableView *DBGrid27 = nullptr;          // NAME, DEPARTMENT, IP
+    QPushButton *Button187 = nullptr;        // "Add"
+    QPushButton *Button191 = nullptr;        // "Delete"
+    QPushButton *Button193 = nullptr;        // "Edit"
+    QPushButton *Button194 = nullptr;        // "Save"
 
     QPushButton *Button183 = nullptr;  // "Import Address Book"
     QPushButton *Button184 = nullptr;  // "Export Address Book"

@@ -23,8 +23,9 @@ TaddFriendFrm::TaddFriendFrm(QWidget *parent) : QDialog(parent)
     DBEdit2 = namedControl<QLineEdit>(this, "DBEdit2");
     DBLookupComboBox1 = namedControl<QComboBox>(this, "DBLookupComboBox1");
     auto *grid = new QGridLayout(this);
-    const std::pair<const char *, QWidget *> rows[] = {
-        {"姓名:", DBEdit1}, {"IP地址:", DBEdit2}, {"所属部门", DBLookupComboBox1}};
+    const std::pair<const char *, QWidget *> rows[] = {{"姓名:", DBEdit1},
+                                                       {"IP地址:", DBEdit2},
+                                                       {"所属部门", DBLookupComboBox1}};
     int row = 0;
     for (const auto &[text, control] : rows) {
         auto *label = new QLabel(QString::fromUtf8(text), this);

@@ -17,11 +17,11 @@ class TaddFriendFrm : public QDialog {
 public:
     explicit TaddFriendFrm(QWidget *parent = nullptr);
 
-    QLineEdit *DBEdit1 = nullptr;              // NAME
-    QLineEdit *DBEdit2 = nullptr;              // IP
-    QComboBox *DBLookupComboBox1 = nullptr;    // DEPARTMENT, one of the department names
-    QPushButton *Button1 = nullptr;            // "确定"
-    QPushButton *Button2 = nullptr;            // "取消"
+    QLineEdit *DBEdit1 = nullptr;            // NAME
+    QLineEdit *DBEdit2 = nullptr;            // IP
+    QComboBox *DBLookupComboBox1 = nullptr;  // DEPARTMENT, one of the department names
+    QPushButton *Button1 = nullptr;          // "确定"
+    QPushButton *Button2 = nullptr;          // "取消"
 
     void Button1Click();
     void Button2Click();

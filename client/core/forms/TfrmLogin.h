@@ -11,8 +11,8 @@ class TfrmLogin : public QDialog {
 public:
     explicit TfrmLogin(QWidget *parent = nullptr);
 
-    QLineEdit *Edit1 = nullptr;  // user name
-    QLineEdit *Edit2 = nullptr;  // password
+    QLineEdit *Edit1 = nullptr;      // user name
+    QLineEdit *Edit2 = nullptr;      // password
     QPushButton *Button3 = nullptr;  // "Login"
     QPushButton *Button1 = nullptr;  // "Exit"
 

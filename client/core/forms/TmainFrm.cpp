@@ -49,10 +49,8 @@ struct CategoryInfo {
 };
 // Each category panel carries all five category buttons, in this order, and an "Exit" button.
 const CategoryInfo Categories[] = {
-    {"leftPanel1", "Day-to-day affairs", "Button7"},
-    {"leftPanel6", "Corporate Affairs", "Button78"},
-    {"leftPanel3", "Network", "Button110"},
-    {"leftPanel4", "Utility", "Button112"},
+    {"leftPanel1", "Day-to-day affairs", "Button7"}, {"leftPanel6", "Corporate Affairs", "Button78"},
+    {"leftPanel3", "Network", "Button110"},          {"leftPanel4", "Utility", "Button112"},
     {"leftPanel5", "System Settings", "Button146"},
 };
 
@@ -776,8 +774,7 @@ bool TmainFrm::eventFilter(QObject *watched, QEvent *event)
 {
     // Showing polishes a window with all of its widgets: this window at its first showing (a
     // page not made yet at its own), the menus and windows it owns at theirs.
-    if (event->type() == QEvent::PolishRequest && watched->isWidgetType()
-        && isOwnWidget(static_cast<QWidget *>(watched)))
+    if (event->type() == QEvent::PolishRequest && watched->isWidgetType() && isOwnWidget(static_cast<QWidget *>(watched)))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }

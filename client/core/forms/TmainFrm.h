@@ -35,9 +35,9 @@ public:
 
     // The steps of the window's creation that belong to other modules, in the order they run.
     enum class CreateStep {
-        ResetDeskValues,      // status-line values and the lyric list
-        ResetDatePickers,     // date pickers of the record pages
-        LibraryCategory,      // the library's current category
+        ResetDeskValues,   // status-line values and the lyric list
+        ResetDatePickers,  // date pickers of the record pages
+        LibraryCategory,   // the library's current category
         FillConfigurationPage,
         ApplySkin,
         NavigateHomePage,
@@ -138,24 +138,24 @@ public:
     QVBoxLayout *Panel30Lines = nullptr;     // the status lines of the top panel, one under the other
     QWidget *topLowerPanel = nullptr;        // beneath Panel30
     QHBoxLayout *topLowerRow = nullptr;      // its row: the shortcut labels, then the second clock
-    QWidget *Panel35 = nullptr;  // notification panel
-    QMenu *pmPopIcon = nullptr;  // tray menu, also the context menu of the left and top panels
+    QWidget *Panel35 = nullptr;              // notification panel
+    QMenu *pmPopIcon = nullptr;              // tray menu, also the context menu of the left and top panels
     QMenu *fileMenu = nullptr;
-    QAction *N1 = nullptr;       // tray "Show / Hide Window"
-    QAction *N2 = nullptr;       // tray "Exit"
-    QAction *N76 = nullptr;      // File "Show / Hide Window"
-    QAction *N128 = nullptr;     // File "Exit"
-    void N1Click();              // toggles the window between shown and hidden
-    QTimer *Timer1 = nullptr;    // reminders, 60 s
-    QTimer *Timer2 = nullptr;    // player position, 1 s
-    QTimer *Timer3 = nullptr;    // lyric line, 1 s, off at start
-    QTimer *Timer4 = nullptr;    // clock line, 1 s
-    QTimer *Timer5 = nullptr;    // send pump, 15 min
+    QAction *N1 = nullptr;     // tray "Show / Hide Window"
+    QAction *N2 = nullptr;     // tray "Exit"
+    QAction *N76 = nullptr;    // File "Show / Hide Window"
+    QAction *N128 = nullptr;   // File "Exit"
+    void N1Click();            // toggles the window between shown and hidden
+    QTimer *Timer1 = nullptr;  // reminders, 60 s
+    QTimer *Timer2 = nullptr;  // player position, 1 s
+    QTimer *Timer3 = nullptr;  // lyric line, 1 s, off at start
+    QTimer *Timer4 = nullptr;  // clock line, 1 s
+    QTimer *Timer5 = nullptr;  // send pump, 15 min
     // The send pump's interval. Tests may shorten it through the environment variable
     // VELBO_TEST_SEND_PUMP_MS (milliseconds), which nothing else sets.
     static constexpr int SendPumpInterval = 900000;
     static int sendPumpInterval();
-    SendPump sendPump;           // the steps Timer5Timer runs, filled by the modules
+    SendPump sendPump;  // the steps Timer5Timer runs, filled by the modules
 
     void setVisible(bool visible) override;
 
@@ -197,16 +197,16 @@ private:
         std::function<void(QVBoxLayout *)> make;
     };
     struct LaunchEntries {
-        QVBoxLayout *area = nullptr;     // in the hidden list that the category's scroll area takes
-        QScrollArea *scroll = nullptr;   // made with the category
+        QVBoxLayout *area = nullptr;    // in the hidden list that the category's scroll area takes
+        QScrollArea *scroll = nullptr;  // made with the category
         std::vector<LaunchEntry> entries;
         size_t made = 0;      // the first `made` entries have their widgets
         bool wanted = false;  // made once: later entries are made as they come
     };
     std::map<QWidget *, LaunchEntries> launchEntries_;
     std::set<QWidget *> unmadeCategories_;  // category panels not shown yet: no buttons yet
-    QWidget *shownCategory_ = nullptr;  // the category shown, or to be shown at the first showing
-    bool categoryWaits_ = false;         // shownCategory_ is shown at the window's first showing
+    QWidget *shownCategory_ = nullptr;      // the category shown, or to be shown at the first showing
+    bool categoryWaits_ = false;            // shownCategory_ is shown at the window's first showing
     QStackedWidget *pageStack_ = nullptr;
     QLabel *statusPanel0_ = nullptr;
     QLabel *statusPanel1_ = nullptr;

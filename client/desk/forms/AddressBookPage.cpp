@@ -53,12 +53,13 @@ AddressBookPage::AddressBookPage(TmainFrm &frame) : QObject(&frame)
         kindLabel->setBuddy(ComboBox4);
         page->filterBar()->layout()->addWidget(kindLabel);
         page->filterBar()->layout()->addWidget(ComboBox4);
-        pageButtons<AddressBookPage>(page, this, {{"Button36", "Add", &AddressBookPage::Button36Click},
-                                {"Button37", "Edit", &AddressBookPage::Button37Click},
-                                {"Button38", "Delete", &AddressBookPage::Button38Click},
-                                {"Button39", "Print", &AddressBookPage::Button39Click},
-                                {"Button40", "Query", &AddressBookPage::Button40Click},
-                                {"Button100", "All", &AddressBookPage::Button100Click}});
+        pageButtons<AddressBookPage>(page, this,
+                                     {{"Button36", "Add", &AddressBookPage::Button36Click},
+                                      {"Button37", "Edit", &AddressBookPage::Button37Click},
+                                      {"Button38", "Delete", &AddressBookPage::Button38Click},
+                                      {"Button39", "Print", &AddressBookPage::Button39Click},
+                                      {"Button40", "Query", &AddressBookPage::Button40Click},
+                                      {"Button100", "All", &AddressBookPage::Button100Click}});
         connect(page->grid(), &QTableView::doubleClicked, this, [this] { Button37Click(); });
     });
 }
@@ -77,7 +78,8 @@ void AddressBookPage::Button37Click()
 {
     // Without a row the edit request becomes a new contact.
     if (page->HasRows()) {
-        page->EditWithDialog([this] { return new TlinkmanFrm(DataM->linkmanDS, &page->frame()); }, QStringLiteral("Edit"));
+        page->EditWithDialog([this] { return new TlinkmanFrm(DataM->linkmanDS, &page->frame()); },
+                             QStringLiteral("Edit"));
         return;
     }
     std::unique_ptr<QDialog> dialog(new TlinkmanFrm(DataM->linkmanDS, &page->frame()));

@@ -46,8 +46,9 @@ AppointmentPage::AppointmentPage(TmainFrm &frame) : QObject(&frame)
     page->whenMade([this] {
         Edit71 = filterEdit(page, "Edit71", QStringLiteral("Object"));
         dt73 = makeTickedPicker(page->filterBar(), "dt73", QStringLiteral("Date"), false);
-        pageButtons<AppointmentPage>(page, this, {{"Button61", "Query", &AppointmentPage::Button61Click},
-                                {"Button102", "All", &AppointmentPage::Button102Click}});
+        pageButtons<AppointmentPage>(page, this,
+                                     {{"Button61", "Query", &AppointmentPage::Button61Click},
+                                      {"Button102", "All", &AppointmentPage::Button102Click}});
         connect(page->grid(), &QTableView::clicked, this, [this] { DBGrid7CellClick(); });
 
         QWidget *side = page->sideArea();
@@ -78,10 +79,11 @@ AppointmentPage::AppointmentPage(TmainFrm &frame) : QObject(&frame)
         DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
         ui::bindCheckBox(DBCheckBox1, source, QStringLiteral("ENABLE"));
         form->addRow(DBCheckBox1);
-        form->addRow(groupButtons<AppointmentPage>(group, this, {{"Button57", "Add", &AppointmentPage::Button57Click},
-                       {"Button58", "Edit", &AppointmentPage::Button58Click},
-                       {"Button59", "Delete", &AppointmentPage::Button59Click},
-                       {"Button60", "Save", &AppointmentPage::Button60Click}}));
+        form->addRow(groupButtons<AppointmentPage>(group, this,
+                                                   {{"Button57", "Add", &AppointmentPage::Button57Click},
+                                                    {"Button58", "Edit", &AppointmentPage::Button58Click},
+                                                    {"Button59", "Delete", &AppointmentPage::Button59Click},
+                                                    {"Button60", "Save", &AppointmentPage::Button60Click}}));
         side->layout()->addWidget(group);
         static_cast<QVBoxLayout *>(side->layout())->addStretch(1);
     });

@@ -27,12 +27,12 @@ public:
 
     void Image8Click();
     void DBGrid7CellClick();
-    void Button57Click();  // "Add"
-    void Button58Click();  // "Edit"
-    void Button59Click();  // "Delete"
-    void Button60Click();  // "Save"
-    void Button61Click();  // "Query"
-    void Button102Click(); // "All"
+    void Button57Click();   // "Add"
+    void Button58Click();   // "Edit"
+    void Button59Click();   // "Delete"
+    void Button60Click();   // "Save"
+    void Button61Click();   // "Query"
+    void Button102Click();  // "All"
 
 private:
     void loadPickers();

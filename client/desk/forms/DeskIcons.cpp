@@ -32,8 +32,8 @@ void drawIcon(QPainter &p, DeskIcon icon)
         break;
     case DeskIcon::Open:
         p.setBrush(QColor(0xf0, 0xc0, 0x40));
-        p.drawPolygon(QPolygonF({QPointF(2, 6), QPointF(9, 6), QPointF(11, 8), QPointF(21, 8), QPointF(21, 20),
-                                 QPointF(2, 20)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(2, 6), QPointF(9, 6), QPointF(11, 8), QPointF(21, 8), QPointF(21, 20), QPointF(2, 20)}));
         break;
     case DeskIcon::Save:
         p.setBrush(QColor(0x30, 0x60, 0xb0));

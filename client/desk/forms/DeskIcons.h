@@ -6,9 +6,27 @@
 #include <QIcon>
 
 enum class DeskIcon {
-    New, Open, Save, Export, Exit, InsertPicture, Paint,
-    Select, Line, Rectangle, Circular, Round, Polygon, Pen, SprayGun, PaintBucket, Text, GetColor, Eraser,
-    ZoomIn, ZoomOut,
+    New,
+    Open,
+    Save,
+    Export,
+    Exit,
+    InsertPicture,
+    Paint,
+    Select,
+    Line,
+    Rectangle,
+    Circular,
+    Round,
+    Polygon,
+    Pen,
+    SprayGun,
+    PaintBucket,
+    Text,
+    GetColor,
+    Eraser,
+    ZoomIn,
+    ZoomOut,
 };
 
 QIcon deskIcon(DeskIcon icon);

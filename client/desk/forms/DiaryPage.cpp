@@ -31,7 +31,8 @@ DiaryPage::DiaryPage(TmainFrm &frame) : QObject(&frame)
     page->whenMade([this] {
         dt31 = makeTickedPicker(page->filterBar(), "dt31", QStringLiteral("From"), true);
         dt32 = makeTickedPicker(page->filterBar(), "dt32", QStringLiteral("To"), true);
-        pageButtons<DiaryPage>(page, this, {{"Button29", "Add", &DiaryPage::Button29Click},
+        pageButtons<DiaryPage>(page, this,
+                               {{"Button29", "Add", &DiaryPage::Button29Click},
                                 {"Button30", "Edit", &DiaryPage::Button30Click},
                                 {"Button31", "Delete", &DiaryPage::Button31Click},
                                 {"Button32", "Print", &DiaryPage::Button32Click},
@@ -54,8 +55,7 @@ void DiaryPage::Button29Click()
 
 void DiaryPage::Button30Click()
 {
-    page->EditWithDialog([this] { return new TdiaryFrm(DataM->diaryDS, &page->frame()); },
-                         QStringLiteral("Edit Diary"));
+    page->EditWithDialog([this] { return new TdiaryFrm(DataM->diaryDS, &page->frame()); }, QStringLiteral("Edit Diary"));
 }
 
 void DiaryPage::Button31Click()

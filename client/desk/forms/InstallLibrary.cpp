@@ -49,7 +49,8 @@ void InstallLibrary(TmainFrm &frame)
     frame.setPageOpener(panel, [page] { page->Image24Click(); });
     AddLaunchEntry(frame, QStringLiteral("leftPanel3"), "Image24", "Label59", QStringLiteral("Library resources"),
                    frame.style()->standardIcon(QStyle::SP_DirHomeIcon), [page] { page->Image24Click(); });
-    frame.addCreateStep(TmainFrm::CreateStep::LibraryCategory, [page] { page->LibraryCategory = QStringLiteral("Music"); });
+    frame.addCreateStep(TmainFrm::CreateStep::LibraryCategory,
+                        [page] { page->LibraryCategory = QStringLiteral("Music"); });
     frame.addCreateStep(TmainFrm::CreateStep::ExpandLibraryTree, [page] { page->ExpandTree(); });
 }
 

@@ -301,7 +301,8 @@ void LibraryPage::Button244Click()
 void LibraryPage::Button245Click()
 {
     if (ui::message(this, QStringLiteral("Are you sure you want to cancel all share?"), {}, ui::Icon::Warning,
-                    ui::Buttons::YesNo) != ui::Answer::Yes)
+                    ui::Buttons::YesNo)
+        != ui::Answer::Yes)
         return;
     frame_.SetStatusText(QStringLiteral("Now the abolition of all to share, please wait ......"));
     if (db::Query(DataM->ADOConnection1, QStringLiteral("update doc set share='No'")).ExecSQL())
@@ -312,7 +313,8 @@ void LibraryPage::Button245Click()
 void LibraryPage::ClearClick()
 {
     if (ui::message(this, QStringLiteral("Are you sure you want to empty these resources?"), {}, ui::Icon::Warning,
-                    ui::Buttons::YesNo) != ui::Answer::Yes)
+                    ui::Buttons::YesNo)
+        != ui::Answer::Yes)
         return;
     db::Query clear(DataM->ADOConnection1, QStringLiteral("delete from doc"));
     if (LibraryCategory != AllCategory) {
@@ -328,8 +330,8 @@ void LibraryPage::DeleteFileClick()
     const QString file = currentFile();
     if (file.isEmpty())
         return;
-    if (ui::message(this, QStringLiteral("Really delete this file?"), {}, ui::Icon::Question, ui::Buttons::YesNo) ==
-        ui::Answer::No)
+    if (ui::message(this, QStringLiteral("Really delete this file?"), {}, ui::Icon::Question, ui::Buttons::YesNo)
+        == ui::Answer::No)
         return;
     doc().Delete();
     QFile::remove(file);

@@ -27,17 +27,17 @@ public:
 
     QTabWidget *PageControl2 = nullptr;
     QTreeWidget *TreeView2 = nullptr;
-    QPushButton *Button105 = nullptr;   // "All"
-    QPushButton *Button86 = nullptr;    // "Add directory"
-    QPushButton *Button87 = nullptr;    // "Add file"
-    QPushButton *Button88 = nullptr;    // "Remove"
-    QLineEdit *etFileName = nullptr;    // "Title"
-    QPushButton *btSearch = nullptr;    // "Query"
-    QPushButton *Button241 = nullptr;   // "Open"
-    QPushButton *Button242 = nullptr;   // "Open Folder"
-    QPushButton *Button243 = nullptr;   // "Share"
-    QPushButton *Button244 = nullptr;   // "Cancel"
-    QPushButton *Button245 = nullptr;   // "Cancel All"
+    QPushButton *Button105 = nullptr;  // "All"
+    QPushButton *Button86 = nullptr;   // "Add directory"
+    QPushButton *Button87 = nullptr;   // "Add file"
+    QPushButton *Button88 = nullptr;   // "Remove"
+    QLineEdit *etFileName = nullptr;   // "Title"
+    QPushButton *btSearch = nullptr;   // "Query"
+    QPushButton *Button241 = nullptr;  // "Open"
+    QPushButton *Button242 = nullptr;  // "Open Folder"
+    QPushButton *Button243 = nullptr;  // "Share"
+    QPushButton *Button244 = nullptr;  // "Cancel"
+    QPushButton *Button245 = nullptr;  // "Cancel All"
     QTableView *DBGrid6 = nullptr;
     QMenu *menu = nullptr;
 

@@ -95,20 +95,22 @@ LinksPage::LinksPage(TmainFrm &frame) : QObject(&frame)
         editForm->addRow(QStringLiteral("Title"), DBEdit81);
         editForm->addRow(QStringLiteral("URL"), DBEdit82);
         editForm->addRow(QStringLiteral("Kind"), DBEdit83);
-        editForm->addRow(groupButtons<LinksPage>(edit, this, {{"Button63", "Add", &LinksPage::Button63Click},
-                           {"Button64", "Edit", &LinksPage::Button64Click},
-                           {"Button65", "Delete", &LinksPage::Button65Click},
-                           {"Button66", "Save", &LinksPage::Button66Click}}));
+        editForm->addRow(groupButtons<LinksPage>(edit, this,
+                                                 {{"Button63", "Add", &LinksPage::Button63Click},
+                                                  {"Button64", "Edit", &LinksPage::Button64Click},
+                                                  {"Button65", "Delete", &LinksPage::Button65Click},
+                                                  {"Button66", "Save", &LinksPage::Button66Click}}));
         side->layout()->addWidget(edit);
 
         auto *query = new QGroupBox(QStringLiteral("Query"), side);
         auto *queryForm = new QFormLayout(query);
         Edit81 = namedControl<QLineEdit>(query, "Edit81");
         queryForm->addRow(QStringLiteral("Keyword"), Edit81);
-        queryForm->addRow(groupButtons<LinksPage>(query, this, {{"Button67", "Query", &LinksPage::Button67Click},
-                            {"Button48", "Prior", &LinksPage::Button48Click},
-                            {"Button62", "Next", &LinksPage::Button62Click},
-                            {"Button103", "All", &LinksPage::Button103Click}}));
+        queryForm->addRow(groupButtons<LinksPage>(query, this,
+                                                  {{"Button67", "Query", &LinksPage::Button67Click},
+                                                   {"Button48", "Prior", &LinksPage::Button48Click},
+                                                   {"Button62", "Next", &LinksPage::Button62Click},
+                                                   {"Button103", "All", &LinksPage::Button103Click}}));
         side->layout()->addWidget(query);
         static_cast<QVBoxLayout *>(side->layout())->addStretch(1);
     });
@@ -199,8 +201,9 @@ TfrmFavor::TfrmFavor(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Title"), Edit1);
     form->addRow(QStringLiteral("URL"), Edit2);
     form->addRow(QStringLiteral("Kind"), Edit3);
-    form->addRow(groupButtons<TfrmFavor>(this, this, {{"Button63", "OK", &TfrmFavor::Button63Click},
-                   {"Button64", "Cancel", &TfrmFavor::Button64Click}}));
+    form->addRow(groupButtons<TfrmFavor>(this, this,
+                                         {{"Button63", "OK", &TfrmFavor::Button63Click},
+                                          {"Button64", "Cancel", &TfrmFavor::Button64Click}}));
     setFixedSize(sizeHint());
 }
 

@@ -29,12 +29,13 @@ MemoPage::MemoPage(TmainFrm &frame) : QObject(&frame)
     page->whenMade([this] {
         Edit21 = filterEdit(page, "Edit21", QStringLiteral("Title"));
         dt21 = makeTickedPicker(page->filterBar(), "dt21", QStringLiteral("Date"), false);
-        pageButtons<MemoPage>(page, this, {{"Button22", "Add", &MemoPage::Button22Click},
-                                {"Button23", "Edit", &MemoPage::Button23Click},
-                                {"Button24", "Delete", &MemoPage::Button24Click},
-                                {"Button25", "Query", &MemoPage::Button25Click},
-                                {"Button26", "Print", &MemoPage::Button26Click},
-                                {"Button98", "All", &MemoPage::Button98Click}});
+        pageButtons<MemoPage>(page, this,
+                              {{"Button22", "Add", &MemoPage::Button22Click},
+                               {"Button23", "Edit", &MemoPage::Button23Click},
+                               {"Button24", "Delete", &MemoPage::Button24Click},
+                               {"Button25", "Query", &MemoPage::Button25Click},
+                               {"Button26", "Print", &MemoPage::Button26Click},
+                               {"Button98", "All", &MemoPage::Button98Click}});
         page->addReadingButtons("Button227", "Button228");
         connect(page->grid(), &QTableView::doubleClicked, this, [this] { Button23Click(); });
     });

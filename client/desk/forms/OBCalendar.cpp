@@ -36,8 +36,8 @@ QPixmap arrowGlyph(bool left, const QColor &colour)
 
 }  // namespace
 
-void GradientFillRect(QPainter &canvas, const QRect &rect, const QColor &colour1, const QColor &colour2,
-                      int direction, int steps)
+void GradientFillRect(QPainter &canvas, const QRect &rect, const QColor &colour1, const QColor &colour2, int direction,
+                      int steps)
 {
     if (rect.isEmpty())
         return;

@@ -19,8 +19,8 @@ class QToolButton;
 // Fills rect with bands from colour1 to colour2. direction 0: colour1 at the top, 1: at the
 // bottom, 2: at the left, 3: at the right. steps 0..255; the last band has exactly the last
 // colour and the remainder at the far end is filled with it too.
-void GradientFillRect(QPainter &canvas, const QRect &rect, const QColor &colour1, const QColor &colour2,
-                      int direction, int steps);
+void GradientFillRect(QPainter &canvas, const QRect &rect, const QColor &colour1, const QColor &colour2, int direction,
+                      int steps);
 
 struct TOBColorDef {
     QColor FHeaderStartColor, FHeaderEndColor, FBlankColor, FSelStartColor, FSelEndColor, FSelFontColor;
@@ -67,8 +67,8 @@ public:
     TOBDrawBuffer &buffer() { return buffer_; }
 
     // Asked for each dayless cell before it is filled blank, and after a day cell is drawn.
-    using CustomDrawCell = std::function<void(QPainter &canvas, int x, int y, int day, const QRect &rect,
-                                              bool selected, bool &handled)>;
+    using CustomDrawCell =
+        std::function<void(QPainter &canvas, int x, int y, int day, const QRect &rect, bool selected, bool &handled)>;
     void setCustomDrawCell(CustomDrawCell handler) { customDrawCell_ = std::move(handler); }
 
 signals:

@@ -60,8 +60,8 @@ QLabel *captionFor(const QString &text, QWidget *buddy)
 
 QStringList ContactKinds()
 {
-    return {QStringLiteral("All"),        QStringLiteral("Friend"),   QStringLiteral("Guest"),
-            QStringLiteral("Loved ones"), QStringLiteral("Colleagues"), QStringLiteral("Partners"),
+    return {QStringLiteral("All"),         QStringLiteral("Friend"),     QStringLiteral("Guest"),
+            QStringLiteral("Loved ones"),  QStringLiteral("Colleagues"), QStringLiteral("Partners"),
             QStringLiteral("Competitors"), QStringLiteral("Other")};
 }
 
@@ -121,8 +121,7 @@ void PersonalDialog::Button69Click()
     reject();
 }
 
-TplanFrm::TplanFrm(db::DataSource &planDS, QWidget *parent)
-    : PersonalDialog(planDS, parent, QStringLiteral("Add Plan"))
+TplanFrm::TplanFrm(db::DataSource &planDS, QWidget *parent) : PersonalDialog(planDS, parent, QStringLiteral("Add Plan"))
 {
     setObjectName(QStringLiteral("planFrm"));
     DBEdit1 = boundEdit(this, "DBEdit1", planDS, "NAME");
@@ -185,8 +184,7 @@ void TplanFrm::Button68Click()
         accept();
 }
 
-TmemoFrm::TmemoFrm(db::DataSource &memoDS, QWidget *parent)
-    : PersonalDialog(memoDS, parent, QStringLiteral("Add Memo"))
+TmemoFrm::TmemoFrm(db::DataSource &memoDS, QWidget *parent) : PersonalDialog(memoDS, parent, QStringLiteral("Add Memo"))
 {
     setObjectName(QStringLiteral("memoFrm"));
     setStoreChangedRowOnClose(true);
@@ -265,10 +263,12 @@ TlinkmanFrm::TlinkmanFrm(db::DataSource &linkmanDS, QWidget *parent)
     const struct {
         const char *caption, *name, *field;
     } basicFields[] = {
-        {"Last Name", "DBEdit11", "NAME2"}, {"Phone", "DBEdit2", "TEL"},         {"Mobile", "DBEdit8", "MOBILE"},
-        {"MSN", "DBEdit7", "QQ"},           {"E-mail", "DBEdit4", "EMAIL"},      {"Address", "DBEdit5", "ADDR"},
-        {"Company", "DBEdit6", "COMPANY"},  {"Fax", "DBEdit3", "FAX"},           {"Vocational", "DBEdit9", "JOB"},
-        {"Position", "DBEdit10", "POSITION"}, {"URL", "DBEdit14", "URL"},
+        {"Last Name", "DBEdit11", "NAME2"}, {"Phone", "DBEdit2", "TEL"},
+        {"Mobile", "DBEdit8", "MOBILE"},    {"MSN", "DBEdit7", "QQ"},
+        {"E-mail", "DBEdit4", "EMAIL"},     {"Address", "DBEdit5", "ADDR"},
+        {"Company", "DBEdit6", "COMPANY"},  {"Fax", "DBEdit3", "FAX"},
+        {"Vocational", "DBEdit9", "JOB"},   {"Position", "DBEdit10", "POSITION"},
+        {"URL", "DBEdit14", "URL"},
     };
     basicGrid->addWidget(captionFor(QStringLiteral("First Name"), DBEdit1), 0, 0);
     basicGrid->addWidget(DBEdit1, 0, 1);
@@ -284,8 +284,10 @@ TlinkmanFrm::TlinkmanFrm(db::DataSource &linkmanDS, QWidget *parent)
 
     auto *extra = new QGroupBox(QStringLiteral("Additional information"), this);
     auto *extraGrid = new QGridLayout(extra);
-    QComboBox *sex = boundCombo(extra, "DBComboBox1", linkmanDS, "SEX", {QStringLiteral("Male "), QStringLiteral("Female")});
-    QComboBox *married = boundCombo(extra, "DBComboBox2", linkmanDS, "MARRIAGE", {QStringLiteral("Yes"), QStringLiteral("No")});
+    QComboBox *sex = boundCombo(extra, "DBComboBox1", linkmanDS, "SEX",
+                                {QStringLiteral("Male "), QStringLiteral("Female")});
+    QComboBox *married = boundCombo(extra, "DBComboBox2", linkmanDS, "MARRIAGE",
+                                    {QStringLiteral("Yes"), QStringLiteral("No")});
     QLineEdit *birthday = boundEdit(extra, "DBEdit13", linkmanDS, "BIRTHDAY");
     QLineEdit *hobby = boundEdit(extra, "DBEdit17", linkmanDS, "FAV");
     DBMemo1 = namedControl<QPlainTextEdit>(extra, "DBMemo1");
@@ -322,6 +324,5 @@ void TlinkmanFrm::Button68Click()
     if (query().Post())
         accept();
 }
-
 
 }  // namespace desk_ui

@@ -15,7 +15,8 @@ QString contains(const QString &text)
 
 records_ui::Statement PlanFilter(const QString &name, std::optional<QDate> made, std::optional<QDate> realized)
 {
-    records_ui::Statement s{QStringLiteral("select * from plan where NAME like :name"), {{QStringLiteral("name"), contains(name)}}};
+    records_ui::Statement s{QStringLiteral("select * from plan where NAME like :name"),
+                            {{QStringLiteral("name"), contains(name)}}};
     if (made) {
         s.sql += QStringLiteral(" and FROMDATE like :fromdate");
         s.parameters.append({QStringLiteral("fromdate"), contains(locale_fmt::DateToStr(*made))});
@@ -41,7 +42,8 @@ records_ui::Statement MemoFilter(const QString &title, std::optional<QDate> date
 records_ui::Statement DiaryFilter(const QDate &from, const QDate &to)
 {
     return {QStringLiteral("select * from diary where cdate([DATE])>=cdate(:fromdate) and cdate([DATE])<=cdate(:todate)"),
-            {{QStringLiteral("fromdate"), locale_fmt::DateToStr(from)}, {QStringLiteral("todate"), locale_fmt::DateToStr(to)}}};
+            {{QStringLiteral("fromdate"), locale_fmt::DateToStr(from)},
+             {QStringLiteral("todate"), locale_fmt::DateToStr(to)}}};
 }
 
 records_ui::Statement LinkmanFilter(const QString &name, const QString &address, const QString &company,
@@ -66,7 +68,8 @@ records_ui::Statement AwakeFilter(std::optional<QDate> date)
 {
     if (!date)
         return {QStringLiteral("select * from awake"), {}};
-    return {QStringLiteral("select * from awake where [DATE]=:date"), {{QStringLiteral("date"), locale_fmt::DateToStr(*date)}}};
+    return {QStringLiteral("select * from awake where [DATE]=:date"),
+            {{QStringLiteral("date"), locale_fmt::DateToStr(*date)}}};
 }
 
 records_ui::Statement AppointmentFilter(const QString &object, std::optional<QDate> date)

@@ -46,7 +46,8 @@ TdiaryPrintFrm::TdiaryPrintFrm(QWidget *parent)
     : CardReport({QStringLiteral("diaryPrintFrm"),
                   QStringLiteral("Print Diary"),
                   QStringLiteral("DATE"),
-                  {{QStringLiteral("Weather:"), QStringLiteral("WEATHER")}, {QStringLiteral("Mood:"), QStringLiteral("HEART")}},
+                  {{QStringLiteral("Weather:"), QStringLiteral("WEATHER")},
+                   {QStringLiteral("Mood:"), QStringLiteral("HEART")}},
                   QStringLiteral("CONTENT")},
                  DataM->diaryQuery, parent)
 {

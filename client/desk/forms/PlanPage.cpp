@@ -36,14 +36,15 @@ PlanPage::PlanPage(TmainFrm &frame) : QObject(&frame)
         PlanName = filterEdit(page, "PlanName", QStringLiteral("Plan Name"));
         dt1 = makeTickedPicker(page->filterBar(), "dt1", QStringLiteral("Make Date"), true);
         dt2 = makeTickedPicker(page->filterBar(), "dt2", QStringLiteral("Realize Date"), false);
-        pageButtons<PlanPage>(page, this, {{"Button14", "Prior", &PlanPage::Button14Click},
-                                {"Button15", "Next", &PlanPage::Button15Click},
-                                {"Button16", "Add", &PlanPage::Button16Click},
-                                {"Button17", "Edit", &PlanPage::Button17Click},
-                                {"Button18", "Delete", &PlanPage::Button18Click},
-                                {"Button19", "Query", &PlanPage::Button19Click},
-                                {"Button97", "All", &PlanPage::Button97Click},
-                                {"printBt", "Print", &PlanPage::printBtClick}});
+        pageButtons<PlanPage>(page, this,
+                              {{"Button14", "Prior", &PlanPage::Button14Click},
+                               {"Button15", "Next", &PlanPage::Button15Click},
+                               {"Button16", "Add", &PlanPage::Button16Click},
+                               {"Button17", "Edit", &PlanPage::Button17Click},
+                               {"Button18", "Delete", &PlanPage::Button18Click},
+                               {"Button19", "Query", &PlanPage::Button19Click},
+                               {"Button97", "All", &PlanPage::Button97Click},
+                               {"printBt", "Print", &PlanPage::printBtClick}});
         page->addReadingButtons("Button53", "Button226");
         connect(page->grid(), &QTableView::doubleClicked, this, [this] { Button17Click(); });
     });
@@ -74,8 +75,7 @@ void PlanPage::Button16Click()
 
 void PlanPage::Button17Click()
 {
-    if (page->EditWithDialog([this] { return new TplanFrm(DataM->planDS, &page->frame()); },
-                             QStringLiteral("Edit Plan")))
+    if (page->EditWithDialog([this] { return new TplanFrm(DataM->planDS, &page->frame()); }, QStringLiteral("Edit Plan")))
         UpdatePlanStatus();
 }
 

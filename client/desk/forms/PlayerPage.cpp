@@ -41,8 +41,7 @@ db::Query &playlist()
 
 qint64 tickCount()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 constexpr int SeekIntervalMs = 100;
@@ -176,7 +175,7 @@ void PlayerPage::build()
     auto *searchRow = new ui::FlowLayout(searchBar);
     Edit3->setMinimumWidth(160);
     for (QWidget *w : std::initializer_list<QWidget *>{Button119, Button120, Button121, Button175, titleLabel, Edit3,
-                                                        Button200, Button201})
+                                                       Button200, Button201})
         searchRow->addWidget(w);
     auto *commandBar = new QWidget(this);
     auto *commands = new ui::FlowLayout(commandBar);

@@ -52,10 +52,10 @@ public:
     QSlider *TrackBar1 = nullptr;
     QLabel *LabelTime1 = nullptr;
     QFrame *Panel28 = nullptr;
-    QLabel *LabelMP31 = nullptr;                 // the title label
+    QLabel *LabelMP31 = nullptr;                          // the title label
     std::array<QLabel *, LyricBlockLines> LyricLabels{};  // LabelMP32 ... LabelMP311
     sound::MediaPlayer *MediaPlayer1 = nullptr;
-    TfrmSetPlay *frmSetPlay = nullptr;           // made on first use, then kept
+    TfrmSetPlay *frmSetPlay = nullptr;  // made on first use, then kept
 
     PlayListQuery PlayListSQL;
     std::vector<LyricLine> LyricLines;
@@ -117,5 +117,5 @@ private:
     QString rowFile_;         // the file of the row being played
     QStringList listTracks_;  // the tracks of an .m3u row, else empty
     int listIndex_ = 0;
-    int failures_ = 0;        // tracks that failed since the last one played to its end
+    int failures_ = 0;  // tracks that failed since the last one played to its end
 };

@@ -47,8 +47,9 @@ RemindPage::RemindPage(TmainFrm &frame) : QObject(&frame)
     // The widgets wait for the page's first showing.
     page->whenMade([this] {
         dt53 = makeTickedPicker(page->filterBar(), "dt53", QStringLiteral("Remind date"), false);
-        pageButtons<RemindPage>(page, this, {{"Button47", "Query", &RemindPage::Button47Click},
-                                {"Button101", "All", &RemindPage::Button101Click}});
+        pageButtons<RemindPage>(page, this,
+                                {{"Button47", "Query", &RemindPage::Button47Click},
+                                 {"Button101", "All", &RemindPage::Button101Click}});
         connect(page->grid(), &QTableView::doubleClicked, this, [this] { Button44Click(); });
 
         QWidget *side = page->sideArea();
@@ -89,10 +90,11 @@ RemindPage::RemindPage(TmainFrm &frame) : QObject(&frame)
         DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
         ui::bindCheckBox(DBCheckBox2, source, QStringLiteral("ENABLE"));
         form->addRow(DBCheckBox2);
-        form->addRow(groupButtons<RemindPage>(group, this, {{"Button43", "Add", &RemindPage::Button43Click},
-                       {"Button44", "Edit", &RemindPage::Button44Click},
-                       {"Button45", "Delete", &RemindPage::Button45Click},
-                       {"Button42", "Save", &RemindPage::Button42Click}}));
+        form->addRow(groupButtons<RemindPage>(group, this,
+                                              {{"Button43", "Add", &RemindPage::Button43Click},
+                                               {"Button44", "Edit", &RemindPage::Button44Click},
+                                               {"Button45", "Delete", &RemindPage::Button45Click},
+                                               {"Button42", "Save", &RemindPage::Button42Click}}));
         side->layout()->addWidget(group);
         connect(dt51, &QDateEdit::dateChanged, this, &RemindPage::dt51Change);
         connect(dt52, &QTimeEdit::timeChanged, this, &RemindPage::dt52Change);

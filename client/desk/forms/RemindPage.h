@@ -33,14 +33,14 @@ public:
     void Image7Click();
     void dt51Change();
     void dt52Change();
-    void Button43Click();  // "Add"
-    void Button44Click();  // "Edit", and the grid's double click
-    void Button45Click();  // "Delete"
-    void Button42Click();  // "Save"
-    void Button47Click();  // "Query"
-    void Button101Click(); // "All"
-    void Button84Click();  // power-off "Set"
-    void Button85Click();  // power-off "Cancel"
+    void Button43Click();   // "Add"
+    void Button44Click();   // "Edit", and the grid's double click
+    void Button45Click();   // "Delete"
+    void Button42Click();   // "Save"
+    void Button47Click();   // "Query"
+    void Button101Click();  // "All"
+    void Button84Click();   // power-off "Set"
+    void Button85Click();   // power-off "Cancel"
 
 private:
     void loadPickers();

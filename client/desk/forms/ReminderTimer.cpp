@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-
 namespace desk_ui {
 
 namespace {

@@ -25,10 +25,10 @@ struct ToolEntry {
     const char *hint;
 };
 const ToolEntry Tools[14] = {
-    {"Image23", "Select"}, {"Image7", "Line"}, {"Image22", "Rectangle"}, {"Image10", "Circular"},
-    {"Image21", "Round"}, {"Image17", "Polygon"}, {"Image24", "Pen"}, {"Image18", "Spray gun"},
-    {"Image20", "Paint bucket"}, {"Image19", "Text"}, {"Image16", "Get color"}, {"Image15", "Eraser"},
-    {"Image13", "Zoom in"}, {"Image14", "Zoom out"},
+    {"Image23", "Select"},       {"Image7", "Line"},      {"Image22", "Rectangle"}, {"Image10", "Circular"},
+    {"Image21", "Round"},        {"Image17", "Polygon"},  {"Image24", "Pen"},       {"Image18", "Spray gun"},
+    {"Image20", "Paint bucket"}, {"Image19", "Text"},     {"Image16", "Get color"}, {"Image15", "Eraser"},
+    {"Image13", "Zoom in"},      {"Image14", "Zoom out"},
 };
 
 // The rectangle from a to b as the two corners give it.
@@ -389,8 +389,8 @@ bool TfrmDraw::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Panel3 && event->type() == QEvent::Resize && drawImg->fillsPanel)
         fitToPanel();
-    else if (watched != Panel3 && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) &&
-             Memo1->isVisible())
+    else if (watched != Panel3 && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+             && Memo1->isVisible())
         CommitText();
     return QDialog::eventFilter(watched, event);
 }
@@ -438,7 +438,8 @@ void TfrmDraw::New()
 
 void TfrmDraw::Open()  // NOLINT(bugprone-virtual-near-miss): the form's own menu command
 {
-    const QString name = ui::getOpenFileName(this, {}, {}, QStringLiteral("位图文件 (*.bmp);;JPG图形文件 (*.jpg *.jpeg)"));
+    const QString name = ui::getOpenFileName(this, {}, {},
+                                             QStringLiteral("位图文件 (*.bmp);;JPG图形文件 (*.jpg *.jpeg)"));
     if (name.isEmpty())
         return;
     const bool bitmap = QFileInfo(name).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0;

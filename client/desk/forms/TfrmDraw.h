@@ -97,8 +97,20 @@ class TfrmDraw : public QDialog {
     Q_OBJECT
 public:
     enum Tool {
-        Select = 1, Line, Rectangle, Circular, Round, Polygon, Pen, SprayGun, PaintBucket, Text, GetColor,
-        Eraser, ZoomIn, ZoomOut
+        Select = 1,
+        Line,
+        Rectangle,
+        Circular,
+        Round,
+        Polygon,
+        Pen,
+        SprayGun,
+        PaintBucket,
+        Text,
+        GetColor,
+        Eraser,
+        ZoomIn,
+        ZoomOut
     };
     explicit TfrmDraw(QWidget *parent = nullptr);
     ~TfrmDraw() override;

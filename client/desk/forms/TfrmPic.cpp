@@ -114,8 +114,7 @@ void TfrmPic::Load()
 {
     pictures_.clear();
     const QDir folder(AlbumFolder());
-    const QFileInfoList entries =
-        folder.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    const QFileInfoList entries = folder.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     for (const QFileInfo &entry : entries) {
         QImage picture;
         // A file that does not decode is left out; the others still show.
@@ -174,8 +173,7 @@ void TfrmPic::BitBtn1Click()
 void TfrmPic::BitBtn4Click()
 {
     const int number = DrawGrid1->currentColumn() + 4 * DrawGrid1->currentRow();
-    if (DrawGrid1->currentRow() < 0 || DrawGrid1->currentColumn() < 0 ||
-        number >= static_cast<int>(pictures_.size()))
+    if (DrawGrid1->currentRow() < 0 || DrawGrid1->currentColumn() < 0 || number >= static_cast<int>(pictures_.size()))
         return;
     insert_(pictures_[static_cast<size_t>(number)]);
     accept();

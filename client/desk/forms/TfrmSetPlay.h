@@ -16,12 +16,12 @@ public:
 
     QListWidget *ListBox1 = nullptr;
     QListWidget *listAudio = nullptr;
-    QPushButton *Button1 = nullptr;   // ">"
-    QPushButton *Button2 = nullptr;   // "<"
-    QPushButton *Button3 = nullptr;   // ">>"
-    QPushButton *Button4 = nullptr;   // "<<"
-    QCheckBox *CheckBox1 = nullptr;   // "Loop"
-    QCheckBox *CheckBox2 = nullptr;   // "Repeat"
+    QPushButton *Button1 = nullptr;  // ">"
+    QPushButton *Button2 = nullptr;  // "<"
+    QPushButton *Button3 = nullptr;  // ">>"
+    QPushButton *Button4 = nullptr;  // "<<"
+    QCheckBox *CheckBox1 = nullptr;  // "Loop"
+    QCheckBox *CheckBox2 = nullptr;  // "Repeat"
     QPushButton *btOK = nullptr;
     QPushButton *btCancel = nullptr;
 

@@ -31,23 +31,23 @@ public:
     // Makes the page's widgets now, when they are not made yet.
     void make() const;
 
-    QTextEdit *RichEdit1 = nullptr;        // the log
-    QPlainTextEdit *Memo2 = nullptr;       // the text being written
-    QTableView *DBGrid28 = nullptr;        // contacts
-    QLineEdit *DBEdit3 = nullptr;          // DEPARTMENT of the current contact
-    QLineEdit *DBEdit5 = nullptr;          // NAME
-    QLineEdit *DBEdit6 = nullptr;          // IP
-    QPushButton *Button89 = nullptr;       // "Send"
-    QPushButton *Button90 = nullptr;       // "Clear"
-    QPushButton *Button92 = nullptr;       // "Add Contacts"
-    QPushButton *Button93 = nullptr;       // "velbo address book"
-    QPushButton *Button137 = nullptr;      // "Refresh"
-    QPushButton *Button136 = nullptr;      // "Send files"
-    QPushButton *Button221 = nullptr;      // "Accept"
-    QPushButton *Button222 = nullptr;      // "Refuse"
-    QLabel *Label184 = nullptr;            // countdown and progress
-    QMenu *PopupMenu1 = nullptr;           // of the log: N70 "Copy", N71 "Select all"
-    QMenu *PopupMenu2 = nullptr;           // of the input: MenuItem3 "Paste", MenuItem4 "Send Message", N72 "Clear"
+    QTextEdit *RichEdit1 = nullptr;    // the log
+    QPlainTextEdit *Memo2 = nullptr;   // the text being written
+    QTableView *DBGrid28 = nullptr;    // contacts
+    QLineEdit *DBEdit3 = nullptr;      // DEPARTMENT of the current contact
+    QLineEdit *DBEdit5 = nullptr;      // NAME
+    QLineEdit *DBEdit6 = nullptr;      // IP
+    QPushButton *Button89 = nullptr;   // "Send"
+    QPushButton *Button90 = nullptr;   // "Clear"
+    QPushButton *Button92 = nullptr;   // "Add Contacts"
+    QPushButton *Button93 = nullptr;   // "velbo address book"
+    QPushButton *Button137 = nullptr;  // "Refresh"
+    QPushButton *Button136 = nullptr;  // "Send files"
+    QPushButton *Button221 = nullptr;  // "Accept"
+    QPushButton *Button222 = nullptr;  // "Refuse"
+    QLabel *Label184 = nullptr;        // countdown and progress
+    QMenu *PopupMenu1 = nullptr;       // of the log: N70 "Copy", N71 "Select all"
+    QMenu *PopupMenu2 = nullptr;       // of the input: MenuItem3 "Paste", MenuItem4 "Send Message", N72 "Clear"
 
     // The page entry: the page, the focus in the input, the contact list repainted.
     void Image17Click();

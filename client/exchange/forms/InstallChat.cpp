@@ -39,14 +39,16 @@ std::function<void()> &messageStatusRoutine()
 class ChatComponents : public QObject {
 public:
     ChatComponents(TmainFrm &frame, const ChatOptions &options)
-        : QObject(&frame),
-          check(options.directory ? options.directory : StaffDirectoryFromDatabase()),
+        : QObject(&frame), check(options.directory ? options.directory : StaffDirectoryFromDatabase()),
           chat(check, {options.chatPort, options.chatPort, options.commandPort}, this),
           transfer(std::make_shared<FileTransfer>(IdTCPClient1(), transferOptions())),
-          messages(DataM->ADOConnection1, check, [this] {
-              if (messagePage)
-                  messagePage->messageArrived();
-          }, this)
+          messages(
+              DataM->ADOConnection1, check,
+              [this] {
+                  if (messagePage)
+                      messagePage->messageArrived();
+              },
+              this)
     {
         // A port that is taken leaves that socket closed; the rest of the program goes on.
         chat.bind();
@@ -82,7 +84,6 @@ QPointer<ChatComponents> &installed()
     return components;
 }
 
-
 // Clicks on the short-message status line open the page.
 class StatusLineClick : public QObject {
 public:
@@ -109,8 +110,12 @@ void InstallChat(TmainFrm &frame, const ChatOptions &options)
     // The pages make their widgets at their first showing.
     c->page = new ChatPage(frame, c->chat, *c->transfer, frame.page(QStringLiteral("Panel13")));
     c->messagePage = new ShortMessagePage(
-        frame, [] { if (messageStatusRoutine()) messageStatusRoutine()(); }, frame.page(QStringLiteral("Panel26")),
-        options.messagePort);
+        frame,
+        [] {
+            if (messageStatusRoutine())
+                messageStatusRoutine()();
+        },
+        frame.page(QStringLiteral("Panel26")), options.messagePort);
 
     ChatPage *page = c->page;
     ShortMessagePage *messagePage = c->messagePage;

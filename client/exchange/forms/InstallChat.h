@@ -20,7 +20,7 @@ class TmainFrm;
 struct ChatOptions {
     quint16 chatPort = ChatPort;
     quint16 messagePort = ShortMessagePort;
-    quint16 commandPort = PeerCommandServer::DefaultPort;   // the peers' port the chat probe tries
+    quint16 commandPort = PeerCommandServer::DefaultPort;  // the peers' port the chat probe tries
     // Who may send datagrams; by default this machine and the staff directory of the database.
     std::shared_ptr<const PeerDirectory> directory;
 };

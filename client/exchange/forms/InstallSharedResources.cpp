@@ -96,10 +96,13 @@ public:
     {
         QWidget *panel = frame_.page(LibraryPanel);
         tasks = new DownloadTaskTab(*downloads, panel);
-        searchTab = new ResourceSearchTab(*search, *downloads, *tasks, [] {
-            if (showDownloads())
-                showDownloads()();
-        }, panel);
+        searchTab = new ResourceSearchTab(
+            *search, *downloads, *tasks,
+            [] {
+                if (showDownloads())
+                    showDownloads()();
+            },
+            panel);
     }
 
     // The library page made, and with it the tabs.

@@ -14,7 +14,7 @@ class ResourceSearchTab;
 class TmainFrm;
 
 struct SharedResourceOptions {
-    quint16 commandPort = 9235;   // the colleagues' port
+    quint16 commandPort = 9235;  // the colleagues' port
 };
 
 void InstallSharedResources(TmainFrm &frame, SharedResourceOptions options = {});

@@ -157,9 +157,11 @@ void Image44Click(TmainFrm &frame)
 void InstallUpdate(TmainFrm &frame)
 {
     // The send pump asks at the end of every pump.
-    frame.sendPump.set(SendPump::Step::StartUpdate,
-                       [&frame] { update_ui::StartUpdate(&frame, update::InstallationSettings(), [&frame] { frame.close(); }); });
-    lifecycle::onClose(lifecycle::ClosePhase::RunUpdate, [] { update::RunUpdateProgram(update::InstallationSettings()); });
+    frame.sendPump.set(SendPump::Step::StartUpdate, [&frame] {
+        update_ui::StartUpdate(&frame, update::InstallationSettings(), [&frame] { frame.close(); });
+    });
+    lifecycle::onClose(lifecycle::ClosePhase::RunUpdate,
+                       [] { update::RunUpdateProgram(update::InstallationSettings()); });
 }
 
 void InstallNavigation(TmainFrm &frame)
@@ -182,7 +184,7 @@ void InstallNavigation(TmainFrm &frame)
         showHide >= 0 && showHide + 1 < trayItems.size() ? trayItems.at(showHide + 1) : frame.N2);
     std::map<QString, QMenu *> trayMenus;
     const auto traySubmenu = [&frame, &trayMenus, trayEnd](const char *category) {
-        const char *title = std::strcmp(category, Help) == 0 ? Settings
+        const char *title = std::strcmp(category, Help) == 0        ? Settings
                             : std::strcmp(category, Corporate) == 0 ? "Corporate affairs"
                                                                     : category;
         QMenu *&menu = trayMenus[QLatin1String(title)];
@@ -203,7 +205,8 @@ void InstallNavigation(TmainFrm &frame)
         }
         const bool built = IsBuilt(frame, entry);
         if (entry.trayItem) {
-            QAction *tray = addAction(traySubmenu(entry.category), nullptr, entry.trayItem, QLatin1String(entry.trayCaption));
+            QAction *tray = addAction(traySubmenu(entry.category), nullptr, entry.trayItem,
+                                      QLatin1String(entry.trayCaption));
             tray->setEnabled(built);
             QObject::connect(tray, &QAction::triggered, &frame, [&frame, &entry] { viaTray(frame, entry); });
         }
@@ -235,8 +238,10 @@ void InstallNavigation(TmainFrm &frame)
             else
                 StyleMenuClick(number);
         };
-        QObject::connect(addAction(traySkins, nullptr, skin.tray, QLatin1String(skin.caption)), &QAction::triggered, &frame, apply);
-        QObject::connect(addAction(menuSkins, nullptr, skin.menu, QLatin1String(skin.caption)), &QAction::triggered, &frame, apply);
+        QObject::connect(addAction(traySkins, nullptr, skin.tray, QLatin1String(skin.caption)), &QAction::triggered,
+                         &frame, apply);
+        QObject::connect(addAction(menuSkins, nullptr, skin.menu, QLatin1String(skin.caption)), &QAction::triggered,
+                         &frame, apply);
     }
 
     // The frame commands of the File menu, above its "Exit".

@@ -19,11 +19,11 @@ class TmainFrm;
 namespace navigation {
 
 struct Entry {
-    const char *opener;       // the left-panel image that opens it, or the command's own name
-    const char *category;     // the main menu's submenu: a category caption, or "Help"
-    const char *trayItem;     // tray menu item (nullptr: none)
+    const char *opener;    // the left-panel image that opens it, or the command's own name
+    const char *category;  // the main menu's submenu: a category caption, or "Help"
+    const char *trayItem;  // tray menu item (nullptr: none)
     const char *trayCaption;
-    const char *menuItem;     // main menu item (nullptr: none)
+    const char *menuItem;  // main menu item (nullptr: none)
     const char *menuCaption;
     // Tray item: the main window is made visible before the opener runs. Main menu item: it
     // does what the tray item does (window shown), else it calls the opener directly.

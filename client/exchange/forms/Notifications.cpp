@@ -60,8 +60,7 @@ private:
 
 }  // namespace
 
-NotificationWindows::NotificationWindows(TmainFrm &frame)
-    : QObject(&frame), frame_(frame), panelWrites_(frame.Panel35)
+NotificationWindows::NotificationWindows(TmainFrm &frame) : QObject(&frame), frame_(frame), panelWrites_(frame.Panel35)
 {
     setObjectName(QStringLiteral("notificationWindows"));
     buildPanel();

@@ -11,8 +11,8 @@ namespace {
 
 // The counts in the order the surfaces show them; their names and pages are their counter rows'.
 constexpr std::array<Counter, CounterCount> SurfaceOrder = {
-    Counter::Plan,    Counter::Diary, Counter::Duty,      Counter::Leave,    Counter::Evection,
-    Counter::Expense, Counter::Asset, Counter::Appoint,   Counter::Doc,      Counter::UseThings,
+    Counter::Plan,     Counter::Diary,   Counter::Duty,    Counter::Leave, Counter::Evection,
+    Counter::Expense,  Counter::Asset,   Counter::Appoint, Counter::Doc,   Counter::UseThings,
     Counter::Employee, Counter::Finance, Counter::Pay,
 };
 

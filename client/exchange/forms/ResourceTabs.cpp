@@ -177,10 +177,10 @@ ResourceSearchTab::ResourceSearchTab(ResourceSearch &search, ResourceDownloads &
     auto *kindLabel = new QLabel(QStringLiteral("Kind"), this);
     ComboBox2 = namedControl<QComboBox>(this, "ComboBox2");
     ComboBox2->setEditable(true);
-    ComboBox2->addItems({QStringLiteral("All"), QStringLiteral("Music"), QStringLiteral("Video"), QStringLiteral("Game"),
-                         QStringLiteral("Software"), QStringLiteral("Book"), QStringLiteral("Picture"),
-                         QStringLiteral("Document"), QStringLiteral("Learn"), QStringLiteral("Backup"),
-                         QStringLiteral("Other")});
+    ComboBox2->addItems({QStringLiteral("All"), QStringLiteral("Music"), QStringLiteral("Video"),
+                         QStringLiteral("Game"), QStringLiteral("Software"), QStringLiteral("Book"),
+                         QStringLiteral("Picture"), QStringLiteral("Document"), QStringLiteral("Learn"),
+                         QStringLiteral("Backup"), QStringLiteral("Other")});
     ComboBox2->setCurrentText(QStringLiteral("All"));
     kindLabel->setBuddy(ComboBox2);
     CheckBox13 = new QCheckBox(QStringLiteral("Author"), this);
@@ -271,8 +271,8 @@ void ResourceSearchTab::CheckBox13Click()
 
 void ResourceSearchTab::N150Click()
 {
-    if (ui::message(this, QStringLiteral("You sure you want to empty the list?"), {}, ui::Icon::Warning,
-                    ui::Buttons::YesNo) != ui::Answer::Yes)
+    if (ui::message(this, QStringLiteral("You sure you want to empty the list?"), {}, ui::Icon::Warning, ui::Buttons::YesNo)
+        != ui::Answer::Yes)
         return;
     db::Query(DataM->ADOConnection1, QStringLiteral("delete from netdoc")).ExecSQL();
     DataM->netDocQuery.Open();
@@ -290,8 +290,8 @@ void ResourceSearchTab::Button246Click()
         q.Open();
     if (q.IsEmpty() || q.currentRow() < 0)
         return;
-    const NetDocHit hit{q.asText(QStringLiteral("title")),  q.asText(QStringLiteral("length")),
-                        q.asText(QStringLiteral("kind")),   q.asText(QStringLiteral("Author")),
+    const NetDocHit hit{q.asText(QStringLiteral("title")),    q.asText(QStringLiteral("length")),
+                        q.asText(QStringLiteral("kind")),     q.asText(QStringLiteral("Author")),
                         q.asInt(QStringLiteral("downcount")), q.asText(QStringLiteral("ip"))};
     downloads_.add(hit);
     tasks_.refresh();

@@ -24,14 +24,14 @@ public:
 
     QTableView *DBGrid15 = nullptr;
     QMenu *PopDownload = nullptr;
-    QAction *N4 = nullptr;     // "To start the download"
-    QAction *N6 = nullptr;     // "Download suspended"
-    QAction *N5 = nullptr;     // "All start"
-    QAction *N7 = nullptr;     // "All suspended"
-    QAction *N145 = nullptr;   // "To delete the task"
-    QAction *N152 = nullptr;   // "To delete the task and files"
-    QAction *N153 = nullptr;   // "Open the download folder"
-    QAction *N154 = nullptr;   // "Open"
+    QAction *N4 = nullptr;    // "To start the download"
+    QAction *N6 = nullptr;    // "Download suspended"
+    QAction *N5 = nullptr;    // "All start"
+    QAction *N7 = nullptr;    // "All suspended"
+    QAction *N145 = nullptr;  // "To delete the task"
+    QAction *N152 = nullptr;  // "To delete the task and files"
+    QAction *N153 = nullptr;  // "Open the download folder"
+    QAction *N154 = nullptr;  // "Open"
 
     void N4Click();
     void N5Click();
@@ -71,10 +71,10 @@ public:
     QPushButton *Button246 = nullptr;        // "Download"
     QTableView *DBGrid14 = nullptr;
     QMenu *menu = nullptr;
-    QAction *N148 = nullptr;   // "All share"
-    QAction *N150 = nullptr;   // "Clear"
-    QAction *N151 = nullptr;   // "Delete"
-    QAction *N149 = nullptr;   // "Download"
+    QAction *N148 = nullptr;  // "All share"
+    QAction *N150 = nullptr;  // "Clear"
+    QAction *N151 = nullptr;  // "Delete"
+    QAction *N149 = nullptr;  // "Download"
 
     void Button122Click();
     void Button123Click();

@@ -230,7 +230,8 @@ void ShortMessagePage::Button211Click()
 
 void ShortMessagePage::Button213Click()
 {
-    clearBox(QStringLiteral("Are you sure you want to empty Outbox?"), QStringLiteral("delete from  message where kind='2'"));
+    clearBox(QStringLiteral("Are you sure you want to empty Outbox?"),
+             QStringLiteral("delete from  message where kind='2'"));
 }
 
 void ShortMessagePage::messageArrived()

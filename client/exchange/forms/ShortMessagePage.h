@@ -21,17 +21,17 @@ public:
     ShortMessagePage(TmainFrm &frame, std::function<void()> messageStatus, QWidget *parent, quint16 remotePort = 8138);
 
     QTableView *DBGrid25 = nullptr;
-    QLineEdit *Edit8 = nullptr;          // "Sender / recipient"
-    QPushButton *Button203 = nullptr;    // "Write"
-    QPushButton *Button204 = nullptr;    // "Query"
-    QPushButton *Button205 = nullptr;    // "All"
-    QPushButton *Button207 = nullptr;    // "Delete"
-    QPushButton *Button209 = nullptr;    // "Inbox"
-    QPushButton *Button208 = nullptr;    // "Outbox"
-    QPushButton *Button210 = nullptr;    // "Reply"
-    QPushButton *Button211 = nullptr;    // "Clear Inbox"
-    QPushButton *Button213 = nullptr;    // "Clear Outbox"
-    QPushButton *Button214 = nullptr;    // "Forward"
+    QLineEdit *Edit8 = nullptr;        // "Sender / recipient"
+    QPushButton *Button203 = nullptr;  // "Write"
+    QPushButton *Button204 = nullptr;  // "Query"
+    QPushButton *Button205 = nullptr;  // "All"
+    QPushButton *Button207 = nullptr;  // "Delete"
+    QPushButton *Button209 = nullptr;  // "Inbox"
+    QPushButton *Button208 = nullptr;  // "Outbox"
+    QPushButton *Button210 = nullptr;  // "Reply"
+    QPushButton *Button211 = nullptr;  // "Clear Inbox"
+    QPushButton *Button213 = nullptr;  // "Clear Outbox"
+    QPushButton *Button214 = nullptr;  // "Forward"
 
     // Makes the page's widgets now, when they are not made yet.
     void make() const;

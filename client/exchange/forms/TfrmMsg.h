@@ -21,16 +21,16 @@ public:
     // Where the datagrams go (8138, or a test's own).
     explicit TfrmMsg(QWidget *parent = nullptr, quint16 remotePort = 8138);
 
-    QLabel *Label2 = nullptr;            // "Recipient" or "Sender"
-    QPlainTextEdit *DBMemo2 = nullptr;   // NAME (read-only)
-    QPushButton *Button3 = nullptr;      // "Add"
-    QLabel *Label3 = nullptr;            // "Time"
-    QLineEdit *DBEdit2 = nullptr;        // TIME (read-only)
-    QPlainTextEdit *DBMemo1 = nullptr;   // CONTENT
-    QPushButton *Button1 = nullptr;      // "Send"
-    QPushButton *Button5 = nullptr;      // "Reply"
-    QPushButton *Button4 = nullptr;      // "Forward"
-    QPushButton *Button2 = nullptr;      // "Close"
+    QLabel *Label2 = nullptr;           // "Recipient" or "Sender"
+    QPlainTextEdit *DBMemo2 = nullptr;  // NAME (read-only)
+    QPushButton *Button3 = nullptr;     // "Add"
+    QLabel *Label3 = nullptr;           // "Time"
+    QLineEdit *DBEdit2 = nullptr;       // TIME (read-only)
+    QPlainTextEdit *DBMemo1 = nullptr;  // CONTENT
+    QPushButton *Button1 = nullptr;     // "Send"
+    QPushButton *Button5 = nullptr;     // "Reply"
+    QPushButton *Button4 = nullptr;     // "Forward"
+    QPushButton *Button2 = nullptr;     // "Close"
 
     // Compose mode (Send enabled) or view mode, then the row's fields in the controls.
     void FormActivate();

@@ -7,8 +7,10 @@ namespace update_ui {
 void StartUpdate(QWidget *parent, const update::Settings &settings, const std::function<void()> &closeMainWindow)
 {
     update::StartUpdate(settings, [parent, &closeMainWindow] {
-        if (ui::message(parent, QStringLiteral("Software has been updated, Restart the software!"), {}, ui::Icon::Warning,
-                        ui::Buttons::YesNo) == ui::Answer::Yes && closeMainWindow)
+        if (ui::message(parent, QStringLiteral("Software has been updated, Restart the software!"), {},
+                        ui::Icon::Warning, ui::Buttons::YesNo)
+                == ui::Answer::Yes
+            && closeMainWindow)
             closeMainWindow();
     });
 }

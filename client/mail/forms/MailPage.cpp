@@ -48,8 +48,8 @@ QPointer<TmainFrm> mailFrame;
 // The columns of both grids over the one data source: the Inbox grid shows the first five, the
 // other grid "Subject", "To" and "Date".
 const QList<db::DataSource::Column> MailColumns{
-    {QStringLiteral("ReadFlag"), QStringLiteral(" ")}, {QStringLiteral("SUBJECT"), QStringLiteral("Subject")},
-    {QStringLiteral("FROM"), QStringLiteral("From")},  {QStringLiteral("DATE"), QStringLiteral(" Date")},
+    {QStringLiteral("ReadFlag"), QStringLiteral(" ")},     {QStringLiteral("SUBJECT"), QStringLiteral("Subject")},
+    {QStringLiteral("FROM"), QStringLiteral("From")},      {QStringLiteral("DATE"), QStringLiteral(" Date")},
     {QStringLiteral("Size"), QStringLiteral(" Size(KB)")}, {QStringLiteral("TO"), QStringLiteral("To")},
     {QStringLiteral("DATE"), QStringLiteral("Date")},
 };
@@ -90,7 +90,8 @@ MailPage::MailPage(QWidget *parent) : QWidget(parent)
     Button49 = namedButton(this, "Button49", QStringLiteral("Address"));
     Button231 = namedButton(this, "Button231", QStringLiteral("Print"));
     Button54 = namedButton(this, "Button54", QStringLiteral("Set"));
-    for (QPushButton *b : {Button51, Button46, Button50, Button52, Button41, Button224, Button225, Button49, Button231, Button54})
+    for (QPushButton *b :
+         {Button51, Button46, Button50, Button52, Button41, Button224, Button225, Button49, Button231, Button54})
         buttons->addWidget(b);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -235,7 +236,8 @@ void MailPage::PageControl1Change(int index)
     db::Query &q = mailQuery();
     q.setSQL(QStringLiteral("select * from mail where kind='") + kindText(index) + QLatin1Char('\''));
     q.Open();
-    DataM->mailDS.setSortStatement(QStringLiteral("select * from mail where kind = '") + kindText(index) + QLatin1Char('\''));
+    DataM->mailDS.setSortStatement(QStringLiteral("select * from mail where kind = '") + kindText(index)
+                                   + QLatin1Char('\''));
     GridCellClick();
 }
 
@@ -444,7 +446,8 @@ bool MailPage::eventFilter(QObject *watched, QEvent *event)
             if (rows > 0) {
                 const int row = key->key() == Qt::Key_Home ? 0 : rows - 1;
                 const QModelIndex index = grid->model()->index(row, std::max(0, grid->currentIndex().column()));
-                grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                                   | QItemSelectionModel::Rows);
                 grid->scrollTo(index);
             }
             return true;

@@ -25,7 +25,7 @@ public:
     QLabel *LabelTo = nullptr;
     QLabel *LabelSubject = nullptr;
     QLabel *LabelCc = nullptr;
-    QLabel *Image29 = nullptr;   // clip image
+    QLabel *Image29 = nullptr;        // clip image
     QPushButton *Label163 = nullptr;  // "View Annex"
     // Made when the page first shows a mail, so that a program that never opens the mail page
     // never starts the web engine.

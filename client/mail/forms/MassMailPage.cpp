@@ -209,7 +209,8 @@ void MassMailPage::Button232Click()
     Edit14->setText(s.subject);
     CheckBox12->setChecked(s.anonymous);
     if (loaded->bodyMissing) {
-        ui::message(this, QStringLiteral("Cannot open file \"") + MassMailBodyPath() + QStringLiteral("\"."), {}, ui::Icon::Critical);
+        ui::message(this, QStringLiteral("Cannot open file \"") + MassMailBodyPath() + QStringLiteral("\"."), {},
+                    ui::Icon::Critical);
         return;
     }
     Memo5->setPlainText(s.body);
@@ -220,7 +221,8 @@ void MassMailPage::Button233Click()
     if (!fieldsFilled())
         return;
     if (!SaveMassMailSettings(settings()))
-        ui::message(this, QStringLiteral("Cannot create file \"") + MassMailSettingsPath() + QStringLiteral("\"."), {}, ui::Icon::Critical);
+        ui::message(this, QStringLiteral("Cannot create file \"") + MassMailSettingsPath() + QStringLiteral("\"."), {},
+                    ui::Icon::Critical);
 }
 
 void MassMailPage::Button236Click()

@@ -16,14 +16,14 @@ class MassMailPage : public QWidget {
 public:
     explicit MassMailPage(QWidget *parent = nullptr);
 
-    QLineEdit *Edit10 = nullptr;  // "E-mail"
-    QLineEdit *Edit11 = nullptr;  // "Password"
-    QLineEdit *Edit12 = nullptr;  // "SMTP"
-    QLineEdit *Edit13 = nullptr;  // attachment path
-    QLineEdit *Edit14 = nullptr;  // "Subject"
-    QPlainTextEdit *Memo5 = nullptr;  // "Content"
-    QCheckBox *CheckBox12 = nullptr;  // "Anonymous"
-    QPlainTextEdit *Memo1 = nullptr;  // log
+    QLineEdit *Edit10 = nullptr;       // "E-mail"
+    QLineEdit *Edit11 = nullptr;       // "Password"
+    QLineEdit *Edit12 = nullptr;       // "SMTP"
+    QLineEdit *Edit13 = nullptr;       // attachment path
+    QLineEdit *Edit14 = nullptr;       // "Subject"
+    QPlainTextEdit *Memo5 = nullptr;   // "Content"
+    QCheckBox *CheckBox12 = nullptr;   // "Anonymous"
+    QPlainTextEdit *Memo1 = nullptr;   // log
     QPushButton *Button56 = nullptr;   // "Import e-mail address"
     QPushButton *Button232 = nullptr;  // "Open the configuration"
     QPushButton *Button233 = nullptr;  // "Save Configuration"

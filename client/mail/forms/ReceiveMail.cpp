@@ -27,8 +27,8 @@ int pop3Port = 110;
 std::function<void()> previewRefresh;
 
 const QString ConnectingText = QStringLiteral("Connecting server, please wait ...");
-const QString ConnectFailedText =
-    QStringLiteral("E-mail server connection failure, network congestion or incorrect account setup!");
+const QString ConnectFailedText = QStringLiteral(
+    "E-mail server connection failure, network congestion or incorrect account setup!");
 const QString ReceivingText = QStringLiteral("Receiving e-mail, Please wait ...");
 
 void setStatus(const QString &text)
@@ -61,10 +61,7 @@ struct Run {
     QPointer<TprogressFrm> progress;
     QString host;
 
-    void freeProgress()
-    {
-        delete progress.data();
-    }
+    void freeProgress() { delete progress.data(); }
 };
 
 class GuiListener : public ReceiveListener {
@@ -96,8 +93,8 @@ public:
 
     bool knownMessageId(const QString &messageId) override
     {
-        const std::optional<std::optional<bool>> known =
-            onGuiThread<std::optional<bool>>([messageId] { return MailIdKnown(messageId); });
+        const std::optional<std::optional<bool>> known = onGuiThread<std::optional<bool>>(
+            [messageId] { return MailIdKnown(messageId); });
         if (!known)
             throw ReceiveStopped();
         if (!*known)
@@ -107,7 +104,8 @@ public:
 
     bool storeMail(const InboxMail &mail, const QString &messageId) override
     {
-        const std::optional<bool> stored = onGuiThread<bool>([mail, messageId] { return StoreInboxMail(mail, messageId); });
+        const std::optional<bool> stored = onGuiThread<bool>(
+            [mail, messageId] { return StoreInboxMail(mail, messageId); });
         if (!stored)
             throw ReceiveStopped();
         return *stored;
@@ -126,7 +124,8 @@ void finishRun(const std::shared_ptr<Run> &run, const ReceiveResult &result)
     if (result.secure)
         RememberMailTls(MailServer::Pop3, run->host);
     if (!result.connected) {
-        const QString text = result.ended.isEmpty() ? ConnectFailedText : ConnectFailedText + QLatin1Char(' ') + result.ended;
+        const QString text = result.ended.isEmpty() ? ConnectFailedText
+                                                    : ConnectFailedText + QLatin1Char(' ') + result.ended;
         if (run->shown)
             ui::message(mainFrm, text);
         setStatus(text);
@@ -142,7 +141,8 @@ void finishRun(const std::shared_ptr<Run> &run, const ReceiveResult &result)
     }
     ReopenMailQuery();
     QString status = result.newCount == 0 ? QStringLiteral("No new mail")
-                                          : QStringLiteral("You have ") + QString::number(result.newCount) + QStringLiteral(" new e-mail");
+                                          : QStringLiteral("You have ") + QString::number(result.newCount)
+                                                + QStringLiteral(" new e-mail");
     if (result.unsavedCount > 0)
         status += QStringLiteral("; ") + QString::number(result.unsavedCount)
                   + QStringLiteral(" e-mail left on the server, its attachment cannot be saved: ") + result.unsaved;

@@ -56,11 +56,13 @@ TemailFrm::TemailFrm(QWidget *parent) : QDialog(parent)
 
     if (DataM) {
         db::Query contacts(DataM->ADOConnection1,
-                           QStringLiteral("select NAME, EMAIL from linkman where EMAIL is not null and EMAIL <> '' order by rowid"));
+                           QStringLiteral(
+                               "select NAME, EMAIL from linkman where EMAIL is not null and EMAIL <> '' order by rowid"));
         if (contacts.Open()) {
             for (contacts.First(); !contacts.Eof(); contacts.Next()) {
-                auto *item = new QListWidgetItem(
-                    ContactRecipient(contacts.asText(QStringLiteral("NAME")), contacts.asText(QStringLiteral("EMAIL"))), CheckListBox1);
+                auto *item = new QListWidgetItem(ContactRecipient(contacts.asText(QStringLiteral("NAME")),
+                                                                  contacts.asText(QStringLiteral("EMAIL"))),
+                                                 CheckListBox1);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Unchecked);
             }

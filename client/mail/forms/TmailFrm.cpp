@@ -179,7 +179,8 @@ void TmailFrm::showText()
 void TmailFrm::showEvent(QShowEvent *event)
 {
     const db::Query &q = mailQuery();
-    const bool annex = q.asText(QStringLiteral("kind")) == QLatin1String("0") && !q.asText(QStringLiteral("attach")).isEmpty();
+    const bool annex = q.asText(QStringLiteral("kind")) == QLatin1String("0")
+                       && !q.asText(QStringLiteral("attach")).isEmpty();
     Image1->setVisible(annex);
     Label7->setVisible(annex);
     QDialog::showEvent(event);

@@ -21,15 +21,15 @@ class TmailFrm : public QDialog {
 public:
     explicit TmailFrm(QWidget *parent = nullptr);
 
-    QLineEdit *DBEdit3 = nullptr;  // from
-    QLineEdit *DBEdit1 = nullptr;  // to
-    QLineEdit *DBEdit2 = nullptr;  // cc
-    QLineEdit *DBEdit4 = nullptr;  // subject
-    QLineEdit *DBEdit5 = nullptr;  // attach
+    QLineEdit *DBEdit3 = nullptr;       // from
+    QLineEdit *DBEdit1 = nullptr;       // to
+    QLineEdit *DBEdit2 = nullptr;       // cc
+    QLineEdit *DBEdit4 = nullptr;       // subject
+    QLineEdit *DBEdit5 = nullptr;       // attach
     QPlainTextEdit *DBMemo1 = nullptr;  // content
     QWebEngineView *WebBrowser1 = nullptr;
-    QLabel *Image1 = nullptr;   // clip image
-    QPushButton *Label7 = nullptr;   // "View Annex"
+    QLabel *Image1 = nullptr;       // clip image
+    QPushButton *Label7 = nullptr;  // "View Annex"
 
     QPushButton *Button69 = nullptr;  // "Send"
     QPushButton *Button68 = nullptr;  // "Save Draft"

@@ -9,7 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TprogressFrm::TprogressFrm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TprogressFrm::TprogressFrm(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("progressFrm"));
     auto *layout = new QVBoxLayout(this);

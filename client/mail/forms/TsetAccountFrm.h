@@ -14,10 +14,10 @@ class TsetAccountFrm : public QDialog {
 public:
     explicit TsetAccountFrm(QWidget *parent = nullptr);
 
-    QLineEdit *Edit1 = nullptr;  // address
-    QLineEdit *Edit2 = nullptr;  // password
-    QLineEdit *Edit3 = nullptr;  // POP3 host
-    QLineEdit *Edit4 = nullptr;  // SMTP host
+    QLineEdit *Edit1 = nullptr;      // address
+    QLineEdit *Edit2 = nullptr;      // password
+    QLineEdit *Edit3 = nullptr;      // POP3 host
+    QLineEdit *Edit4 = nullptr;      // SMTP host
     QPushButton *Button1 = nullptr;  // "OK"
     QPushButton *Button2 = nullptr;  // "Cancel"
     QCheckBox *CheckBox1 = nullptr;  // keep a copy on the server

@@ -52,8 +52,14 @@ records_ui::PageDescriptor AppointPage::Describe(AppointPage *page)
     descriptor.queryStatement = QStringLiteral("select * from t_appoint where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_appoint order by id desc");
     descriptor.lists = {
-        {QStringLiteral("CheckBox29"), QStringLiteral("Department"), QStringLiteral("AppointDepartmentList"),
-         PageListFilter::Source::Departments, QStringLiteral("department"), {}, {}, [page] { page->CheckBox29Click(); }},
+        {QStringLiteral("CheckBox29"),
+         QStringLiteral("Department"),
+         QStringLiteral("AppointDepartmentList"),
+         PageListFilter::Source::Departments,
+         QStringLiteral("department"),
+         {},
+         {},
+         [page] { page->CheckBox29Click(); }},
     };
     descriptor.texts = {{QStringLiteral("AppointSubjectEdit"), QStringLiteral("Subject"), QStringLiteral("subject"), {}}};
     records_ui::PageDateRange dates;

@@ -16,8 +16,8 @@ public:
     explicit AppointPage(TmainFrm &frame);
     ~AppointPage() override;
 
-    void Image46Click();     // the page's entry in the navigation
-    void Button319Click();   // "Meeting"
+    void Image46Click();    // the page's entry in the navigation
+    void Button319Click();  // "Meeting"
     void DBGridEh4DblClick();
     void Button327Click();   // "Edit / View"
     void CheckBox29Click();  // "Department"

@@ -28,8 +28,12 @@ records_ui::ReportDescriptor AssetPage::RepAsset()
     };
     descriptor.summaries = {{QStringLiteral("Total:"), ReportSummary::Kind::Count, {}, {}, {}, {}}};
     for (const char *state : {"Normal", "Maintenance", "Stock", "Damaged"}) {
-        descriptor.summaries.append({QLatin1String(state) + QLatin1Char(':'), ReportSummary::Kind::Count, {}, {},
-                                     QStringLiteral("state='%1'").arg(QLatin1String(state)), {}});
+        descriptor.summaries.append({QLatin1String(state) + QLatin1Char(':'),
+                                     ReportSummary::Kind::Count,
+                                     {},
+                                     {},
+                                     QStringLiteral("state='%1'").arg(QLatin1String(state)),
+                                     {}});
     }
     return descriptor;
 }
@@ -60,14 +64,30 @@ records_ui::PageDescriptor AssetPage::Describe(AssetPage *page)
         {QStringLiteral("AssetNoEdit"), QStringLiteral("NO."), QStringLiteral("no"), {}},
     };
     descriptor.lists = {
-        {QStringLiteral("CheckBox23"), QStringLiteral("Department"), QStringLiteral("AssetDepartmentList"),
-         PageListFilter::Source::Departments, QStringLiteral("department"), {}, {}, [page] { page->CheckBox23Click(); }},
-        {QStringLiteral("CheckBox24"), QStringLiteral("Name"), QStringLiteral("AssetNameList"),
-         PageListFilter::Source::Staff, QStringLiteral("name"), {}, {}, [page] { page->CheckBox24Click(); }},
-        {QStringLiteral("CheckBox8"), QStringLiteral("State"), QStringLiteral("AssetStateList"),
-         PageListFilter::Source::Items, QStringLiteral("state"),
+        {QStringLiteral("CheckBox23"),
+         QStringLiteral("Department"),
+         QStringLiteral("AssetDepartmentList"),
+         PageListFilter::Source::Departments,
+         QStringLiteral("department"),
+         {},
+         {},
+         [page] { page->CheckBox23Click(); }},
+        {QStringLiteral("CheckBox24"),
+         QStringLiteral("Name"),
+         QStringLiteral("AssetNameList"),
+         PageListFilter::Source::Staff,
+         QStringLiteral("name"),
+         {},
+         {},
+         [page] { page->CheckBox24Click(); }},
+        {QStringLiteral("CheckBox8"),
+         QStringLiteral("State"),
+         QStringLiteral("AssetStateList"),
+         PageListFilter::Source::Items,
+         QStringLiteral("state"),
          {QStringLiteral("Normal"), QStringLiteral("Maintenance"), QStringLiteral("Stock"), QStringLiteral("Damaged")},
-         QStringLiteral("Normal"), [page] { page->CheckBox8Click(); }},
+         QStringLiteral("Normal"),
+         [page] { page->CheckBox8Click(); }},
     };
     descriptor.buttons = {
         {QStringLiteral("Button188"), QStringLiteral("Add"), [page] { page->Button188Click(); }},

@@ -157,7 +157,9 @@ void DutyPage::DBGrid17DblClick()
     EditCurrent();
 }
 
-void DutyPage::DBGrid17TitleClick() {}
+void DutyPage::DBGrid17TitleClick()
+{
+}
 
 void DutyPage::CheckBox1Click()
 {

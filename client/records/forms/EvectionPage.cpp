@@ -22,8 +22,12 @@ records_ui::ReportDescriptor EvectionPage::RepEvection()
     };
     descriptor.summaries = {
         {QStringLiteral("Travels:"), ReportSummary::Kind::Count, {}, {}, {}, {}},
-        {QStringLiteral("Business days:"), ReportSummary::Kind::Sum, QStringLiteral("days"),
-         QStringLiteral("Countday"), {}, {}},
+        {QStringLiteral("Business days:"),
+         ReportSummary::Kind::Sum,
+         QStringLiteral("days"),
+         QStringLiteral("Countday"),
+         {},
+         {}},
     };
     return descriptor;
 }
@@ -49,13 +53,29 @@ records_ui::PageDescriptor EvectionPage::Describe(EvectionPage *page)
     descriptor.queryStatement = QStringLiteral("select * from t_evection where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_evection order by id desc");
     descriptor.lists = {
-        {QStringLiteral("CheckBox15"), QStringLiteral("Department"), QStringLiteral("EvectionDepartmentList"),
-         PageListFilter::Source::Departments, QStringLiteral("department"), {}, {}, [page] { page->CheckBox15Click(); }},
-        {QStringLiteral("CheckBox5"), QStringLiteral("Name"), QStringLiteral("EvectionNameList"),
-         PageListFilter::Source::Staff, QStringLiteral("name"), {}, {}, [page] { page->CheckBox5Click(); }},
-        {QStringLiteral("CheckBox16"), QStringLiteral("State"), QStringLiteral("EvectionStateList"),
-         PageListFilter::Source::Items, QStringLiteral("state"),
-         {QStringLiteral("Signed"), QStringLiteral("Request approval")}, QStringLiteral("Request approval"),
+        {QStringLiteral("CheckBox15"),
+         QStringLiteral("Department"),
+         QStringLiteral("EvectionDepartmentList"),
+         PageListFilter::Source::Departments,
+         QStringLiteral("department"),
+         {},
+         {},
+         [page] { page->CheckBox15Click(); }},
+        {QStringLiteral("CheckBox5"),
+         QStringLiteral("Name"),
+         QStringLiteral("EvectionNameList"),
+         PageListFilter::Source::Staff,
+         QStringLiteral("name"),
+         {},
+         {},
+         [page] { page->CheckBox5Click(); }},
+        {QStringLiteral("CheckBox16"),
+         QStringLiteral("State"),
+         QStringLiteral("EvectionStateList"),
+         PageListFilter::Source::Items,
+         QStringLiteral("state"),
+         {QStringLiteral("Signed"), QStringLiteral("Request approval")},
+         QStringLiteral("Request approval"),
          [page] { page->CheckBox16Click(); }},
     };
     records_ui::PageDateRange dates;

@@ -41,9 +41,9 @@ records_ui::PageDescriptor FinancePage::Describe(FinancePage *page)
     descriptor.source = &DataM->TFinanceDS;
     descriptor.grid = QStringLiteral("DBGridEh6");
     descriptor.columns = {
-        {QStringLiteral("ondate"), QStringLiteral("Date")},   {QStringLiteral("kind"), QStringLiteral("Kind")},
-        {QStringLiteral("title"), QStringLiteral("Title")},   {QStringLiteral("money"), QStringLiteral("Money")},
-        {QStringLiteral("status"), QStringLiteral("State")},  {QStringLiteral("checked"), QStringLiteral("Sign")},
+        {QStringLiteral("ondate"), QStringLiteral("Date")},  {QStringLiteral("kind"), QStringLiteral("Kind")},
+        {QStringLiteral("title"), QStringLiteral("Title")},  {QStringLiteral("money"), QStringLiteral("Money")},
+        {QStringLiteral("status"), QStringLiteral("State")}, {QStringLiteral("checked"), QStringLiteral("Sign")},
     };
     descriptor.sortable = {QStringLiteral("ondate"), QStringLiteral("title"), QStringLiteral("money")};
     descriptor.queryStatement = QStringLiteral("select * from t_finance where 1=1");

@@ -13,9 +13,9 @@ public:
 
     static records_ui::ReportDescriptor RepFinance();
 
-    void Image55Click();     // the page's entry in the navigation
-    void Button223Click();   // "Add"
-    void Button344Click();   // "Edit / View"
+    void Image55Click();    // the page's entry in the navigation
+    void Button223Click();  // "Add"
+    void Button344Click();  // "Edit / View"
     void DBGridEh6DblClick();
     void Button343Click();   // "Delete"
     void Button342Click();   // "Clear"

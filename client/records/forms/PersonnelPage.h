@@ -20,20 +20,20 @@ public:
     // "Staff information", one card per row of TEmployeeQuery, on the report form.
     static records_ui::CardReport *RepEmployee();
 
-    void Image52Click();  // the page's entry in the navigation: both tabs' queries
+    void Image52Click();    // the page's entry in the navigation: both tabs' queries
     void Button370Click();  // "Register"
     void DBGridEh9DblClick();
-    void Button381Click();  // "Edit / View"
+    void Button381Click();   // "Edit / View"
     void CheckBox39Click();  // "Name"
     void CheckBox38Click();  // "State"
-    void Button354Click();  // "Query"
-    void Button365Click();  // "All"
-    void Button367Click();  // "Submitted for approval"
-    void Button373Click();  // "Send to"
-    void Button369Click();  // "Delete"
-    void Button371Click();  // "Clear"
-    void Button366Click();  // "View the queue"
-    void Button368Click();  // "Print"
+    void Button354Click();   // "Query"
+    void Button365Click();   // "All"
+    void Button367Click();   // "Submitted for approval"
+    void Button373Click();   // "Send to"
+    void Button369Click();   // "Delete"
+    void Button371Click();   // "Clear"
+    void Button366Click();   // "View the queue"
+    void Button368Click();   // "Print"
 
 private:
     static records_ui::PageDescriptor Describe(EmployeePage *page);
@@ -49,14 +49,14 @@ public:
 
     void Button376Click();  // "Evaluation"
     void DBGridEh10DblClick();
-    void Button377Click();  // "Edit / View"
+    void Button377Click();   // "Edit / View"
     void CheckBox40Click();  // "Name"
-    void Button374Click();  // "Query"
-    void Button375Click();  // "All"
-    void Button382Click();  // "Send to"
-    void Button378Click();  // "Delete"
-    void Button379Click();  // "Clear"
-    void Button380Click();  // "Print"
+    void Button374Click();   // "Query"
+    void Button375Click();   // "All"
+    void Button382Click();   // "Send to"
+    void Button378Click();   // "Delete"
+    void Button379Click();   // "Clear"
+    void Button380Click();   // "Print"
 
 private:
     static records_ui::PageDescriptor Describe(ExaminePage *page);

@@ -138,8 +138,9 @@ void RecordDialog::addFields(QGridLayout *grid, std::span<const DialogField> fie
             break;
         }
         const bool beside = field.kind == Kind::Button || field.kind == Kind::Unit
-                            || (!field.label && (field.kind == Kind::DatePicker || field.kind == Kind::TimePicker
-                                                 || field.kind == Kind::Lookup));
+                            || (!field.label
+                                && (field.kind == Kind::DatePicker || field.kind == Kind::TimePicker
+                                    || field.kind == Kind::Lookup));
         if (beside) {
             // Into the cell of the field it serves, at its right.
             if (!besidePrevious)
@@ -169,10 +170,11 @@ QHBoxLayout *RecordDialog::besideField(QGridLayout *grid, QWidget *field)
     return beside;
 }
 
-ApprovalButtons RecordDialog::approvalButtons(const char *save, const char *request, const char *sign,
-                                              const char *send, const char *close, const QString &sendText)
+ApprovalButtons RecordDialog::approvalButtons(const char *save, const char *request, const char *sign, const char *send,
+                                              const char *close, const QString &sendText)
 {
-    return {namedButton(this, save, QStringLiteral("Save")), namedButton(this, request, QStringLiteral("Request approval")),
+    return {namedButton(this, save, QStringLiteral("Save")),
+            namedButton(this, request, QStringLiteral("Request approval")),
             namedButton(this, sign, QStringLiteral("Sign")), namedButton(this, send, sendText),
             namedButton(this, close, QStringLiteral("Close"))};
 }

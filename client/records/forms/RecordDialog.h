@@ -36,19 +36,19 @@ namespace records_ui {
 // through the dialog's own change handler.
 struct DialogField {
     enum class Kind {
-        Edit,        // the user types it
-        Number,      // a number of 0 to 9999 with two decimals, as receivers take it
-        Amount,      // a number with an optional "-" and the locale's decimal separator
-        Fixed,       // the user never edits it: read only, as the program fills it
-        Shown,       // shown disabled: the program fills it
-        Memo,        // a memo with its vertical scroll bar, its caption at the top
-        Choice,      // an editable list of choices, none chosen at first
-        FirstChoice, // an editable list of choices, the first chosen at first
-        Lookup,      // the names of another table (`list`); beside a field it shares the cell by `span`
-        DatePicker,  // a calendar ("yyyy-MM-dd")
-        TimePicker,  // a time ("HH:mm:ss")
-        Button,      // a button whose text is `label`, always beside the field before it
-        Unit,        // the text `label` (a unit), always beside the field before it
+        Edit,         // the user types it
+        Number,       // a number of 0 to 9999 with two decimals, as receivers take it
+        Amount,       // a number with an optional "-" and the locale's decimal separator
+        Fixed,        // the user never edits it: read only, as the program fills it
+        Shown,        // shown disabled: the program fills it
+        Memo,         // a memo with its vertical scroll bar, its caption at the top
+        Choice,       // an editable list of choices, none chosen at first
+        FirstChoice,  // an editable list of choices, the first chosen at first
+        Lookup,       // the names of another table (`list`); beside a field it shares the cell by `span`
+        DatePicker,   // a calendar ("yyyy-MM-dd")
+        TimePicker,   // a time ("HH:mm:ss")
+        Button,       // a button whose text is `label`, always beside the field before it
+        Unit,         // the text `label` (a unit), always beside the field before it
     };
     const char *control;
     const char *column;  // none: an edit the dialog fills itself (a sum)

@@ -92,8 +92,7 @@ void StopReadAloud()
 }
 
 RecordPage::RecordPage(TmainFrm &frame, PageDescriptor descriptor)
-    : QWidget(frame.page(descriptor.panel)), frame_(frame),
-      descriptor_(std::move(descriptor))
+    : QWidget(frame.page(descriptor.panel)), frame_(frame), descriptor_(std::move(descriptor))
 {
     setObjectName(descriptor_.tab.isEmpty() ? descriptor_.panel + QStringLiteral("Page") : descriptor_.tabName);
     // The data source is shaped now, whether or not the page is ever shown: its columns, displays
@@ -448,10 +447,10 @@ void RecordPage::DeleteSelected()
     if (!query().Active() || query().IsEmpty())
         return;
     const bool confirmed = descriptor_.deleteAsks
-        ? ui::message(&frame_, QStringLiteral("Are you sure you want to delete it?"), {}, ui::Icon::Warning,
-                      ui::Buttons::YesNo)
-            == ui::Answer::Yes
-        : ConfirmPassword(&frame_);
+                               ? ui::message(&frame_, QStringLiteral("Are you sure you want to delete it?"), {},
+                                             ui::Icon::Warning, ui::Buttons::YesNo)
+                                     == ui::Answer::Yes
+                               : ConfirmPassword(&frame_);
     if (!confirmed)
         return;
     query().deleteRows(ui::selectedRows(grid()));
@@ -494,7 +493,8 @@ std::optional<DateRange> RecordPage::TickedRange() const
 
 void RecordPage::PrintReport()
 {
-    (descriptor_.reportForm ? descriptor_.reportForm() : frmPrints())->PrintStatistics(descriptor_.report, query(), TickedRange(), &frame_);
+    (descriptor_.reportForm ? descriptor_.reportForm() : frmPrints())
+        ->PrintStatistics(descriptor_.report, query(), TickedRange(), &frame_);
 }
 
 void RecordPage::runCounter() const

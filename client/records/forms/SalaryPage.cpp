@@ -47,8 +47,12 @@ records_ui::ReportDescriptor SalaryPage::RepPay()
         {QStringLiteral("Wages"), QStringLiteral("MONEY"), QStringLiteral("#,###0.00"), 4},
     };
     descriptor.summaries = {
-        {QStringLiteral("Total money:"), ReportSummary::Kind::Sum, QStringLiteral("money"), QStringLiteral("summoney"),
-         {}, QStringLiteral("#,##0.00")},
+        {QStringLiteral("Total money:"),
+         ReportSummary::Kind::Sum,
+         QStringLiteral("money"),
+         QStringLiteral("summoney"),
+         {},
+         QStringLiteral("#,##0.00")},
         {QStringLiteral("Count:"), ReportSummary::Kind::Count, {}, {}, {}, {}},
     };
     return descriptor;
@@ -249,12 +253,24 @@ records_ui::ReportDescriptor WageInfoPage::RepPayInfo()
     };
     const QString total = QStringLiteral("#,###,##0");
     descriptor.summaries = {
-        {QStringLiteral("Total base salary:"), ReportSummary::Kind::Sum, QStringLiteral("Basic"),
-         QStringLiteral("sumbasic"), {}, total},
-        {QStringLiteral("Total allowance:"), ReportSummary::Kind::Sum, QStringLiteral("Allowance"),
-         QStringLiteral("sumallowance"), {}, total},
-        {QStringLiteral("Total Premium:"), ReportSummary::Kind::Sum, QStringLiteral("Deduct"),
-         QStringLiteral("sumdeduct"), {}, total},
+        {QStringLiteral("Total base salary:"),
+         ReportSummary::Kind::Sum,
+         QStringLiteral("Basic"),
+         QStringLiteral("sumbasic"),
+         {},
+         total},
+        {QStringLiteral("Total allowance:"),
+         ReportSummary::Kind::Sum,
+         QStringLiteral("Allowance"),
+         QStringLiteral("sumallowance"),
+         {},
+         total},
+        {QStringLiteral("Total Premium:"),
+         ReportSummary::Kind::Sum,
+         QStringLiteral("Deduct"),
+         QStringLiteral("sumdeduct"),
+         {},
+         total},
         {QStringLiteral("Count:"), ReportSummary::Kind::Count, {}, {}, {}, {}},
     };
     return descriptor;

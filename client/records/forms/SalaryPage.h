@@ -16,9 +16,9 @@ public:
 
     static records_ui::ReportDescriptor RepPay();
 
-    void Image53Click();     // the page's entry in the navigation
-    void Button347Click();   // "Wages"
-    void Button2Click();     // "Edit / View"
+    void Image53Click();    // the page's entry in the navigation
+    void Button347Click();  // "Wages"
+    void Button2Click();    // "Edit / View"
     void DBGridEh7DblClick();
     void Button353Click();   // "Delete"
     void Button352Click();   // "Clear"

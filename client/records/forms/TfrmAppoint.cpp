@@ -26,8 +26,7 @@ QString TfrmAppoint::NewCaption()
     return QStringLiteral("Hold a meeting");
 }
 
-TfrmAppoint::TfrmAppoint(db::DataSource &appointDS, db::DataSource &departments, db::DataSource &users,
-                         QWidget *parent)
+TfrmAppoint::TfrmAppoint(db::DataSource &appointDS, db::DataSource &departments, db::DataSource &users, QWidget *parent)
     : RecordDialog(records::AppointType(), appointDS, parent)
 {
     setObjectName(QStringLiteral("frmAppoint"));

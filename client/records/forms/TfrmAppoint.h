@@ -23,8 +23,7 @@ public:
     static QString NewCaption();
     static constexpr int MembersMaxLength = 2000;
 
-    TfrmAppoint(db::DataSource &appointDS, db::DataSource &departments, db::DataSource &users,
-                QWidget *parent = nullptr);
+    TfrmAppoint(db::DataSource &appointDS, db::DataSource &departments, db::DataSource &users, QWidget *parent = nullptr);
 
     void FormActivate() override;
 

@@ -74,8 +74,8 @@ TfrmDoc::TfrmDoc(db::DataSource &docDS, QWidget *parent) : RecordDialog(records:
     descMemo = control<QPlainTextEdit>("descMemo");
     descMemo->setMinimumSize(520, 140);
 
-    const records_ui::ApprovalButtons buttons =
-        approvalButtons("saveButton", "requestButton", "signButton", "sendButton", "closeButton");
+    const records_ui::ApprovalButtons buttons = approvalButtons("saveButton", "requestButton", "signButton",
+                                                                "sendButton", "closeButton");
     saveButton = buttons.save;
     requestButton = buttons.request;
     signButton = buttons.sign;

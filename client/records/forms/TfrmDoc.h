@@ -24,14 +24,14 @@ public:
 
     void FormActivate() override;
 
-    void BrowserClick();      // "Browser"
-    void SaveClick();         // "Save"
-    void RequestClick();      // "Request approval"
-    void SignClick();         // "Sign"
-    void SendClick();         // "Send to"
-    void OpenClick();         // "Open"
-    void OpenFolderClick();   // "Open Folder"
-    void CloseClick();        // "Close"
+    void BrowserClick();     // "Browser"
+    void SaveClick();        // "Save"
+    void RequestClick();     // "Request approval"
+    void SignClick();        // "Sign"
+    void SendClick();        // "Send to"
+    void OpenClick();        // "Open"
+    void OpenFolderClick();  // "Open Folder"
+    void CloseClick();       // "Close"
 
     QComboBox *kindBox = nullptr;
     QLineEdit *titleEdit = nullptr;

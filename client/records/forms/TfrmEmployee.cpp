@@ -30,7 +30,8 @@ QString TfrmEmployee::NewCaption()
     return QStringLiteral("Register");
 }
 
-TfrmEmployee::TfrmEmployee(db::DataSource &employeeDS, QWidget *parent) : RecordDialog(records::EmployeeType(), employeeDS, parent)
+TfrmEmployee::TfrmEmployee(db::DataSource &employeeDS, QWidget *parent)
+    : RecordDialog(records::EmployeeType(), employeeDS, parent)
 {
     setObjectName(QStringLiteral("frmEmployee"));
     setWindowTitle(QStringLiteral("Staff information"));

@@ -20,7 +20,8 @@ QString TfrmEvection::ApplyCaption()
     return QStringLiteral("Apply");
 }
 
-TfrmEvection::TfrmEvection(db::DataSource &evectionDS, QWidget *parent) : RecordDialog(records::EvectionType(), evectionDS, parent)
+TfrmEvection::TfrmEvection(db::DataSource &evectionDS, QWidget *parent)
+    : RecordDialog(records::EvectionType(), evectionDS, parent)
 {
     setObjectName(QStringLiteral("frmEvection"));
     setWindowTitle(QStringLiteral("Business Travel"));

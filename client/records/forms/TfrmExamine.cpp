@@ -21,7 +21,8 @@ QString TfrmExamine::NewCaption()
     return QStringLiteral("Evaluation");
 }
 
-TfrmExamine::TfrmExamine(db::DataSource &examineDS, QWidget *parent) : RecordDialog(records::ExamineType(), examineDS, parent)
+TfrmExamine::TfrmExamine(db::DataSource &examineDS, QWidget *parent)
+    : RecordDialog(records::ExamineType(), examineDS, parent)
 {
     setObjectName(QStringLiteral("frmExamine"));
     setWindowTitle(QStringLiteral("Assessment records"));

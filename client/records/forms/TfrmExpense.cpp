@@ -51,7 +51,8 @@ QString TfrmExpense::NoticeText()
     return QStringLiteral("Please come recipients!");
 }
 
-TfrmExpense::TfrmExpense(db::DataSource &expenseDS, QWidget *parent) : RecordDialog(records::ExpenseType(), expenseDS, parent)
+TfrmExpense::TfrmExpense(db::DataSource &expenseDS, QWidget *parent)
+    : RecordDialog(records::ExpenseType(), expenseDS, parent)
 {
     setObjectName(QStringLiteral("frmExpense"));
     setWindowTitle(QStringLiteral("Reimbursement and Loan"));
@@ -136,7 +137,8 @@ void TfrmExpense::FormActivate()
         Button4->setEnabled(false);
     } else if (state == StateReceived) {
         explainMemo->setReadOnly(true);
-        for (QWidget *w : std::initializer_list<QWidget *>{Button1, Button3, Button4, Button5, Button6, moneyEdit, kindBox})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{Button1, Button3, Button4, Button5, Button6, moneyEdit, kindBox})
             w->setEnabled(false);
     }
 }

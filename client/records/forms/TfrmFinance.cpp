@@ -19,7 +19,8 @@ QString TfrmFinance::AddCaption()
     return QStringLiteral("Add");
 }
 
-TfrmFinance::TfrmFinance(db::DataSource &financeDS, QWidget *parent) : RecordDialog(records::FinanceType(), financeDS, parent)
+TfrmFinance::TfrmFinance(db::DataSource &financeDS, QWidget *parent)
+    : RecordDialog(records::FinanceType(), financeDS, parent)
 {
     setObjectName(QStringLiteral("frmFinance"));
     setPlacement(Placement::MainWindow);
@@ -51,8 +52,8 @@ TfrmFinance::TfrmFinance(db::DataSource &financeDS, QWidget *parent) : RecordDia
     checkedEdit->setReadOnly(true);
     statusEdit->setReadOnly(true);
 
-    const records_ui::ApprovalButtons buttons =
-        approvalButtons("Button9", "Button1", "Button4", "Button5", "Button2", QStringLiteral("Sent to"));
+    const records_ui::ApprovalButtons buttons = approvalButtons("Button9", "Button1", "Button4", "Button5", "Button2",
+                                                                QStringLiteral("Sent to"));
     Button9 = buttons.save;
     Button1 = buttons.request;
     Button4 = buttons.sign;

@@ -140,8 +140,8 @@ void TfrmPay::FormActivate()
         set(QStringLiteral("ondate"), locale_fmt::DateToStr(today));
         for (QLineEdit *edit : {totalEdit, taxEdit, afterTaxEdit})
             edit->setText(QStringLiteral("0"));
-        for (const char *field : {"basic", "allowance", "overtime", "other", "revenue", "deduct1", "deduct2", "deduct3",
-                                  "money"})
+        for (const char *field :
+             {"basic", "allowance", "overtime", "other", "revenue", "deduct1", "deduct2", "deduct3", "money"})
             set(QLatin1String(field), QStringLiteral("0"));
         set(QStringLiteral("status"), QStringLiteral("--"));
         set(QStringLiteral("MsgID"), records::NewMsgID());
@@ -163,12 +163,13 @@ void TfrmPay::ComputeWages()
     if (!ComputeEnabled || computing_)
         return;
     computing_ = true;
-    records::WageBoxes boxes{basicEdit->text(),   allowanceEdit->text(), overtimeEdit->text(), otherEdit->text(),
-                             totalEdit->text(),   rateEdit->text(),      taxEdit->text(),      afterTaxEdit->text(),
-                             absentEdit->text(),  premiumEdit->text(),   otherDeductEdit->text(), realWagesEdit->text()};
+    records::WageBoxes boxes{basicEdit->text(),  allowanceEdit->text(), overtimeEdit->text(),    otherEdit->text(),
+                             totalEdit->text(),  rateEdit->text(),      taxEdit->text(),         afterTaxEdit->text(),
+                             absentEdit->text(), premiumEdit->text(),   otherDeductEdit->text(), realWagesEdit->text()};
     const records::WageOutcome outcome = records::ComputeWageChain(boxes, QLocale().decimalPoint().front());
-    const std::pair<QLineEdit *, const QString *> results[] = {
-        {totalEdit, &boxes.total}, {taxEdit, &boxes.tax}, {afterTaxEdit, &boxes.afterTax}};
+    const std::pair<QLineEdit *, const QString *> results[] = {{totalEdit, &boxes.total},
+                                                               {taxEdit, &boxes.tax},
+                                                               {afterTaxEdit, &boxes.afterTax}};
     for (int i = 0; i < std::min(outcome.steps, 3); ++i)
         results[i].first->setText(*results[i].second);
     // "Real wages" shows `money`: the result goes into the field, stored when the row is posted.
@@ -176,7 +177,8 @@ void TfrmPay::ComputeWages()
         set(QStringLiteral("money"), boxes.realWages);
     computing_ = false;
     if (!outcome.notANumber.isEmpty())
-        ui::message(this, QLatin1Char('\'') + outcome.notANumber + QStringLiteral("' is not a valid floating point value"),
+        ui::message(this,
+                    QLatin1Char('\'') + outcome.notANumber + QStringLiteral("' is not a valid floating point value"),
                     {}, ui::Icon::Critical);
 }
 
@@ -184,9 +186,9 @@ void TfrmPay::FillFromWageBase(FillBy mode)
 {
     if (!DataM)
         return;
-    const auto row = mode == FillBy::Name
-        ? records::FindWageBaseByName(DataM->ADOConnection1, nameBox->currentText(), departmentBox->currentText())
-        : records::FindWageBaseByNumber(DataM->ADOConnection1, noEdit->text());
+    const auto row = mode == FillBy::Name ? records::FindWageBaseByName(DataM->ADOConnection1, nameBox->currentText(),
+                                                                        departmentBox->currentText())
+                                          : records::FindWageBaseByNumber(DataM->ADOConnection1, noEdit->text());
     if (!row)
         return;
     set(QStringLiteral("Department"), row->department);

@@ -28,8 +28,12 @@ records_ui::ReportDescriptor TfrmPrintDuty::Statistics()
         {QStringLiteral("Attendance:"), ReportSummary::Kind::Count, {}, {}, {}, {}},
         {QStringLiteral("Late:"), ReportSummary::Kind::Count, {}, {}, QStringLiteral("state='Late'"), {}},
         {QStringLiteral("Leave early:"), ReportSummary::Kind::Count, {}, {}, QStringLiteral("state='Leave early'"), {}},
-        {QStringLiteral("Late and leave early:"), ReportSummary::Kind::Count, {}, {},
-         QStringLiteral("state='Late and leave early'"), {}},
+        {QStringLiteral("Late and leave early:"),
+         ReportSummary::Kind::Count,
+         {},
+         {},
+         QStringLiteral("state='Late and leave early'"),
+         {}},
     };
     return descriptor;
 }

@@ -17,7 +17,7 @@ class QTableView;
 namespace db {
 class DataSource;
 class Query;
-}
+}  // namespace db
 namespace records {
 struct RecordType;
 }

@@ -182,4 +182,3 @@ void TfrmUseThings::FormActivate()
     set(QStringLiteral("state"), QStringLiteral("Apply"));
     set(QStringLiteral("msgid"), records::NewMsgID());
 }
-

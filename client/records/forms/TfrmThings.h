@@ -46,12 +46,12 @@ public:
 
     QLineEdit *Edit1 = nullptr;  // purchasing date
     QDateEdit *dt1 = nullptr;
-    QLineEdit *Edit2 = nullptr;  // department
-    QLineEdit *Edit3 = nullptr;  // purchaser
-    QLineEdit *Edit4 = nullptr;  // supplies name
-    QLineEdit *Edit5 = nullptr;  // price
-    QLineEdit *Edit6 = nullptr;  // quantity
-    QLineEdit *Edit7 = nullptr;  // surplus
+    QLineEdit *Edit2 = nullptr;      // department
+    QLineEdit *Edit3 = nullptr;      // purchaser
+    QLineEdit *Edit4 = nullptr;      // supplies name
+    QLineEdit *Edit5 = nullptr;      // price
+    QLineEdit *Edit6 = nullptr;      // quantity
+    QLineEdit *Edit7 = nullptr;      // surplus
     QComboBox *ComboBox1 = nullptr;  // state
 };
 
@@ -65,9 +65,9 @@ public:
 
     void FormActivate() override;
 
-    QLineEdit *Edit1 = nullptr;  // use date
-    QLineEdit *Edit2 = nullptr;  // department
-    QLineEdit *Edit3 = nullptr;  // user
-    QLineEdit *Edit4 = nullptr;  // supplies name
+    QLineEdit *Edit1 = nullptr;      // use date
+    QLineEdit *Edit2 = nullptr;      // department
+    QLineEdit *Edit3 = nullptr;      // user
+    QLineEdit *Edit4 = nullptr;      // supplies name
     QComboBox *ComboBox1 = nullptr;  // state
 };

@@ -19,7 +19,8 @@ QString TfrmWorkDiary::NewCaption()
     return QStringLiteral("Write log");
 }
 
-TfrmWorkDiary::TfrmWorkDiary(db::DataSource &diaryDS, QWidget *parent) : RecordDialog(records::DiaryType(), diaryDS, parent)
+TfrmWorkDiary::TfrmWorkDiary(db::DataSource &diaryDS, QWidget *parent)
+    : RecordDialog(records::DiaryType(), diaryDS, parent)
 {
     setObjectName(QStringLiteral("frmWorkDiary"));
     setWindowTitle(QStringLiteral("Work Log"));

@@ -23,9 +23,9 @@ public:
     void Button3Click();  // "Print"
     void Button4Click();  // "Submit"
 
-    QLineEdit *Edit1 = nullptr;  // "Write Date"
-    QLineEdit *Edit2 = nullptr;  // "Department"
-    QLineEdit *Edit3 = nullptr;  // "Name"
+    QLineEdit *Edit1 = nullptr;       // "Write Date"
+    QLineEdit *Edit2 = nullptr;       // "Department"
+    QLineEdit *Edit3 = nullptr;       // "Name"
     QPlainTextEdit *Memo1 = nullptr;  // "Content"
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;

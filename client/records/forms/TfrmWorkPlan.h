@@ -31,8 +31,8 @@ public:
     QLineEdit *Edit2 = nullptr;  // "Make Date"
     QLineEdit *Edit3 = nullptr;  // "Realize Date"
     QDateEdit *DateTimePicker1 = nullptr;
-    QLineEdit *Edit4 = nullptr;  // "Department"
-    QLineEdit *Edit5 = nullptr;  // "Author"
+    QLineEdit *Edit4 = nullptr;       // "Department"
+    QLineEdit *Edit5 = nullptr;       // "Author"
     QPlainTextEdit *Memo1 = nullptr;  // "Content"
     QPlainTextEdit *Memo2 = nullptr;  // "Summary"
     QPushButton *Button1 = nullptr;

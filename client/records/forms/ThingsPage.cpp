@@ -34,8 +34,12 @@ records_ui::ReportDescriptor ThingsPage::RepThing()
     };
     descriptor.summaries = {
         {QStringLiteral("Procurements:"), ReportSummary::Kind::Count, {}, {}, {}, {}},
-        {QStringLiteral("Total amount:"), ReportSummary::Kind::Sum, QStringLiteral("price*[count]"),
-         QStringLiteral("sumMoney"), {}, {}},
+        {QStringLiteral("Total amount:"),
+         ReportSummary::Kind::Sum,
+         QStringLiteral("price*[count]"),
+         QStringLiteral("sumMoney"),
+         {},
+         {}},
     };
     return descriptor;
 }
@@ -78,13 +82,29 @@ records_ui::PageDescriptor ThingsPage::describeUseThings()
     descriptor.queryStatement = QStringLiteral("select * from t_use_things where 1=1");
     descriptor.allStatement = QStringLiteral("select * from t_use_things order by id desc");
     descriptor.lists = {
-        {QStringLiteral("CheckBox26"), QStringLiteral("Department"), QStringLiteral("UseThingsDepartmentList"),
-         PageListFilter::Source::Departments, QStringLiteral("department"), {}, {}, [this] { CheckBox26Click(); }},
-        {QStringLiteral("CheckBox27"), QStringLiteral("Name"), QStringLiteral("UseThingsNameList"),
-         PageListFilter::Source::Staff, QStringLiteral("name"), {}, {}, [this] { CheckBox27Click(); }},
-        {QStringLiteral("CheckBox25"), QStringLiteral("State"), QStringLiteral("UseThingsStateList"),
-         PageListFilter::Source::Items, QStringLiteral("state"),
-         {QStringLiteral("Apply"), QStringLiteral("Has been received")}, QStringLiteral("Apply"),
+        {QStringLiteral("CheckBox26"),
+         QStringLiteral("Department"),
+         QStringLiteral("UseThingsDepartmentList"),
+         PageListFilter::Source::Departments,
+         QStringLiteral("department"),
+         {},
+         {},
+         [this] { CheckBox26Click(); }},
+        {QStringLiteral("CheckBox27"),
+         QStringLiteral("Name"),
+         QStringLiteral("UseThingsNameList"),
+         PageListFilter::Source::Staff,
+         QStringLiteral("name"),
+         {},
+         {},
+         [this] { CheckBox27Click(); }},
+        {QStringLiteral("CheckBox25"),
+         QStringLiteral("State"),
+         QStringLiteral("UseThingsStateList"),
+         PageListFilter::Source::Items,
+         QStringLiteral("state"),
+         {QStringLiteral("Apply"), QStringLiteral("Has been received")},
+         QStringLiteral("Apply"),
          [this] { CheckBox25Click(); }},
     };
     records_ui::PageDateRange dates;

@@ -36,10 +36,22 @@ records_ui::PageDescriptor WorkDiaryPage::Describe(WorkDiaryPage *page)
     descriptor.allStatement = QStringLiteral("select top 500 * from t_diary order by id desc");
     descriptor.deleteAsks = true;
     descriptor.lists = {
-        {QStringLiteral("CheckBox4"), QStringLiteral("Department"), QStringLiteral("DiaryDepartmentList"),
-         PageListFilter::Source::Departments, QStringLiteral("department"), {}, {}, [page] { page->CheckBox4Click(); }},
-        {QStringLiteral("CheckBox14"), QStringLiteral("Name"), QStringLiteral("DiaryNameList"),
-         PageListFilter::Source::Staff, QStringLiteral("name"), {}, {}, [page] { page->CheckBox14Click(); }},
+        {QStringLiteral("CheckBox4"),
+         QStringLiteral("Department"),
+         QStringLiteral("DiaryDepartmentList"),
+         PageListFilter::Source::Departments,
+         QStringLiteral("department"),
+         {},
+         {},
+         [page] { page->CheckBox4Click(); }},
+        {QStringLiteral("CheckBox14"),
+         QStringLiteral("Name"),
+         QStringLiteral("DiaryNameList"),
+         PageListFilter::Source::Staff,
+         QStringLiteral("name"),
+         {},
+         {},
+         [page] { page->CheckBox14Click(); }},
     };
     records_ui::PageDateRange dates;
     dates.fromCheck = QStringLiteral("DiaryFromCheck");

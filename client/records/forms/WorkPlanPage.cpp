@@ -39,13 +39,26 @@ records_ui::PageDescriptor WorkPlanPage::Describe(WorkPlanPage *page)
     descriptor.ordered = false;
     descriptor.deleteAsks = true;
     descriptor.lists = {
-        {QStringLiteral("CheckBox7"), QStringLiteral("Department"), QStringLiteral("PlanDepartmentList"),
-         PageListFilter::Source::Departments, QStringLiteral("department"), {}, {}, [page] { page->CheckBox7Click(); }},
-        {QStringLiteral("CheckBox6"), QStringLiteral("Name"), QStringLiteral("PlanNameList"),
-         PageListFilter::Source::Staff, QStringLiteral("name"), {}, {}, [page] { page->CheckBox6Click(); }},
+        {QStringLiteral("CheckBox7"),
+         QStringLiteral("Department"),
+         QStringLiteral("PlanDepartmentList"),
+         PageListFilter::Source::Departments,
+         QStringLiteral("department"),
+         {},
+         {},
+         [page] { page->CheckBox7Click(); }},
+        {QStringLiteral("CheckBox6"),
+         QStringLiteral("Name"),
+         QStringLiteral("PlanNameList"),
+         PageListFilter::Source::Staff,
+         QStringLiteral("name"),
+         {},
+         {},
+         [page] { page->CheckBox6Click(); }},
     };
     descriptor.texts = {
-        {QStringLiteral("Edit5"), QStringLiteral("Plan Name"), QStringLiteral("planname"), [page] { page->Edit5Change(); }},
+        {QStringLiteral("Edit5"), QStringLiteral("Plan Name"), QStringLiteral("planname"),
+         [page] { page->Edit5Change(); }},
     };
     records_ui::PageDateRange dates;
     dates.fromCheck = QStringLiteral("PlanMakeCheck");

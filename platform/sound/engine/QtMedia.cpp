@@ -31,20 +31,21 @@ public:
                     on.lengthChanged(duration);
             });
         });
-        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [tell, player](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::InvalidMedia) {
-                const QString reason = player->errorString();
-                tell([reason](const Events &on) {
-                    if (on.failed)
-                        on.failed(reason);
-                });
-            } else if (status == QMediaPlayer::EndOfMedia) {
-                tell([](const Events &on) {
-                    if (on.endOfMedia)
-                        on.endOfMedia();
-                });
-            }
-        });
+        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                         [tell, player](QMediaPlayer::MediaStatus status) {
+                             if (status == QMediaPlayer::InvalidMedia) {
+                                 const QString reason = player->errorString();
+                                 tell([reason](const Events &on) {
+                                     if (on.failed)
+                                         on.failed(reason);
+                                 });
+                             } else if (status == QMediaPlayer::EndOfMedia) {
+                                 tell([](const Events &on) {
+                                     if (on.endOfMedia)
+                                         on.endOfMedia();
+                                 });
+                             }
+                         });
         QObject::connect(player, &QMediaPlayer::errorOccurred, player,
                          [tell](QMediaPlayer::Error error, const QString &text) {
                              if (error == QMediaPlayer::NoError)

@@ -45,8 +45,8 @@ void stopPlaybackThread()
     if (!stopping)
         return;
     // Deleting the context ends every playback still running; each waiting caller gets false.
-    QMetaObject::invokeMethod(stopping->context, [context = stopping->context] { delete context; },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        stopping->context, [context = stopping->context] { delete context; }, Qt::BlockingQueuedConnection);
     stopping->thread.quit();
     stopping->thread.wait();
     delete stopping;
@@ -138,8 +138,8 @@ bool playAndWait(const QString &fileName)
         return false;
     auto job = std::make_shared<Job>();
     std::future<bool> played = job->done.get_future();
-    if (!QMetaObject::invokeMethod(context, [context, fileName, job] { startPlayback(context, fileName, job); },
-                                   Qt::QueuedConnection))
+    if (!QMetaObject::invokeMethod(
+            context, [context, fileName, job] { startPlayback(context, fileName, job); }, Qt::QueuedConnection))
         return false;
     if (played.wait_for(CallerTimeout) != std::future_status::ready)
         return false;
@@ -153,7 +153,8 @@ bool hasAudioOutput()
         return false;
     auto job = std::make_shared<Job>();
     std::future<bool> available = job->done.get_future();
-    QMetaObject::invokeMethod(context, [job] { job->finish(outputAvailable()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [job] { job->finish(outputAvailable()); }, Qt::QueuedConnection);
     if (available.wait_for(CallerTimeout) != std::future_status::ready)
         return false;
     return available.get();
