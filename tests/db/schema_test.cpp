@@ -126,7 +126,7 @@ TEST(Schema, MakesACompletePrivateDatabase)
     TestDatabase t;
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     expectComplete(t.path());
-    EXPECT_EQ(db::schemaVersion(t.path()), 2);
+    EXPECT_EQ(db::schemaVersion(t.path()), 3);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(t.path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -158,7 +158,7 @@ TEST(Schema, BringsAnOlderFileUpToDateAndKeepsItsRows)
     }
     ASSERT_TRUE(db::applySchema(path, QStringLiteral(TAV_SCHEMA_FILE), &error)) << error.toStdString();
     expectComplete(path);
-    EXPECT_EQ(db::schemaVersion(path), 2);
+    EXPECT_EQ(db::schemaVersion(path), 3);
 
     db::Connection c;
     ASSERT_TRUE(c.open(path, &error)) << error.toStdString();
@@ -251,7 +251,7 @@ TEST(Schema, PagesOrdersAndCountersReadAnIndexInAnOlderFileToo)
     }
     ASSERT_EQ(db::schemaVersion(path), 1);
     ASSERT_TRUE(db::applySchema(path, QStringLiteral(TAV_SCHEMA_FILE), &error)) << error.toStdString();
-    EXPECT_EQ(db::schemaVersion(path), 2);
+    EXPECT_EQ(db::schemaVersion(path), 3);
 
     db::Connection c;
     ASSERT_TRUE(c.open(path, &error)) << error.toStdString();

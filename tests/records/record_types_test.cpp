@@ -1,5 +1,6 @@
-// The list of record types against the data module and the counters: each type's grids show its
-// own table, its counter counts its own table, and the pump's list holds each type once.
+// The list of record types against the data module, the counters and the schema: each type's
+// grids show its own table, its counter counts its own table, the pump's list holds each type
+// once, and a receiver's look-up by the type's key reads an index.
 
 #include "../db/TestDatabase.h"
 
@@ -53,4 +54,37 @@ TEST(RecordTypes, TheQueueViewerShowsEachTypeWithAQueuePageOnce)
     }
     for (const RecordType *type : RecordTypes())
         EXPECT_EQ(bool(type->queue), listed.count(type) == 1) << type->table.toStdString();
+}
+
+// Every arrival and every signature looks its copy up by the type's key. The look-up must search
+// an index by every key column: an index over one of them (a page's title-click index on the
+// name) would read every row of one applicant per arrival, and the table grows for years. The
+// planner has no statistics in a workstation's file, so neither has it here.
+TEST(RecordTypes, LookUpByKeySearchesAnIndexOverEveryKeyColumn)
+{
+    TestDatabase database;
+    ASSERT_TRUE(database.ok()) << database.error().toStdString();
+    for (const RecordType *type : RecordTypes()) {
+        for (const QStringList *keys : {&type->receiverKey, &type->signKey}) {
+            if (keys->isEmpty())
+                continue;
+            // As the receiver puts it: "where 1=1 and [column]=:k0 ...".
+            QString sql = QStringLiteral("explain query plan select * from ") + type->table + QStringLiteral(" where 1=1");
+            for (const QString &column : *keys)
+                sql += QStringLiteral(" and [") + column + QStringLiteral("]='x'");
+            SCOPED_TRACE(sql.toStdString());
+            db::Query plan(database.connection, sql);
+            ASSERT_TRUE(plan.Open()) << plan.lastError().toStdString();
+            QStringList steps;
+            for (plan.First(); !plan.Eof(); plan.Next())
+                steps << plan.asText(QStringLiteral("detail"));
+            const QString text = steps.join(QStringLiteral("; "));
+            EXPECT_TRUE(text.contains(QStringLiteral("SEARCH ") + type->table + QStringLiteral(" USING"),
+                                      Qt::CaseInsensitive))
+                << text.toStdString();
+            for (const QString &column : *keys)
+                EXPECT_TRUE(text.contains(column + QStringLiteral("=?"), Qt::CaseInsensitive))
+                    << column.toStdString() << ": " << text.toStdString();
+        }
+    }
 }

@@ -11,7 +11,7 @@ CREATE TABLE tav_meta (
   "key"   TEXT PRIMARY KEY,
   "value" TEXT
 );
-INSERT INTO tav_meta ("key", "value") VALUES ('schema_version', '2');
+INSERT INTO tav_meta ("key", "value") VALUES ('schema_version', '3');
 
 -- ---------------------------------------------------------------------------------------------
 -- Staff directory
@@ -513,6 +513,18 @@ CREATE INDEX T_use_things_sendstate ON T_use_things (sendstate);
 CREATE INDEX T_appoint_sendstate ON T_appoint (sendstate);
 CREATE INDEX mail_kind ON mail (kind);
 CREATE INDEX mailid_msgid ON mailid (msgid);
+
+-- A receiver finds its copy of an arrival by every column of the type's key at once (version 3).
+-- Without them the planner, which has no statistics, may take the index of a page's name column
+-- for the look-up and read every row of that applicant for each arrival.
+CREATE INDEX T_Plan_MsgID_name ON T_Plan (MsgID, name, department);
+CREATE INDEX T_diary_MsgID_name ON T_diary (MsgID, name);
+CREATE INDEX T_duty_MsgID_name ON T_duty (MsgID, name);
+CREATE INDEX T_leave_MsgID_name ON T_leave (MsgID, name);
+CREATE INDEX T_evection_MsgID_name ON T_evection (MsgID, name);
+CREATE INDEX T_expense_MsgID_name ON T_expense (MsgID, name);
+CREATE INDEX T_doc_MsgID_name ON T_doc (MsgID, name);
+CREATE INDEX T_use_things_msgid_title ON T_use_things (msgid, title);
 
 -- ---------------------------------------------------------------------------------------------
 -- The orders and filters of the pages, so that a page's first rows, its count and a click on a
