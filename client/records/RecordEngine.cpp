@@ -763,7 +763,13 @@ void Receive(const RecordType &type, PeerThread &thread, const QString &line, co
             resetConnection(thread);
             return;
         }
-        const Stored stored = storeRecord(type, *parsed, texts, *attachment, context);
+        Stored stored = Stored::Failed;
+        const bool committed = context.connection->runTogether([&] {
+            stored = storeRecord(type, *parsed, texts, *attachment, context);
+            return stored != Stored::Failed;
+        });
+        if (!committed && stored == Stored::Yes)
+            stored = Stored::Failed;
         if (stored == Stored::Failed) {
             resetConnection(thread);
             reportStoreFailure(type, *parsed, context);

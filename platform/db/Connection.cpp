@@ -106,6 +106,16 @@ struct ConnectionState {
     TimedLock writer;
     // A thread is checkpointing the log after its commit; the others leave it to that one.
     std::atomic<bool> checkpointing = false;
+    // The work handed to runTogether(): queued, and whether a thread is storing a group now.
+    struct Together {
+        const std::function<bool()> *work = nullptr;
+        bool committed = false;
+        bool done = false;
+    };
+    std::mutex togetherMutex;
+    std::condition_variable togetherDone;
+    std::vector<Together *> togetherQueue;
+    bool togetherStoring = false;
 };
 
 }  // namespace db::detail
@@ -126,6 +136,7 @@ struct ThreadEntry {
     StatementCache *cache = nullptr;
     int leases = 0;
     bool writing = false;  // holds the connection's writer lock
+    int transactions = 0;  // open Transactions, the outer one and its savepoints
 };
 
 struct ThreadHandles {
@@ -294,6 +305,9 @@ int runFixed(Lease &lease, const QByteArray &sql)
 const QByteArray BeginSql = QByteArrayLiteral("BEGIN IMMEDIATE");
 const QByteArray CommitSql = QByteArrayLiteral("COMMIT");
 const QByteArray RollbackSql = QByteArrayLiteral("ROLLBACK");
+const QByteArray SavepointSql = QByteArrayLiteral("SAVEPOINT part");
+const QByteArray ReleaseSql = QByteArrayLiteral("RELEASE part");
+const QByteArray RollbackToSql = QByteArrayLiteral("ROLLBACK TO part");
 
 }  // namespace
 
@@ -402,6 +416,45 @@ int Connection::handleCount() const
     return int(state_->handles.size());
 }
 
+bool Connection::runTogether(const std::function<bool()> &work)
+{
+    ConnectionState &s = *state_;
+    ConnectionState::Together own{&work};
+    std::unique_lock lock(s.togetherMutex);
+    s.togetherQueue.push_back(&own);
+    s.togetherDone.wait(lock, [&] { return own.done || !s.togetherStoring; });
+    if (own.done)
+        return own.committed;
+    s.togetherStoring = true;
+    lock.unlock();
+    std::vector<ConnectionState::Together *> group;
+    bool committed = false;
+    {
+        Transaction transaction(*this);
+        // Taken once the write lock is held: what came while this thread waited for it joins.
+        lock.lock();
+        group.swap(s.togetherQueue);
+        lock.unlock();
+        if (transaction.ok()) {
+            for (ConnectionState::Together *t : group) {
+                Transaction part(*this);
+                if (part.ok() && (*t->work)())
+                    part.commit();
+            }
+            committed = transaction.commit();
+        }
+    }
+    lock.lock();
+    for (ConnectionState::Together *t : group) {
+        t->committed = committed;
+        t->done = true;
+    }
+    s.togetherStoring = false;
+    lock.unlock();
+    s.togetherDone.notify_all();
+    return own.committed;
+}
+
 QStringList Connection::tableColumns(const QString &table, QString *error)
 {
     QStringList names;
@@ -487,8 +540,19 @@ Transaction::Transaction(Connection &connection) : lease_(connection), state_(co
         error_ = lease_.error();
         return;
     }
-    // As long as SQLite's own busy time-out; a thread inside a transaction already holds it.
     ThreadEntry &entry = threadHandles.entryFor(state_);
+    if (entry.transactions > 0) {
+        // Inside the thread's open transaction, which holds the writer lock already.
+        if (runFixed(lease_, SavepointSql) != SQLITE_OK) {
+            error_ = errorText(lease_.handle());
+            return;
+        }
+        nested_ = true;
+        active_ = true;
+        ++entry.transactions;
+        return;
+    }
+    // As long as SQLite's own busy time-out.
     if (!entry.writing) {
         if (!state_->writer.tryLockFor(std::chrono::milliseconds(BusyTimeoutMs))) {
             error_ = QStringLiteral("database is locked");
@@ -503,12 +567,19 @@ Transaction::Transaction(Connection &connection) : lease_(connection), state_(co
         return;
     }
     active_ = true;
+    ++entry.transactions;
 }
 
 Transaction::~Transaction()
 {
     rollback();
     releaseWriter();
+}
+
+void Transaction::ended()
+{
+    active_ = false;
+    --threadHandles.entryFor(state_).transactions;
 }
 
 void Transaction::releaseWriter()
@@ -527,7 +598,15 @@ bool Transaction::commit()
             error_ = QStringLiteral("No transaction is active.");
         return false;
     }
-    active_ = false;
+    ended();
+    if (nested_) {
+        if (runFixed(lease_, ReleaseSql) == SQLITE_OK)
+            return true;
+        error_ = errorText(lease_.handle());
+        runFixed(lease_, RollbackToSql);
+        runFixed(lease_, ReleaseSql);
+        return false;
+    }
     inTransactionCommit = true;
     checkpointDue = false;
     const int rc = runFixed(lease_, CommitSql);
@@ -559,7 +638,13 @@ void Transaction::rollback()
 {
     if (!active_)
         return;
-    active_ = false;
+    ended();
+    if (nested_) {
+        // Undone, and no longer a savepoint of the outer transaction.
+        runFixed(lease_, RollbackToSql);
+        runFixed(lease_, ReleaseSql);
+        return;
+    }
     runFixed(lease_, RollbackSql);
     releaseWriter();
 }

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -55,6 +56,13 @@ public:
     // Number of threads holding a handle right now (for tests and diagnostics).
     int handleCount() const;
 
+    // Runs `work` in a transaction that it shares with the work other threads hand in at the same
+    // time (group commit): the first thread to find no group being stored runs every work queued
+    // so far, each in a savepoint of one transaction, and commits them at once. Returns when the
+    // transaction that holds this work has ended: true when it committed. `work` may run on
+    // another thread; what it writes is undone alone when it returns false.
+    bool runTogether(const std::function<bool()> &work);
+
 private:
     friend class Lease;
     friend class Transaction;
@@ -93,7 +101,9 @@ private:
 // connection until commit() belongs to it. It begins at once with the write lock (BEGIN
 // IMMEDIATE), so a read-then-write (an upsert) cannot be overtaken by another writer; the
 // threads of this process take turns at it in the order they come. Destroyed without commit()
-// it rolls back.
+// it rolls back. A transaction begun while the thread holds one already is a part of that one (a
+// savepoint): its rollback undoes only what it did, and its commit stores nothing until the
+// outer transaction commits.
 //
 //     db::Transaction t(connection);
 //     if (!t.ok()) return false;
@@ -113,11 +123,14 @@ public:
 
 private:
     void releaseWriter();
+    // The transaction is no longer open (committed or rolled back).
+    void ended();
 
     Lease lease_;
     std::shared_ptr<detail::ConnectionState> state_;
     bool active_ = false;
     bool ownsWriter_ = false;
+    bool nested_ = false;
     QString error_;
 };
 

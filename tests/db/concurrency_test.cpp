@@ -170,3 +170,59 @@ TEST(Concurrency, TheLogIsCheckpointedWhileTransactionsCommit)
     // Unchecked, 1500 rows of 8 KB would leave a log of well over 12 MB.
     EXPECT_LT(QFileInfo(t.path() + QStringLiteral("-wal")).size(), 8 * 1024 * 1024);
 }
+
+// A transaction begun inside another is a part of it: undone alone when it is not committed,
+// stored only with the outer one. Work handed in together from many threads is committed in
+// one transaction, each work's rows undone alone when it gives up, and each thread returns
+// only once the transaction that holds its work has committed.
+TEST(Concurrency, PartsOfATransactionAndWorkCommittedTogether)
+{
+    TestDatabase t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    auto insert = [&t](const char *name) {
+        return db::Query(t.connection,
+                         QStringLiteral("insert into T_user (NAME) values ('%1')").arg(QLatin1StringView(name)))
+            .ExecSQL();
+    };
+    {
+        db::Transaction outer(t.connection);
+        ASSERT_TRUE(outer.ok()) << outer.error().toStdString();
+        ASSERT_TRUE(insert("a"));
+        {
+            db::Transaction undone(t.connection);
+            ASSERT_TRUE(undone.ok()) << undone.error().toStdString();
+            ASSERT_TRUE(insert("b"));
+        }
+        db::Transaction kept(t.connection);
+        ASSERT_TRUE(kept.ok()) << kept.error().toStdString();
+        ASSERT_TRUE(insert("c"));
+        ASSERT_TRUE(kept.commit());
+        // Nothing is stored before the outer commit.
+        std::thread([&] { EXPECT_EQ(countOf(t.connection, QStringLiteral("select count(*) from T_user")), 0); }).join();
+        ASSERT_TRUE(outer.commit());
+    }
+    EXPECT_EQ(t.rows(QStringLiteral("select NAME from T_user order by NAME")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    ASSERT_TRUE(t.exec(QStringLiteral("delete from T_user")));
+
+    constexpr int Threads = 16;
+    std::barrier start(Threads);
+    std::vector<int> seen(Threads, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Threads; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            const QByteArray name = "w" + QByteArray::number(i);
+            const bool committed = t.connection.runTogether([&] { return insert(name.constData()) && i % 5 != 0; });
+            // Committed means visible to every other handle at once.
+            seen[i] = committed ? int(countOf(t.connection, QStringLiteral("select count(*) from T_user where NAME='")
+                                                                + QString::fromLatin1(name) + QLatin1Char('\'')))
+                                : -2;
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int i = 0; i < Threads; ++i)
+        EXPECT_EQ(seen[i], i % 5 != 0 ? 1 : 0) << i;
+    EXPECT_EQ(countOf(t.connection, QStringLiteral("select count(*) from T_user")), Threads - (Threads + 4) / 5);
+}

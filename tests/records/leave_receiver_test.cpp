@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <thread>
+#include <vector>
+
 using namespace records;
 
 namespace {
@@ -86,4 +91,60 @@ TEST_F(LeaveReceiverTest, ArrivalNeverOverwritesTheLocalUsersOwnApplication)
     EXPECT_EQ(exchange(ansi::encode(QStringLiteral("SendLeave;(财务)张三;审批;Li;S1"))), QByteArray("RpSendLeave;ret=1"));
     EXPECT_EQ(database.rows(QStringLiteral("select state, checked from T_leave")),
               QStringList{QStringLiteral("Signed|(财务)张三")});
+}
+
+// Arrivals that come at once are stored together, and still every sender's orderly close comes
+// only after its row is committed: a sender that sees it finds the row in the file at once, with
+// a handle of its own. The file's write lock, held by another handle until every connection is
+// in, makes the arrivals queue up behind one another.
+TEST_F(LeaveReceiverTest, ArrivalsAtOnceAreEachCommittedBeforeTheirOrderlyClose)
+{
+    constexpr int Senders = 12;
+    const QByteArray file = QFile::encodeName(database.path());
+    sqlite3 *blocker = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.constData(), &blocker, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    struct Seen {
+        QByteArray reply;
+        bool inOrder = false;
+        int stored = -1;
+    };
+    std::vector<Seen> seen(Senders);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < Senders; ++i) {
+        senders.emplace_back([&, i] {
+            const QByteArray msgid = "g" + QByteArray::number(i);
+            net::TcpClient client;
+            if (!client.connect(QStringLiteral("127.0.0.1"), server->port(), 5000))
+                return;
+            const auto connection = client.connection();
+            connection->writeLine(line(msgid.constData(), "4"));
+            connection->readLine(seen[i].reply, 5000);
+            connection->write("abcd");
+            seen[i].inOrder = connection->finish(60000);
+            sqlite3 *reader = nullptr;
+            sqlite3_open_v2(file.constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_busy_timeout(reader, 5000);
+            sqlite3_stmt *count = nullptr;
+            sqlite3_prepare_v2(reader, "select count(*) from T_leave where MsgID=?1", -1, &count, nullptr);
+            sqlite3_bind_text(count, 1, msgid.constData(), int(msgid.size()), SQLITE_STATIC);
+            if (sqlite3_step(count) == SQLITE_ROW)
+                seen[i].stored = sqlite3_column_int(count, 0);
+            sqlite3_finalize(count);
+            sqlite3_close(reader);
+        });
+    }
+    for (int i = 0; i < 3000 && server->tcp().connectionCount() < Senders; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server->tcp().connectionCount(), Senders);
+    EXPECT_EQ(sqlite3_exec(blocker, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (std::thread &t : senders)
+        t.join();
+    sqlite3_close(blocker);
+    for (int i = 0; i < Senders; ++i) {
+        EXPECT_EQ(seen[i].reply, QByteArray("RpSendLeave;ret=1")) << i;
+        EXPECT_TRUE(seen[i].inOrder) << i;
+        EXPECT_EQ(seen[i].stored, 1) << i;
+    }
+    EXPECT_EQ(database.rows(QStringLiteral("select count(*) from T_leave")), QStringList{QString::number(Senders)});
 }
