@@ -69,7 +69,8 @@ TEST(RecordTypes, LookUpByKeySearchesAnIndexOverEveryKeyColumn)
             if (keys->isEmpty())
                 continue;
             // As the receiver puts it: "where 1=1 and [column]=:k0 ...".
-            QString sql = QStringLiteral("explain query plan select * from ") + type->table + QStringLiteral(" where 1=1");
+            QString sql = QStringLiteral("explain query plan select * from ") + type->table
+                          + QStringLiteral(" where 1=1");
             for (const QString &column : *keys)
                 sql += QStringLiteral(" and [") + column + QStringLiteral("]='x'");
             SCOPED_TRACE(sql.toStdString());
@@ -79,8 +80,7 @@ TEST(RecordTypes, LookUpByKeySearchesAnIndexOverEveryKeyColumn)
             for (plan.First(); !plan.Eof(); plan.Next())
                 steps << plan.asText(QStringLiteral("detail"));
             const QString text = steps.join(QStringLiteral("; "));
-            EXPECT_TRUE(text.contains(QStringLiteral("SEARCH ") + type->table + QStringLiteral(" USING"),
-                                      Qt::CaseInsensitive))
+            EXPECT_TRUE(text.contains(QStringLiteral("SEARCH ") + type->table + QStringLiteral(" USING"), Qt::CaseInsensitive))
                 << text.toStdString();
             for (const QString &column : *keys)
                 EXPECT_TRUE(text.contains(column + QStringLiteral("=?"), Qt::CaseInsensitive))
