@@ -16,6 +16,24 @@
 // them once per arrival; what is left between them is the program's own cost.
 //
 // The raw inserts are the rows stored straight into SQLite: the most any server could reach.
+//
+// Both sides are sent to by the same plain-socket senders (sendLeave), each connecting again as
+// soon as the receiver's close tells it that its row is stored: what differs is the receiving
+// side alone. A round has at least 1,200 arrivals, so that one sender's round is long enough to
+// measure.
+//
+// velbo stores arrivals that come at once in one transaction (group commit), each connection
+// closed in order only after the commit that holds its row; the raw exchange commits each
+// arrival alone, as a plain server does. Both sides look the row up by the schema's index over
+// the receiver's key. The raw writers meet at the file lock and SQLite's busy handler; turns at
+// a mutex instead, as velbo's writers take, measured slower here (1,731 against 2,079 arrivals
+// a second at 32 senders on two cores), so the baseline keeps the file lock. velbo's grid
+// reopen reads the rowids of its window only (the fields when a grid reaches them), where the
+// raw side reads the 20 rows whole: the raw side does a little more there, which stays, as a
+// shown grid reads them too.
+//
+// records_bench [rounds [senders...]]; RECORDS_BENCH_SIDE=velbo or raw runs one side alone, for
+// a profile of it.
 
 #include "client/core/Globals.h"
 #include "client/core/TDataM.h"
@@ -53,7 +71,12 @@
 
 namespace {
 
-constexpr int PerSender = 150;
+// Exchanges per sender: 150, and with few senders more, so that a round has at least 1,200
+// arrivals and lasts long enough to be measured.
+constexpr int perSender(int senders)
+{
+    return std::max(150, 1200 / senders);
+}
 
 const QString Reason = QStringLiteral("家里有事, 请假一天");
 
@@ -64,6 +87,30 @@ QString leaveLine(int s, int i, qsizetype bodyLength)
         .arg(s)
         .arg(i)
         .arg(bodyLength);
+}
+
+// One sender's exchange, the same for both sides: the line, the reply, the body, its end of the
+// connection and the wait for the receiver's close (which tells that the row is stored).
+void sendLeave(quint16 port, int s, int i, const QByteArray &body)
+{
+    const int fd = raw::connectRaw(port);
+    if (fd < 0)
+        return;
+    const QByteArray line = ansi::encode(leaveLine(s, i, body.size())) + "\r\n";
+    raw::sendAll(fd, line.constData(), size_t(line.size()));
+    char reply[64];
+    qsizetype got = 0;
+    while (got < 19) {
+        const ssize_t n = ::recv(fd, reply + got, sizeof reply - size_t(got), 0);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    raw::sendAll(fd, body.constData(), size_t(body.size()));
+    ::shutdown(fd, SHUT_WR);
+    while (::recv(fd, reply, sizeof reply, 0) > 0) {
+    }
+    ::close(fd);
 }
 
 // The statements of the receiver's work, prepared once per handle.
@@ -116,14 +163,14 @@ struct RawStatements {
     }
 };
 
-// `senders` threads at once, each running `exchange(sender, i)` for i up to PerSender.
+// `senders` threads at once, each running `exchange(sender, i)` for i up to perSender(senders).
 template <class Exchange>
 void runSenders(int senders, Exchange exchange)
 {
     std::vector<std::thread> threads;
     for (int s = 0; s < senders; ++s) {
-        threads.emplace_back([&exchange, s] {
-            for (int i = 0; i < PerSender; ++i)
+        threads.emplace_back([&exchange, s, senders] {
+            for (int i = 0; i < perSender(senders); ++i)
                 exchange(s, i);
         });
     }
@@ -181,17 +228,7 @@ double receivedPerSecond(int senders)
     QEventLoop guiLoop;
     const auto start = std::chrono::steady_clock::now();
     std::thread senderThreads([&] {
-        runSenders(senders, [&](int s, int i) {
-            net::TcpClient client;
-            if (!client.connect(QStringLiteral("127.0.0.1"), server.port(), 5000))
-                return;
-            const QString line = leaveLine(s, i, body.size());
-            client.connection()->writeLine(ansi::encode(line));
-            QByteArray reply;
-            client.connection()->readLine(reply, 5000);
-            client.connection()->write(body);
-            client.disconnect(5000);
-        });
+        runSenders(senders, [&](int s, int i) { sendLeave(server.port(), s, i, body); });
         // Every arrival has handed its work to the GUI thread before its connection ended: the
         // end of the loop queues behind the last of it.
         while (server.tcp().connectionCount() > 0)
@@ -204,9 +241,9 @@ double receivedPerSecond(int senders)
     server.deactivate();
     DataM = nullptr;
     const int stored = countRows(path);
-    if (stored != senders * PerSender)
-        std::fprintf(stderr, "received: %d rows stored of %d sent\n", stored, senders * PerSender);
-    return senders * PerSender / elapsed;
+    if (stored != senders * perSender(senders))
+        std::fprintf(stderr, "received: %d rows stored of %d sent\n", stored, senders * perSender(senders));
+    return senders * perSender(senders) / elapsed;
 }
 
 // The raw side of what velbo's GUI thread does for every arrival: the leave grid's statement, its
@@ -336,7 +373,7 @@ double rawExchangesPerSecond(int senders)
     socklen_t len = sizeof a;
     ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&a), &len);
     const quint16 port = ntohs(a.sin_port);
-    const int total = senders * PerSender;
+    const int total = senders * perSender(senders);
     std::atomic<int> served = 0;
     RawShow shown(path);
     // As many server threads as senders, each with its handle and statements kept open.
@@ -356,26 +393,7 @@ double rawExchangesPerSecond(int senders)
     }
     const QByteArray body = ansi::encode(Reason);
     const auto start = std::chrono::steady_clock::now();
-    runSenders(senders, [&](int s, int i) {
-        const int fd = raw::connectRaw(port);
-        if (fd < 0)
-            return;
-        const QByteArray line = ansi::encode(leaveLine(s, i, body.size())) + "\r\n";
-        raw::sendAll(fd, line.constData(), size_t(line.size()));
-        char reply[64];
-        qsizetype got = 0;
-        while (got < 19) {
-            const ssize_t n = ::recv(fd, reply + got, sizeof reply - size_t(got), 0);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        raw::sendAll(fd, body.constData(), size_t(body.size()));
-        ::shutdown(fd, SHUT_WR);
-        while (::recv(fd, reply, sizeof reply, 0) > 0) {
-        }
-        ::close(fd);
-    });
+    runSenders(senders, [&](int s, int i) { sendLeave(port, s, i, body); });
     for (auto &t : servers)
         t.join();
     shown.waitShown();
@@ -400,7 +418,7 @@ double rawInsertsPerSecond(int threadsCount)
             sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
             sqlite3_busy_timeout(handle, 5000);
             sqlite3_exec(handle, "pragma journal_mode=wal; pragma synchronous=normal", nullptr, nullptr, nullptr);
-            for (int i = 0; i < PerSender; ++i) {
+            for (int i = 0; i < perSender(threadsCount); ++i) {
                 // The receiver's work: look the key up, then insert, in one write transaction.
                 sqlite3_exec(handle, "begin immediate", nullptr, nullptr, nullptr);
                 sqlite3_stmt *find = nullptr;
@@ -427,7 +445,7 @@ double rawInsertsPerSecond(int threadsCount)
     }
     for (auto &t : threads)
         t.join();
-    return threadsCount * PerSender / seconds(start);
+    return threadsCount * perSender(threadsCount) / seconds(start);
 }
 
 double median(std::vector<double> values)
@@ -444,16 +462,23 @@ int main(int argc, char **argv)
     gui_thread::init();
     net::ignoreSigpipe();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // The sender counts to run, 1, 8 and 32 when none are given.
+    std::vector<int> counts;
+    for (int a = 2; a < argc; ++a)
+        counts.push_back(std::max(1, std::atoi(argv[a])));
+    if (counts.empty())
+        counts = {1, 8, 32};
+    const QByteArray side = qgetenv("RECORDS_BENCH_SIDE");
     std::printf("%-8s %12s %14s %14s %14s %14s\n", "senders", "received/s", "raw exchange/s", "raw inserts/s",
                 "vs exchange", "vs inserts");
-    for (int senders : {1, 8, 32}) {
+    for (int senders : counts) {
         // Medians of rounds taken in turns, so that a burst of other work on the machine does not
         // decide a ratio; the ratio is the median of the rounds' own ratios.
         std::vector<double> received, exchange, inserts, toExchange, toInserts;
         for (int round = 0; round < rounds; ++round) {
-            received.push_back(receivedPerSecond(senders));
-            exchange.push_back(rawExchangesPerSecond(senders));
-            inserts.push_back(rawInsertsPerSecond(senders));
+            received.push_back(side == "raw" ? 1 : receivedPerSecond(senders));
+            exchange.push_back(side == "velbo" ? 1 : rawExchangesPerSecond(senders));
+            inserts.push_back(side.isEmpty() ? rawInsertsPerSecond(senders) : 1);
             toExchange.push_back(received.back() / exchange.back());
             toInserts.push_back(received.back() / inserts.back());
         }
