@@ -438,7 +438,15 @@ bool Connection::runTogether(const std::function<bool()> &work)
         if (transaction.ok()) {
             for (ConnectionState::Together *t : group) {
                 Transaction part(*this);
-                if (part.ok() && (*t->work)())
+                // A work that throws is undone alone, like one that fails: the others of the
+                // group, waiting on other threads, must still hear how the transaction ended.
+                bool kept = false;
+                try {
+                    kept = part.ok() && (*t->work)();
+                } catch (...) {
+                    kept = false;
+                }
+                if (kept)
                     part.commit();
             }
             committed = transaction.commit();

@@ -60,7 +60,8 @@ public:
     // time (group commit): the first thread to find no group being stored runs every work queued
     // so far, each in a savepoint of one transaction, and commits them at once. Returns when the
     // transaction that holds this work has ended: true when it committed. `work` may run on
-    // another thread; what it writes is undone alone when it returns false.
+    // another thread; what it writes is undone alone when it returns false or throws. Not for a
+    // thread inside a transaction of its own: the group's writer would wait for that one's lock.
     bool runTogether(const std::function<bool()> &work);
 
 private:

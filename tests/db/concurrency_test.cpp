@@ -10,6 +10,7 @@
 #include <atomic>
 #include <barrier>
 #include <future>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -213,7 +214,13 @@ TEST(Concurrency, PartsOfATransactionAndWorkCommittedTogether)
         threads.emplace_back([&, i] {
             start.arrive_and_wait();
             const QByteArray name = "w" + QByteArray::number(i);
-            const bool committed = t.connection.runTogether([&] { return insert(name.constData()) && i % 5 != 0; });
+            // Every fifth gives up, and two throw after their insert: each is undone alone.
+            const bool committed = t.connection.runTogether([&] {
+                const bool inserted = insert(name.constData());
+                if (i % 7 == 3)
+                    throw std::runtime_error("work failed");
+                return inserted && i % 5 != 0;
+            });
             // Committed means visible to every other handle at once.
             seen[i] = committed ? int(countOf(t.connection, QStringLiteral("select count(*) from T_user where NAME='")
                                                                 + QString::fromLatin1(name) + QLatin1Char('\'')))
@@ -222,7 +229,11 @@ TEST(Concurrency, PartsOfATransactionAndWorkCommittedTogether)
     }
     for (std::thread &thread : threads)
         thread.join();
-    for (int i = 0; i < Threads; ++i)
-        EXPECT_EQ(seen[i], i % 5 != 0 ? 1 : 0) << i;
-    EXPECT_EQ(countOf(t.connection, QStringLiteral("select count(*) from T_user")), Threads - (Threads + 4) / 5);
+    auto kept = [](int i) { return i % 5 != 0 && i % 7 != 3; };
+    int keptCount = 0;
+    for (int i = 0; i < Threads; ++i) {
+        EXPECT_EQ(seen[i], kept(i) ? 1 : 0) << i;
+        keptCount += kept(i) ? 1 : 0;
+    }
+    EXPECT_EQ(countOf(t.connection, QStringLiteral("select count(*) from T_user")), keptCount);
 }
