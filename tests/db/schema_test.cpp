@@ -2,10 +2,10 @@
 // database of the program folder, and bringing an older file up to date without losing rows.
 
 #include "TestDatabase.h"
+#include "../support/SpawnedProgram.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -191,12 +191,12 @@ TEST(Schema, TheProgramFoldersDatabaseListsEveryTable)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // What the sqlite3 command shows of it, replayed into a file of its own, is the whole schema.
-    QProcess sqlite;
+    SpawnedProgram sqlite;  // not QProcess: tests/support/SpawnedProgram.h says why
     sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), dist, QStringLiteral(".schema")});
     ASSERT_TRUE(sqlite.waitForFinished(60000)) << "sqlite3 did not run";
-    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    ASSERT_EQ(sqlite.exitCode(), 0);  // what it said on its error output is in the test's
     QByteArray schema;
-    for (const QByteArray &line : sqlite.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : sqlite.readAll().split('\n')) {
         if (!line.startsWith("CREATE TABLE sqlite_sequence"))  // SQLite's own autonumber table
             schema += line + '\n';
     }

@@ -9,8 +9,7 @@
 #include "client/records/RecordEngine.h"
 #include "platform/ansi/Ansi.h"
 #include "tests/support/SocketTestSupport.h"
-
-#include <QProcess>
+#include "tests/support/SpawnedProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +165,7 @@ TEST_F(CommandPort, DripsFromOneAddressDoNotHoldUpAColleague)
 TEST_F(CommandPort, ARecordWaitsOutAnotherProcessHoldingTheWriteLock)
 {
     // Another program holds the database's write lock for 10 s.
-    QProcess holder;
+    SpawnedProgram holder;  // not QProcess: tests/support/SpawnedProgram.h says why
     holder.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import sqlite3, sys, time\n"
@@ -176,12 +175,10 @@ TEST_F(CommandPort, ARecordWaitsOutAnotherProcessHoldingTheWriteLock)
                                  "time.sleep(10)\n"
                                  "c.execute('commit')\n"),
                   database.path()});
-    ASSERT_TRUE(holder.waitForStarted(30000));
-    ASSERT_TRUE(holder.waitForReadyRead(30000));
-    ASSERT_EQ(holder.readLine().trimmed(), "locked");
+    ASSERT_EQ(holder.readLine(30000).trimmed(), "locked");
     EXPECT_EQ(deliver("127.0.0.2", QStringLiteral("(Sales)Li"), QStringLiteral("li")), "RpSendLeave;ret=1");
     // The receiver waits for the lock instead of failing.
-    EXPECT_EQ(holder.state(), QProcess::Running);
+    EXPECT_TRUE(holder.running());
     EXPECT_EQ(server->tcp().connectionCount(), 1);
     ASSERT_TRUE(holder.waitForFinished(60000));
     EXPECT_TRUE(waitUntil([&] { return stored() == QStringList{QStringLiteral("li")}; }, 60000));

@@ -5,12 +5,12 @@
 #include "client/core/Globals.h"
 #include "client/exchange/Update.h"
 #include "platform/ui/MessageBox.h"
+#include "../support/SpawnedProgram.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -113,7 +113,6 @@ protected:
         ui::setMessageHandler({});
         update::ResetUpdateState();
         server.kill();
-        server.waitForFinished();
     }
 
     void startServer()
@@ -125,10 +124,12 @@ protected:
             "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=sys.argv[1]))\n"
             "print(s.server_address[1], flush=True)\n"
             "s.serve_forever()\n");
-        server.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, site});
-        ASSERT_TRUE(server.waitForStarted());
-        ASSERT_TRUE(server.waitForReadyRead(60000));
-        base = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(server.readLine().trimmed()));
+        // Started with posix_spawn, not QProcess, so that the thread sanitizer keeps seeing this
+        // thread's locks afterwards (SpawnedProgram.h says why).
+        ASSERT_TRUE(server.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, site}));
+        const QByteArray port = server.readLine().trimmed();
+        ASSERT_FALSE(port.isEmpty()) << "the HTTP server did not start";
+        base = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(port));
     }
 
     // A file on the server signed for (version, name) by `key` (no key: no signature).
@@ -154,7 +155,7 @@ protected:
 
     QTemporaryDir root;
     QString site, app, base;
-    QProcess server;
+    SpawnedProgram server;
     KeyPair maker;
     update::Settings settings;
     QStringList messages;

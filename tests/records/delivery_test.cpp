@@ -5,6 +5,7 @@
 #include "Workstations.h"
 
 #include "../support/SocketTestSupport.h"
+#include "../support/SpawnedProgram.h"
 
 #include "client/core/Globals.h"
 #include "client/core/SendPump.h"
@@ -15,7 +16,6 @@
 #include "client/records/RecordTypes.h"
 #include "platform/db/Connection.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -119,7 +119,7 @@ TEST_F(DeliveryTest, ASignatureTheApplicantCannotStoreGoesAgain)
 TEST_F(DeliveryTest, ARecordSentWhileAnotherProgramHoldsTheWriteLockIsStoredOnceTheLockGoes)
 {
     // Another program holds B's write lock until the test lets it go.
-    QProcess holder;
+    SpawnedProgram holder;  // not QProcess: tests/support/SpawnedProgram.h says why
     holder.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import sqlite3, sys\n"
@@ -129,9 +129,7 @@ TEST_F(DeliveryTest, ARecordSentWhileAnotherProgramHoldsTheWriteLockIsStoredOnce
                                  "sys.stdin.readline()\n"
                                  "c.execute('commit')\n"),
                   b.database.path()});
-    ASSERT_TRUE(holder.waitForStarted(30000));
-    ASSERT_TRUE(holder.waitForReadyRead(30000));
-    ASSERT_EQ(holder.readLine().trimmed(), "locked");
+    ASSERT_EQ(holder.readLine(30000).trimmed(), "locked");
 
     // The send pump of A, as its timer runs it.
     SendPump pump;
