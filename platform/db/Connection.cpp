@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/JetDialect.h"
+#include "platform/db/Statement.h"
 #include "platform/locale/SystemError.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -86,6 +88,29 @@ struct StatementCache {
     }
 };
 
+// A handle for snapshot reads (see SnapshotRead): used by one read at a time, on the thread of
+// that read, under the shared gate; closed with the connection under the unique gate, which
+// finalizes the statement still running on it.
+struct Reader {
+    sqlite3 *handle = nullptr;  // null once the connection closed it
+    std::unique_ptr<StatementCache> cache;
+    quint64 generation = 0;
+    quint64 serial = 0;  // tells readers apart for SnapshotRead::Seen
+    bool inUse = false;  // guarded by the connection's handlesMutex
+    sqlite3_stmt *running = nullptr;
+    QByteArray runningSql;
+
+    void close()
+    {
+        if (running)
+            sqlite3_finalize(running);
+        running = nullptr;
+        cache.reset();
+        sqlite3_close_v2(handle);
+        handle = nullptr;
+    }
+};
+
 struct ConnectionState {
     // Shared while a statement or transaction runs on any thread; unique to open or close.
     std::shared_mutex gate;
@@ -116,6 +141,9 @@ struct ConnectionState {
     std::condition_variable togetherDone;
     std::vector<Together *> togetherQueue;
     bool togetherStoring = false;
+    // The readers of snapshot reads, in use or idle; guarded by handlesMutex.
+    std::vector<std::shared_ptr<Reader>> readers;
+    quint64 readerSerial = 0;
 };
 
 }  // namespace db::detail
@@ -389,10 +417,17 @@ bool Connection::close()
         handles.swap(state_->handles);
         caches.swap(state_->caches);
     }
+    std::vector<std::shared_ptr<detail::Reader>> readers;
+    {
+        std::lock_guard handlesLock(state_->handlesMutex);
+        readers.swap(state_->readers);
+    }
     // No lease is held anywhere, so no thread is inside any of these handles.
     caches.clear();
     for (const auto &[thread, handle] : handles)
         sqlite3_close_v2(handle);
+    for (const auto &reader : readers)
+        reader->close();
     if (state_->open)
         ++state_->generation;
     state_->open = false;
@@ -486,14 +521,20 @@ QStringList Connection::tableColumns(const QString &table, QString *error)
     return names;
 }
 
-Lease::Lease(Connection &connection) : state_(connection.state_)
+void Lease::enterGate()
 {
-    ThreadEntry *entry = &threadHandles.entryFor(state_);
-    if (entry->leases == 0) {
+    ThreadEntry &entry = threadHandles.entryFor(state_);
+    if (entry.leases == 0) {
         state_->gate.lock_shared();
         outermost_ = true;
     }
-    ++entry->leases;
+    ++entry.leases;
+}
+
+Lease::Lease(Connection &connection) : state_(connection.state_)
+{
+    enterGate();
+    ThreadEntry *entry = &threadHandles.entryFor(state_);
     if (!state_->open) {
         error_ = QStringLiteral("The database is not open.");
         return;
@@ -519,6 +560,81 @@ Lease::Lease(Connection &connection) : state_(connection.state_)
     }
     handle_ = entry->handle;
     cache_ = entry->cache;
+}
+
+namespace {
+
+// An idle reader of the connection, the one numbered `preferred` when it is idle, or a new one;
+// called under the shared gate.
+std::shared_ptr<detail::Reader> takeReader(ConnectionState &state, quint64 preferred, QString *error)
+{
+    {
+        std::lock_guard lock(state.handlesMutex);
+        std::shared_ptr<detail::Reader> idle;
+        for (const auto &reader : state.readers) {
+            if (reader->inUse || reader->generation != state.generation)
+                continue;
+            if (!idle || reader->serial == preferred)
+                idle = reader;
+        }
+        if (idle) {
+            idle->inUse = true;
+            return idle;
+        }
+    }
+    auto reader = std::make_shared<detail::Reader>();
+    reader->handle = openHandle(state.path, error);
+    if (!reader->handle)
+        return nullptr;
+    // It reads orders of rowids from indexes, page after page: a small cache of its own does.
+    sqlite3_exec(reader->handle, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
+    reader->cache = std::make_unique<StatementCache>();
+    reader->generation = state.generation;
+    reader->inUse = true;
+    std::lock_guard lock(state.handlesMutex);
+    reader->serial = ++state.readerSerial;
+    state.readers.push_back(reader);
+    return reader;
+}
+
+// A reader goes back to the connection; past a few idle ones it is closed.
+void giveBack(ConnectionState &state, std::shared_ptr<detail::Reader> reader)
+{
+    constexpr int KeptIdle = 2;
+    std::lock_guard lock(state.handlesMutex);
+    reader->inUse = false;
+    int idle = 0;
+    for (const auto &r : state.readers)
+        idle += r->inUse ? 0 : 1;
+    if (idle <= KeptIdle)
+        return;
+    const auto it = std::find(state.readers.begin(), state.readers.end(), reader);
+    if (it != state.readers.end()) {
+        state.readers.erase(it);
+        reader->close();
+    }
+}
+
+}  // namespace
+
+Lease::Lease(Connection &connection, std::shared_ptr<detail::Reader> &reader, quint64 preferred)
+    : state_(connection.state_)
+{
+    enterGate();
+    if (!state_->open) {
+        error_ = QStringLiteral("The database is not open.");
+        return;
+    }
+    if (!reader)
+        reader = takeReader(*state_, preferred, &error_);
+    if (!reader)
+        return;
+    if (!reader->handle || reader->generation != state_->generation) {
+        error_ = QStringLiteral("The database was closed during the read.");
+        return;
+    }
+    handle_ = reader->handle;
+    cache_ = reader->cache.get();
 }
 
 sqlite3_stmt *Lease::take(const QByteArray &sql)
@@ -655,6 +771,117 @@ void Transaction::rollback()
     }
     runFixed(lease_, RollbackSql);
     releaseWriter();
+}
+
+SnapshotRead::SnapshotRead(Connection &connection) : connection_(&connection)
+{
+}
+
+SnapshotRead::~SnapshotRead()
+{
+    end();
+}
+
+bool SnapshotRead::begin(const QByteArray &sql, const QHash<QString, QVariant> &bindings, int rows,
+                         QVector<qint64> *values, QString *error)
+{
+    end();
+    // The reader of the last read again, if it is idle: what it saw then tells what changed.
+    Lease lease(*connection_, reader_, seen_.reader);
+    if (!lease.handle()) {
+        *error = lease.error();
+        end();
+        return false;
+    }
+    Statement stmt = prepare(lease, sql, bindings, error);
+    if (!stmt) {
+        end();
+        return false;
+    }
+    reader_->running = stmt.release();
+    reader_->runningSql = sql;
+    running_ = true;
+    const bool ok = step(lease, rows, values, error);
+    // The first step began the read transaction: the version is the one of the rows it sees.
+    unsigned version = 0;
+    const bool known = sqlite3_file_control(lease.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK;
+    seen_ = known ? Seen{reader_->serial, version} : Seen{};
+    if (!running_)
+        end();
+    return ok;
+}
+
+bool SnapshotRead::next(int rows, QVector<qint64> *values, QString *error)
+{
+    if (!running_)
+        return true;
+    Lease lease(*connection_, reader_);
+    if (!lease.handle()) {
+        *error = lease.error();
+        end();
+        return false;
+    }
+    const bool ok = step(lease, rows, values, error);
+    if (!running_)
+        end();
+    return ok;
+}
+
+bool SnapshotRead::step(Lease &lease, int rows, QVector<qint64> *values, QString *error)
+{
+    sqlite3_stmt *stmt = reader_->running;
+    for (int i = 0; i < rows; ++i) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            values->append(sqlite3_column_int64(stmt, 0));
+            continue;
+        }
+        if (rc != SQLITE_DONE)
+            *error = errorText(lease.handle());
+        // At its end (or failed): the caller gives the reader back.
+        running_ = false;
+        return rc == SQLITE_DONE;
+    }
+    return true;
+}
+
+bool SnapshotRead::single(const QByteArray &sql, const QHash<QString, QVariant> &bindings, qint64 *value, QString *error)
+{
+    if (!running_) {
+        *error = QStringLiteral("The read has ended.");
+        return false;
+    }
+    Lease lease(*connection_, reader_);
+    if (!lease.handle()) {
+        *error = lease.error();
+        end();
+        return false;
+    }
+    Statement stmt = prepare(lease, sql, bindings, error);
+    if (!stmt)
+        return false;
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) {
+        *error = errorText(lease.handle());
+        return false;
+    }
+    *value = sqlite3_column_int64(stmt.get(), 0);
+    return true;
+}
+
+void SnapshotRead::end()
+{
+    running_ = false;
+    if (!reader_)
+        return;
+    {
+        Lease lease(*connection_, reader_);
+        // A closed connection finalized the statement with the reader's handle.
+        if (lease.handle() && reader_->running)
+            lease.keep(reader_->runningSql, reader_->running);
+        reader_->running = nullptr;
+        reader_->runningSql.clear();
+    }
+    giveBack(*connection_->state_, std::exchange(reader_, nullptr));
 }
 
 }  // namespace db

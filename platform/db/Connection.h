@@ -12,8 +12,11 @@
 //
 // Errors: functions return false and give a text through `error` or lastError(); nothing throws.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -30,6 +33,7 @@ inline constexpr int BusyTimeoutMs = 30000;
 namespace detail {
 struct ConnectionState;
 struct StatementCache;
+struct Reader;
 }  // namespace detail
 
 class Connection {
@@ -67,6 +71,7 @@ public:
 private:
     friend class Lease;
     friend class Transaction;
+    friend class SnapshotRead;
     std::shared_ptr<detail::ConnectionState> state_;
 };
 
@@ -91,11 +96,66 @@ public:
     void keep(const QByteArray &sql, sqlite3_stmt *stmt);
 
 private:
+    friend class SnapshotRead;
+    // A lease of a reader's handle instead of the thread's (see SnapshotRead); a reader is taken
+    // from the connection's idle ones (the one numbered `preferred` if it is idle), or opened,
+    // when `reader` is null.
+    Lease(Connection &connection, std::shared_ptr<detail::Reader> &reader, quint64 preferred = 0);
+    void enterGate();
+
     std::shared_ptr<detail::ConnectionState> state_;
     sqlite3 *handle_ = nullptr;
     detail::StatementCache *cache_ = nullptr;
     bool outermost_ = false;
     QString error_;
+};
+
+// A read that goes on seeing the file as it was when it began, for as long as its statement is
+// being stepped: a dataset reads the first rowids of a long order at once and the rest when they
+// are needed, and gets exactly the rows, in the order, that reading all of them at the start
+// would have given. Rows others insert, change or delete meanwhile are not seen by it.
+//
+// It runs on a handle of its own (a reader), so that the thread's handle keeps seeing every
+// commit; the reader holds its read transaction only while the statement runs and goes back to
+// the connection at end(), for the next read. Between its steps no lease is held: closing the
+// connection ends the read (its next step fails). Used by one thread at a time.
+class SnapshotRead {
+public:
+    // The state of the file that a read saw: two reads saw the same rows of every table when
+    // both are equal (the same reader, no commit by anyone between them); a reader of 0 is a
+    // state that could not be told, equal to none.
+    struct Seen {
+        quint64 reader = 0;
+        quint64 version = 0;
+        bool operator==(const Seen &) const = default;
+    };
+
+    explicit SnapshotRead(Connection &connection);
+    ~SnapshotRead();
+    SnapshotRead(const SnapshotRead &) = delete;
+    SnapshotRead &operator=(const SnapshotRead &) = delete;
+
+    // Starts the select `sql` (values bound by parameter name, as Query binds them) and appends
+    // up to `rows` values of its first column, as integers. A read begun before ends first.
+    bool begin(const QByteArray &sql, const QHash<QString, QVariant> &bindings, int rows, QVector<qint64> *values,
+               QString *error);
+    // Appends up to `rows` more of them; at the last one the read ends by itself.
+    bool next(int rows, QVector<qint64> *values, QString *error);
+    // Begun and not at its end.
+    bool running() const { return running_; }
+    Seen seen() const { return seen_; }
+    // The first column of the first row of another select, run as the read sees the file (a
+    // count of the rows it gives); only while running().
+    bool single(const QByteArray &sql, const QHash<QString, QVariant> &bindings, qint64 *value, QString *error);
+    void end();
+
+private:
+    bool step(Lease &lease, int rows, QVector<qint64> *values, QString *error);
+
+    Connection *connection_;
+    std::shared_ptr<detail::Reader> reader_;  // holds the running statement
+    bool running_ = false;
+    Seen seen_;
 };
 
 // A transaction on the calling thread's handle: every statement the thread runs on this

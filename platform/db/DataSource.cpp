@@ -1,5 +1,8 @@
 #include "platform/db/DataSource.h"
 
+#include <QAbstractEventDispatcher>
+#include <QThread>
+
 #include <algorithm>
 
 namespace db {
@@ -7,6 +10,8 @@ namespace db {
 DataSource::DataSource(Query &dataSet, QObject *parent) : QAbstractTableModel(parent), query_(&dataSet)
 {
     query_->setObserver(this);
+    orderTimer_.setSingleShot(true);
+    connect(&orderTimer_, &QTimer::timeout, this, &DataSource::readOrderPart);
 }
 
 DataSource::~DataSource()
@@ -181,6 +186,31 @@ void DataSource::queryRowChanged(int row)
 void DataSource::queryCurrentChanged(int row)
 {
     emit currentRowChanged(row);
+}
+
+namespace {
+
+// The pause after an Open before the rest of its order is read: the grid paints first.
+constexpr int OrderPauseMs = 200;
+// The rowids read per turn of the event loop: about a millisecond's work.
+constexpr int OrderPartRows = 8192;
+
+}  // namespace
+
+void DataSource::queryOrderPending()
+{
+    // Only the thread of the data source runs its timer, and only with an event loop; without
+    // one the rest is read as it is reached.
+    if (thread() != QThread::currentThread() || !QAbstractEventDispatcher::instance(thread()) || orderTimer_.isActive())
+        return;
+    orderTimer_.start(OrderPauseMs);
+}
+
+void DataSource::readOrderPart()
+{
+    query_->readOrderPart(OrderPartRows);
+    if (query_->orderPending())
+        orderTimer_.start(0);
 }
 
 }  // namespace db

@@ -13,6 +13,11 @@
 // when setSortableFields was called, only those fields: a title text never reaches the
 // statement unchecked.
 //
+// A query that fetches on demand reads the first rowids of its order at Open and the rest when
+// reached; what is left is read here, a part per turn of the event loop, a moment after the grid
+// has shown the first rows, so that the read which keeps the rows as they were at Open (and
+// keeps the database's log from starting over) ends soon.
+//
 // The data source must be destroyed before its query.
 
 #include "platform/db/Query.h"
@@ -22,6 +27,7 @@
 #include <QList>
 #include <QModelIndexList>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -82,6 +88,8 @@ private:
     void queryRemoved() override;
     void queryRowChanged(int row) override;
     void queryCurrentChanged(int row) override;
+    void queryOrderPending() override;
+    void readOrderPart();
 
     int datasetColumn(int column) const;
 
@@ -92,6 +100,7 @@ private:
     QStringList sortableFields_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QTimer orderTimer_;
 };
 
 }  // namespace db

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -214,10 +215,16 @@ struct StatementForm {
     // to FetchWindow rows given by their rowids (parameters in order, NULL for none).
     QByteArray rowids;
     QByteArray fetch;
+    // The count of the rows of a statement without a limit of its own (its filter alone); empty
+    // for one with a limit, whose rowids are read whole.
+    QByteArray count;
 };
 
 // The rows fetched at once on demand: a grid's page and more, one statement kept by the handle.
 constexpr int FetchWindow = 128;
+// The rowids read at Open when fetching on demand: the first screens of a grid and more; the
+// rest follow as they are reached.
+constexpr int OrderWindow = 256;
 
 StatementForm formOf(const QString &text)
 {
@@ -238,6 +245,16 @@ StatementForm formOf(const QString &text)
             fetch += part;
         fetch += QStringLiteral(" where rowid in (?") + QStringLiteral(",?").repeated(FetchWindow - 1) + QLatin1Char(')');
         form.fetch = fetch.toUtf8();
+        const RestClauses clauses = clausesOf(select->rest);
+        if (clauses.limit < 0) {
+            QStringView filter = clauses.order < 0 ? select->rest : select->rest.first(clauses.order);
+            while (!filter.isEmpty() && (isBlank(filter.back()) || filter.back() == u';'))
+                filter.chop(1);
+            QString count = QStringLiteral("select count(*) from ");
+            for (const QStringView part : {select->table, filter})
+                count += part;
+            form.count = count.toUtf8();
+        }
     }
     return form;
 }
@@ -360,14 +377,6 @@ const PostText &postTextOf(const PostKey &key)
     return *texts.emplace(key, std::move(text));
 }
 
-bool stepRowids(sqlite3_stmt *stmt, QVector<qint64> *rowids)
-{
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        rowids->append(sqlite3_column_int64(stmt, 0));
-    return rc == SQLITE_DONE;
-}
-
 }  // namespace
 
 QString singleTableOf(const QString &select)
@@ -413,6 +422,9 @@ void Query::clearSnapshot()
     fieldIndex_.clear();
     rows_.clear();
     rowids_.clear();
+    unread_ = 0;
+    if (order_)
+        order_->end();
     fetchSql_.clear();
     unreadSql_.clear();
     unreadBindings_.clear();
@@ -432,7 +444,7 @@ bool Query::Open()
     const bool ok = run(true);
     if (ok) {
         state_ = DataSetState::Browse;
-        if (!rows_.isEmpty()) {
+        if (rowCount() > 0) {
             current_ = 0;
             eof_ = false;
         }
@@ -503,16 +515,15 @@ bool Query::run(bool wantRows)
 
 bool Query::readRowids(Lease &lease, const QByteArray &rowids, const QByteArray &fetch, const QString &table)
 {
-    {
+    int count = 0;
+    if (deferRead_) {
         Statement stmt = prepare(lease, rowids, bindings_, &error_);
         if (!stmt)
             return false;
-        if (deferRead_) {
-            unreadSql_ = rowids;
-            unreadBindings_ = bindings_;
-        } else if (!stepRowids(stmt.get(), &rowids_)) {
-            return fail(errorText(lease.handle()));
-        }
+        unreadSql_ = rowids;
+        unreadBindings_ = bindings_;
+    } else if (!readOrder(rowids, bindings_, &count)) {
+        return false;
     }
     // The fields are named by the fetch statement, stepped once with no rowid so that a statement
     // the handle kept from before a change of the table is prepared again first.
@@ -525,9 +536,83 @@ bool Query::readRowids(Lease &lease, const QByteArray &rowids, const QByteArray 
     fields_ = fieldSet.names;
     fieldIndex_ = fieldSet.index;
     rows_.resize(rowids_.size());
+    unread_ = count - int(rowids_.size());
     fetchSql_ = fetch;
     table_ = table;
+    if (order_ && order_->running() && observer_)
+        observer_->queryOrderPending();
     return true;
+}
+
+// The rowids of the rows in the statement's order as a snapshot read: the first window of them
+// now, the rest as they are reached (readOrderUpTo), all as of this moment. The count comes in the
+// same snapshot: from the index of the filter, or, when nothing was committed since this query
+// last counted the same filter on the same reader, from that count.
+bool Query::readOrder(const QByteArray &sql, const QHash<QString, QVariant> &bindings, int *count)
+{
+    rowids_.clear();
+    if (!order_)
+        order_ = std::make_unique<SnapshotRead>(*connection_);
+    if (!order_->begin(sql, bindings, OrderWindow, &rowids_, &error_))
+        return false;
+    *count = int(rowids_.size());
+    if (!order_->running())
+        return true;
+    const QByteArray countSql = cachedFormOf(sql_).count;
+    if (countSql.isEmpty()) {
+        // A limit of its own: a few rows, read now.
+        const bool ok = order_->next(std::numeric_limits<int>::max(), &rowids_, &error_);
+        *count = int(rowids_.size());
+        return ok;
+    }
+    const SnapshotRead::Seen seen = order_->seen();
+    if (seen.reader != 0 && counted_.seen == seen && counted_.sql == countSql && counted_.bindings == bindings) {
+        *count = int(counted_.rows);
+        return true;
+    }
+    qint64 rows = 0;
+    if (!order_->single(countSql, bindings, &rows, &error_))
+        return false;
+    counted_ = Counted{countSql, bindings, seen, rows};
+    *count = int(std::max<qint64>(rows, rowids_.size()));
+    return true;
+}
+
+// Reads the rowids of the order up to `row` and a window past it. A read that failed (the
+// database was closed meanwhile) leaves the rows it did not reach without a rowid: they read as
+// NULL fields, as rows deleted meanwhile do.
+void Query::readOrderUpTo(int row) const
+{
+    if (!order_ || !order_->running() || row < rowids_.size())
+        return;
+    auto *self = const_cast<Query *>(this);
+    const int total = rowCount();
+    const int wanted = std::max(row + 1 - int(rowids_.size()), FetchWindow);
+    QString error;
+    if (!order_->next(wanted, &self->rowids_, &error))
+        self->error_ = error;
+    // The count was taken in the same snapshot: with as many rowids the order is read.
+    if (rowids_.size() >= total)
+        order_->end();
+    if (!order_->running())
+        self->rowids_.resize(total);
+    rows_.resize(rowids_.size());
+    unread_ = total - int(rows_.size());
+}
+
+bool Query::orderPending() const
+{
+    return order_ && order_->running();
+}
+
+void Query::readOrderPart(int rows)
+{
+    readOrderUpTo(int(std::min<qint64>(qint64(rowids_.size()) + rows, rowCount()) - 1));
+}
+
+void Query::readWholeOrder() const
+{
+    readOrderUpTo(rowCount() - 1);
 }
 
 bool Query::openDeferred()
@@ -547,26 +632,25 @@ void Query::readDeferred() const
     auto *self = const_cast<Query *>(this);
     const QByteArray sql = std::exchange(self->unreadSql_, {});
     const QHash<QString, QVariant> bindings = std::exchange(self->unreadBindings_, {});
-    Lease lease(*connection_);
-    if (!lease.handle()) {
-        self->error_ = lease.error();
-        return;
-    }
-    Statement stmt = prepare(lease, sql, bindings, &self->error_);
+    int count = 0;
     // A read that fails leaves the query open without rows, its reason in lastError().
-    if (stmt && !stepRowids(stmt.get(), &self->rowids_)) {
-        self->error_ = errorText(lease.handle());
+    if (!self->readOrder(sql, bindings, &count)) {
         self->rowids_.clear();
+        count = 0;
     }
     rows_.resize(rowids_.size());
-    if (!rows_.isEmpty()) {
+    unread_ = count - int(rowids_.size());
+    if (rowCount() > 0) {
         self->current_ = 0;
         self->eof_ = false;
     }
+    if (order_ && order_->running() && observer_)
+        observer_->queryOrderPending();
 }
 
 const QVector<QVariant> &Query::rowAt(int row) const
 {
+    readOrderUpTo(row);
     if (rows_[row].size() != fields_.size())
         fetchAround(row);
     return rows_[row];
@@ -576,22 +660,28 @@ const QVector<QVariant> &Query::rowAt(int row) const
 // upwards) up to one window, in one statement.
 void Query::fetchAround(int row) const
 {
+    readOrderUpTo(std::min(row + FetchWindow, rowCount() - 1));
     QVector<QVariant> wanted(FetchWindow);
     QHash<qint64, int> places;
     const auto unreached = [this](int r) { return rows_[r].size() != fields_.size(); };
     int first = row;
     while (first > 0 && row - first < FetchWindow / 8 && unreached(first - 1))
         --first;
+    const int columns = int(fields_.size());
     for (int r = first; r < rows_.size() && places.size() < FetchWindow; ++r) {
         if (!unreached(r))
             continue;
+        // A row the order could not be read up to.
+        if (rowids_[r] == 0) {
+            rows_[r] = QVector<QVariant>(columns);
+            continue;
+        }
         wanted[places.size()] = rowids_[r];
         places.insert(rowids_[r], r);
     }
     Lease lease(*connection_);
     QString error;
-    Statement stmt = lease.handle() ? prepareInOrder(lease, fetchSql_, wanted, &error) : Statement();
-    const int columns = int(fields_.size());
+    Statement stmt = lease.handle() && !places.isEmpty() ? prepareInOrder(lease, fetchSql_, wanted, &error) : Statement();
     if (stmt) {
         while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
             const auto place = places.constFind(sqlite3_column_int64(stmt.get(), 0));
@@ -616,10 +706,15 @@ bool Query::Requery()
     if (!Active())
         return Open();
     const int row = current_;
+    readOrderUpTo(row);
     const qint64 rowid = row >= 0 && row < rowids_.size() ? rowids_[row] : 0;
     if (!Open())
         return false;
-    qsizetype found = rowids_.indexOf(rowid);
+    qsizetype found = rowid == 0 ? -1 : rowids_.indexOf(rowid);
+    if (found < 0 && rowid != 0 && orderPending()) {
+        readWholeOrder();
+        found = rowids_.indexOf(rowid);
+    }
     if (rowid == 0 || found < 0)
         found = std::min(row, RecordCount() - 1);
     if (found >= 0)
@@ -660,9 +755,9 @@ bool Query::moveTo(int row, bool *edge)
 {
     if (!postIfEditing())
         return false;
-    if (row < 0 || row >= rows_.size()) {
+    if (row < 0 || row >= rowCount()) {
         *edge = true;  // moving past the first or last row only sets Bof or Eof
-        if (rows_.isEmpty())
+        if (rowCount() == 0)
             eof_ = bof_ = true;
         return false;
     }
@@ -694,7 +789,7 @@ bool Query::Prior()
 bool Query::Last()
 {
     readDeferred();
-    if (!moveTo(int(rows_.size()) - 1, &eof_))
+    if (!moveTo(rowCount() - 1, &eof_))
         return false;
     eof_ = true;  // as after a Next past the last row
     return true;
@@ -703,7 +798,7 @@ bool Query::Last()
 bool Query::setCurrentRow(int row)
 {
     readDeferred();
-    if (row < 0 || row >= rows_.size())
+    if (row < 0 || row >= rowCount())
         return fail(QStringLiteral("There is no row %1.").arg(row));
     if (row == current_)
         return true;
@@ -741,7 +836,7 @@ QVariant Query::value(const QString &field) const
 QVariant Query::valueAt(int row, int column) const
 {
     readDeferred();
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= fields_.size())
+    if (row < 0 || row >= rowCount() || column < 0 || column >= fields_.size())
         return {};
     if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
         return buffer_.value(column);
@@ -832,6 +927,8 @@ bool Query::Append()
         return fail(QStringLiteral("The rows of this query cannot be changed."));
     if (!postIfEditing())
         return false;
+    // The new row goes after the last one: every rowid is needed first.
+    readWholeOrder();
     const int row = int(rows_.size());
     if (observer_)
         observer_->queryAboutToInsert(row);
@@ -1029,13 +1126,13 @@ void Query::removeSnapshotRow(int row)
 
 void Query::settleAt(int row)
 {
-    if (rows_.isEmpty()) {
+    if (rowCount() == 0) {
         current_ = -1;
         eof_ = bof_ = true;
         if (observer_)
             observer_->queryCurrentChanged(-1);
     } else {
-        setCurrent(std::min(row, int(rows_.size()) - 1));
+        setCurrent(std::min(row, rowCount() - 1));
     }
 }
 
@@ -1066,9 +1163,12 @@ bool Query::deleteRows(QList<int> rows)
         Cancel();
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.removeIf([this](int row) { return row < 0 || row >= rows_.size(); });
+    rows.removeIf([this](int row) { return row < 0 || row >= rowCount(); });
     if (rows.isEmpty())
         return true;
+    // The rowids up to the last row deleted: the rows after it keep coming from the order in
+    // their places, one place up for each row deleted before them.
+    readOrderUpTo(rows.first());
     {
         Transaction transaction(*connection_);
         if (!transaction.ok())

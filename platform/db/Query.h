@@ -34,11 +34,13 @@
 // Moving to another row while editing posts first; Close and a new Open drop the pending row.
 //
 // Fetching on demand (setFetchOnDemand, for the datasets that grids show over tables that grow
-// for years): Open of an editable select reads only the rowids of its rows, in the statement's
-// order (from an index where the order and the filter have one), so RecordCount, the order and
-// the rows are fixed at Open as for any other query; a row's fields are read when a reader or a
-// grid first reaches it, together with the rows around it. A row deleted by others before it was
-// reached reads as NULL fields. Any other select is read whole, as without it.
+// for years): Open of an editable select reads the rowids of its first rows in the statement's
+// order (from an index where the order and the filter have one) and the count of its rows, and
+// the rest of the rowids as they are reached, by a read that still sees the file as it was at
+// Open (SnapshotRead). So RecordCount, the order and the rows are fixed at Open as for any other
+// query; a row's fields are read when a reader or a grid first reaches it, together with the rows
+// around it. A row deleted by others before it was reached reads as NULL fields. Any other
+// select is read whole, as without it.
 // Field names match without regard to case. Methods named as the dataset operations of the
 // program's design (Open, First, Next, Eof, Post, ...) keep those names; the rest are camelCase.
 //
@@ -53,6 +55,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <memory>
 
 namespace db {
 
@@ -75,6 +79,8 @@ public:
     virtual void queryRemoved() = 0;
     virtual void queryRowChanged(int row) = 0;
     virtual void queryCurrentChanged(int row) = 0;
+    // Fetching on demand, Open left the rest of the order to read (see readOrderPart).
+    virtual void queryOrderPending() {}
 };
 
 class Query {
@@ -118,12 +124,12 @@ public:
     int RecordCount() const
     {
         readDeferred();
-        return int(rows_.size());
+        return rowCount();
     }
     bool IsEmpty() const
     {
         readDeferred();
-        return rows_.isEmpty();
+        return rowCount() == 0;
     }
     bool Eof() const
     {
@@ -183,6 +189,11 @@ public:
     // Takes effect at the next Open.
     void setFetchOnDemand(bool onDemand) { onDemand_ = onDemand; }
     bool fetchOnDemand() const { return onDemand_; }
+    // Fetching on demand: rowids of the order are still to be read (and the read that keeps
+    // them as they were at Open is held). readOrderPart reads up to `rows` more of them, for an
+    // idle moment; a reader that reaches a row reads them itself.
+    bool orderPending() const;
+    void readOrderPart(int rows);
 
     // The text of a value as the program shows it: numbers without a trailing ".0", NULL as "".
     static QString displayText(const QVariant &value);
@@ -191,7 +202,11 @@ private:
     const QVariant &cell(const QString &field) const;
     bool fail(const QString &error);
     bool run(bool wantRows);
+    int rowCount() const { return int(rows_.size()) + unread_; }
     bool readRowids(Lease &lease, const QByteArray &rowids, const QByteArray &fetch, const QString &table);
+    bool readOrder(const QByteArray &sql, const QHash<QString, QVariant> &bindings, int *count);
+    void readOrderUpTo(int row) const;
+    void readWholeOrder() const;
     void readDeferred() const;
     // The fields of a row, read first when the row has not been reached yet.
     const QVector<QVariant> &rowAt(int row) const;
@@ -215,9 +230,22 @@ private:
     DataSetState state_ = DataSetState::Inactive;
     QStringList fields_;
     QHash<QString, int> fieldIndex_;  // name as spelled and in lower case -> column
-    // A row fetched on demand that has not been reached yet is empty.
+    // A row fetched on demand that has not been reached yet is empty; the rows past the rowids
+    // read so far are counted (unread_) but have no place yet.
     mutable QVector<QVector<QVariant>> rows_;
-    QVector<qint64> rowids_;  // for an editable query: each row's rowid
+    mutable int unread_ = 0;
+    // For an editable query: each row's rowid; fetching on demand, those of the rows the order
+    // was read up to (order_ reads the rest).
+    mutable QVector<qint64> rowids_;
+    std::unique_ptr<SnapshotRead> order_;
+    // The last count of rows of a filter, and what the read that counted them saw.
+    struct Counted {
+        QByteArray sql;
+        QHash<QString, QVariant> bindings;
+        SnapshotRead::Seen seen;
+        qint64 rows = 0;
+    };
+    Counted counted_;
     bool onDemand_ = false;
     QByteArray fetchSql_;     // fetching on demand: the fields of the rows with the given rowids
     bool deferRead_ = false;  // set during openDeferred

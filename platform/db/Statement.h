@@ -29,6 +29,8 @@ public:
     Statement &operator=(Statement &&) = delete;
     ~Statement() { drop(); }
     sqlite3_stmt *get() const { return stmt_; }
+    // The statement is the caller's now: it gives it back to the lease's handle itself.
+    sqlite3_stmt *release() { return std::exchange(stmt_, nullptr); }
     explicit operator bool() const { return stmt_ != nullptr; }
 
 private:

@@ -10,6 +10,19 @@
 #include <QTableView>
 #include <QtTest>
 
+namespace {
+
+// The grid bound to the data source, on the screen.
+bool shownOver(QTableView &grid, db::DataSource &source)
+{
+    ui::bindGrid(&grid, &source);
+    grid.resize(400, 300);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
+}
+
+}  // namespace
+
 class GridTest : public QObject {
     Q_OBJECT
 private slots:
@@ -26,10 +39,7 @@ private slots:
         QVERIFY(query.Open());
 
         QTableView grid;
-        ui::bindGrid(&grid, &source);
-        grid.resize(400, 300);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(shownOver(grid, source));
         QCOMPARE(grid.currentIndex().row(), 0);
 
         // The dataset moves: the grid's current row follows, the selection is left alone.
@@ -58,6 +68,41 @@ private slots:
         QVERIFY(header->isSortIndicatorShown());
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QCOMPARE(grid.currentIndex().row(), 0);
+    }
+
+    // A grid over a long table fetched on demand: after a title click the rest of the new order's
+    // rowids is read by the data source while the program is idle, and the grid's rows are those
+    // of a whole read at the click.
+    void aLongOrderIsReadToItsEndWhileIdle()
+    {
+        TestDatabase t;
+        QVERIFY2(t.ok(), qPrintable(t.error()));
+        QVERIFY(t.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                                      "insert into T_Plan (planname, fromdate) select 'plan ' || i, "
+                                      "printf('2026-%02d-%02d', i % 12 + 1, i % 28 + 1) from n")));
+        db::Query query(t.connection, QStringLiteral("select * from t_plan"));
+        query.setFetchOnDemand(true);
+        db::DataSource source(query);
+        source.setColumns({{QStringLiteral("planname"), QStringLiteral("Plan Name")},
+                           {QStringLiteral("fromdate"), QStringLiteral("Make Date")}});
+        source.setSortStatement(QStringLiteral("select * from t_plan"));
+        QVERIFY(query.Open());
+        QTableView grid;
+        QVERIFY(shownOver(grid, source));
+
+        QVERIFY(source.titleClick(1));
+        QCOMPARE(source.rowCount(), 20000);
+        QVERIFY(query.orderPending());
+        // Others add a row meanwhile: not one of the click's rows.
+        QVERIFY(t.exec(QStringLiteral("insert into T_Plan (planname, fromdate) values ('later', '2026-01-01')")));
+        QTRY_VERIFY_WITH_TIMEOUT(!query.orderPending(), 60000);
+        QStringList shown;
+        for (int r = 0; r < source.rowCount(); ++r)
+            shown << source.data(source.index(r, 0)).toString();
+        QVERIFY(t.exec(QStringLiteral("delete from T_Plan where planname = 'later'")));
+        QStringList whole = t.rows(QStringLiteral("select planname from t_plan order by fromdate asc, rowid"));
+        QCOMPARE(shown.size(), whole.size());
+        QCOMPARE(shown, whole);
     }
 };
 

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
+#include <thread>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -718,4 +720,163 @@ TEST_F(Queries, OpenedDeferredReadsItsRowsAtTheFirstUse)
     missing.setFetchOnDemand(true);
     EXPECT_FALSE(missing.openDeferred());
     EXPECT_FALSE(missing.lastError().isEmpty());
+}
+
+namespace {
+
+// The ids of an open query's rows, in its order ("" for a row that reads as NULL fields).
+QStringList idsOf(const db::Query &q)
+{
+    QStringList ids;
+    const int id = q.fieldIndex(QStringLiteral("id"));
+    for (int r = 0; r < q.RecordCount(); ++r)
+        ids << db::Query::displayText(q.valueAt(r, id));
+    return ids;
+}
+
+// Runs a statement on a handle of another program, as a second velbo or a tool would.
+bool execElsewhere(const QString &path, const char *sql)
+{
+    sqlite3 *h = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+              && sqlite3_busy_timeout(h, 5000) == SQLITE_OK
+              && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(h);
+    return ok;
+}
+
+}  // namespace
+
+// The rows of a dataset that fetches on demand are those of the moment of its Open, however the
+// table changes before the rest of its order is read, and by whom: a row inserted later (also into
+// the middle of the order) does not appear, a row deleted later keeps its place and reads as NULL
+// fields, a row whose sort key or filter column changed keeps the place it had. Its count, order
+// and ids are those of a whole read at the same moment; its next Open, a Requery or another order
+// of the same filter (whose count may come from the last one) see the table as it is then.
+TEST_F(Queries, FetchedOnDemandKeepsTheRowsOfItsOpen)
+{
+    const char *const change = "insert into T_leave (name, days) values ('p0005x', 1), ('zzz', 2);"
+                               "delete from T_leave where id = 600;"
+                               "update T_leave set name = 'a' where id = 650;"
+                               "update T_leave set days = 99 where id = 640;";
+    const QString sql = QStringLiteral("select * from T_leave where days < 50 order by name desc");
+    const struct {
+        const char *who;
+        std::function<bool()> write;
+    } writers[] = {
+        {"the same thread",
+         [&] {
+             db::Query q(t.connection, QString());
+             for (const QString &s : QString::fromUtf8(change).split(u';', Qt::SkipEmptyParts)) {
+                 q.setSQL(s);
+                 if (!q.ExecSQL())
+                     return false;
+             }
+             return true;
+         }},
+        {"another thread",
+         [&] {
+             bool ok = false;
+             std::thread([&] {
+                 ok = true;
+                 for (const QString &s : QString::fromUtf8(change).split(u';', Qt::SkipEmptyParts))
+                     ok = ok && t.exec(s);
+             }).join();
+             return ok;
+         }},
+        {"another program", [&] { return execElsewhere(t.path(), change); }},
+    };
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.who);
+        ASSERT_TRUE(t.exec(QStringLiteral("delete from T_leave")));
+        ASSERT_TRUE(t.exec(QStringLiteral("delete from sqlite_sequence")));
+        ASSERT_TRUE(t.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 700) "
+                                          "insert into T_leave (name, days) select printf('p%04d', i), i % 40 from n")));
+        db::Query whole(t.connection, sql);
+        db::Query q(t.connection, sql);
+        q.setFetchOnDemand(true);
+        ASSERT_TRUE(whole.Open());
+        ASSERT_TRUE(q.Open()) << q.lastError().toStdString();
+        ASSERT_TRUE(q.orderPending());  // more rows than the first window
+        QStringList expected = idsOf(whole);
+        expected[expected.indexOf(QStringLiteral("600"))] = QString();
+
+        ASSERT_TRUE(w.write());
+        EXPECT_EQ(q.RecordCount(), 700);
+        ASSERT_TRUE(q.Last());
+        EXPECT_EQ(q.asInt(QStringLiteral("id")), 1);
+        EXPECT_EQ(idsOf(q), expected);
+        EXPECT_FALSE(q.orderPending());
+        // Moved by its new name, it still shows it where it was.
+        EXPECT_EQ(q.valueAt(50, q.fieldIndex(QStringLiteral("name"))).toString(), QStringLiteral("a"));
+
+        ASSERT_TRUE(q.Requery());
+        ASSERT_TRUE(whole.Open());
+        EXPECT_EQ(idsOf(q), idsOf(whole));
+        EXPECT_EQ(q.RecordCount(), 700);  // two new, one gone, one filtered out
+
+        // Another order of the same filter after a change: the count is the table's now.
+        ASSERT_TRUE(w.write());
+        for (const char *order : {" order by name", " order by id desc", ""}) {
+            const QString other = QStringLiteral("select * from T_leave where days < 50") + QLatin1String(order);
+            q.setSQL(other);
+            whole.setSQL(other);
+            ASSERT_TRUE(q.Open());
+            ASSERT_TRUE(whole.Open());
+            EXPECT_EQ(idsOf(q), idsOf(whole)) << order;
+        }
+    }
+}
+
+// The connection closed (a recovery swaps the file) while a dataset still had its order to
+// read: the rows it had not reached read as NULL fields, its count stays, and it opens again on
+// the connection opened again.
+TEST_F(Queries, FetchedOnDemandOutlivesACloseOfTheConnection)
+{
+    ASSERT_TRUE(t.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 900) "
+                                      "insert into T_leave (name) select 'p' || i from n")));
+    db::Query q(t.connection, QStringLiteral("select * from T_leave order by id"));
+    q.setFetchOnDemand(true);
+    ASSERT_TRUE(q.Open());
+    ASSERT_TRUE(q.orderPending());
+    EXPECT_EQ(q.valueAt(3, q.fieldIndex(QStringLiteral("id"))).toInt(), 4);
+    ASSERT_TRUE(t.connection.close());
+    EXPECT_EQ(q.RecordCount(), 900);
+    EXPECT_FALSE(q.valueAt(899, q.fieldIndex(QStringLiteral("id"))).isValid());
+    EXPECT_FALSE(q.orderPending());
+
+    QString error;
+    ASSERT_TRUE(t.connection.open(t.path(), &error)) << error.toStdString();
+    ASSERT_TRUE(q.Open()) << q.lastError().toStdString();
+    EXPECT_EQ(q.RecordCount(), 900);
+    EXPECT_EQ(q.valueAt(899, q.fieldIndex(QStringLiteral("id"))).toInt(), 900);
+}
+
+// A dataset opened for later at the start, then rows written by another thread until the table
+// holds more than the first window, as while a backup runs: its next Open counts the table's
+// rows, once each, and reads every one of them.
+TEST_F(Queries, FetchedOnDemandCountsRowsWrittenByAnotherThreadOnce)
+{
+    for (const int rows : {100, 256, 257, 2065}) {
+        SCOPED_TRACE(rows);
+        ASSERT_TRUE(t.exec(QStringLiteral("delete from workMemo")));
+        db::Query memo(t.connection, QStringLiteral("select * from workMemo"));
+        memo.setFetchOnDemand(true);
+        ASSERT_TRUE(memo.openDeferred());
+        std::thread writer([&] {
+            db::Query insert(t.connection, QStringLiteral("insert into workMemo (CONTENT) values (:c)"));
+            for (int i = 0; i < rows; ++i) {
+                insert.bind(QStringLiteral("c"), i);
+                ASSERT_TRUE(insert.ExecSQL());
+            }
+        });
+        writer.join();
+        ASSERT_TRUE(memo.Open());
+        EXPECT_EQ(memo.RecordCount(), rows);
+        QStringList contents;
+        for (memo.First(); !memo.Eof(); memo.Next())
+            contents << memo.asText(QStringLiteral("CONTENT"));
+        EXPECT_EQ(contents.size(), rows);
+        EXPECT_EQ(contents.value(rows - 1), QString::number(rows - 1));
+    }
 }
