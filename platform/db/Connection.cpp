@@ -598,7 +598,7 @@ std::shared_ptr<detail::Reader> takeReader(ConnectionState &state, quint64 prefe
 }
 
 // A reader goes back to the connection; past a few idle ones it is closed.
-void giveBack(ConnectionState &state, std::shared_ptr<detail::Reader> reader)
+void giveBack(ConnectionState &state, const std::shared_ptr<detail::Reader> &reader)
 {
     constexpr int KeptIdle = 2;
     std::lock_guard lock(state.handlesMutex);
